@@ -1,0 +1,23 @@
+# Warnings and sanitizers for the project's own targets.
+add_library(vs_options INTERFACE)
+target_compile_options(vs_options INTERFACE -Wall -Wextra)
+
+if(VS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VS_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# vs_add_library(NAME [DIR]): one library from every source file in the calling folder
+# (recursively), public headers included through the folder's parent.
+function(vs_add_library name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  target_include_directories(${name} PUBLIC ${parent})
+  target_link_libraries(${name} PRIVATE vs_options)
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the project twice (normal, and with AddressSanitizer +
+# UndefinedBehaviorSanitizer) and runs every test in both builds. The concurrency tests (test
+# suites whose name ends in "Concurrency") also run under ThreadSanitizer. Exits non-zero when any build or test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+export QT_QPA_PLATFORM=offscreen
+
+build_and_test() {
+  local dir=$1; shift
+  local filter=$1; shift
+  echo "==> build ${dir}"
+  cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_BENCH=OFF "$@" >/dev/null
+  cmake --build "${dir}" -j "${jobs}"
+  echo "==> test ${dir}"
+  if [ -n "${filter}" ]; then
+    ctest --test-dir "${dir}" -j "${jobs}" -R "${filter}" --no-tests=ignore
+  else
+    ctest --test-dir "${dir}" -j "${jobs}"
+  fi
+}
+
+build_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  build_and_test build/tsan Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON
+echo "All builds and tests passed."
