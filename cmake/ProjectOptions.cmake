@@ -11,7 +11,7 @@ if(VS_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# vs_add_library(NAME [DIR]): one library from every source file in the calling folder
+# vs_add_library(NAME): one library from every source file in the calling folder
 # (recursively), public headers included through the folder's parent.
 function(vs_add_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
