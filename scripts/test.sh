@@ -11,6 +11,27 @@ jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 export QT_QPA_PLATFORM=offscreen
 
+total_passed=0
+total_failed=0
+log=$(mktemp)
+trap 'rm -f "${log}"' EXIT
+
+# Runs ctest with the given arguments, echoing its output, and adds its counts to the totals.
+run_ctest() {
+  local status=0
+  ctest "$@" 2>&1 | tee "${log}" || status=$?
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "${log}" | tail -n 1 || true)
+  if [ -n "${line}" ]; then
+    local failed total
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"${line}")
+    total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"${line}")
+    total_passed=$((total_passed + total - failed))
+    total_failed=$((total_failed + failed))
+  fi
+  return ${status}
+}
+
 build_and_test() {
   local dir=$1; shift
   local filter=$1; shift
@@ -19,15 +40,16 @@ build_and_test() {
   cmake --build "${dir}" -j "${jobs}"
   echo "==> test ${dir}"
   if [ -n "${filter}" ]; then
-    ctest --test-dir "${dir}" -j "${jobs}" -R "${filter}" --no-tests=ignore
+    run_ctest --test-dir "${dir}" -j "${jobs}" -R "${filter}" --no-tests=ignore
   else
-    ctest --test-dir "${dir}" -j "${jobs}"
+    run_ctest --test-dir "${dir}" -j "${jobs}"
   fi
 }
 
-build_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   build_and_test build/tsan Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON
 echo "All builds and tests passed."
+echo "${total_passed} passed, ${total_failed} failed"
