@@ -31,6 +31,11 @@ struct Sample : protocol::IInboundData {
                    VS_FIELD("is", is), VS_FIELD("rs", rs), VS_FIELD("nested", nested))
 };
 
+std::string unwrap(const std::string& text) {
+    return text.size() < 2 ? text : text.substr(1, text.size() - 2);
+}
+std::string wrap(const std::string& text) { return "<" + text + ">"; }
+
 // One member per engine option.
 struct Options : protocol::ILPCData {
     std::string opt;                 // written only when not empty
@@ -40,11 +45,13 @@ struct Options : protocol::ILPCData {
     int32_t other = 7;               // another default
     bool text = false;               // "true" as text, false as JSON false
     bool num = true;                 // written as 1 / 0
+    std::string coded;               // stored unwrapped, written wrapped in <>
     VS_JSON_RECORD(Options,
                    VS_FIELD("opt", opt).notEmpty(), VS_FIELD("optList", optList).notEmpty(),
                    VS_FIELD("quiet", quiet).unrecorded(),
                    VS_FIELD("isSpelled", spelled).readAs("IsSpelled"), VS_FIELD("other", other),
-                   VS_FIELD("text", text).trueAsText(), VS_FIELD("num", num).asNumber())
+                   VS_FIELD("text", text).trueAsText(), VS_FIELD("num", num).asNumber(),
+                   VS_FIELD("coded", coded).through(&unwrap, &wrap))
 };
 
 // A record that builds on another record's members.
@@ -197,18 +204,19 @@ TEST(Engine, FilterOfContainerDoesNotReachElementsOrNestedRecords) {
 
 TEST(Engine, MemberOptions) {
     Options defaults;
-    EXPECT_EQ(print(defaults), R"({"quiet":"","isSpelled":false,"other":7,"text":false,"num":1})");
+    EXPECT_EQ(print(defaults), R"({"quiet":"","isSpelled":false,"other":7,"text":false,"num":1,"coded":"<>"})");
 
     Options record = parsed<Options>(
-        R"({"opt":"o","optList":[4],"quiet":"q","isspelled":true,"other":1,"text":1,"num":false})");
+        R"({"opt":"o","optList":[4],"quiet":"q","isspelled":true,"other":1,"text":1,"num":false,"coded":"[c]"})");
+    EXPECT_EQ(record.coded, "c");
     EXPECT_EQ(print(record),
-              R"({"opt":"o","optList":[4],"quiet":"q","isSpelled":true,"other":1,"text":"true","num":0})");
+              R"({"opt":"o","optList":[4],"quiet":"q","isSpelled":true,"other":1,"text":"true","num":0,"coded":"<c>"})");
     EXPECT_EQ(std::set<std::string>(record.presentKeys.begin(), record.presentKeys.end()),
-              (std::set<std::string>{"opt", "optList", "IsSpelled", "other", "text", "num"}));
+              (std::set<std::string>{"opt", "optList", "IsSpelled", "other", "text", "num", "coded"}));
 
     // The filter applies to optional members and to the text flag alike.
     record.items = {"opt", "text"};
-    EXPECT_EQ(print(record), R"({"optList":[4],"quiet":"q","isSpelled":true,"other":1,"num":0})");
+    EXPECT_EQ(print(record), R"({"optList":[4],"quiet":"q","isSpelled":true,"other":1,"num":0,"coded":"<c>"})");
 }
 
 TEST(Engine, BaseMembersComeFirst) {

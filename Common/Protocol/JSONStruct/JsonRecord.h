@@ -23,6 +23,7 @@
 //   .trueAsText()  flag written as the JSON string "true" when true and JSON false otherwise,
 //                  both through the key filter
 //   .asNumber()    flag written as the JSON number 1 or 0
+//   .through(dec, enc)  string stored as dec(text read) and written as enc(member)
 //
 // VS_JSON_RECORD_BASE(Base) as the first entry reads and writes a base record's members first.
 // VS_JSON_RECORD_UNRECORDED(...) declares a record whose Parse records no keys at all.
@@ -49,12 +50,17 @@ enum MemberOption : unsigned {
     kAsNumber = 1u << 3,
 };
 
+// A text conversion applied to a string member as it is read or written.
+using TextTransform = std::string (*)(const std::string&);
+
 template <class C, class T>
 struct Member {
     const char* key;       // written under this key
     T C::*ptr;
     const char* readKey;   // looked up and recorded under this key
     unsigned options;
+    TextTransform decode;  // applied to the text read, when set
+    TextTransform encode;  // applied to the text written, when set
 
     constexpr Member notEmpty() const { return with(kNotEmpty); }
     constexpr Member unrecorded() const { return with(kUnrecorded); }
@@ -65,6 +71,13 @@ struct Member {
     constexpr Member asNumber() const {
         static_assert(std::is_same_v<T, bool>, "asNumber applies to flags");
         return with(kAsNumber);
+    }
+    constexpr Member through(TextTransform onRead, TextTransform onWrite) const {
+        static_assert(std::is_same_v<T, std::string>, "through applies to strings");
+        Member m = *this;
+        m.decode = onRead;
+        m.encode = onWrite;
+        return m;
     }
     constexpr Member readAs(const char* spelling) const {
         Member m = *this;
@@ -82,7 +95,7 @@ private:
 
 template <class C, class T>
 constexpr Member<C, T> field(const char* key, T C::*ptr) {
-    return Member<C, T>{key, ptr, key, 0u};
+    return Member<C, T>{key, ptr, key, 0u, nullptr, nullptr};
 }
 
 // A base record whose members come first.
@@ -189,6 +202,9 @@ void parseMember(R& record, const Member<C, T>& m, const cJSON* node,
         return;
     }
     readValue(member, value);
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (m.decode != nullptr) member = m.decode(member);
+    }
     if (keys != nullptr && (m.options & kUnrecorded) == 0) {
         keys->insert(m.readKey);
     }
@@ -266,6 +282,8 @@ void writeMember(const R& record, const Member<C, T>& m, cJSON* object) {
         } else {
             item = cJSON_CreateBool(member);
         }
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        item = m.encode != nullptr ? cJSON_CreateString(m.encode(member).c_str()) : makeValue(member);
     } else {
         item = makeValue(member);
     }
