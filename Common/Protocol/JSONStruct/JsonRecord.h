@@ -25,7 +25,8 @@
 //   .asNumber()    flag written as the JSON number 1 or 0
 //   .through(dec, enc)  string stored as dec(text read) and written as enc(member)
 //
-// VS_JSON_RECORD_BASE(Base) as the first entry reads and writes a base record's members first.
+// VS_JSON_RECORD_BASE(Base) reads and writes a base record's members at its place in the list
+// (usually the first entry).
 // VS_JSON_RECORD_UNRECORDED(...) declares a record whose Parse records no keys at all.
 
 #include "JSONStruct/IJSONStruct.h"
