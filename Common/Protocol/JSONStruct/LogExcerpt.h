@@ -1,0 +1,23 @@
+#pragma once
+// The one form in which a whole outside text (a request body, a device reply, a terminal event)
+// may appear in a log line.
+
+#include <cstddef>
+#include <string>
+
+namespace protocol {
+
+// Longest excerpt that logExcerpt takes from a text, in bytes (before masking and the marker).
+constexpr std::size_t kLogExcerptBytes = 200;
+
+// A bounded, masked excerpt of text for a log line.
+//
+// The first kLogExcerptBytes bytes of text (cut back to a UTF-8 character boundary) with the value
+// after every key of the mask list (passwords, keys, tokens, card numbers, authorisation codes,
+// identity numbers, face data, see LogExcerpt.cpp) replaced by ***, and control characters
+// replaced by blanks. A longer text ends in "...(<n> bytes)" with its full length. Keys are found
+// by a lexical scan ("key" followed by ':'), so a truncated or malformed JSON text is masked
+// too: a value cut off by the end of the text is masked up to there. Thread-safe, no state.
+std::string logExcerpt(const std::string& text);
+
+}  // namespace protocol

@@ -1,0 +1,75 @@
+// The excerpt of outside texts for log lines: bounded, secrets masked, also in broken JSON.
+#include "JSONStruct/LogExcerpt.h"
+
+#include "RecordText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using protocol::kLogExcerptBytes;
+using protocol::logExcerpt;
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::string excerpt;
+};
+
+const std::string kFiller(150, 'f');
+
+const Case kCases[] = {
+    {"valid JSON", R"({"userName":"admin","password":"hunter2","port":80})",
+     R"({"userName":"admin","password":"***","port":80})"},
+    {"formatted JSON on one line", "{\n\t\"token\":\t\"abc\"\n}", "{  \"token\": \"***\" }"},
+    {"keys in any letter case and with a prefix",
+     R"({"PassWord":"a","oldPassword":"b","aesKey":"c","accessToken":"d","cardno":"e"})",
+     R"({"PassWord":"***","oldPassword":"***","aesKey":"***","accessToken":"***","cardno":"***"})"},
+    {"every key of the list",
+     R"({"authCode":"1","IDNum":"2","identityCode":"3","credentialsNo":"4","faceData":"5","modelData":"6","key":"7"})",
+     R"({"authCode":"***","IDNum":"***","identityCode":"***","credentialsNo":"***","faceData":"***","modelData":"***","key":"***"})"},
+    {"visitor terminal event",
+     R"({"VisitorEvent":{"IDNum":"X1","authCode":"1234","cardNo":"9","VisitorImage":{"resourcesContentType":"jpg","resourcesContent":"/9j/4AAQ"}}})",
+     R"({"VisitorEvent":{"IDNum":"***","authCode":"***","cardNo":"***","VisitorImage":{"resourcesContentType":"jpg","resourcesContent":"***"}}})"},
+    {"keys that only resemble listed ones stay",
+     R"({"cardType":1,"faceDataLength":3,"keyboard":"k","passwordHint":"h"})",
+     R"({"cardType":1,"faceDataLength":3,"keyboard":"k","passwordHint":"h"})"},
+    {"value with escaped quotes", R"({"password":"a\"b\\\"c","next":"shown"})",
+     R"({"password":"***","next":"shown"})"},
+    {"numbers and arrays after a key", R"({"cardNo":12345678,"cardNoList":["1", 2 ,"3"],"n":[1]})",
+     R"({"cardNo":***,"cardNoList":["***", *** ,"***"],"n":[1]})"},
+    {"an object after a key is scanned for its own keys",
+     R"({"key":{"id":"x","password":"y"}})", R"({"key":{"id":"x","password":"***"}})"},
+    {"truncated JSON, value cut off", R"({"user":"a","password":"hunt)", R"({"user":"a","password":"***)"},
+    {"truncated JSON, key cut off", R"({"user":"a","passw)", R"({"user":"a","passw)"},
+    {"text that is not JSON", R"(garbage "password" : 'x' "password": "y" tail)",
+     R"(garbage "password" : *** "password": "***" tail)"},
+    {"a key named as a string value is not masked twice",
+     R"({"name":"password","password":"p"})", R"({"name":"password","password":"***"})"},
+    {"key in the middle of a long text",
+     "{\"a\":\"" + kFiller + "\",\"token\":\"secret\",\"b\":\"" + std::string(200, 'g') + "\"}",
+     "{\"a\":\"" + kFiller + "\",\"token\":\"***\",\"b\":\"" + std::string(20, 'g') +
+         "...(382 bytes)"},
+    {"secret after the bound is not shown",
+     std::string(kLogExcerptBytes, ' ') + R"({"password":"p"})",
+     std::string(kLogExcerptBytes, ' ') + "...(216 bytes)"},
+    {"the cut does not split a character",
+     std::string(kLogExcerptBytes - 1, 'x') + "\xC3\xA9", std::string(kLogExcerptBytes - 1, 'x') + "...(201 bytes)"},
+    {"empty text", "", ""},
+};
+
+class Excerpts : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Excerpts, MaskAndBound) {
+    const Case& c = GetParam();
+    EXPECT_EQ(logExcerpt(c.text), c.excerpt);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogExcerpt, Excerpts, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return recordtest::caseName(info.param.name);
+                         });
+
+}  // namespace
