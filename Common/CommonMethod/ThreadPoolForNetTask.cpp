@@ -1,0 +1,347 @@
+#include "CommonMethod/ThreadPoolForNetTask.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "CommonMethod/TaskGuard.h"
+#include "keel/Clock.h"
+
+namespace comm_method {
+
+namespace {
+
+constexpr auto kIdleWait = std::chrono::milliseconds(5000);
+constexpr auto kPollPause = std::chrono::milliseconds(5);
+
+enum class NoWorker { None, NoneIdle, NameBusy };
+
+}  // namespace
+
+struct CThreadPoolDelegateModel::State {
+    std::atomic<bool> started{false};
+    std::vector<std::shared_ptr<CThreadDelegate>> exclusiveWorkers;  // group 0
+    std::vector<std::shared_ptr<CThreadDelegate>> sharedWorkers;     // group 1
+    std::deque<CNetTask*> ready;     // dispatcher only
+    std::deque<CNetTask*> deferred;  // dispatcher only
+    std::condition_variable wakeCondition;
+    std::mutex poolLock;             // guards incoming and the dispatcher's wait
+    std::deque<CNetTask*> incoming;
+    std::mutex runningLock;          // guards running
+    std::vector<std::pair<CNetTask*, std::string>> running;  // on exclusive workers
+    std::thread dispatcher;
+    std::atomic<int> maxPending{kDefaultMaxPending};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> discarding{false};
+    std::atomic<int> pending{0};  // accepted, not yet handed to a worker
+
+    void dispatch();
+    CThreadDelegate* selectWorker(const std::string& name, NoWorker& reason);
+    void dropUnplaced();
+    void finishedOnExclusive(const CNetTask* task);
+};
+
+// One worker of the delegate pool. Its queue holds at most the one task the dispatcher gave it:
+// the dispatcher gives only to a worker flagged idle, and the flag is cleared together with the
+// hand-over and set again only when the worker has found its queue empty.
+class CThreadDelegate {
+public:
+    CThreadDelegate(CThreadPoolDelegateModel::State* pool, int group) : pool_(pool), group_(group)
+    {
+        thread_ = std::thread(&CThreadDelegate::run, this);
+    }
+
+    ~CThreadDelegate() { stopAndJoin(); }
+
+    CThreadDelegate(const CThreadDelegate&) = delete;
+    CThreadDelegate& operator=(const CThreadDelegate&) = delete;
+
+    bool idle() const { return idle_.load(); }
+    int group() const { return group_; }
+
+    // Dispatcher: queue task on this idle worker.
+    void give(CNetTask* task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            idle_ = false;
+            queue_.push_back(task);
+        }
+        wake_.notify_one();
+    }
+
+    // The task already queued still runs; then the thread ends and is joined.
+    void stopAndJoin()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopRequested_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            CNetTask* task = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (queue_.empty()) {
+                    idle_ = true;
+                    if (stopRequested_) {
+                        return;
+                    }
+                    wake_.wait_for(lock, kIdleWait);
+                    continue;
+                }
+                task = queue_.front();
+                queue_.pop_front();
+                idle_ = false;
+            }
+            execute(task);
+        }
+    }
+
+    void execute(CNetTask* task)
+    {
+        const int limit = task->timeout();
+        const bool inTime = limit <= 0 || Keel::Clock::NowMs() - task->enqueuedAt() <= limit;
+        if (inTime) {
+            RunGuarded("Exec", [task] { return task->name(); }, [task] { task->Exec(); });
+        } else {
+            RunGuarded("OnTimeout", [task] { return task->name(); }, [task] { task->OnTimeout(); });
+        }
+        if (group_ == 0) {
+            pool_->finishedOnExclusive(task);
+        }
+        delete task;
+    }
+
+    std::thread thread_;
+    CThreadPoolDelegateModel::State* pool_;
+    std::condition_variable wake_;
+    std::mutex mutex_;
+    std::deque<CNetTask*> queue_;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> idle_{true};
+    int group_;
+};
+
+void CThreadPoolDelegateModel::State::dispatch()
+{
+    for (;;) {
+        if (stopping && ready.empty() && deferred.empty()) {
+            std::lock_guard<std::mutex> lock(poolLock);
+            if (incoming.empty()) {
+                return;
+            }
+        }
+        if (discarding) {
+            dropUnplaced();
+            continue;
+        }
+        if (ready.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(poolLock);
+                ready.swap(incoming);
+            }
+            if (!deferred.empty()) {
+                if (ready.empty()) {
+                    std::this_thread::sleep_for(kPollPause);
+                }
+                ready.insert(ready.begin(), deferred.begin(), deferred.end());
+                deferred.clear();
+            }
+            if (ready.empty()) {
+                std::unique_lock<std::mutex> lock(poolLock);
+                wakeCondition.wait_for(lock, kIdleWait, [this] { return stopping || !incoming.empty(); });
+                continue;
+            }
+        }
+
+        CNetTask* task = ready.front();
+        NoWorker reason = NoWorker::None;
+        CThreadDelegate* worker = selectWorker(task->name(), reason);
+        if (worker != nullptr) {
+            ready.pop_front();
+            if (worker->group() == 0) {
+                std::lock_guard<std::mutex> lock(runningLock);
+                running.emplace_back(task, task->name());
+            }
+            --pending;           // placed: counted off before the worker can start it
+            worker->give(task);  // the worker may finish and delete it from now on
+        } else if (reason == NoWorker::NameBusy) {
+            ready.pop_front();
+            deferred.push_back(task);
+        } else {
+            std::this_thread::sleep_for(kPollPause);
+        }
+    }
+}
+
+CThreadDelegate* CThreadPoolDelegateModel::State::selectWorker(const std::string& name, NoWorker& reason)
+{
+    bool nameBusy = false;
+    {
+        std::lock_guard<std::mutex> lock(runningLock);
+        for (const auto& entry : running) {
+            if (entry.second == name) {
+                nameBusy = true;
+                break;
+            }
+        }
+    }
+    if (!nameBusy) {
+        for (const auto& worker : exclusiveWorkers) {
+            if (worker->idle()) {
+                return worker.get();
+            }
+        }
+    }
+    for (const auto& worker : sharedWorkers) {
+        if (worker->idle()) {
+            return worker.get();
+        }
+    }
+    reason = nameBusy ? NoWorker::NameBusy : NoWorker::NoneIdle;
+    return nullptr;
+}
+
+void CThreadPoolDelegateModel::State::dropUnplaced()
+{
+    std::deque<CNetTask*> dropped;
+    dropped.swap(ready);
+    dropped.insert(dropped.end(), deferred.begin(), deferred.end());
+    deferred.clear();
+    {
+        std::lock_guard<std::mutex> lock(poolLock);
+        dropped.insert(dropped.end(), incoming.begin(), incoming.end());
+        incoming.clear();
+    }
+    pending -= static_cast<int>(dropped.size());
+    for (CNetTask* task : dropped) {
+        delete task;
+    }
+}
+
+void CThreadPoolDelegateModel::State::finishedOnExclusive(const CNetTask* task)
+{
+    std::lock_guard<std::mutex> lock(runningLock);
+    for (auto it = running.begin(); it != running.end(); ++it) {
+        if (it->first == task) {
+            running.erase(it);
+            return;
+        }
+    }
+}
+
+CThreadPoolDelegateModel::CThreadPoolDelegateModel() : state_(std::make_unique<State>()) {}
+
+CThreadPoolDelegateModel::~CThreadPoolDelegateModel()
+{
+    stop();
+    // Posted before a start that never came: deleted unrun.
+    for (CNetTask* task : state_->incoming) {
+        delete task;
+    }
+}
+
+int CThreadPoolDelegateModel::start(int threadCount, int maxPending, int firstGroupCount)
+{
+    State& s = *state_;
+    if (s.started) {
+        return 1;
+    }
+    if (threadCount < 1) {
+        return -1;
+    }
+    if (s.dispatcher.joinable()) {
+        return 1;
+    }
+    s.started = true;
+    if (firstGroupCount <= 0 || firstGroupCount > threadCount) {
+        firstGroupCount = threadCount / 2;
+    }
+    if (maxPending > 0) {
+        s.maxPending = maxPending;
+    }
+    for (int i = 0; i < firstGroupCount; ++i) {
+        s.exclusiveWorkers.push_back(std::make_shared<CThreadDelegate>(&s, 0));
+    }
+    for (int i = firstGroupCount; i < threadCount; ++i) {
+        s.sharedWorkers.push_back(std::make_shared<CThreadDelegate>(&s, 1));
+    }
+    s.stopping = false;
+    s.discarding = false;
+    s.dispatcher = std::thread(&State::dispatch, &s);
+    return 0;
+}
+
+bool CThreadPoolDelegateModel::post(CNetTask* task)
+{
+    if (task == nullptr) {
+        return false;
+    }
+    State& s = *state_;
+    {
+        // stopping is looked at under the lock that stop sets it under, so no task slips into
+        // incoming after the dispatcher's last look.
+        std::lock_guard<std::mutex> lock(s.poolLock);
+        if (!s.stopping && s.pending.load() <= s.maxPending.load()) {
+            s.incoming.push_back(task);
+            ++s.pending;
+            task = nullptr;
+        }
+    }
+    if (task != nullptr) {
+        delete task;
+        return false;
+    }
+    s.wakeCondition.notify_one();
+    return true;
+}
+
+void CThreadPoolDelegateModel::stop()
+{
+    State& s = *state_;
+    if (!s.started) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.poolLock);
+        s.stopping = true;
+        s.discarding = true;
+    }
+    s.wakeCondition.notify_all();
+    if (s.dispatcher.joinable()) {
+        s.dispatcher.join();
+    }
+    for (const auto& worker : s.exclusiveWorkers) {
+        worker->stopAndJoin();
+    }
+    for (const auto& worker : s.sharedWorkers) {
+        worker->stopAndJoin();
+    }
+    s.exclusiveWorkers.clear();
+    s.sharedWorkers.clear();
+    s.started = false;
+}
+
+int CThreadPoolDelegateModel::workerCount(int group) const
+{
+    const auto& workers = group == 0 ? state_->exclusiveWorkers : state_->sharedWorkers;
+    return static_cast<int>(workers.size());
+}
+
+}  // namespace comm_method

@@ -1,0 +1,94 @@
+#include "keel/SingleBaseThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "keel/ThreadProbe.h"
+
+namespace {
+
+class Ticker : public Keel::CSingleBaseThread {
+public:
+    explicit Ticker(int lastTick = 0) : lastTick_(lastTick) {}
+    ~Ticker() override { EndThread(); }
+
+    std::atomic<int> ticks{0};
+
+protected:
+    bool tick() override
+    {
+        const int n = ++ticks;
+        return lastTick_ == 0 || n < lastTick_;
+    }
+
+private:
+    int lastTick_;
+};
+
+// A thread body with a loop of its own, as the download manager has.
+class OwnLoop : public Keel::CSingleBaseThread {
+public:
+    ~OwnLoop() override
+    {
+        stop = true;
+        EndThread();
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+
+protected:
+    void threadProc() override
+    {
+        while (!stop) {
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+TEST(SingleBaseThreadConcurrency, TicksUntilEndThreadAndNotAfter)
+{
+    Ticker ticker;
+    ASSERT_TRUE(ticker.BeginThread(1));
+    EXPECT_FALSE(ticker.BeginThread(1));
+    ASSERT_TRUE(probe::waitUntil([&] { return ticker.ticks >= 3; }));
+    ticker.EndThread();
+    EXPECT_FALSE(ticker.IsRunning());
+    const int ticks = ticker.ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ticker.ticks, ticks);
+}
+
+TEST(SingleBaseThreadConcurrency, EndThreadCutsTheTickPauseShort)
+{
+    Ticker ticker;
+    ASSERT_TRUE(ticker.BeginThread(3600 * 1000));
+    ASSERT_TRUE(probe::waitUntil([&] { return ticker.ticks == 1; }));
+    ticker.EndThread();  // would wait an hour if the pause were not cut short
+    EXPECT_EQ(ticker.ticks, 1);
+}
+
+TEST(SingleBaseThreadConcurrency, ATickAnsweringFalseEndsTheThreadWhichCanBeginAgain)
+{
+    Ticker ticker(2);
+    ASSERT_TRUE(ticker.BeginThread(1));
+    ASSERT_TRUE(probe::waitUntil([&] { return !ticker.IsRunning(); }));
+    EXPECT_EQ(ticker.ticks, 2);
+    ASSERT_TRUE(ticker.BeginThread(1));
+    ASSERT_TRUE(probe::waitUntil([&] { return !ticker.IsRunning(); }));
+    EXPECT_EQ(ticker.ticks, 3);
+}
+
+TEST(SingleBaseThreadConcurrency, EndThreadWaitsForAThreadBodyOfItsOwn)
+{
+    OwnLoop loop;
+    ASSERT_TRUE(loop.BeginThread(10));
+    ASSERT_TRUE(probe::waitUntil([&] { return loop.rounds > 0; }));
+    loop.stop = true;
+    loop.EndThread();
+    EXPECT_FALSE(loop.IsRunning());
+}
+
+}  // namespace
