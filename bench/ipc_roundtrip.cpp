@@ -1,0 +1,143 @@
+// Request/reply round trips through ipcbridge (client SendEx -> server handler -> Reply) against
+// a bare ping-pong of the same number of bytes over a Unix stream socket pair with an echo
+// thread. The figure is the ratio of the two round-trip rates.
+#include "ipcbridge/IpcClient.h"
+#include "ipcbridge/IpcServer.h"
+
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const kIdentity = "VisitorManagement.S_QWT604218PLMZB095317XCVDA26RTY4K";
+
+ipcbridge::tag_LPCRequestData MakeRequest()
+{
+    ipcbridge::tag_LPCRequestData request;
+    request.text1 = "0";
+    request.headers = {{"url", "/Orbit/v1/visitorManagement/appointment"}, {"method", "1"}, {"protocol", "http"},
+                       {"timeout", "5000"}};
+    request.body = R"({"appointment":{"visitorName":"benchmark","visitorNumber":1,"startTime":"2024-01-01T08:00:00+08:00"}})";
+    return request;
+}
+
+// Bytes of one request frame: 4 size bytes, the fixed fields, then each text with its length.
+size_t FrameBytes(const ipcbridge::tag_LPCRequestData& request)
+{
+    size_t size = 4 + 1 + 4 + 4 + 1 + 1 + 4 + request.text1.size() + 4 + 4 + 4 + request.body.size();
+    for (const auto& header : request.headers) {
+        size += 8 + header.first.size() + header.second.size();
+    }
+    return size;
+}
+
+class EchoHandler : public ipcbridge::IServerHandler {
+public:
+    ipcbridge::CIpcServer* server = nullptr;
+    void OnConnect(const ipcbridge::PeerInfo&) override {}
+    void OnDisconnect(const ipcbridge::PeerInfo&) override {}
+    void OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::tag_LPCCallBackData& call) override
+    {
+        ipcbridge::tag_LPCReplyData reply;
+        reply.id1 = call.id1;
+        reply.id2 = call.id2;
+        reply.text1 = call.text1;
+        reply.headers = call.headers;
+        reply.body = call.body;
+        server->Reply(peer.id, reply);
+    }
+    void OnNotify(const ipcbridge::PeerInfo&, const ipcbridge::tag_LPCNotifyData&) override {}
+    void OnReply(const ipcbridge::PeerInfo&, const ipcbridge::tag_LPCReplyData&) override {}
+};
+
+void IpcBridgeRoundTrip(benchmark::State& state)
+{
+    char pattern[] = "/tmp/ipc-bench-XXXXXX";
+    const std::string dir = ::mkdtemp(pattern);
+    ::setenv("VS_IPC_DIR", dir.c_str(), 1);
+    ::unsetenv("VS_IPC_TOKEN");
+    {
+        EchoHandler handler;
+        ipcbridge::CIpcServer server;
+        handler.server = &server;
+        ipcbridge::ServerOptions options;
+        options.serverNames = {"ServerFramework"};
+        ipcbridge::CIpcClient client;
+        if (!server.Start(options, handler) || !client.Init(kIdentity, true) || !client.ConnectToServer("ServerFramework")) {
+            state.SkipWithError("the IPC link could not be set up");
+        } else {
+            const ipcbridge::tag_LPCRequestData request = MakeRequest();
+            for (auto _ : state) {
+                ipcbridge::tag_LPCResponseData response;
+                uint64_t value = ~0ull;
+                if (!client.SendEx(response, request, value, 10000)) {
+                    state.SkipWithError("SendEx failed");
+                    break;
+                }
+                benchmark::DoNotOptimize(response.body.data());
+            }
+            state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                                     benchmark::Counter::kIsRate);
+        }
+        client.Uninit();
+        server.Stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(IpcBridgeRoundTrip)->UseRealTime();
+
+// Reads exactly `size` bytes; false at the end of the stream.
+bool ReadAll(int fd, char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void BareSocketPingPong(benchmark::State& state)
+{
+    const size_t bytes = FrameBytes(MakeRequest());
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        state.SkipWithError("socketpair failed");
+        return;
+    }
+    std::thread echo([fd = fds[1], bytes] {
+        std::string buffer(bytes, '\0');
+        while (ReadAll(fd, &buffer[0], bytes) && ::write(fd, buffer.data(), bytes) == static_cast<ssize_t>(bytes)) {
+        }
+    });
+    std::string message(bytes, 'm');
+    std::string answer(bytes, '\0');
+    for (auto _ : state) {
+        if (::write(fds[0], message.data(), bytes) != static_cast<ssize_t>(bytes) || !ReadAll(fds[0], &answer[0], bytes)) {
+            state.SkipWithError("ping-pong failed");
+            break;
+        }
+        benchmark::DoNotOptimize(answer.data());
+    }
+    state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+    ::shutdown(fds[0], SHUT_RDWR);
+    echo.join();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+BENCHMARK(BareSocketPingPong)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+#include "ipcbridge/internal/Link.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ipcbridge/LPCError.h"
+#include "ipcbridge/internal/Frame.h"
+
+namespace ipcbridge {
+namespace detail {
+
+Deadline DeadlineIn(int ms)
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+CLink::CLink(int fd, size_t maxFrameBytes) : fd_(fd), max_(maxFrameBytes) {}
+
+CLink::~CLink()
+{
+    ::close(fd_);
+}
+
+void CLink::Shutdown()
+{
+    broken_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+}
+
+void CLink::SetReceiveTimeout(int ms)
+{
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+}
+
+int CLink::Send(const std::string& frame, Deadline deadline)
+{
+    if (frame.size() > max_ + kSizeFieldBytes) {
+        return kLpcFrameTooLarge;
+    }
+    if (!TakeTurn(deadline)) {
+        return kLpcTimeout;
+    }
+    const int result = Write(frame, deadline);
+    EndTurn();
+    return result;
+}
+
+bool CLink::TakeTurn(Deadline deadline)
+{
+    std::unique_lock<std::mutex> lock(turnMutex_);
+    if (!turnFree_.wait_until(lock, deadline, [this] { return !writing_; })) {
+        return false;
+    }
+    writing_ = true;
+    return true;
+}
+
+void CLink::EndTurn()
+{
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        writing_ = false;
+    }
+    turnFree_.notify_one();
+}
+
+int CLink::Write(const std::string& frame, Deadline deadline)
+{
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        if (broken_) {
+            return kLpcLinkLost;
+        }
+        const ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            Shutdown();
+            return kLpcLinkLost;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            if (sent == 0) {
+                return kLpcTimeout;
+            }
+            Shutdown();
+            return kLpcLinkLost;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            Shutdown();
+            return kLpcLinkLost;
+        }
+    }
+    return kLpcOk;
+}
+
+}  // namespace detail
+}  // namespace ipcbridge

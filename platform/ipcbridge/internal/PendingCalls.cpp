@@ -1,0 +1,90 @@
+#include "ipcbridge/internal/PendingCalls.h"
+
+#include "ipcbridge/LPCError.h"
+
+namespace ipcbridge {
+namespace detail {
+
+int CPendingCalls::Open(uint64_t key, const SlotPtr& slot)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) {
+        return closeError_;
+    }
+    slots_[key] = slot;
+    return kLpcOk;
+}
+
+int CPendingCalls::Wait(uint64_t key, Slot& slot, Deadline deadline)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!slot.cv.wait_until(lock, deadline, [&slot] { return slot.done; })) {
+        slots_.erase(key);
+        return kLpcTimeout;
+    }
+    return slot.error;  // the completer already removed the slot
+}
+
+void CPendingCalls::Cancel(uint64_t key)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.erase(key);
+}
+
+bool CPendingCalls::Complete(uint64_t key, Message& reply)
+{
+    SlotPtr slot;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = slots_.find(key);
+        if (found == slots_.end()) {
+            return false;
+        }
+        slot = std::move(found->second);
+        slots_.erase(found);
+        slot->reply = std::move(reply);
+        slot->done = true;
+    }
+    slot->cv.notify_one();  // after the lock, so the waiter does not wake only to wait for it
+    return true;
+}
+
+void CPendingCalls::Close(int error)
+{
+    std::unordered_map<uint64_t, SlotPtr> slots;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        closeError_ = error;
+        slots.swap(slots_);
+        for (auto& entry : slots) {
+            entry.second->error = error;
+            entry.second->done = true;
+        }
+    }
+    for (auto& entry : slots) {
+        entry.second->cv.notify_one();
+    }
+}
+
+int CPendingCalls::Exchange(CLink& link, const FrameFields& fields, Deadline deadline, Message& reply)
+{
+    const uint64_t key = Key(fields.id1, fields.id2);
+    const auto slot = std::make_shared<Slot>();
+    int error = Open(key, slot);
+    if (error == kLpcOk) {
+        error = link.Send(EncodeFrame(fields), deadline);
+        if (error != kLpcOk) {
+            Cancel(key);
+        } else {
+            error = Wait(key, *slot, deadline);
+        }
+    }
+    if (error == kLpcOk) {
+        reply = std::move(slot->reply);
+    }
+    return error;
+}
+
+}  // namespace detail
+}  // namespace ipcbridge
