@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+
+#include "courier/IHTTPClient.h"
+
+// The one table of the framework's services that the communication layer addresses: for each
+// typed request its URL path, method, body format, time-out and whether a busy link is retried.
+// The component side (the *Comm classes) sends by it and the host side answers by it, so a new
+// typed request is one row here plus its class. docs/courier.md describes every row.
+namespace courier {
+
+// The "method" of a request, sent as its decimal text.
+enum HttpMethod : int {
+    HTTP_GET = 0,
+    HTTP_POST = 1,
+    HTTP_PUT = 2,
+    HTTP_DELETE = 3,
+};
+
+// The typed requests, one a row of kRoutes.
+enum class RequestKind {
+    ComponentRegister,   // CComponentRegisterComm
+    PermissionRegister,  // CPermissionRegisterComm
+    GetComponentID,      // CGetComponentIDComm
+    Messages,            // CMessagesComm
+};
+
+// How a request's record travels in the body.
+enum class BodyFormat {
+    // {"<record name()>": {...record...}}, printed formatted, as the component's own request
+    // bodies travel.
+    RecordUnderName,
+};
+
+// How the reply comes back.
+enum class ReplyFormat {
+    // A reply envelope {"code", "msg", "data"} with the content type kJsonContentType; "code"
+    // "0-0" (any first number with second number 0) is success; "data" carries the reply
+    // record, when the request has one.
+    ReturnData,
+};
+
+struct Route {
+    RequestKind kind;
+    const char* name;  // the class that sends it, for logs and docs
+    const char* path;  // the "url" header
+    int method;        // HttpMethod
+    BodyFormat body;
+    ReplyFormat reply;
+    int timeoutMs;     // the wait for the reply
+    bool retry;        // a busy link (error 1015) is tried again, up to three attempts in all
+};
+
+constexpr Route kRoutes[] = {
+    {RequestKind::ComponentRegister, "CComponentRegisterComm",
+     "/Orbit/v1/framework/component/register", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    {RequestKind::PermissionRegister, "CPermissionRegisterComm",
+     "/Orbit/v1/framework/permission/register", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    {RequestKind::GetComponentID, "CGetComponentIDComm",
+     "/Orbit/v1/framework/component/query", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    {RequestKind::Messages, "CMessagesComm",
+     "/Orbit/v1/framework/messages/subscribe", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+};
+
+// The row of kind (every kind has one).
+constexpr const Route& route(RequestKind kind) {
+    for (const Route& row : kRoutes) {
+        if (row.kind == kind) {
+            return row;
+        }
+    }
+    return kRoutes[0];  // not reached: every kind has a row (checked by the tests)
+}
+
+// The row whose path is exactly url, or null.
+inline const Route* findRoute(const std::string& url) {
+    for (const Route& row : kRoutes) {
+        if (url == row.path) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace courier
