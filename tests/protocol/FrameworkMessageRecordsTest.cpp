@@ -12,39 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <set>
 #include <string>
-#include <type_traits>
 
 namespace {
 
 using namespace protocol;
 using recordtest::parseJson;
 using recordtest::printed;
-
-struct Result {
-    recordtest::Outcome outcome;
-    const char* name;  // null for a record without a name
-};
-
-template <class R>
-Result readInto(const char* text) {
-    const char* name = nullptr;
-    if constexpr (!std::is_base_of_v<IReturnData, R>) {
-        name = R().name();
-    }
-    return {recordtest::roundTrip<R>(text), name};
-}
-
-struct Golden {
-    const char* name;        // the row
-    Result (*read)(const char*);
-    const char* recordName;  // what name() gives; null for a record without a name
-    const char* input;
-    const char* output;
-    std::set<std::string> keys;
-};
+using recordtest::Golden;
+using recordtest::readInto;
 
 const Golden kGolden[] = {
     // ---- resource import and device information ----
@@ -278,18 +254,9 @@ const Golden kGolden[] = {
      {"alarmGuid", "pulseNo", "cameraGuid", "pictureUrlList"}},
 };
 
-// Failure messages name the row rather than dumping its bytes.
-void PrintTo(const Golden& row, std::ostream* os) { *os << row.name; }
-
 class FrameworkMessageRecords : public ::testing::TestWithParam<Golden> {};
 
-TEST_P(FrameworkMessageRecords, ReadsWritesAndRecords) {
-    const Golden& row = GetParam();
-    const Result result = row.read(row.input);
-    EXPECT_EQ(result.outcome.json, row.output);
-    EXPECT_EQ(result.outcome.keys, row.keys);
-    EXPECT_STREQ(result.name, row.recordName);
-}
+TEST_P(FrameworkMessageRecords, ReadsWritesAndRecords) { recordtest::expectGolden(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Golden, FrameworkMessageRecords, ::testing::ValuesIn(kGolden),
                          recordtest::rowName<Golden>);

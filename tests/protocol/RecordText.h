@@ -7,8 +7,10 @@
 
 #include <cctype>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace recordtest {
 
@@ -71,5 +73,42 @@ inline void expectRow(const ReadCase& row) {
     EXPECT_EQ(outcome.json, row.output);
     EXPECT_EQ(outcome.keys, row.keys);
 }
+
+// What a new record of type R, read from text, writes and records, with what its name() gives
+// (null for a record without a name, and for reply data, which has none).
+struct NamedOutcome {
+    Outcome outcome;
+    const char* name;
+};
+
+template <class R>
+NamedOutcome readInto(const char* text) {
+    const char* name = nullptr;
+    if constexpr (!std::is_base_of_v<protocol::IReturnData, R>) {
+        name = R().name();
+    }
+    return {roundTrip<R>(text), name};
+}
+
+// One row of a golden table over named records: a record read from input writes output, records
+// keys and gives recordName.
+struct Golden {
+    const char* name;        // the row
+    NamedOutcome (*read)(const char*);  // usually &readInto<Record>
+    const char* recordName;  // null for a record without a name
+    const char* input;
+    const char* output;
+    std::set<std::string> keys;
+};
+
+inline void expectGolden(const Golden& row) {
+    const NamedOutcome result = row.read(row.input);
+    EXPECT_EQ(result.outcome.json, row.output);
+    EXPECT_EQ(result.outcome.keys, row.keys);
+    EXPECT_STREQ(result.name, row.recordName);
+}
+
+// Failure messages name the row rather than dumping its bytes.
+inline void PrintTo(const Golden& row, std::ostream* os) { *os << row.name; }
 
 }  // namespace recordtest

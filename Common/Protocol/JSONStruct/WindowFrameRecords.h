@@ -4,6 +4,7 @@
 // unchanged. Keys stand as peers send them ("SyncTime", "CalendarType", "secondayWnd",
 // "windName", "enableExportPersonInfor"); a name() may differ from its method's registry key.
 
+#include "JSONStruct/ComponentRecords.h"
 #include "JSONStruct/JsonRecord.h"
 
 #include <cstdint>
@@ -47,12 +48,9 @@ struct ShowShadeFrameRequestData : ILPCData {
 };
 
 // The same members as the payload of "showWnd".
-struct HideShadeFrameRequestData : ILPCData {
-    int32_t type = 0;
-    std::string id;
-
+struct HideShadeFrameRequestData : WndTypeIdFields {
+    using WndTypeIdFields::WndTypeIdFields;
     const char* name() const override { return "hideShadeFrame"; }
-    VS_JSON_RECORD(HideShadeFrameRequestData, VS_FIELD("type", type), VS_FIELD("id", id))
 };
 
 struct JumpWndRequestData : ILPCData {
