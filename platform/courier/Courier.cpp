@@ -1,0 +1,114 @@
+#include "courier/Courier.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "JSONStruct/HTTP.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/RootedJsonString.h"
+#include "courier/internal/TypedRequest.h"
+#include "keel/Error.h"
+#include "keel/Log.h"
+
+namespace courier {
+namespace {
+
+// The installed client. A request holds its own reference for its whole run, so CourierInit
+// and CourierUnInit never delete a client that a request on another thread is still using.
+class Transport {
+public:
+    static Transport& Instance() {
+        static Transport transport;
+        return transport;
+    }
+
+    void install(std::shared_ptr<IHTTPClient> client) {
+        std::shared_ptr<IHTTPClient> previous;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            previous = std::move(client_);
+            client_ = std::move(client);
+        }
+        // previous is released here, outside the lock.
+    }
+
+    std::shared_ptr<IHTTPClient> current() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return client_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::shared_ptr<IHTTPClient> client_;
+};
+
+// The error of a request made with no client installed: the IPC link's "not initialised".
+constexpr int32_t kNoTransportModule = 67;
+constexpr int32_t kNoTransportNumber = 1001;
+// A reply envelope that does not parse.
+constexpr int32_t kBadReplyModule = 1;
+constexpr int32_t kBadReplyNumber = 7;
+
+}  // namespace
+
+bool CourierInit(const CourierInitParams& params) {
+    if (params.httpClient == nullptr) {
+        LOG_ERROR("Failed to init courier. No HTTP client given.");
+        return false;
+    }
+    Transport::Instance().install(std::shared_ptr<IHTTPClient>(params.httpClient));
+    return true;
+}
+
+bool CourierUnInit() {
+    Transport::Instance().install(nullptr);
+    return true;
+}
+
+namespace detail {
+
+bool sendTypedRequest(RequestKind kind, const protocol::IInboundData& request,
+                      protocol::IReturnData* reply) {
+    const Route& row = route(kind);
+    const std::shared_ptr<IHTTPClient> client = Transport::Instance().current();
+    if (!client) {
+        Keel::Error::SetLastError(kNoTransportModule, kNoTransportNumber);
+        LOG_ERROR("Failed to request [url-%s]. Courier is not initialised.", row.path);
+        return false;
+    }
+
+    RequestParams params;
+    params.url = row.path;
+    params.method = row.method;
+    params.commonHeaders["Content-Type"] = kJsonContentType;
+    params.body = protocol::ToRootedJsonString(request, request.name());
+    params.timeout = row.timeoutMs;
+
+    RspInfos rsp;
+    if (!client->request(rsp, params, row.retry)) {
+        return false;  // the client has set the last error and logged why
+    }
+    if (reply == nullptr) {
+        return true;
+    }
+
+    // The envelope fills reply in place; it does not own it.
+    protocol::ReturnData envelope(std::shared_ptr<protocol::IReturnData>(std::shared_ptr<void>(), reply));
+    if (!envelope.Parse(rsp.body)) {
+        Keel::Error::SetLastError(kBadReplyModule, kBadReplyNumber);
+        LOG_WARN("Failed to read the reply of [url-%s]. [body-%s].", row.path,
+                 protocol::logExcerpt(rsp.body).c_str());
+        return false;
+    }
+    if (envelope.code.second != 0) {
+        Keel::Error::SetLastError(envelope.code);
+        LOG_WARN("Failed to request [url-%s]. [error-%d-%d].", row.path, envelope.code.first,
+                 envelope.code.second);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+}  // namespace courier
