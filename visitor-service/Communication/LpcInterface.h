@@ -1,0 +1,59 @@
+#pragma once
+// The service's side of the IPC link to the host framework.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "JSONStruct/IJSONStruct.h"
+#include "JSONStruct/RootedJsonString.h"
+#include "ipcbridge/LPCData.h"
+#include "keel/Error.h"
+#include "keel/Log.h"
+
+namespace visitorserver {
+
+// ---- Sending to the framework --------------------------------------------------------------
+// Replies and notifications may be sent from any thread at once.
+
+// Hands the reply to the call named by reply.id1 and reply.id2 to the framework; false (logged
+// with the IPC library's error number) when it could not be sent.
+bool lpcReply(const ipcbridge::tag_LPCReplyData& reply);
+
+// Hands a notification to the framework; false (logged) when it could not be sent.
+bool lpcNotify(const ipcbridge::tag_LPCNotifyData& notify);
+
+namespace detail {
+// The notification record of payload: text1 "0", header "protocol" = "websocket", and as body
+// the envelope {"guid": a new GUID, "type": payload's name, "data": payload}.
+ipcbridge::tag_LPCNotifyData makeWebsocketNotify(const std::shared_ptr<protocol::IWebsocketData>& payload);
+}  // namespace detail
+
+// Sends data to the framework as a notification of its type (data.name()): true when it was
+// handed over. The record is copied; the caller keeps data.
+template <class T>
+bool TWebsocket(const T& data) {
+    static_assert(std::is_base_of<protocol::IWebsocketData, T>::value, "TWebsocket sends notification payloads");
+    const std::shared_ptr<protocol::IWebsocketData> copy = std::make_shared<T>(data);
+    const char* type = copy->name() != nullptr ? copy->name() : "";
+    if (lpcNotify(detail::makeWebsocketNotify(copy))) {
+        LOG_INFO("Websocket Notify Success.Type[%s]", type);
+        return true;
+    }
+    LOG_ERROR("Websocket Notify Failed.Type[%s]", type);
+    return false;
+}
+
+// ---- Texts the service sends -----------------------------------------------------------------
+
+// The formatted text of record as an object with one member, named by record.name(), holding
+// the record: {"VisitorEventConfirm": {...}}. "" when the record gives no JSON object.
+template <class T>
+std::string toJsonString(const T& record) {
+    return protocol::ToRootedJsonString(record, record.name());
+}
+
+// The error reply of the routes: {"code": code's text form, "msg": msg}, formatted, no "data".
+std::string makeReturnString(const Keel::Error::ErrorCode& code, const std::string& msg);
+
+}  // namespace visitorserver
