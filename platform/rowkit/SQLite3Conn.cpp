@@ -1,0 +1,304 @@
+#include "rowkit/SQLite3Conn.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cctype>
+
+namespace RowKit {
+
+namespace {
+
+std::mutex& keyMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& staticKey()
+{
+    static std::string key;
+    return key;
+}
+
+CSQlite3Error engineError(sqlite3* db, int code)
+{
+    return CSQlite3Error(code, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+// Finalizes a prepared statement when it goes out of scope.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    sqlite3_stmt** out() { return &stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool onlyBlank(const char* text)
+{
+    for (; *text != '\0'; ++text) {
+        if (std::isspace(static_cast<unsigned char>(*text)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void bind(sqlite3* db, sqlite3_stmt* stmt, const CSQLite3Params& params)
+{
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    if (static_cast<size_t>(wanted) != params.size()) {
+        throw CSQlite3Error(SQLITE_RANGE, "the statement takes " + std::to_string(wanted) + " parameters, " +
+                                              std::to_string(params.size()) + " given");
+    }
+    for (int i = 0; i < wanted; ++i) {
+        const CSQLite3Param& param = params[static_cast<size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (param.kind()) {
+        case CSQLite3Param::Kind::Null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case CSQLite3Param::Kind::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, param.integer());
+            break;
+        case CSQLite3Param::Kind::Text:
+            rc = sqlite3_bind_text64(stmt, i + 1, param.text().data(), param.text().size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        if (rc != SQLITE_OK) {
+            throw engineError(db, rc);
+        }
+    }
+}
+
+}  // namespace
+
+void CSQLite3Conn::SetStaticKey(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(keyMutex());
+    staticKey() = key;
+}
+
+CSQLite3Conn::CSQLite3Conn() = default;
+
+CSQLite3Conn::~CSQLite3Conn()
+{
+    sqlite3_close_v2(db_);
+}
+
+void CSQLite3Conn::Open(const std::string& path, bool create, const std::string& key)
+{
+    CHold hold(*this);
+    Close();
+    if (path.empty() || path[0] != '/') {
+        throw CSQlite3Error(SQLITE_CANTOPEN, "the database path is not absolute: [" + path + "]");
+    }
+    std::string useKey = key;
+    if (useKey.empty()) {
+        std::lock_guard<std::mutex> lock(keyMutex());
+        useKey = staticKey();
+    }
+    if (useKey.empty()) {
+        // Without a key the engine would write the visitors' data in clear.
+        throw CSQlite3Error(SQLITE_AUTH, "no database key is set");
+    }
+    if (create) {
+        // An empty file is an empty database to the engine; made here so that it is owner-only.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_key(db, useKey.data(), static_cast<int>(useKey.size()));
+    }
+    if (rc == SQLITE_OK) {
+        // The key is checked only when the first page is read.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        CSQlite3Error error = engineError(db, rc);
+        sqlite3_close_v2(db);
+        throw error;
+    }
+    db_ = db;
+}
+
+void CSQLite3Conn::Close()
+{
+    CHold hold(*this);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool CSQLite3Conn::Execute(const std::string& sql)
+{
+    Run(sql, nullptr, nullptr);
+    return true;
+}
+
+bool CSQLite3Conn::Execute(const std::string& sql, CSQLite3Recordset& records)
+{
+    Run(sql, nullptr, &records);
+    return true;
+}
+
+bool CSQLite3Conn::Execute(const std::string& sql, const CSQLite3Params& params)
+{
+    Run(sql, &params, nullptr);
+    return true;
+}
+
+bool CSQLite3Conn::Execute(const std::string& sql, const CSQLite3Params& params, CSQLite3Recordset& records)
+{
+    Run(sql, &params, &records);
+    return true;
+}
+
+void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records)
+{
+    if (records != nullptr) {
+        records->Reset({});
+    }
+    CHold hold(*this);
+    if (db_ == nullptr) {
+        throw CSQlite3Error(SQLITE_MISUSE, "the database is not open");
+    }
+    Statement stmt;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), stmt.out(), &tail);
+    if (rc != SQLITE_OK) {
+        throw engineError(db_, rc);
+    }
+    if (stmt.get() == nullptr) {
+        throw CSQlite3Error(SQLITE_MISUSE, "the text holds no statement");
+    }
+    if (tail != nullptr && !onlyBlank(tail)) {
+        Statement next;
+        if (sqlite3_prepare_v2(db_, tail, -1, next.out(), nullptr) != SQLITE_OK || next.get() != nullptr) {
+            throw CSQlite3Error(SQLITE_MISUSE, "the text holds more than one statement");
+        }
+    }
+    bind(db_, stmt.get(), params != nullptr ? *params : CSQLite3Params());
+
+    const int columns = sqlite3_column_count(stmt.get());
+    std::vector<std::string> names;
+    for (int i = 0; records != nullptr && i < columns; ++i) {
+        const char* name = sqlite3_column_name(stmt.get(), i);
+        names.emplace_back(name != nullptr ? name : "");
+    }
+    CSQLite3Recordset rows;
+    rows.Reset(std::move(names));
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        if (records == nullptr) {
+            continue;
+        }
+        std::vector<CSQLite3Recordset::Cell> row(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            if (sqlite3_column_type(stmt.get(), i) == SQLITE_NULL) {
+                continue;
+            }
+            const unsigned char* text = sqlite3_column_text(stmt.get(), i);
+            const int size = sqlite3_column_bytes(stmt.get(), i);
+            auto& cell = row[static_cast<size_t>(i)];
+            cell.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+            cell.integer = sqlite3_column_int64(stmt.get(), i);
+        }
+        rows.AddRow(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        throw engineError(db_, rc);
+    }
+    if (records != nullptr) {
+        *records = std::move(rows);
+    }
+}
+
+bool CSQLite3Conn::Begin()
+{
+    Acquire();
+    bool outermost = false;
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        outermost = batchDepth_++ == 0;
+    }
+    if (!outermost) {
+        return true;
+    }
+    try {
+        return Execute("BEGIN");
+    } catch (const CSQlite3Error&) {
+        return false;
+    }
+}
+
+bool CSQLite3Conn::Commit()
+{
+    return EndBatch("COMMIT", false);
+}
+
+bool CSQLite3Conn::Rollback()
+{
+    return EndBatch("ROLLBACK", true);
+}
+
+bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
+{
+    bool outermost = false;
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        if (batchDepth_ == 0 || owner_ != std::this_thread::get_id()) {
+            return false;
+        }
+        outermost = --batchDepth_ == 0;
+    }
+    bool done = true;
+    if (outermost || atAnyLevel) {
+        try {
+            Execute(finish);
+        } catch (const CSQlite3Error&) {
+            done = false;
+        }
+    }
+    Release();
+    return done;
+}
+
+void CSQLite3Conn::Acquire()
+{
+    std::unique_lock<std::mutex> lock(holdMutex_);
+    const std::thread::id me = std::this_thread::get_id();
+    if (holdDepth_ > 0 && owner_ == me) {
+        ++holdDepth_;
+        return;
+    }
+    // First come, first served: a thread that runs batch after batch cannot shut the others out.
+    const uint64_t ticket = nextTicket_++;
+    holdFree_.wait(lock, [&] { return holdDepth_ == 0 && servingTicket_ == ticket; });
+    ++servingTicket_;
+    owner_ = me;
+    holdDepth_ = 1;
+}
+
+void CSQLite3Conn::Release()
+{
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    if (--holdDepth_ == 0) {
+        owner_ = std::thread::id();
+        holdFree_.notify_all();
+    }
+}
+
+}  // namespace RowKit

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rowkit/SQLite3Recordset.h"
+#include "rowkit/SQlite3Error.h"
+
+struct sqlite3;
+
+namespace RowKit {
+
+// One value bound to the next "?" of a statement: a text, an integer or NULL. Outside values
+// reach a statement only this way, never inside its text.
+class CSQLite3Param {
+public:
+    enum class Kind { Null, Integer, Text };
+
+    CSQLite3Param(std::nullptr_t) {}
+    CSQLite3Param(int value) : kind_(Kind::Integer), integer_(value) {}
+    CSQLite3Param(int64_t value) : kind_(Kind::Integer), integer_(value) {}
+    CSQLite3Param(const char* text) : kind_(Kind::Text), text_(text) {}
+    CSQLite3Param(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
+
+    Kind kind() const { return kind_; }
+    int64_t integer() const { return integer_; }
+    const std::string& text() const { return text_; }
+
+private:
+    Kind kind_ = Kind::Null;
+    int64_t integer_ = 0;
+    std::string text_;
+};
+
+using CSQLite3Params = std::vector<CSQLite3Param>;
+
+// A connection to one SQLCipher database file, shared by any number of threads.
+//
+// Statements are serialised on the connection. A batch (Begin to Commit) holds the connection for
+// the thread that began it: until that thread commits, the statements and batches of every other
+// thread wait, so batches of different threads never mix. Waiting threads take the connection in
+// the order they asked for it. A thread must therefore not wait for another thread's database work
+// while its own batch is open. Batches nest: an inner Begin and Commit join the outer batch, whose
+// Commit ends the transaction.
+class CSQLite3Conn {
+public:
+    // The key of every connection opened afterwards with an empty key argument. Never logged.
+    static void SetStaticKey(const std::string& key);
+
+    CSQLite3Conn();
+    ~CSQLite3Conn();
+    CSQLite3Conn(const CSQLite3Conn&) = delete;
+    CSQLite3Conn& operator=(const CSQLite3Conn&) = delete;
+
+    // Opens the database at the absolute UTF-8 `path` with `key` (the static key when empty),
+    // first closing what was open. With `create` a missing file is made, owner-only (0600).
+    // Throws CSQlite3Error when the path is relative, no key is set, the file cannot be opened,
+    // or the file is not a database readable with the key (SQLITE_NOTADB).
+    void Open(const std::string& path, bool create, const std::string& key);
+    void Close();
+
+    // Run one statement, its outside values bound to its "?" in order; a query fills `records`
+    // with all its rows. True when the statement ran; throws CSQlite3Error when it did not
+    // (the connection not open, a text of no or of several statements, a parameter count that
+    // does not match, or an error of the engine), leaving `records` empty.
+    bool Execute(const std::string& sql);
+    bool Execute(const std::string& sql, CSQLite3Recordset& records);
+    bool Execute(const std::string& sql, const CSQLite3Params& params);
+    bool Execute(const std::string& sql, const CSQLite3Params& params, CSQLite3Recordset& records);
+
+    // Batch of the calling thread. Begin waits for the connection and holds it; Commit (and
+    // Rollback, which undoes the whole open transaction at once) ends one level and releases the
+    // connection after the outermost one. Begin gives false when the engine refused BEGIN; the
+    // connection is held all the same until the matching Commit. Commit and Rollback give false
+    // when the engine refused the statement (the level ends all the same) or when the calling
+    // thread has no batch open (then nothing happens). Never throw.
+    bool Begin();
+    bool Commit();
+    bool Rollback();
+
+    // While alive, the calling thread holds the connection as a batch does, without a
+    // transaction: no other thread's statement runs, and unless the calling thread has a batch
+    // of its own open, no transaction is, so the file on disk is complete and may be copied.
+    class CHold {
+    public:
+        explicit CHold(CSQLite3Conn& conn) : conn_(conn) { conn_.Acquire(); }
+        ~CHold() { conn_.Release(); }
+        CHold(const CHold&) = delete;
+        CHold& operator=(const CHold&) = delete;
+
+    private:
+        CSQLite3Conn& conn_;
+    };
+
+private:
+    void Acquire();
+    void Release();
+    // Ends one batch level of the calling thread; `finish` runs at the outermost one, or at
+    // once when `atAnyLevel`.
+    bool EndBatch(const char* finish, bool atAnyLevel);
+    void Run(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records);
+
+    sqlite3* db_ = nullptr;  // used only by the thread that holds the connection
+
+    mutable std::mutex holdMutex_;
+    std::condition_variable holdFree_;
+    std::thread::id owner_;  // guarded by holdMutex_
+    int holdDepth_ = 0;      // guarded by holdMutex_
+    int batchDepth_ = 0;     // guarded by holdMutex_
+    uint64_t nextTicket_ = 0;     // guarded by holdMutex_: the turn of the next thread to ask
+    uint64_t servingTicket_ = 0;  // guarded by holdMutex_: the turn that may take the connection
+};
+
+}  // namespace RowKit

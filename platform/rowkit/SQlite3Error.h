@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace RowKit {
+
+// A failure of the database: the engine's result code (SQLITE_NOTADB for a wrong key, ...) and
+// its message. Thrown by CSQLite3Conn::Open and CSQLite3Conn::Execute.
+class CSQlite3Error : public std::runtime_error {
+public:
+    CSQlite3Error(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+
+    int ErrCode() const { return code_; }
+    const char* ErrMsg() const { return what(); }
+
+private:
+    int code_;
+};
+
+}  // namespace RowKit

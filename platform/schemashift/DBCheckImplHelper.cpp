@@ -1,0 +1,40 @@
+#include "schemashift/DBCheckImplHelper.h"
+
+#include <filesystem>
+
+#include "rowkit/SQLite3Conn.h"
+#include "schemashift/SchemaSteps.h"
+#include "schemashift/internal/FolderCheck.h"
+
+namespace SchemaShift {
+
+bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params)
+{
+    msg.clear();
+    if (!internal::isAbsoluteDirectory(params.dbPath)) {
+        msg = "the database folder [" + params.dbPath + "] does not exist";
+        return false;
+    }
+    for (const std::string& name : params.dbNames) {
+        const std::vector<SchemaStep>* steps = internal::isPlainName(name) ? findSchema(name) : nullptr;
+        if (steps == nullptr) {
+            msg = "no schema is known for database [" + name + "]";
+            return false;
+        }
+        const std::string path = (std::filesystem::path(params.dbPath) / name).string();
+        RowKit::CSQLite3Conn conn;
+        try {
+            conn.Open(path, true, std::string());
+        } catch (const RowKit::CSQlite3Error& error) {
+            msg = "cannot open database [" + path + "]: " + error.ErrMsg() + " (code " +
+                  std::to_string(error.ErrCode()) + ")";
+            return false;
+        }
+        if (!upgradeSchema(conn, name, *steps, msg)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace SchemaShift

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace SchemaShift {
+
+// Where the databases of a component live and which ones it has.
+struct DBCheckImplHelperParams {
+    std::string maintainPath;          // the maintenance folder beside the program; not read here
+    std::string dbPath;                // the folder of the databases (absolute, existing)
+    std::string importPath;            // the folder of imported configuration files; not read here
+    std::vector<std::string> dbNames;  // file names of the databases, such as "VisitorManagement"
+};
+
+// Start-up check of a component's databases.
+class CDBCheckImplHelper {
+public:
+    // Creates each named database in dbPath when it is missing, with the key of
+    // RowKit::CSQLite3Conn::SetStaticKey, and brings its schema to the newest version this
+    // program knows (see SchemaSteps.h). False, with `msg` telling which database and why, when
+    // the folder is missing, a name has no schema here, a file cannot be opened with the key or
+    // a step fails; the databases before it are already done. `msg` is empty after success.
+    bool checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params);
+};
+
+}  // namespace SchemaShift

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace SchemaShift {
+namespace internal {
+
+// A name of one file or folder: not empty, not "." or "..", no "/".
+bool isPlainName(const std::string& name);
+// An absolute path of an existing directory.
+bool isAbsoluteDirectory(const std::string& path);
+// The text of a system error number.
+std::string systemErrorText(int error);
+
+}  // namespace internal
+}  // namespace SchemaShift

@@ -1,0 +1,313 @@
+#include "rowkit/SQLite3Conn.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "commonmethod/ScratchFolder.h"
+
+namespace {
+
+using RowKit::CSQLite3Conn;
+using RowKit::CSQLite3Params;
+using RowKit::CSQLite3Recordset;
+using RowKit::CSQlite3Error;
+
+const std::string kKey = "visitor database key";
+
+class SQLite3ConnTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name = "visitors") const { return folder_("/" + name); }
+
+    // Opens (creating) the database `name` with table T (Id, Name).
+    void openWithTable(CSQLite3Conn& conn, const std::string& name = "visitors")
+    {
+        conn.Open(path(name), true, kKey);
+        conn.Execute("CREATE TABLE T (Id INTEGER, Name TEXT UNIQUE)");
+    }
+
+    // The error code that `run` throws, or 0 when it throws none.
+    template <typename Run>
+    static int thrownCode(Run run)
+    {
+        try {
+            run();
+        } catch (const CSQlite3Error& error) {
+            EXPECT_NE(std::string(error.ErrMsg()), "");
+            return error.ErrCode();
+        }
+        return 0;
+    }
+
+    scratch::Folder folder_;
+};
+
+TEST_F(SQLite3ConnTest, FileIsEncryptedOwnerOnlyAndOpensOnlyWithItsKey)
+{
+    {
+        CSQLite3Conn conn;
+        openWithTable(conn);
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (?, ?)", {1, "Visitor Walker"});
+    }
+    const std::string content = scratch::readFile(path());
+    ASSERT_GE(content.size(), 16u);
+    EXPECT_NE(content.substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(content.find("Visitor Walker"), std::string::npos);
+    EXPECT_EQ(scratch::permissions(path()), 0600u);
+
+    CSQLite3Conn conn;
+    EXPECT_EQ(thrownCode([&] { conn.Open(path(), false, "another key"); }), SQLITE_NOTADB);
+
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path().c_str(), &plain, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(plain, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_NOTADB);
+    sqlite3_close(plain);
+
+    conn.Open(path(), false, kKey);
+    CSQLite3Recordset records;
+    conn.Execute("SELECT Name FROM T", records);
+    ASSERT_FALSE(records.IsEOF());
+    EXPECT_EQ(records.GetString("Name"), "Visitor Walker");
+}
+
+TEST_F(SQLite3ConnTest, StaticKeyServesOpensWithoutKeyAndNoKeyIsRefused)
+{
+    CSQLite3Conn conn;
+    CSQLite3Conn::SetStaticKey("");
+    EXPECT_EQ(thrownCode([&] { conn.Open(path(), true, ""); }), SQLITE_AUTH);
+    EXPECT_FALSE(std::filesystem::exists(path()));
+
+    CSQLite3Conn::SetStaticKey(kKey);
+    conn.Open(path(), true, "");
+    conn.Execute("CREATE TABLE T (Id INTEGER)");
+    conn.Close();
+    conn.Open(path(), false, kKey);  // the static key is the one the file was written with
+    CSQLite3Conn::SetStaticKey("");
+}
+
+TEST_F(SQLite3ConnTest, OpenRefusesARelativePathAndAMissingFileWithoutCreate)
+{
+    CSQLite3Conn conn;
+    EXPECT_EQ(thrownCode([&] { conn.Open("visitors", true, kKey); }), SQLITE_CANTOPEN);
+    EXPECT_EQ(thrownCode([&] { conn.Open(path("missing"), false, kKey); }), SQLITE_CANTOPEN);
+    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+}
+
+TEST_F(SQLite3ConnTest, BoundTextsAreStoredAndReadBackUnchanged)
+{
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"single quote", "O'Neil"},
+        {"doubled quotes", "it''s"},
+        {"statement in a text", "x'); DROP TABLE T; --"},
+        {"empty", ""},
+        {"question mark", "?"},
+        {"multi-byte", "Zoë 名字"},
+    };
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    int id = 0;
+    for (const auto& [name, text] : cases) {
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (?, ?)", {++id, text});
+    }
+    id = 0;
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        CSQLite3Recordset records;
+        conn.Execute("SELECT Id, Name FROM T WHERE Name = ?", {text}, records);
+        ASSERT_FALSE(records.IsEOF());
+        EXPECT_EQ(records.GetInt("Id"), ++id);
+        EXPECT_EQ(records.GetString("name"), text);
+        EXPECT_EQ(records.GetString(1), text);
+        records.Next();
+        EXPECT_TRUE(records.IsEOF());
+    }
+}
+
+TEST_F(SQLite3ConnTest, QueryGivesAllRowsInOrderWithNullAsEmpty)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'first'), (2, NULL), (3, '42')");
+
+    CSQLite3Recordset records;
+    conn.Execute("SELECT Id, Name FROM T WHERE Id >= ? ORDER BY Id", {int64_t{1}}, records);
+    std::vector<std::pair<int, std::string>> rows;
+    for (; !records.IsEOF(); records.Next()) {
+        rows.emplace_back(records.GetInt(0), records.GetString("Name"));
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{{1, "first"}, {2, ""}, {3, "42"}}));
+    EXPECT_EQ(records.GetString("Name"), "");  // past the last row
+
+    conn.Execute("SELECT Name, COUNT(*) FROM T WHERE Id = 3", records);
+    EXPECT_EQ(records.GetInt("Name"), 42);
+    EXPECT_EQ(records.GetInt(1), 1);
+    EXPECT_EQ(records.GetString("NoSuchColumn"), "");
+    EXPECT_EQ(records.GetInt(7), 0);
+
+    conn.Execute("SELECT Id FROM T WHERE Id > 3", records);
+    EXPECT_TRUE(records.IsEOF());
+}
+
+TEST_F(SQLite3ConnTest, FailedStatementThrowsItsCodeAndLeavesNoRows)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        CSQLite3Params params;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"syntax error", "SELEC Id FROM T", {}, SQLITE_ERROR},
+        {"missing table", "SELECT Id FROM Missing", {}, SQLITE_ERROR},
+        {"constraint", "INSERT INTO T (Id, Name) VALUES (9, 'taken')", {}, SQLITE_CONSTRAINT},
+        {"too few values", "SELECT Id FROM T WHERE Id = ? AND Name = ?", {1}, SQLITE_RANGE},
+        {"too many values", "SELECT Id FROM T", {1}, SQLITE_RANGE},
+        {"two statements", "SELECT Id FROM T; DELETE FROM T", {}, SQLITE_MISUSE},
+        {"no statement", " -- nothing", {}, SQLITE_MISUSE},
+    };
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'taken')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSQLite3Recordset records;
+        conn.Execute("SELECT Id FROM T", records);
+        ASSERT_FALSE(records.IsEOF());
+        EXPECT_EQ(thrownCode([&] { conn.Execute(c.sql, c.params, records); }), c.code);
+        EXPECT_TRUE(records.IsEOF());
+    }
+    CSQLite3Recordset records;
+    conn.Execute("SELECT COUNT(*) FROM T", records);
+    EXPECT_EQ(records.GetInt(0), 1);  // the second statement of the refused text did not run
+
+    CSQLite3Conn closed;
+    EXPECT_EQ(thrownCode([&] { closed.Execute("SELECT 1"); }), SQLITE_MISUSE);
+}
+
+TEST_F(SQLite3ConnTest, BatchCommitsTheStatementsThatRanAndNestedBatchesJoinTheOuterOne)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    CSQLite3Conn reader;
+    reader.Open(path(), false, kKey);
+    const auto committedRows = [&] {
+        CSQLite3Recordset records;
+        reader.Execute("SELECT COUNT(*) FROM T", records);
+        return records.GetInt(0);
+    };
+
+    EXPECT_FALSE(conn.Commit());  // no batch open
+    ASSERT_TRUE(conn.Begin());
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'a')");
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'b')");
+    EXPECT_NE(thrownCode([&] { conn.Execute("INSERT INTO T (Id, Name) VALUES (3, 'a')"); }), 0);
+    EXPECT_TRUE(conn.Begin());
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (4, 'd')");
+    EXPECT_TRUE(conn.Commit());
+    EXPECT_EQ(committedRows(), 0);  // the inner commit leaves the outer batch open
+    EXPECT_TRUE(conn.Commit());
+    EXPECT_EQ(committedRows(), 3);
+}
+
+// Runs `body` on `count` threads at once and joins them.
+template <typename Body>
+void onThreads(int count, Body body)
+{
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back(body, i);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+class SQLite3ConnConcurrency : public SQLite3ConnTest {};
+
+TEST_F(SQLite3ConnConcurrency, BatchesOfDifferentThreadsNeverMix)
+{
+    constexpr int kBatchWriters = 3;
+    constexpr int kBatches = 20;
+    constexpr int kRowsPerBatch = 5;
+    CSQLite3Conn conn;
+    conn.Open(path(), true, kKey);
+    conn.Execute("CREATE TABLE Log (Seq INTEGER PRIMARY KEY AUTOINCREMENT, Writer INTEGER, Batch INTEGER)");
+
+    onThreads(kBatchWriters + 1, [&](int writer) {
+        if (writer == kBatchWriters) {  // single statements between the batches
+            for (int i = 0; i < kBatches * kRowsPerBatch; ++i) {
+                conn.Execute("INSERT INTO Log (Writer, Batch) VALUES (?, -1)", {writer});
+                std::this_thread::yield();
+            }
+            return;
+        }
+        for (int batch = 0; batch < kBatches; ++batch) {
+            conn.Begin();
+            for (int row = 0; row < kRowsPerBatch; ++row) {
+                conn.Execute("INSERT INTO Log (Writer, Batch) VALUES (?, ?)", {writer, batch});
+                std::this_thread::yield();
+            }
+            conn.Commit();
+        }
+    });
+
+    // Each batch must be one unbroken run of its rows in statement order.
+    CSQLite3Recordset records;
+    conn.Execute("SELECT Writer, Batch FROM Log ORDER BY Seq", records);
+    std::map<std::pair<int, int>, std::vector<int>> runs;
+    std::pair<int, int> previous{-1, -2};
+    int total = 0;
+    for (; !records.IsEOF(); records.Next(), ++total) {
+        const std::pair<int, int> key{records.GetInt("Writer"), records.GetInt("Batch")};
+        if (key.second < 0) {
+            previous = key;
+            continue;
+        }
+        if (key != previous) {
+            runs[key].push_back(0);
+        }
+        ++runs[key].back();
+        previous = key;
+    }
+    EXPECT_EQ(total, (kBatchWriters + 1) * kBatches * kRowsPerBatch);
+    ASSERT_EQ(runs.size(), static_cast<size_t>(kBatchWriters * kBatches));
+    for (const auto& [key, lengths] : runs) {
+        EXPECT_EQ(lengths, std::vector<int>{kRowsPerBatch}) << "writer " << key.first << " batch " << key.second;
+    }
+}
+
+TEST_F(SQLite3ConnConcurrency, AnotherThreadCannotEndABatchItDidNotBegin)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    ASSERT_TRUE(conn.Begin());
+    std::thread other([&] { EXPECT_FALSE(conn.Commit()); });  // returns at once, the batch stays held
+    other.join();
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'a')");
+    EXPECT_TRUE(conn.Commit());
+
+    std::atomic<bool> otherRan{false};
+    ASSERT_TRUE(conn.Begin());
+    std::thread waiter([&] {
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'b')");  // waits for the commit below
+        otherRan = true;
+    });
+    CSQLite3Recordset records;
+    conn.Execute("SELECT COUNT(*) FROM T", records);
+    EXPECT_EQ(records.GetInt(0), 1);
+    EXPECT_FALSE(otherRan.load());
+    EXPECT_TRUE(conn.Commit());
+    waiter.join();
+    conn.Execute("SELECT COUNT(*) FROM T", records);
+    EXPECT_EQ(records.GetInt(0), 2);
+}
+
+}  // namespace

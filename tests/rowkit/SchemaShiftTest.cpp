@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commonmethod/ScratchFolder.h"
+#include "rowkit/SQLite3Conn.h"
+#include "schemashift/DBCheckImplHelper.h"
+#include "schemashift/SchemaSteps.h"
+
+namespace {
+
+using RowKit::CSQLite3Conn;
+using RowKit::CSQLite3Recordset;
+using SchemaShift::SchemaStep;
+
+const std::string kKey = "schema test key";
+
+int versionOf(CSQLite3Conn& conn)
+{
+    CSQLite3Recordset records;
+    conn.Execute("PRAGMA user_version", records);
+    return records.GetInt(0);
+}
+
+bool hasTable(CSQLite3Conn& conn, const std::string& table)
+{
+    CSQLite3Recordset records;
+    conn.Execute("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table}, records);
+    return !records.IsEOF();
+}
+
+class SchemaShiftTest : public ::testing::Test {
+protected:
+    SchemaShiftTest()
+    {
+        std::filesystem::create_directories(dbPath());
+        CSQLite3Conn::SetStaticKey(kKey);
+    }
+    ~SchemaShiftTest() override { CSQLite3Conn::SetStaticKey(""); }
+
+    std::string dbPath() const { return folder_("/UserData/VisitorManagement.S/"); }
+
+    bool check(std::string& msg, const std::vector<std::string>& names = {"VisitorManagement"},
+               const std::string& folder = std::string())
+    {
+        SchemaShift::DBCheckImplHelperParams params;
+        params.maintainPath = folder_("/install/maintain/");
+        params.dbPath = folder.empty() ? dbPath() : folder;
+        params.importPath = folder_("/UserData/Backup/Import/");
+        params.dbNames = names;
+        return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params);
+    }
+
+    scratch::Folder folder_;
+};
+
+TEST_F(SchemaShiftTest, CheckCreatesTheVisitorDatabaseAtTheNewestVersionAndAgainChangesNothing)
+{
+    std::string msg = "left over";
+    ASSERT_TRUE(check(msg)) << msg;
+    EXPECT_EQ(msg, "");
+    const std::string file = dbPath() + "VisitorManagement";
+    EXPECT_EQ(scratch::permissions(file), 0600u);
+
+    const int newest = static_cast<int>(SchemaShift::findSchema("VisitorManagement")->size());
+    {
+        CSQLite3Conn conn;
+        conn.Open(file, false, kKey);
+        EXPECT_EQ(versionOf(conn), newest);
+        conn.Execute("INSERT INTO Test (Name) VALUES (?)", {"kept"});
+    }
+
+    ASSERT_TRUE(check(msg)) << msg;
+    CSQLite3Conn conn;
+    conn.Open(file, false, kKey);
+    EXPECT_EQ(versionOf(conn), newest);
+    CSQLite3Recordset records;
+    conn.Execute("SELECT Name FROM Test", records);
+    EXPECT_EQ(records.GetString("Name"), "kept");
+}
+
+TEST_F(SchemaShiftTest, UpgradeRunsOnlyTheStepsADatabaseLacks)
+{
+    const std::vector<SchemaStep> steps = {
+        {"CREATE TABLE A (Id INTEGER)"},
+        {"CREATE TABLE B (Name TEXT)"},
+        {"ALTER TABLE A ADD COLUMN Note TEXT", "CREATE INDEX A_Note ON A (Note)"},
+    };
+    for (int start : {0, 1, 3}) {
+        SCOPED_TRACE("from version " + std::to_string(start));
+        CSQLite3Conn conn;
+        conn.Open(dbPath() + "from" + std::to_string(start), true, kKey);
+        std::string msg;
+        const std::vector<SchemaStep> older(steps.begin(), steps.begin() + start);
+        ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "Sample", older, msg)) << msg;
+        ASSERT_EQ(versionOf(conn), start);
+
+        ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "Sample", steps, msg)) << msg;
+        EXPECT_EQ(versionOf(conn), 3);
+        EXPECT_TRUE(hasTable(conn, "B"));
+        conn.Execute("INSERT INTO A (Id, Note) VALUES (1, 'upgraded')");
+    }
+}
+
+TEST_F(SchemaShiftTest, FailedStepLeavesTheVersionBeforeItAndANewerDatabaseIsRefused)
+{
+    CSQLite3Conn conn;
+    conn.Open(dbPath() + "sample", true, kKey);
+    std::string msg;
+    const std::vector<SchemaStep> broken = {
+        {"CREATE TABLE A (Id INTEGER)"},
+        {"CREATE TABLE C (Id INTEGER)", "CREATE TABLE A (Id INTEGER)"},
+    };
+    EXPECT_FALSE(SchemaShift::upgradeSchema(conn, "Sample", broken, msg));
+    EXPECT_NE(msg.find("step 2 of database [Sample] failed"), std::string::npos) << msg;
+    EXPECT_EQ(versionOf(conn), 1);
+    EXPECT_FALSE(hasTable(conn, "C"));
+
+    msg.clear();
+    EXPECT_FALSE(SchemaShift::upgradeSchema(conn, "Sample", {}, msg));
+    EXPECT_NE(msg.find("version 1"), std::string::npos) << msg;
+    EXPECT_EQ(versionOf(conn), 1);
+}
+
+TEST_F(SchemaShiftTest, CheckFailsWithAMessageNamingTheCause)
+{
+    {
+        CSQLite3Conn other;
+        other.Open(dbPath() + "VisitorManagement", true, "a key of another installation");
+        other.Execute("CREATE TABLE Old (Id INTEGER)");
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> dbNames;
+        std::string folder;
+        const char* inMessage;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", {"VisitorManagement"}, folder_("/missing/"), "missing/] does not exist"},
+        {"relative folder", {"VisitorManagement"}, "UserData/", "[UserData/] does not exist"},
+        {"unknown database", {"Unknown"}, "", "no schema is known for database [Unknown]"},
+        {"name with a folder", {"../VisitorManagement"}, "", "[../VisitorManagement]"},
+        {"another key", {"VisitorManagement"}, "", "cannot open database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string msg;
+        EXPECT_FALSE(check(msg, c.dbNames, c.folder));
+        EXPECT_NE(msg.find(c.inMessage), std::string::npos) << msg;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "DatabaseSession/DatabaseConn.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DatabaseSession/TestSession.h"
+#include "VisitorDatabase.h"
+#include "keel/LogCapture.h"
+#include "schemashift/DBExportAndImportImplHelper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using visitorserver::CDatabaseConn;
+using visitorserver::TestSession;
+
+CDatabaseConn& database()
+{
+    return Keel::CSingleton<CDatabaseConn>::Instance();
+}
+
+int countOf(const std::string& name)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT COUNT(*) FROM Test WHERE Name = ?", {name}, records);
+    return records.GetInt(0);
+}
+
+class DatabaseConnTest : public ::testing::Test {
+protected:
+    DatabaseConnTest() : dbPath_(visitortest::prepareVisitorDatabase()) {}
+
+    std::string dbPath_;
+};
+
+TEST_F(DatabaseConnTest, ServiceDatabaseIsTheEncryptedFileInTheComponentFolder)
+{
+    ASSERT_TRUE(TestSession::insert("first visitor"));
+    const std::string file = dbPath_ + "VisitorManagement";
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    std::string header(16, '\0');
+    FILE* in = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(std::fread(&header[0], 1, header.size(), in), header.size());
+    std::fclose(in);
+    EXPECT_NE(header, std::string("SQLite format 3\0", 16));
+}
+
+TEST_F(DatabaseConnTest, TemplateTextIsStoredAsOneRowWithItsQuotes)
+{
+    for (const std::string text : {"O'Neil", "it''s", "x'); DELETE FROM Test; --", "\"quoted\""}) {
+        SCOPED_TRACE(text);
+        const int before = countOf(text);
+        CDatabaseConn::beginTransaction();
+        EXPECT_TRUE(TestSession::insert(text));
+        CDatabaseConn::commitTransaction();
+        EXPECT_EQ(countOf(text), before + 1);
+        RowKit::CSQLite3Recordset records;
+        ASSERT_TRUE(database().execute("SELECT Name FROM Test ORDER BY rowid DESC LIMIT 1", records));
+        EXPECT_EQ(records.GetString("Name"), text);
+    }
+}
+
+TEST_F(DatabaseConnTest, GuardedExecuteTurnsErrorsIntoFalseAndLogsNothing)
+{
+    Keel::LogCapture capture;
+    RowKit::CSQLite3Recordset records;
+    ASSERT_TRUE(database().execute("SELECT Name FROM Test", records));
+    EXPECT_FALSE(database().execute("INSERT INTO Missing (Name) VALUES ('x')"));
+    EXPECT_FALSE(database().execute("SELECT Name FROM Missing", records));
+    EXPECT_TRUE(records.IsEOF());
+    EXPECT_FALSE(database().execute("SELECT Name FROM Test WHERE Name = ?", {"a", "b"}, records));
+    EXPECT_FALSE(database().execute("SELEC 1"));
+    EXPECT_TRUE(capture.records().empty());
+}
+
+TEST_F(DatabaseConnTest, BatchWhoseThirdStatementFailsCommitsTheOthers)
+{
+    EXPECT_TRUE(database().begin());
+    EXPECT_TRUE(TestSession::insert("batch row 1"));
+    EXPECT_TRUE(TestSession::insert("batch row 2"));
+    EXPECT_FALSE(database().execute("INSERT INTO Missing (Name) VALUES ('batch row 3')"));
+    EXPECT_TRUE(TestSession::insert("batch row 4"));
+    EXPECT_TRUE(database().commit());
+    for (const char* name : {"batch row 1", "batch row 2", "batch row 4"}) {
+        EXPECT_EQ(countOf(name), 1) << name;
+    }
+}
+
+TEST_F(DatabaseConnTest, InsertReportsARowThatWasNotStored)
+{
+    ASSERT_TRUE(database().execute("ALTER TABLE Test RENAME TO TestAside"));
+    EXPECT_FALSE(TestSession::insert("lost"));
+    ASSERT_TRUE(database().execute("ALTER TABLE TestAside RENAME TO Test"));
+    EXPECT_EQ(countOf("lost"), 0);
+}
+
+TEST(DatabaseConnDeathTest, FileThatDoesNotOpenIsLoggedOnceAndEveryStatementFails)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, without an open connection
+    EXPECT_EXIT(
+        {
+            visitortest::prepareVisitorDatabase();
+            RowKit::CSQLite3Conn::SetStaticKey("a key the file was not written with");
+            Keel::LogCapture capture;
+            RowKit::CSQLite3Recordset records;
+            const bool anyRan = database().execute("SELECT Name FROM Test", records) || !records.IsEOF() ||
+                                TestSession::insert("lost") || database().execute("SELECT 1");
+            const size_t fatal = capture.count(
+                Keel::LogLevel::Fatal,
+                "data base error, error code: 26, error message: file is encrypted or is not a database");
+            std::fprintf(stderr, "fatal lines: %zu, any statement ran: %d, lines: %zu\n", fatal, anyRan,
+                         capture.records().size());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "fatal lines: 1, any statement ran: 0, lines: 1");
+}
+
+class DatabaseConnConcurrency : public DatabaseConnTest {};
+
+TEST_F(DatabaseConnConcurrency, ExportCopiesAWholeDatabaseWhileAnotherThreadWrites)
+{
+    constexpr int kRowsPerBatch = 10;
+    const std::string text = "exported while written " + std::string(4000, 'x');  // a batch spans many pages
+    const int before = countOf(text);
+    std::atomic<int> batches{0};
+    std::atomic<bool> stop{false};
+    struct Writer {
+        std::thread thread;
+        std::atomic<bool>& stop;
+        ~Writer()
+        {
+            stop = true;
+            thread.join();
+        }
+    } writer{std::thread([&] {
+                 while (!stop) {
+                     CDatabaseConn::beginTransaction();
+                     for (int i = 0; i < kRowsPerBatch; ++i) {
+                         TestSession::insert(text);
+                     }
+                     CDatabaseConn::commitTransaction();
+                     ++batches;
+                 }
+             }),
+             stop};
+
+    // Copies while the writer runs, each into a folder of its own; they are read once it stops.
+    constexpr int kCopies = 30;
+    scratch::Folder target;
+    for (int round = 0; round < kCopies; ++round) {
+        const int seen = batches.load();
+        while (batches.load() == seen) {
+            std::this_thread::yield();  // at least one more batch before each copy
+        }
+        fs::create_directory(target("/" + std::to_string(round)));
+        SchemaShift::DBImplHelperParams params;
+        params.destPath = target("/" + std::to_string(round));
+        params.destFolder = "VisitorManagement.S";
+        params.sourcePath = dbPath_;
+        params.dbNames = {"VisitorManagement"};
+        std::string msg;
+        ASSERT_TRUE(CDatabaseConn::runExclusive(
+            [&] { return SchemaShift::CDBExportAndImportImplHelper().copyFiles(msg, params); }))
+            << msg;
+    }
+    stop = true;
+
+    for (int round = 0; round < kCopies; ++round) {
+        SCOPED_TRACE(round);
+        RowKit::CSQLite3Conn copy;
+        copy.Open(target("/" + std::to_string(round) + "/VisitorManagement.S/VisitorManagement"), false,
+                  visitortest::kDatabaseKey);
+        RowKit::CSQLite3Recordset records;
+        copy.Execute("PRAGMA integrity_check", records);
+        EXPECT_EQ(records.GetString(0), "ok");
+        copy.Execute("SELECT COUNT(*) FROM Test WHERE Name = ?", {text}, records);
+        const int copied = records.GetInt(0) - before;
+        EXPECT_GT(copied, 0);
+        EXPECT_EQ(copied % kRowsPerBatch, 0) << copied << " rows: a batch was cut";
+    }
+}
+
+}  // namespace

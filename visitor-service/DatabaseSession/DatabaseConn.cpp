@@ -1,0 +1,86 @@
+#include "DatabaseSession/DatabaseConn.h"
+
+#include "CommonMethod/UserDataPath.h"
+#include "keel/CodePage.h"
+#include "keel/FileUtil.h"
+#include "keel/Log.h"
+
+namespace visitorserver {
+
+namespace {
+
+const char kDatabaseName[] = "VisitorManagement";
+
+// The guarded execute: a database error becomes false.
+template <typename Run>
+bool guarded(Run run)
+{
+    try {
+        return run();
+    } catch (const RowKit::CSQlite3Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+CDatabaseConn::CDatabaseConn()
+{
+    Keel::FileUtil::InitCurExeDirUtf8(Keel::LocalToUTF8(Keel::FileUtil::GetCurExeDir()));
+    const std::string path =
+        Keel::LocalToUTF8(Keel::CSingleton<comm_method::CUserDataPath>::Instance().componentPath() + kDatabaseName);
+    try {
+        Open(path, true, std::string());
+    } catch (const RowKit::CSQlite3Error& error) {
+        LOG_FATAL("data base error, error code: %d, error message: %s", error.ErrCode(), error.ErrMsg());
+    }
+}
+
+bool CDatabaseConn::execute(const std::string& sql)
+{
+    return guarded([&] { return Execute(sql); });
+}
+
+bool CDatabaseConn::execute(const std::string& sql, RowKit::CSQLite3Recordset& records)
+{
+    return guarded([&] { return Execute(sql, records); });
+}
+
+bool CDatabaseConn::execute(const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    return guarded([&] { return Execute(sql, params); });
+}
+
+bool CDatabaseConn::execute(const std::string& sql, const RowKit::CSQLite3Params& params,
+                            RowKit::CSQLite3Recordset& records)
+{
+    return guarded([&] { return Execute(sql, params, records); });
+}
+
+bool CDatabaseConn::begin()
+{
+    return Begin();
+}
+
+bool CDatabaseConn::commit()
+{
+    return Commit();
+}
+
+void CDatabaseConn::beginTransaction()
+{
+    Keel::CSingleton<CDatabaseConn>::Instance().begin();
+}
+
+void CDatabaseConn::commitTransaction()
+{
+    Keel::CSingleton<CDatabaseConn>::Instance().commit();
+}
+
+bool CDatabaseConn::runExclusive(const std::function<bool()>& work)
+{
+    RowKit::CSQLite3Conn::CHold hold(Keel::CSingleton<CDatabaseConn>::Instance());
+    return work();
+}
+
+}  // namespace visitorserver

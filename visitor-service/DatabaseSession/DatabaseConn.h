@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "keel/Singleton.h"
+#include "rowkit/SQLite3Conn.h"
+
+namespace visitorserver {
+
+// The one connection to the visitor database, "VisitorManagement" in the component's user-data
+// folder, shared by every thread of the service: Keel::CSingleton<CDatabaseConn>::Instance().
+//
+// It is opened on first use, with the key that start-up gave RowKit::CSQLite3Conn::SetStaticKey
+// after the schema check; a file that cannot be opened is logged once (Fatal) and every later
+// statement then fails. Statements are serialised; a batch (begin to commit) holds the connection
+// for its thread, so other threads' statements wait and never join it. A thread with a batch open
+// must not wait for another thread that uses the database.
+class CDatabaseConn : public Keel::CNoncopyable, public RowKit::CSQLite3Conn {
+public:
+    // Guarded execute: true when the statement ran; a database error gives false and is not
+    // logged. Outside values go in `params`, bound to the statement's "?" in order. A query fills
+    // `records` (empty when it failed).
+    bool execute(const std::string& sql);
+    bool execute(const std::string& sql, RowKit::CSQLite3Recordset& records);
+    bool execute(const std::string& sql, const RowKit::CSQLite3Params& params);
+    bool execute(const std::string& sql, const RowKit::CSQLite3Params& params, RowKit::CSQLite3Recordset& records);
+
+    // A batch of the calling thread; every begin needs its commit on the same thread. There is no
+    // rollback: the batch commits whatever statements succeeded.
+    bool begin();
+    bool commit();
+    static void beginTransaction();
+    static void commitTransaction();
+
+    // Runs `work` on the calling thread while it holds the connection with no transaction open,
+    // so the database file is complete and nothing writes it; returns work's result. For copying
+    // the file (configuration export).
+    static bool runExclusive(const std::function<bool()>& work);
+
+private:
+    friend class Keel::CSingleton<CDatabaseConn>;
+    CDatabaseConn();
+    ~CDatabaseConn() = default;
+};
+
+}  // namespace visitorserver
