@@ -59,9 +59,10 @@ constexpr Route kRoutes[] = {
     {RequestKind::PermissionRegister, "CPermissionRegisterComm",
      "/Orbit/v1/framework/permission/register", HTTP_POST,
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    // Sent only on the session-end path, which must not hold up the log-off: short, no retry.
     {RequestKind::GetComponentID, "CGetComponentIDComm",
      "/Orbit/v1/framework/component/query", HTTP_POST,
-     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 2000, false},
     {RequestKind::Messages, "CMessagesComm",
      "/Orbit/v1/framework/messages/subscribe", HTTP_POST,
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
