@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace frameworkhost {
+
+// Starts component programs and watches them until they end. Each program runs in a process
+// group of its own (so a terminal's Ctrl-C reaches only the host), with an argument list (never
+// through a shell), a clean signal mask, stdin from /dev/null and no descriptor of the host but
+// stdout and stderr. One thread per program waits for its end. Thread-safe.
+class CComponentLauncher {
+public:
+    ~CComponentLauncher();  // stop()
+
+    // Starts `program` with the arguments `args` (argv[0] is `program`) and the environment
+    // `env` ("NAME=value" texts). False (logged) when it cannot be started.
+    bool launch(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env);
+
+    // How many started programs are still running.
+    size_t running() const;
+    // Waits at most `timeoutMs` for every started program to end; true when none runs any more.
+    bool waitAll(int timeoutMs);
+    // Sends `signal` to the process group of every program still running.
+    void signalAll(int signal);
+    // Kills what still runs (SIGKILL) and joins the watching threads.
+    void stop();
+
+private:
+    struct Child {
+        std::string program;
+        pid_t pid = 0;
+        bool ended = false;
+        std::thread watcher;
+    };
+    void watch(Child* child);
+
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    std::vector<std::unique_ptr<Child>> children_;
+};
+
+}  // namespace frameworkhost

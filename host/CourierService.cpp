@@ -1,0 +1,90 @@
+#include "host/CourierService.h"
+
+#include <memory>
+
+#include "JSONStruct/HTTP.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/ParseJSONUtil.h"
+#include "JSONStruct/RegistrationRecords.h"
+#include "courier/CourierRoutes.h"
+#include "keel/Log.h"
+
+namespace frameworkhost {
+namespace {
+
+std::string returnText(const Keel::Error::ErrorCode& code, const std::string& msg,
+                       std::shared_ptr<protocol::IReturnData> data = nullptr)
+{
+    protocol::ReturnData reply(std::move(data));
+    reply.code = code;
+    reply.msg = msg;
+    return reply.ToJson();
+}
+
+std::string success(std::shared_ptr<protocol::IReturnData> data = nullptr)
+{
+    return returnText(Keel::Error::ErrorCode(), "success", std::move(data));
+}
+
+std::string badBody(const courier::Route& row)
+{
+    LOG_WARN("The body of [%s] does not carry its record.", row.name);
+    return returnText(kBadRequestBody, "request body does not parse");
+}
+
+}  // namespace
+
+std::string CCourierService::answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body)
+{
+    const courier::Route* row = courier::findRoute(url);
+    if (row == nullptr) {
+        LOG_WARN("No framework service answers [%s].", protocol::logExcerpt(url).c_str());
+        return returnText(kUnknownRequest, "unknown request");
+    }
+    switch (row->kind) {
+    case courier::RequestKind::ComponentRegister: {
+        protocol::ComponentRegisterInfo info;
+        if (!protocol::TParseJSONStr(info, body)) {
+            return badBody(*row);
+        }
+        registry_.setRegistration(peer.id, info.supportUrlList, info.supportMethodList);
+        LOG_INFO("Component [%s] registered %zu URLs and %zu methods.", peer.component.c_str(),
+                 info.supportUrlList.size(), info.supportMethodList.size());
+        return success();
+    }
+    case courier::RequestKind::PermissionRegister: {
+        protocol::PermissionItemInfos infos;
+        if (!protocol::TParseJSONStr(infos, body)) {
+            return badBody(*row);
+        }
+        std::vector<PermissionEntry> items;
+        for (const protocol::PermissionItem& item : infos.permissionItemList) {
+            items.push_back({item.permissionCode, item.describe});
+        }
+        registry_.setPermissionItems(peer.id, items);
+        return success();
+    }
+    case courier::RequestKind::GetComponentID: {
+        protocol::QueryComponentCondition condition;
+        if (!protocol::TParseJSONStr(condition, body)) {
+            return badBody(*row);
+        }
+        auto list = std::make_shared<protocol::ComponentIDListData>();
+        for (const ComponentEntry& entry : registry_.components()) {
+            list->componentIDList.push_back(entry.component);
+        }
+        return success(list);
+    }
+    case courier::RequestKind::Messages: {
+        protocol::Subscribe subscribe;
+        if (!protocol::TParseJSONStr(subscribe, body)) {
+            return badBody(*row);
+        }
+        registry_.subscribe(peer.id, subscribe.typeList);
+        return success();
+    }
+    }
+    return returnText(kUnknownRequest, "unknown request");
+}
+
+}  // namespace frameworkhost

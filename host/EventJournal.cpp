@@ -1,0 +1,79 @@
+#include "host/EventJournal.h"
+
+namespace frameworkhost {
+
+const char* eventKindName(EventKind kind)
+{
+    switch (kind) {
+    case EventKind::Connect:
+        return "connect";
+    case EventKind::Disconnect:
+        return "disconnect";
+    case EventKind::Request:
+        return "request";
+    case EventKind::Notify:
+        return "notify";
+    case EventKind::Reply:
+        return "reply";
+    }
+    return "";
+}
+
+std::string journalExcerpt(const std::string& text)
+{
+    if (text.size() <= kJournalBodyBytes) {
+        return text;
+    }
+    size_t cut = kJournalBodyBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // text[cut] continues a character: cut before that character starts
+    }
+    return text.substr(0, cut) + "...(" + std::to_string(text.size()) + " bytes)";
+}
+
+uint64_t CEventJournal::addLocked(HostEvent& event)
+{
+    event.seq = ++lastSeq_;
+    event.body = journalExcerpt(event.body);
+    events_.push_back(event);
+    if (events_.size() > kJournalCapacity) {
+        events_.pop_front();
+    }
+    return event.seq;
+}
+
+uint64_t CEventJournal::add(HostEvent event)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return addLocked(event);
+}
+
+uint64_t CEventJournal::addNotification(const std::string& component, const std::string& type, const std::string& body)
+{
+    HostEvent event;
+    event.component = component;
+    event.kind = EventKind::Notify;
+    event.method = type;
+    event.body = body;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t seq = addLocked(event);
+    notifications_.push_back({seq, component, type, event.body});
+    if (notifications_.size() > kJournalCapacity) {
+        notifications_.pop_front();
+    }
+    return seq;
+}
+
+std::vector<HostEvent> CEventJournal::events() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::vector<HostEvent>(events_.begin(), events_.end());
+}
+
+std::vector<NotificationEntry> CEventJournal::notifications() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::vector<NotificationEntry>(notifications_.begin(), notifications_.end());
+}
+
+}  // namespace frameworkhost

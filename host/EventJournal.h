@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace frameworkhost {
+
+// What the host saw from a component.
+enum class EventKind { Connect, Disconnect, Request, Notify, Reply };
+
+const char* eventKindName(EventKind kind);  // "connect", "disconnect", ...
+
+struct HostEvent {
+    uint64_t seq = 0;  // 1, 2, ... in arrival order, never reused
+    std::string component;
+    EventKind kind = EventKind::Connect;
+    bool accepted = false;  // connect only: whether the component's identity was accepted
+    std::string url;        // request, reply: the "url" header, when there is one
+    std::string method;     // request: the "method" header; notify, reply: the IPC method or
+                            // notification type
+    std::string body;       // an excerpt (journalExcerpt) of what came
+};
+
+// A notification a component sent to the framework.
+struct NotificationEntry {
+    uint64_t seq = 0;  // the seq of its event
+    std::string component;
+    std::string type;  // the envelope's "type", or the IPC request's "method" ("initFinish")
+    std::string body;  // an excerpt (journalExcerpt)
+};
+
+// The longest part of a body the journal keeps, in bytes.
+constexpr size_t kJournalBodyBytes = 16384;
+// How many events (and, apart, notifications) the journal keeps; older ones are dropped.
+constexpr size_t kJournalCapacity = 10000;
+
+// `text` cut to kJournalBodyBytes (at a UTF-8 character boundary) and then followed by
+// "...(<n> bytes)" with its full length; a shorter text unchanged.
+std::string journalExcerpt(const std::string& text);
+
+// The host's record of what the components sent, in arrival order: each event gets the next
+// sequence number. Never holds an identity token. Thread-safe.
+class CEventJournal {
+public:
+    // Records `event` (seq and body excerpt are set here) and gives its seq.
+    uint64_t add(HostEvent event);
+    // Records a notification as a Notify event and in the notification list; gives its seq.
+    uint64_t addNotification(const std::string& component, const std::string& type, const std::string& body);
+
+    std::vector<HostEvent> events() const;
+    std::vector<NotificationEntry> notifications() const;
+
+private:
+    uint64_t addLocked(HostEvent& event);
+
+    mutable std::mutex mutex_;
+    uint64_t lastSeq_ = 0;
+    std::deque<HostEvent> events_;
+    std::deque<NotificationEntry> notifications_;
+};
+
+}  // namespace frameworkhost

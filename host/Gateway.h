@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/ComponentLink.h"
+#include "host/EventJournal.h"
+#include "host/Registry.h"
+#include "host/TestSwitches.h"
+
+namespace frameworkhost {
+
+// The names of the gateway's files in the runtime directory.
+constexpr const char kGatewayAddressFile[] = "gateway.addr";  // "127.0.0.1:<port>"
+constexpr const char kGatewayTokenFile[] = "gateway.token";   // the access token
+
+// True when `a` and `b` are the same text; the time taken does not depend on where they differ.
+bool sameSecret(const std::string& a, const std::string& b);
+
+// The loopback HTTP gateway: on 127.0.0.1 only, every request must carry "Authorization: Bearer
+// <token>" (a random token drawn at start; 401 otherwise). It forwards /Orbit/ requests to the
+// component that registered the path and serves the /host/ routes (docs/host.md). Its handlers
+// run on the HTTP library's own threads; a forwarded call waits there.
+class CGateway {
+public:
+    CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches);
+    ~CGateway();  // stop()
+
+    // Binds 127.0.0.1:`port` (0: a free port), draws the token, writes the token file and then
+    // the address file (both 0600) into `runtimeDir`, and starts serving. False with `error` set
+    // (nothing left running) when any step fails.
+    bool start(int port, const std::string& runtimeDir, int replyTimeoutMs, std::string& error);
+    // Takes no new requests; those under way run on. Does not wait.
+    void stopIntake();
+    // stopIntake, then waits for the requests under way and removes the two files.
+    void stop();
+
+    int port() const;
+    const std::string& token() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace frameworkhost

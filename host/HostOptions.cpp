@@ -1,0 +1,91 @@
+#include "host/HostOptions.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "ipcbridge/IpcSettings.h"
+#include "keel/FileUtil.h"
+
+namespace frameworkhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string absolutePath(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    fs::path normal = (error ? fs::path(path) : absolute).lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) {
+        normal = normal.parent_path();  // "/run/x/" -> "/run/x"
+    }
+    return normal.string();
+}
+
+// A program named without a folder lies beside framework-host; any other is a path.
+std::string programPath(const std::string& program)
+{
+    if (program.find('/') == std::string::npos) {
+        return Keel::FileUtil::GetCurExeDir() + program;
+    }
+    return absolutePath(program);
+}
+
+}  // namespace
+
+int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
+{
+    CLI::App app{
+        "framework-host: the stand-in for the host client framework. It serves the components' IPC "
+        "link, starts the components, answers their requests to the framework and offers a loopback "
+        "HTTP gateway (see docs/host.md)."};
+    app.option_defaults()->always_capture_default();
+    std::string runtimeDir = ipcbridge::SocketDirectory();
+    app.add_option("--runtime-dir", runtimeDir, "folder of the IPC sockets and the gateway files (made 0700)")
+        ->type_name("DIR");
+    app.add_option("--user-data-root", options.userDataRoot,
+                   "folder that stands for the public users folder, given to the components")
+        ->type_name("DIR");
+    app.add_option("--http-port", options.httpPort, "gateway port on 127.0.0.1 (0: a free port)")
+        ->type_name("PORT")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--start", options.programs,
+                   "a component program to start (repeatable), beside framework-host "
+                   "or by path")
+        ->type_name("PROGRAM")
+        ->allow_extra_args(false);
+    app.add_option("--component-args", options.componentArgs, "the fourth argument given to every component")
+        ->type_name("TEXT");
+    app.add_option("--reply-timeout", options.replyTimeoutMs, "longest wait for a component's reply, in ms")
+        ->type_name("MS")
+        ->check(CLI::Range(1, 3600000));
+    app.add_option("--token", options.token,
+                   "the IPC identity token every component must present (default: each component's own)")
+        ->type_name("TOKEN");
+    app.add_option("--grace", options.graceMs,
+                   "wait for the components to end after \"clientDisconnected\" before SIGTERM, in ms")
+        ->type_name("MS")
+        ->check(CLI::Range(0, 3600000));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : 2;
+    }
+    if (runtimeDir.empty()) {
+        std::cerr << "--runtime-dir: a folder is needed." << std::endl;
+        return 2;
+    }
+    options.runtimeDir = absolutePath(runtimeDir);
+    if (!options.userDataRoot.empty()) {
+        options.userDataRoot = absolutePath(options.userDataRoot);
+    }
+    for (std::string& program : options.programs) {
+        program = programPath(program);
+    }
+    return -1;
+}
+
+}  // namespace frameworkhost

@@ -1,0 +1,52 @@
+#include "host/EventJournal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using frameworkhost::CEventJournal;
+using frameworkhost::EventKind;
+using frameworkhost::HostEvent;
+using frameworkhost::journalExcerpt;
+using frameworkhost::kJournalBodyBytes;
+using frameworkhost::kJournalCapacity;
+
+TEST(EventJournal, KeepsABoundedExcerptCutAtACharacterBoundary)
+{
+    EXPECT_EQ(journalExcerpt("{\"a\": 1}"), "{\"a\": 1}");
+    const std::string exact(kJournalBodyBytes, 'x');
+    EXPECT_EQ(journalExcerpt(exact), exact);
+
+    // "é" (two bytes) straddles the limit: it is left out whole.
+    const std::string text = std::string(kJournalBodyBytes - 1, 'x') + "\xC3\xA9" + "tail";
+    EXPECT_EQ(journalExcerpt(text),
+              std::string(kJournalBodyBytes - 1, 'x') + "...(" + std::to_string(text.size()) + " bytes)");
+}
+
+TEST(EventJournal, NumbersEventsInArrivalOrderAndDropsTheOldestBeyondItsCapacity)
+{
+    CEventJournal journal;
+    HostEvent connect;
+    connect.component = "VisitorManagement.S";
+    connect.kind = EventKind::Connect;
+    connect.accepted = true;
+    EXPECT_EQ(journal.add(connect), 1u);
+    EXPECT_EQ(journal.addNotification("VisitorManagement.S", "initFinish", "{\"method\": \"initFinish\"}"), 2u);
+
+    ASSERT_EQ(journal.events().size(), 2u);
+    EXPECT_EQ(journal.events()[1].kind, EventKind::Notify);
+    EXPECT_EQ(journal.events()[1].method, "initFinish");
+    ASSERT_EQ(journal.notifications().size(), 1u);
+    EXPECT_EQ(journal.notifications()[0].seq, 2u);
+
+    for (size_t i = 0; i < kJournalCapacity; ++i) {
+        journal.add(connect);
+    }
+    const std::vector<HostEvent> events = journal.events();
+    ASSERT_EQ(events.size(), kJournalCapacity);
+    EXPECT_EQ(events.front().seq, 3u);
+    EXPECT_EQ(events.back().seq, kJournalCapacity + 2);
+    EXPECT_EQ(journal.notifications().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "host/HostOptions.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "keel/FileUtil.h"
+
+namespace {
+
+using frameworkhost::HostOptions;
+using frameworkhost::parseHostOptions;
+
+// parseHostOptions over a command line given as words.
+int parse(std::vector<std::string> words, HostOptions& options)
+{
+    words.insert(words.begin(), "framework-host");
+    std::vector<const char*> argv;
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = parseHostOptions(static_cast<int>(argv.size()), argv.data(), options);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return status;
+}
+
+TEST(HostOptions, ReadsEveryOptionAndResolvesPaths)
+{
+    HostOptions options;
+    ASSERT_EQ(parse({"--runtime-dir", "/run/vs/", "--user-data-root", "/data/users", "--http-port", "8080", "--start",
+                     "VisitorService", "--start", "/opt/vs/bin/LogViewer", "--component-args", "3 x", "--reply-timeout",
+                     "250", "--token", "ABC", "--grace", "100"},
+                    options),
+              -1);
+    EXPECT_EQ(options.runtimeDir, "/run/vs");
+    EXPECT_EQ(options.userDataRoot, "/data/users");
+    EXPECT_EQ(options.httpPort, 8080);
+    EXPECT_EQ(options.programs,
+              (std::vector<std::string>{Keel::FileUtil::GetCurExeDir() + "VisitorService", "/opt/vs/bin/LogViewer"}));
+    EXPECT_EQ(options.componentArgs, "3 x");
+    EXPECT_EQ(options.replyTimeoutMs, 250);
+    EXPECT_EQ(options.token, "ABC");
+    EXPECT_EQ(options.graceMs, 100);
+
+    HostOptions relative;
+    ASSERT_EQ(parse({"--runtime-dir", "run/../sockets", "--start", "./bin/Component"}, relative), -1);
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(relative.runtimeDir, cwd + "/sockets");
+    EXPECT_EQ(relative.programs, std::vector<std::string>{cwd + "/bin/Component"});
+}
+
+TEST(HostOptions, DefaultsServeAComponentOnItsOwnSettings)
+{
+    HostOptions options;
+    ASSERT_EQ(parse({}, options), -1);
+    EXPECT_FALSE(options.runtimeDir.empty());
+    EXPECT_EQ(options.httpPort, 0);
+    EXPECT_TRUE(options.programs.empty());
+    EXPECT_EQ(options.componentArgs, "0 0");
+    EXPECT_EQ(options.replyTimeoutMs, 10000);
+    EXPECT_EQ(options.token, "");
+}
+
+TEST(HostOptions, UsageErrorsEndWithTwoAndHelpWithZero)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        int status;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, 0},
+        {"unknown option", {"--frobnicate"}, 2},
+        {"port out of range", {"--http-port", "70000"}, 2},
+        {"port not a number", {"--http-port", "eighty"}, 2},
+        {"reply time-out of zero", {"--reply-timeout", "0"}, 2},
+        {"missing value", {"--start"}, 2},
+        {"empty runtime dir", {"--runtime-dir", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        EXPECT_EQ(parse(c.words, options), c.status) << c.name;
+    }
+}
+
+}  // namespace

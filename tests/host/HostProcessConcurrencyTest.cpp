@@ -1,0 +1,193 @@
+// framework-host as a real process with real test components (host/testing/HostTestComponent.cpp),
+// reached through its gateway.
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HostTestKit.h"
+
+namespace {
+
+using hosttest::elements;
+using hosttest::eventually;
+using hosttest::GatewayClient;
+using hosttest::HostProcess;
+using hosttest::Installation;
+using hosttest::text;
+namespace fs = std::filesystem;
+
+const std::string kGuid = "0123456789abcdef0123456789ABCDEF";
+
+// The (kind, url or method) of each event of `component`, in journal order.
+std::vector<std::string> eventTrail(const GatewayClient& gateway, const std::string& component)
+{
+    std::vector<std::string> trail;
+    const protocol::JsonPtr events = gateway.getJson("/host/events");
+    for (const cJSON* event : elements(events.get())) {
+        if (text(event, "component") == component) {
+            const std::string url = text(event, "url");
+            trail.push_back(text(event, "kind") + " " + (url.empty() ? text(event, "method") : url));
+        }
+    }
+    return trail;
+}
+
+TEST(HostProcessConcurrency, RoutesGatewayRequestsToTheComponentThatRegisteredThem)
+{
+    Installation installation;
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-timeout", "300", "--component-args", "7 x"});
+    HostProcess host(installation, args);
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+
+    // The component's connect, its three typed requests and its "initFinish", in this order.
+    EXPECT_EQ(eventTrail(gateway, "ComponentA"),
+              (std::vector<std::string>{"connect ", "request /Orbit/v1/framework/component/register",
+                                        "request /Orbit/v1/framework/permission/register",
+                                        "request /Orbit/v1/framework/messages/subscribe", "notify initFinish"}));
+
+    struct Case {
+        const char* name;
+        const char* verb;
+        std::string path;
+        httplib::Headers headers;
+        int status;
+        std::string url;     // what the component saw as "url"
+        std::string method;  // and as "method"
+    };
+    const std::string item = "/Orbit/v1/ComponentA/item";
+    const std::vector<Case> cases = {
+        {"GET with a GUID segment and a query",
+         "GET",
+         item + "/" + kGuid + "?page=2",
+         {},
+         200,
+         item + "/" + kGuid,
+         "POST_GET"},
+        {"POST", "POST", item, {}, 200, item, "POST"},
+        {"DELETE", "DELETE", item + "/" + kGuid, {}, 200, item + "/" + kGuid, "POST_DELETE"},
+        {"X-Method overrides", "POST", item, {{"X-Method", "POST_GET"}}, 200, item, "POST_GET"},
+        {"doubled and trailing slashes",
+         "POST",
+         "//Orbit/v1/ComponentA//item/",
+         {},
+         200,
+         "//Orbit/v1/ComponentA//item/",
+         "POST"},
+        {"unregistered path under the component's prefix",
+         "POST",
+         "/Orbit/v1/ComponentA/other",
+         {},
+         200,
+         "/Orbit/v1/ComponentA/other",
+         "POST"},
+        {"31-character segment still reaches the prefix",
+         "GET",
+         item + "/" + kGuid.substr(1),
+         {},
+         200,
+         item + "/" + kGuid.substr(1),
+         "POST_GET"},
+        {"a path no component claims", "GET", "/Orbit/v1/nobody/item", {}, 404, "", ""},
+        {"a registered path that never answers", "GET", "/Orbit/v1/ComponentA/silent", {}, 504, "", ""},
+    };
+    for (const Case& c : cases) {
+        const httplib::Result result = gateway.send(c.verb, c.path, "{\"probe\": 1}", c.headers);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->status, c.status) << c.name;
+        if (c.status == 200) {
+            const protocol::JsonPtr reply(cJSON_Parse(result->body.c_str()));
+            const cJSON* data = cJSON_GetObjectItemCaseSensitive(reply.get(), "data");
+            EXPECT_EQ(text(data, "url"), c.url) << c.name;
+            EXPECT_EQ(text(data, "method"), c.method) << c.name;
+            EXPECT_EQ(text(data, "componentArgs"), "7 x") << c.name;
+        }
+    }
+
+    // Access token: wrong or missing -> 401 on every route.
+    for (const std::string& path : {std::string("/host/events"), item}) {
+        EXPECT_EQ(gateway.send("GET", path, "", {}, std::string("wrong"))->status, 401) << path;
+        EXPECT_EQ(gateway.send("GET", path, "", {{"Authorization", ""}})->status, 401) << path;
+    }
+
+    // An IPC method call with a reply, and one to a component that is not there.
+    const httplib::Result echo =
+        gateway.send("POST", "/host/components/ComponentA/ipc", R"({"method": "echo", "data": {"n": 5}})");
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->status, 200);
+    const protocol::JsonPtr echoed(cJSON_Parse(echo->body.c_str()));
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(echoed.get(), "data"), "n")->valueint,
+              5);
+    EXPECT_EQ(gateway.send("POST", "/host/components/Nobody/ipc", R"({"method": "echo"})")->status, 404);
+
+    // A pushed notification reaches the subscriber, which acknowledges it.
+    const httplib::Result pushed =
+        gateway.send("POST", "/host/notify", R"({"guid": "G1", "type": "ComponentAPing", "data": {}})");
+    ASSERT_TRUE(pushed);
+    EXPECT_NE(pushed->body.find("\"ComponentA\""), std::string::npos) << pushed->body;
+    const protocol::JsonPtr unheard(
+        cJSON_Parse(gateway.send("POST", "/host/notify", R"({"guid": "G2", "type": "nobodyListens"})")->body.c_str()));
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItemCaseSensitive(unheard.get(), "deliveredTo")), 0);
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<std::string> trail = eventTrail(gateway, "ComponentA");
+        return !trail.empty() && trail.back() == "notify pushReceived";
+    }));
+    EXPECT_EQ(gateway.send("POST", "/host/notify", "not json")->status, 400);
+}
+
+TEST(HostProcessConcurrency, AComponentThatDiesTakesOnlyItselfAway)
+{
+    Installation installation;
+    HostProcess host(installation, installation.hostArgs({"ComponentA", "ComponentB"}));
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
+
+    const httplib::Result died = gateway.send("POST", "/Orbit/v1/ComponentA/item/die");
+    ASSERT_TRUE(died);
+    EXPECT_EQ(died->status, 502);
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<std::string> trail = eventTrail(gateway, "ComponentA");
+        return !trail.empty() && trail.back() == "disconnect ";
+    }));
+    EXPECT_EQ(gateway.send("GET", "/Orbit/v1/ComponentA/item")->status, 404);
+    EXPECT_EQ(gateway.send("GET", "/Orbit/v1/ComponentB/item")->status, 200);
+    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+    ASSERT_EQ(cJSON_GetArraySize(registrations.get()), 1);
+    EXPECT_EQ(text(cJSON_GetArrayItem(registrations.get(), 0), "component"), "ComponentB");
+}
+
+TEST(HostProcessConcurrency, AStopSignalTellsTheComponentsAndEndsWithStatusZero)
+{
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(stopSignal);
+        Installation installation;
+        std::vector<std::string> args = installation.hostArgs({"ComponentA", "StubbornB"});
+        args.insert(args.end(), {"--grace", "300"});
+        HostProcess host(installation, args);
+        GatewayClient gateway(installation.runtimeDir());
+        ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
+        std::vector<int> pids;
+        const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+        for (const cJSON* entry : elements(registrations.get())) {
+            pids.push_back(cJSON_GetObjectItemCaseSensitive(entry, "pid")->valueint);
+        }
+        ASSERT_EQ(pids.size(), 2u);
+
+        host.signal(stopSignal);
+        EXPECT_EQ(host.waitExit(), std::optional<int>(0));
+        // ComponentA heard "clientDisconnected"; StubbornB ignored it and was ended by SIGTERM.
+        EXPECT_TRUE(fs::exists(installation.markersDir() + "/ComponentA.disconnected"));
+        EXPECT_FALSE(fs::exists(installation.markersDir() + "/StubbornB.disconnected"));
+        for (const int pid : pids) {
+            EXPECT_NE(::kill(pid, 0), 0) << "component process " << pid << " still runs";
+        }
+        EXPECT_FALSE(fs::exists(installation.runtimeDir() + "/gateway.token"));
+        EXPECT_FALSE(fs::exists(installation.runtimeDir() + "/ServerFramework"));
+    }
+}
+
+}  // namespace

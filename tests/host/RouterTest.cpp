@@ -1,0 +1,120 @@
+#include "host/Router.h"
+
+#include <gtest/gtest.h>
+
+#include "host/Registry.h"
+
+namespace {
+
+using frameworkhost::CRegistry;
+using frameworkhost::normalizeUrl;
+using frameworkhost::urlMatches;
+using frameworkhost::urlPrefix;
+
+const std::string kGuid = "0123456789abcdef0123456789ABCDEF";
+
+TEST(Router, NormalisesPathsAsTheComponentsDo)
+{
+    struct Case {
+        std::string url;
+        std::string normal;
+    };
+    const Case cases[] = {
+        {"/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid,
+         "/Orbit/v1/visitorManagement/visitor/appointment/<guid>"},
+        {"//Orbit/v1//visitor/" + kGuid + "/", "/Orbit/v1/visitor/<guid>"},
+        {"/Orbit/v1/visitor/123", "/Orbit/v1/visitor/<id>"},
+        {"/Orbit/v1/visitor/" + kGuid.substr(1), "/Orbit/v1/visitor/" + kGuid.substr(1)},
+        {"/Orbit/v1/visitor/" + kGuid + "x", "/Orbit/v1/visitor/" + kGuid + "x"},
+        {"/Orbit/v1/visitor/<guid>", "/Orbit/v1/visitor/<guid>"},
+        {"///", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(normalizeUrl(c.url), c.normal) << c.url;
+    }
+}
+
+TEST(Router, MatchesRegisteredUrlsAndTakesThreeSegmentsAsThePrefix)
+{
+    const std::string pattern = "/Orbit/v1/visitorManagement/visitor/appointment/<guid>";
+    EXPECT_TRUE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid));
+    EXPECT_TRUE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid + "/"));
+    EXPECT_TRUE(urlMatches(pattern, pattern));
+    EXPECT_FALSE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/123"));
+    EXPECT_FALSE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment"));
+
+    EXPECT_EQ(urlPrefix("/Orbit/v1/visitorManagement/visitor/appointment"), "/Orbit/v1/visitorManagement");
+    EXPECT_EQ(urlPrefix("//Orbit//v1/visitorManagement"), "/Orbit/v1/visitorManagement");
+    EXPECT_EQ(urlPrefix("/Orbit/v1"), "");
+}
+
+// Two components with their registrations, as the courier service leaves them.
+class RegistryRouting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry_.addComponent(peer(1, "VisitorManagement.S"));
+        registry_.addComponent(peer(2, "Other.S"));
+        registry_.setRegistration(1,
+                                  {"/Orbit/v1/visitorManagement/visitor/appointment/<guid>",
+                                   "/Orbit/v1/visitorManagement/visitor/appointment"},
+                                  {"getPermCode"});
+        registry_.setRegistration(2, {"/Orbit/v1/other/thing", "/Orbit/v1/visitorManagement/shared"}, {});
+    }
+    static ipcbridge::PeerInfo peer(ipcbridge::ConnectionId id, const std::string& component)
+    {
+        ipcbridge::PeerInfo info;
+        info.id = id;
+        info.component = component;
+        info.accepted = true;
+        return info;
+    }
+    std::string routeOf(const std::string& path) const
+    {
+        const auto target = registry_.route(path);
+        return target ? target->component : "none";
+    }
+
+    CRegistry registry_;
+};
+
+TEST_F(RegistryRouting, SendsAPathToTheComponentThatRegisteredItElseToThePrefixOwner)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string component;
+    };
+    const Case cases[] = {
+        {"exact", "/Orbit/v1/visitorManagement/visitor/appointment", "VisitorManagement.S"},
+        {"GUID segment", "/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid, "VisitorManagement.S"},
+        {"a match beats an earlier prefix", "/Orbit/v1/visitorManagement/shared", "Other.S"},
+        {"unregistered path under a prefix: first claimant", "/Orbit/v1/visitorManagement/unknown",
+         "VisitorManagement.S"},
+        {"other component", "/Orbit/v1/other/thing", "Other.S"},
+        {"no prefix claims it", "/Orbit/v1/nobody/thing", "none"},
+        {"too short for a prefix", "/Orbit/v1", "none"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(routeOf(c.path), c.component) << c.name;
+    }
+}
+
+TEST_F(RegistryRouting, ADisconnectedComponentTakesItsRoutesAndSubscriptionsAlong)
+{
+    registry_.subscribe(1, {"deviceLogin", "alarmMessage"});
+    registry_.subscribe(1, {"deviceLogin", "deviceRemoved"});
+    registry_.subscribe(2, {"deviceLogin"});
+    ASSERT_EQ(registry_.components()[0].subscriptions,
+              (std::vector<std::string>{"deviceLogin", "alarmMessage", "deviceRemoved"}));
+    EXPECT_EQ(registry_.subscribers("deviceLogin").size(), 2u);
+
+    registry_.removeComponent(1);
+    EXPECT_EQ(routeOf("/Orbit/v1/visitorManagement/visitor/appointment"), "Other.S");  // its prefix now
+    EXPECT_EQ(registry_.subscribers("deviceLogin").size(), 1u);
+    EXPECT_FALSE(registry_.findComponent("VisitorManagement.S"));
+    EXPECT_FALSE(registry_.subscribe(1, {"late"}));
+}
+
+}  // namespace
