@@ -1,0 +1,271 @@
+#include "Communication/Cmd/CmdManager.h"
+
+#include <cstdint>
+#include <map>
+
+#include "Communication/LpcInterface.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/RegistrationRecords.h"
+#include "JSONStruct/StringConvert.h"
+#include "courier/ComponentRegisterComm.h"
+#include "courier/PermissionRegisterComm.h"
+#include "keel/Error.h"
+#include "keel/Log.h"
+
+namespace visitorserver {
+
+namespace {
+
+const std::string kGuidSegment = "<guid>";
+const std::string kIdSegment = "<id>";
+constexpr size_t kGuidLength = 32;
+
+const std::string kTemplateTests = "/Orbit/v1/template/tests";
+const std::string kVisitorManagement = "/Orbit/v1/visitorManagement/";
+
+// One route: its pattern and the command object's operation that answers it.
+struct RouteRow {
+    std::string pattern;
+    CCmdManager::Callback callback;
+};
+
+// The routes in the order they are registered with the framework.
+const RouteRow kRoutes[] = {
+    {kTemplateTests, &CLpcCmd::templateTest},
+    {kVisitorManagement + "visitor/appointment", &CLpcCmd::appointment},
+    {kVisitorManagement + "visitor/appointmentByCondition", &CLpcCmd::appointmentByCondition},
+    {kVisitorManagement + "visitor/appointment/" + kGuidSegment, &CLpcCmd::appointmentWithGuid},
+    {kVisitorManagement + "setting/basic", &CLpcCmd::basicSetting},
+    {kVisitorManagement + "visitor/accessPointGroup", &CLpcCmd::accessPointGroup},
+    {kVisitorManagement + "visitor/accessPointGroup/" + kGuidSegment, &CLpcCmd::accessPointGroupWithGuid},
+    {kVisitorManagement + "visitor/visitorRecord", &CLpcCmd::visitorRecord},
+    {kVisitorManagement + "visitor/visitorErrorRecord/" + kGuidSegment, &CLpcCmd::visitorErrorRecord},
+    {kVisitorManagement + "config/visitorRight", &CLpcCmd::visitorRight},
+    {kVisitorManagement + "permission", &CLpcCmd::permission},
+    {kVisitorManagement + "visitor/visitorDownLoadFaildRecord", &CLpcCmd::visitorDownloadFailedRecord},
+};
+
+// The IPC methods in the order they are registered with the framework.
+const RouteRow kMethods[] = {
+    {"getPermCode", &CLpcCmd::getPermissionCode},
+    {"exportConfigurationFiles", &CLpcCmd::exportConfigFile},
+    {"importConfigurationFiles", &CLpcCmd::importConfigFile},
+    {"clientDisconnected", &CLpcCmd::exitProcess},
+};
+
+// A permission item as the framework defines it: four flags, two numbers and a description.
+struct PermissionDefinition {
+    bool firstFlag;
+    bool secondFlag;
+    bool thirdFlag;
+    bool fourthFlag;
+    int firstNumber;
+    int secondNumber;
+    std::string describe;
+};
+
+const std::map<int, PermissionDefinition>& permissionItems()
+{
+    static const std::map<int, PermissionDefinition> items = {
+        {0, {false, true, true, true, 11, 0, "Visitor Management"}},
+    };
+    return items;
+}
+
+bool findIn(const std::unordered_map<std::string, CCmdManager::Callback>& table, CCmdManager::Callback& out,
+            const std::string& key)
+{
+    const auto entry = table.find(key);
+    if (entry == table.end()) {
+        return false;
+    }
+    out = entry->second;
+    return true;
+}
+
+}  // namespace
+
+bool CCmdManager::init()
+{
+    initHttpMap();
+    LOG_INFO("Init Http Map Success.");
+    initLpcMap();
+    LOG_INFO("Init Lpc Map Success.");
+    if (!registerSupport()) {
+        LOG_ERROR("Register Support Failed.");
+        return false;
+    }
+    LOG_INFO("Register Support Success.");
+    if (registerPermission()) {
+        LOG_INFO("Register Permission Success.");
+    } else {
+        LOG_ERROR("Register Permission Failed.");
+    }
+    return true;
+}
+
+void CCmdManager::initHttpMap()
+{
+    for (const RouteRow& row : kRoutes) {
+        httpMap[row.pattern] = row.callback;
+    }
+}
+
+void CCmdManager::initLpcMap()
+{
+    for (const RouteRow& row : kMethods) {
+        lpcMap[row.pattern] = row.callback;
+    }
+}
+
+void CCmdManager::clear()
+{
+    httpMap.clear();
+    lpcMap.clear();
+}
+
+bool CCmdManager::dispatchHttp(const std::string& url, const ipcbridge::tag_LPCCallBackData& call)
+{
+    std::string pattern;
+    Callback callback = nullptr;
+    if (!isValidUrl(pattern, url) || !findHttpCallback(callback, pattern)) {
+        return false;
+    }
+    return run(callback, call);
+}
+
+bool CCmdManager::dispatchLpc(const std::string& method, const ipcbridge::tag_LPCCallBackData& call)
+{
+    Callback callback = nullptr;
+    if (!isValidMethod(method) || !findLpcCallback(callback, method)) {
+        return false;
+    }
+    return run(callback, call);
+}
+
+bool CCmdManager::run(Callback callback, const ipcbridge::tag_LPCCallBackData& call)
+{
+    ipcbridge::tag_LPCReplyData reply;
+    CLpcCmd command(reply, call);
+    (command.*callback)();
+    if (!call.needReply) {
+        return true;
+    }
+    return lpcReply(reply);
+}
+
+bool CCmdManager::isValidUrl(std::string& out, const std::string& url) const
+{
+    if (httpMap.count(url) != 0) {
+        out = url;
+        return true;
+    }
+    const std::string normalized = normalizeUrl(url);
+    if (httpMap.count(normalized) != 0) {
+        out = normalized;
+        return true;
+    }
+    LOG_ERROR("Url Is InValid.Url[%s]", protocol::logExcerpt(url).c_str());
+    return false;
+}
+
+bool CCmdManager::isValidMethod(const std::string& method) const
+{
+    if (lpcMap.count(method) != 0) {
+        return true;
+    }
+    LOG_ERROR("Method Is InValid.Method[%s]", protocol::logExcerpt(method).c_str());
+    return false;
+}
+
+std::string CCmdManager::normalizeUrl(const std::string& url)
+{
+    std::vector<std::string> segments;
+    splitString(segments, url, '/');
+    std::string out;
+    for (const std::string& segment : segments) {
+        out += '/';
+        // A number is an id ("Orbit", the first segment of every route, is none); a 32-character
+        // segment is a GUID.
+        if (isNumeric(segment)) {
+            out += kIdSegment;
+        } else if (segment.size() == kGuidLength) {
+            out += kGuidSegment;
+        } else {
+            out += segment;
+        }
+    }
+    return out;
+}
+
+bool CCmdManager::findHttpCallback(Callback& out, const std::string& key) const
+{
+    return findIn(httpMap, out, key);
+}
+
+bool CCmdManager::findLpcCallback(Callback& out, const std::string& key) const
+{
+    return findIn(lpcMap, out, key);
+}
+
+std::string CCmdManager::findPermissionCode(const std::string& url, int method) const
+{
+    const auto entry = permissionCodes.find(makePermissionKey(url, method));
+    return entry != permissionCodes.end() ? entry->second : std::string("1");
+}
+
+std::string CCmdManager::makePermissionKey(const std::string& url, int method)
+{
+    return url + "++##" + intToString(method);
+}
+
+bool CCmdManager::registerSupport()
+{
+    protocol::ComponentRegisterInfo info;
+    for (const RouteRow& row : kRoutes) {
+        info.supportUrlList.push_back(row.pattern);
+    }
+    for (const RouteRow& row : kMethods) {
+        info.supportMethodList.push_back(row.pattern);
+    }
+    if (courier::CComponentRegisterComm::request(info)) {
+        LOG_INFO("Component Register Success.");
+        return true;
+    }
+    const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
+    LOG_ERROR("Component Register Failed.Code[%d-%d]", error.first, error.second);
+    return false;
+}
+
+bool CCmdManager::registerPermission()
+{
+    protocol::PermissionItemInfos infos;
+    for (const auto& entry : permissionItems()) {
+        const PermissionDefinition& item = entry.second;
+        protocol::PermissionItem permission;
+        permission.permissionCode = makePermissionCode(item.firstFlag, item.secondFlag, item.thirdFlag,
+                                                       item.fourthFlag, item.firstNumber, item.secondNumber, 0,
+                                                       std::string());
+        permission.describe = item.describe;
+        infos.permissionItemList.push_back(permission);
+    }
+    if (!courier::CPermissionRegisterComm::request(infos)) {
+        LOG_ERROR("Register Permission Failed.");
+        return false;
+    }
+    permissionCodes.clear();
+    return true;
+}
+
+std::string makePermissionCode(bool firstFlag, bool secondFlag, bool thirdFlag, bool fourthFlag, int firstNumber,
+                               int secondNumber, int lowBits, const std::string& prefix)
+{
+    const uint32_t code = (static_cast<uint32_t>(firstFlag) << 30) | (static_cast<uint32_t>(secondFlag) << 29) |
+                          (static_cast<uint32_t>(thirdFlag) << 28) | (static_cast<uint32_t>(fourthFlag) << 27) |
+                          (static_cast<uint32_t>(firstNumber) << 19) | (static_cast<uint32_t>(secondNumber) << 11) |
+                          0x400u | static_cast<uint32_t>(lowBits);
+    const std::string decimal = std::to_string(code);
+    return firstFlag && !prefix.empty() ? prefix + "," + decimal : decimal;
+}
+
+}  // namespace visitorserver

@@ -1,0 +1,426 @@
+#include "Communication/Cmd/LpcCmd.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "App/ExitWindow.h"
+#include "Communication/Cmd/CmdManager.h"
+#include "Communication/LpcInterface.h"
+#include "CommonMethod/UserDataPath.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/TestSession.h"
+#include "JSONStruct/ComponentLifecycleRecords.h"
+#include "JSONStruct/ComponentRecords.h"
+#include "JSONStruct/HTTP.h"
+#include "JSONStruct/LPC.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/ParseJSONUtil.h"
+#include "JSONStruct/RegistrationRecords.h"
+#include "Logic/AccessPointGroupLogic.h"
+#include "Logic/AppointmentLogic.h"
+#include "Logic/BasicSettingLogic.h"
+#include "Logic/PermissionLogic.h"
+#include "Logic/VisitorConfigTaskManager.h"
+#include "Logic/VisitorRecordLogic.h"
+#include "keel/CodePage.h"
+#include "keel/GuidUtil.h"
+#include "keel/Log.h"
+#include "keel/Singleton.h"
+#include "osl/OslFile.h"
+#include "schemashift/DBExportAndImportImplHelper.h"
+
+namespace visitorserver {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kComponentFolder[] = "VisitorManagement.S";
+const char kDatabaseName[] = "VisitorManagement";
+constexpr size_t kGuidLength = 32;
+
+template <class T>
+T& instance()
+{
+    return Keel::CSingleton<T>::Instance();
+}
+
+std::string routeError()
+{
+    return makeReturnString(cmdcode::kRouteParamError, cmdcode::kParamInputError);
+}
+
+// A folder named by the framework is used only when it is an absolute, normalised path without
+// "..", of an existing directory.
+bool isAcceptableFolder(const std::string& folder)
+{
+    const fs::path path(folder);
+    if (folder.empty() || !path.is_absolute() || path.lexically_normal() != path) {
+        return false;
+    }
+    for (const fs::path& part : path) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// The "path" of an export or import request, converted to the local code page; "" with the
+// refusal logged when it is not an acceptable folder.
+std::string acceptedFolder(const std::string& utf8Path)
+{
+    const std::string folder = Keel::UTF8ToLocal(utf8Path);
+    if (isAcceptableFolder(folder)) {
+        return folder;
+    }
+    LOG_ERROR("Configuration Folder Is InValid.Path[%s]", protocol::logExcerpt(folder).c_str());
+    return std::string();
+}
+
+// Reads an IPC request envelope around payload from body; false (logged with an excerpt of the
+// body) when the body is not JSON.
+bool parseRequest(const std::shared_ptr<protocol::ILPCData>& payload, const std::string& body)
+{
+    protocol::LPCRequestData request(payload);
+    if (request.Parse(body)) {
+        return true;
+    }
+    LOG_ERROR("Parsing JSON Failed. Body[%s].", protocol::logExcerpt(body).c_str());
+    return false;
+}
+
+// Copies the configuration files as params say; the error of a failed copy is the base library's
+// last error of the copy, or kConfigCopyFailed when the copy left none.
+Keel::Error::ErrorCode copyConfigFiles(const SchemaShift::DBImplHelperParams& params, bool holdDatabase)
+{
+    std::string msg;
+    Keel::Error::SetLastError(Keel::Error::ErrorCode());
+    const auto copy = [&] { return SchemaShift::CDBExportAndImportImplHelper().copyFiles(msg, params); };
+    if (holdDatabase ? CDatabaseConn::runExclusive(copy) : copy()) {
+        return Keel::Error::ErrorCode();
+    }
+    LOG_ERROR("Failed to copyFiles. [msg-%s].", protocol::logExcerpt(msg).c_str());
+    const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
+    return error != Keel::Error::ErrorCode() ? error : cmdcode::kConfigCopyFailed;
+}
+
+}  // namespace
+
+CLpcCmd::CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCallBackData& call)
+    : call(&call), replyData(&reply)
+{
+}
+
+// ---- Routes -----------------------------------------------------------------------------------
+
+void CLpcCmd::appointment()
+{
+    std::string text;
+    switch (getMethodType()) {
+    case METHOD_POST:
+        instance<CAppointmentLogic>().addAppointment(text, call->body);
+        break;
+    case METHOD_POST_GET:
+        instance<CAppointmentLogic>().queryAppointment(text);
+        break;
+    case METHOD_POST_DELETE:
+        instance<CAppointmentLogic>().deleteAppointment(text, call->body);
+        break;
+    default:
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::appointmentWithGuid()
+{
+    std::string text;
+    const std::string guid = firstPathGuid();
+    if (!guid.empty() && getMethodType() == METHOD_POST) {
+        instance<CAppointmentLogic>().modifyAppointment(text, call->body, guid);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::appointmentByCondition()
+{
+    std::string text;
+    if (getMethodType() == METHOD_POST_GET) {
+        instance<CAppointmentLogic>().queryAppointmentByCondition(text, call->body);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::basicSetting()
+{
+    std::string text;
+    switch (getMethodType()) {
+    case METHOD_POST:
+        instance<CBasicSettingLogic>().setBasicSetting(text, call->body);
+        break;
+    case METHOD_POST_GET:
+        instance<CBasicSettingLogic>().getBasicSetting(text);
+        break;
+    default:
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::accessPointGroup()
+{
+    std::string text;
+    switch (getMethodType()) {
+    case METHOD_POST:
+        instance<CAccessPointGroupLogic>().addAccessPointGroup(text, call->body);
+        break;
+    case METHOD_POST_GET:
+        instance<CAccessPointGroupLogic>().queryAccessPointGroup(text);
+        break;
+    case METHOD_POST_DELETE:
+        instance<CAccessPointGroupLogic>().deleteAccessPointGroup(text, call->body);
+        break;
+    default:
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::accessPointGroupWithGuid()
+{
+    std::string text;
+    const std::string guid = firstPathGuid();
+    if (!guid.empty() && getMethodType() == METHOD_POST) {
+        instance<CAccessPointGroupLogic>().modifyAccessPointGroup(text, call->body, guid);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::visitorRecord()
+{
+    std::string text;
+    if (getMethodType() == METHOD_POST_GET) {
+        instance<CVisitorRecordLogic>().queryVisitorRecord(text, call->body);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::visitorErrorRecord()
+{
+    std::string text;
+    const std::string guid = firstPathGuid();
+    if (!guid.empty() && getMethodType() == METHOD_POST_GET) {
+        instance<CVisitorRecordLogic>().queryVisitorErrorRecord(text, guid);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::visitorDownloadFailedRecord()
+{
+    std::string text;
+    if (getMethodType() == METHOD_POST_GET) {
+        instance<CVisitorRecordLogic>().queryDownloadFailedRecord(text);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::visitorRight()
+{
+    std::string text;
+    const int method = getMethodType();
+    if (method == METHOD_POST || method == METHOD_POST_GET) {
+        instance<VisitorConfigTaskManager>().setRightConfig(text);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::permission()
+{
+    std::string text;
+    if (getMethodType() == METHOD_POST) {
+        instance<CPermissionLogic>().downloadPermission(text, call->body);
+    } else {
+        text = routeError();
+    }
+    reply(text);
+}
+
+void CLpcCmd::templateTest()
+{
+    protocol::ReturnData envelope;
+    protocol::TemplateTest request;
+    std::string checkError;
+    if (getMethodType() != METHOD_POST) {
+        envelope.code = cmdcode::kTemplateMethodError;
+        envelope.msg = cmdcode::kParamInputError;
+    } else if (!protocol::TParseJSONStr(request, call->body)) {
+        envelope.code = cmdcode::kTemplateParseError;
+        envelope.msg = "Parse Json Failed.";
+    } else if (!request.Check(checkError)) {
+        envelope.code = cmdcode::kTemplateCheckError;
+        envelope.msg = "Input Parameters Is Invalid." + checkError;
+    } else {
+        CDatabaseConn::beginTransaction();
+        const bool stored = TestSession::insert(request.test);
+        CDatabaseConn::commitTransaction();
+        if (stored) {
+            auto data = std::make_shared<protocol::TemplateTestRspData>();
+            data->templateTestRsp.test = Keel::GuidUtil::CreateGuid();
+            envelope.data = data;
+        } else {
+            envelope.code = cmdcode::kTemplateSaveFailed;
+            envelope.msg = cmdcode::kTemplateSaveFailedMsg;
+        }
+    }
+    reply(envelope.ToJson());
+}
+
+// ---- IPC methods ------------------------------------------------------------------------------
+
+void CLpcCmd::getPermissionCode()
+{
+    LPCResponseData envelope;
+    envelope.method = "getPermCode";
+    const auto request = std::make_shared<protocol::PermissionCodeRequestData>();
+    if (parseRequest(request, call->body)) {
+        auto data = std::make_shared<protocol::PermissionCodeResponseData>();
+        data->pcode = instance<CCmdManager>().findPermissionCode(request->url, request->method);
+        envelope.data = data;
+    } else {
+        envelope.error = cmdcode::kPermCodeParseError;
+    }
+    reply(envelope.ToJson());
+}
+
+void CLpcCmd::exportConfigFile()
+{
+    LPCResponseData envelope;
+    envelope.method = "exportConfigurationFiles";
+    const auto request = std::make_shared<protocol::ExportConfigurationFilesRequestData>();
+    if (!parseRequest(request, call->body)) {
+        envelope.error = cmdcode::kExportParseError;
+    } else {
+        const std::string folder = acceptedFolder(request->path);
+        if (folder.empty()) {
+            envelope.error = cmdcode::kFolderRefused;
+        } else {
+            SchemaShift::DBImplHelperParams params;
+            params.destPath = folder;
+            params.destFolder = kComponentFolder;
+            params.sourcePath = instance<comm_method::CUserDataPath>().dbPath();
+            params.dbNames = {kDatabaseName};
+            // The live database is copied while no statement or transaction runs on it.
+            envelope.error = copyConfigFiles(params, true);
+        }
+    }
+    reply(envelope.ToJson());
+}
+
+void CLpcCmd::importConfigFile()
+{
+    LPCResponseData envelope;
+    envelope.method = "importConfigurationFiles";
+    const auto request = std::make_shared<protocol::ImportConfigurationFilesRequestData>();
+    if (!parseRequest(request, call->body)) {
+        envelope.error = cmdcode::kImportParseError;
+    } else {
+        const std::string folder = acceptedFolder(request->path);
+        if (folder.empty()) {
+            envelope.error = cmdcode::kFolderRefused;
+        } else if (OSL_AccessFile((fs::path(folder) / kComponentFolder).c_str(), 0) == 0) {
+            SchemaShift::DBImplHelperParams params;
+            params.destPath = instance<comm_method::CUserDataPath>().importPath();
+            params.sourcePath = folder;
+            params.sourceFolder = kComponentFolder;
+            params.dbNames = {kDatabaseName};
+            envelope.error = copyConfigFiles(params, false);
+        }
+        // A folder without the component's files has nothing to import: success.
+    }
+    reply(envelope.ToJson());
+}
+
+void CLpcCmd::exitProcess()
+{
+    wakeupExit();
+    LOG_INFO("Exit Process Success.");
+    reply(std::string());
+}
+
+// ---- Call and reply ---------------------------------------------------------------------------
+
+int CLpcCmd::getMethodType() const
+{
+    const auto header = call->headers.find("method");
+    if (header == call->headers.end()) {
+        return METHOD_NONE;
+    }
+    if (header->second == "POST") {
+        return METHOD_POST;
+    }
+    if (header->second == "POST_GET") {
+        return METHOD_POST_GET;
+    }
+    if (header->second == "POST_DELETE") {
+        return METHOD_POST_DELETE;
+    }
+    return METHOD_NONE;
+}
+
+std::string CLpcCmd::getUrl() const
+{
+    const auto header = call->headers.find("url");
+    return header != call->headers.end() ? header->second : std::string();
+}
+
+std::vector<std::string> CLpcCmd::getPathGuids() const
+{
+    // Every "/"-separated piece, empty ones included, so the piece before a leading "/" is the
+    // empty first one; the first piece is never a GUID.
+    const std::string url = getUrl();
+    std::vector<std::string> guids;
+    size_t start = url.find('/');
+    while (start != std::string::npos) {
+        const size_t end = url.find('/', start + 1);
+        const size_t length = (end == std::string::npos ? url.size() : end) - start - 1;
+        if (length == kGuidLength) {
+            guids.push_back(url.substr(start + 1, length));
+        }
+        start = end;
+    }
+    return guids;
+}
+
+std::string CLpcCmd::firstPathGuid() const
+{
+    const std::vector<std::string> guids = getPathGuids();
+    return guids.empty() ? std::string() : guids.front();
+}
+
+void CLpcCmd::reply(const std::string& body)
+{
+    replyData->id1 = call->id1;
+    replyData->id2 = call->id2;
+    replyData->text1 = call->text1;
+    replyData->headers = call->headers;
+    replyData->body = body;
+}
+
+}  // namespace visitorserver

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+// Handler of the basic-setting route. Every operation writes the whole reply text into `reply`.
+// No state; any thread. One per process: Keel::CSingleton<CBasicSettingLogic>::Instance().
+class CBasicSettingLogic : public Keel::CNoncopyable {
+public:
+    // Stores the basic setting and the visit reasons of the body (a reason without id gets a new
+    // GUID); no data. A body that fails its check leaves reply empty.
+    void setBasicSetting(std::string& reply, const std::string& body);
+    // The stored basic setting and visit reasons.
+    void getBasicSetting(std::string& reply);
+
+private:
+    friend class Keel::CSingleton<CBasicSettingLogic>;
+    CBasicSettingLogic() = default;
+    ~CBasicSettingLogic() = default;
+};
+
+}  // namespace visitorserver

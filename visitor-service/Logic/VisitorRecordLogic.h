@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+// Handler of the visitor-record routes. Every operation writes the whole reply text into `reply`.
+// No state; any thread. One per process: Keel::CSingleton<CVisitorRecordLogic>::Instance().
+class CVisitorRecordLogic : public Keel::CNoncopyable {
+public:
+    // One filtered page of visitor records and the total; a body that does not parse or check
+    // leaves reply empty.
+    void queryVisitorRecord(std::string& reply, const std::string& body);
+    // The download failures of the visitor record `guid`.
+    void queryVisitorErrorRecord(std::string& reply, const std::string& guid);
+    // The visitor records whose permission download failed wholly or partly.
+    void queryDownloadFailedRecord(std::string& reply);
+
+private:
+    friend class Keel::CSingleton<CVisitorRecordLogic>;
+    CVisitorRecordLogic() = default;
+    ~CVisitorRecordLogic() = default;
+};
+
+}  // namespace visitorserver
