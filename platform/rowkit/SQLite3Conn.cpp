@@ -143,6 +143,27 @@ void CSQLite3Conn::Close()
     db_ = nullptr;
 }
 
+void CSQLite3Conn::Rekey(const std::string& key)
+{
+    CHold hold(*this);
+    if (db_ == nullptr) {
+        throw CSQlite3Error(SQLITE_MISUSE, "the database is not open");
+    }
+    if (key.empty()) {
+        throw CSQlite3Error(SQLITE_AUTH, "no database key is given");
+    }
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        if (batchDepth_ > 0) {
+            throw CSQlite3Error(SQLITE_MISUSE, "a batch is open");
+        }
+    }
+    const int rc = sqlite3_rekey(db_, key.data(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK) {
+        throw engineError(db_, rc);
+    }
+}
+
 bool CSQLite3Conn::Execute(const std::string& sql)
 {
     Run(sql, nullptr, nullptr);

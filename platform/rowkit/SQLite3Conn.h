@@ -64,6 +64,11 @@ public:
     void Open(const std::string& path, bool create, const std::string& key);
     void Close();
 
+    // Re-encrypts the open database with `key` (the key argument of later Opens of this file);
+    // the key is handed to the engine, never put into a statement. Throws CSQlite3Error when the
+    // connection is not open, `key` is empty, a batch is open or the engine refuses.
+    void Rekey(const std::string& key);
+
     // Run one statement, its outside values bound to its "?" in order; a query fills `records`
     // with all its rows. True when the statement ran; throws CSQlite3Error when it did not
     // (the connection not open, a text of no or of several statements, a parameter count that

@@ -5,6 +5,7 @@
 #include "rowkit/SQLite3Conn.h"
 #include "schemashift/SchemaSteps.h"
 #include "schemashift/internal/FolderCheck.h"
+#include "schemashift/internal/StagedImport.h"
 
 namespace SchemaShift {
 
@@ -21,6 +22,7 @@ bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHel
             msg = "no schema is known for database [" + name + "]";
             return false;
         }
+        internal::applyStagedImport(name, params);
         const std::string path = (std::filesystem::path(params.dbPath) / name).string();
         RowKit::CSQLite3Conn conn;
         try {

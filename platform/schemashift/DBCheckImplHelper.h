@@ -9,7 +9,7 @@ namespace SchemaShift {
 struct DBCheckImplHelperParams {
     std::string maintainPath;          // the maintenance folder beside the program; not read here
     std::string dbPath;                // the folder of the databases (absolute, existing)
-    std::string importPath;            // the folder of imported configuration files; not read here
+    std::string importPath;            // the folder of imported configuration files (staged databases)
     std::vector<std::string> dbNames;  // file names of the databases, such as "VisitorManagement"
 };
 
@@ -18,9 +18,13 @@ class CDBCheckImplHelper {
 public:
     // Creates each named database in dbPath when it is missing, with the key of
     // RowKit::CSQLite3Conn::SetStaticKey, and brings its schema to the newest version this
-    // program knows (see SchemaSteps.h). False, with `msg` telling which database and why, when
-    // the folder is missing, a name has no schema here, a file cannot be opened with the key or
-    // a step fails; the databases before it are already done. `msg` is empty after success.
+    // program knows (see SchemaSteps.h). Before that, a copy of the database that a configuration
+    // import staged in importPath replaces it, re-keyed from the imported key to the current one
+    // (CDataEncryptionMgr), the former file kept as "<name>.bak"; a staged copy that cannot be
+    // applied is logged and left in place, and does not fail the check.
+    // False, with `msg` telling which database and why, when the folder is missing, a name has no
+    // schema here, a file cannot be opened with the key or a step fails; the databases before it
+    // are already done. `msg` is empty after success.
     bool checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params);
 };
 

@@ -1,0 +1,177 @@
+#include "schemashift/internal/StagedImport.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "keel/Log.h"
+#include "osl/OslFile.h"
+#include "rowkit/SQLite3Conn.h"
+#include "schemashift/DataEncryptionMgr.h"
+#include "schemashift/SchemaSteps.h"
+#include "schemashift/internal/FolderCheck.h"
+
+namespace SchemaShift {
+namespace internal {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kWorkSuffix[] = ".import";
+const char kBackupSuffix[] = ".bak";
+// The engine's files that belong to a database file and must stay beside it under its name.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+fs::path withSuffix(const fs::path& file, const char* suffix)
+{
+    return fs::path(file.string() + suffix);
+}
+
+void removeWithCompanions(const fs::path& file)
+{
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    for (const char* companion : kCompanions) {
+        fs::remove(withSuffix(file, companion), ignored);
+    }
+}
+
+// Renames `from` with its companions to `to`, replacing what was there.
+bool moveWithCompanions(const fs::path& from, const fs::path& to, std::string& why)
+{
+    removeWithCompanions(to);
+    std::error_code error;
+    for (const char* companion : kCompanions) {
+        const fs::path file = withSuffix(from, companion);
+        if (fs::exists(file, error)) {
+            fs::rename(file, withSuffix(to, companion), error);
+        }
+    }
+    if (!error) {
+        fs::rename(from, to, error);
+    }
+    if (error) {
+        why = "cannot move [" + from.string() + "] to [" + to.string() + "]: " + error.message();
+        return false;
+    }
+    return true;
+}
+
+std::string describe(const RowKit::CSQlite3Error& error)
+{
+    return std::string(error.ErrMsg()) + " (code " + std::to_string(error.ErrCode()) + ")";
+}
+
+// The work copy: the staged database, re-keyed and brought up to date beside the component's
+// database. Removed again unless it was taken.
+class WorkCopy {
+public:
+    explicit WorkCopy(fs::path path) : path_(std::move(path)) { removeWithCompanions(path_); }
+    ~WorkCopy()
+    {
+        if (!taken_) {
+            removeWithCompanions(path_);
+        }
+    }
+    WorkCopy(const WorkCopy&) = delete;
+    WorkCopy& operator=(const WorkCopy&) = delete;
+
+    const fs::path& path() const { return path_; }
+    void taken() { taken_ = true; }
+
+private:
+    fs::path path_;
+    bool taken_ = false;
+};
+
+bool prepareWorkCopy(const WorkCopy& work, const fs::path& staged, const std::string& name,
+                     const DataEncryptionParams& keys, std::string& why)
+{
+    if (OSL_CopyFile(staged.c_str(), work.path().c_str(), 0) != 0) {
+        why = "cannot copy it to [" + work.path().string() + "]: " + systemErrorText(OSL_GetSystemLastError());
+        return false;
+    }
+    RowKit::CSQLite3Conn conn;
+    try {
+        conn.Open(work.path().string(), false, keys.importedDatabaseKey);
+    } catch (const RowKit::CSQlite3Error& error) {
+        why = "it does not open with the imported key: " + describe(error);
+        return false;
+    }
+    try {
+        conn.Rekey(keys.databaseKey);
+    } catch (const RowKit::CSQlite3Error& error) {
+        why = "it cannot be re-keyed: " + describe(error);
+        return false;
+    }
+    return upgradeSchema(conn, name, *findSchema(name), why);
+}
+
+bool applyImport(const fs::path& staged, const std::string& name, const fs::path& dbFolder,
+                 const DataEncryptionParams& keys, std::string& why)
+{
+    if (keys.importedDatabaseKey.empty()) {
+        why = "the imported set-up file gave no database key";
+        return false;
+    }
+    if (keys.databaseKey.empty()) {
+        why = "no current database key is set";
+        return false;
+    }
+    const fs::path current = dbFolder / name;
+    WorkCopy work(withSuffix(current, kWorkSuffix));
+    if (!prepareWorkCopy(work, staged, name, keys, why)) {
+        return false;
+    }
+    // The staged copy goes before the database is replaced, so that it is never applied twice.
+    std::error_code error;
+    fs::remove(staged, error);
+    if (error) {
+        why = "cannot remove it: " + error.message();
+        return false;
+    }
+    const fs::path backup = withSuffix(current, kBackupSuffix);
+    const bool hadDatabase = fs::exists(current, error);
+    if (hadDatabase && !moveWithCompanions(current, backup, why)) {
+        why += "; the import is dropped, the database is unchanged";
+        return false;
+    }
+    if (!moveWithCompanions(work.path(), current, why)) {
+        std::string ignored;
+        if (hadDatabase) {
+            moveWithCompanions(backup, current, ignored);
+        }
+        why += "; the import is dropped, the database is unchanged";
+        return false;
+    }
+    work.taken();
+    LOG_INFO("Staged database [%s] imported into [%s]; the former database is kept as [%s].", staged.c_str(),
+             current.c_str(), hadDatabase ? backup.c_str() : "");
+    return true;
+}
+
+}  // namespace
+
+void applyStagedImport(const std::string& name, const DBCheckImplHelperParams& params)
+{
+    if (!isAbsoluteDirectory(params.importPath)) {
+        return;
+    }
+    const fs::path staged = fs::path(params.importPath) / name;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(staged, error))) {
+        return;
+    }
+    const DataEncryptionParams keys = Keel::CSingleton<CDataEncryptionMgr>::Instance().params();
+    if (!keys.imported) {
+        LOG_WARN("Staged database [%s] is not applied: no imported set-up file came with it.", staged.c_str());
+        return;
+    }
+    std::string why;
+    if (!applyImport(staged, name, fs::path(params.dbPath), keys, why)) {
+        LOG_ERROR("Staged database [%s] is not applied: %s.", staged.c_str(), why.c_str());
+    }
+}
+
+}  // namespace internal
+}  // namespace SchemaShift

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commonmethod/ScratchFolder.h"
+#include "keel/LogCapture.h"
+#include "keel/Singleton.h"
+#include "rowkit/SQLite3Conn.h"
+#include "schemashift/DBCheckImplHelper.h"
+#include "schemashift/DataEncryptionMgr.h"
+#include "schemashift/SchemaSteps.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using RowKit::CSQLite3Conn;
+using RowKit::CSQLite3Recordset;
+using Rows = std::vector<std::string>;
+
+// Raw 256-bit keys, which open without the passphrase derivation.
+const std::string kCurrentKey = "x'" + std::string(64, 'c') + "'";
+const std::string kImportedKey = "x'" + std::string(64, 'a') + "'";
+const std::string kOtherKey = "x'" + std::string(64, 'b') + "'";
+const Keel::Encrypt::AESParams kAES = {"8613tbnorazelpki", "2013580241302580"};
+const std::string kName = "VisitorManagement";
+
+SchemaShift::CDataEncryptionMgr& encryption()
+{
+    return Keel::CSingleton<SchemaShift::CDataEncryptionMgr>::Instance();
+}
+
+int newestVersion()
+{
+    return static_cast<int>(SchemaShift::findSchema(kName)->size());
+}
+
+// A visitor database at `path` with `key`, at the newest version (or at `version` with no
+// tables), holding `rows` in the Test table.
+void makeDatabase(const std::string& path, const std::string& key, const Rows& rows, int version = -1)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    CSQLite3Conn conn;
+    conn.Open(path, true, key);
+    if (version >= 0) {
+        conn.Execute("PRAGMA user_version = " + std::to_string(version));
+        return;
+    }
+    std::string msg;
+    ASSERT_TRUE(SchemaShift::upgradeSchema(conn, kName, *SchemaShift::findSchema(kName), msg)) << msg;
+    for (const std::string& row : rows) {
+        conn.Execute("INSERT INTO Test (Name) VALUES (?)", {row});
+    }
+}
+
+Rows rowsOf(const std::string& path, const std::string& key)
+{
+    CSQLite3Conn conn;
+    conn.Open(path, false, key);
+    CSQLite3Recordset records;
+    conn.Execute("SELECT Name FROM Test ORDER BY rowid", records);
+    Rows rows;
+    for (; !records.IsEOF(); records.Next()) {
+        rows.push_back(records.GetString("Name"));
+    }
+    return rows;
+}
+
+int versionOf(const std::string& path, const std::string& key)
+{
+    CSQLite3Conn conn;
+    conn.Open(path, false, key);
+    CSQLite3Recordset records;
+    conn.Execute("PRAGMA user_version", records);
+    return records.GetInt(0);
+}
+
+class StagedImportTest : public ::testing::Test {
+protected:
+    StagedImportTest()
+    {
+        fs::create_directories(dbPath());
+        fs::create_directories(importPath());
+        CSQLite3Conn::SetStaticKey(kCurrentKey);
+        importedSetup(true, kImportedKey);
+    }
+    ~StagedImportTest() override
+    {
+        CSQLite3Conn::SetStaticKey("");
+        encryption().Init({}, "", false, {}, "", false);
+    }
+
+    // What start-up hands the encryption manager: the current set-up, and whether the import
+    // folder held a set-up file with `key`.
+    static void importedSetup(bool imported, const std::string& key)
+    {
+        encryption().Init(kAES, kCurrentKey, imported, imported ? kAES : Keel::Encrypt::AESParams(), key, true);
+    }
+
+    std::string dbPath() const { return folder_("/UserData/VisitorManagement.S/"); }
+    std::string importPath() const { return folder_("/UserData/Backup/Import/"); }
+    std::string current() const { return dbPath() + kName; }
+    std::string backup() const { return dbPath() + kName + ".bak"; }
+    std::string staged() const { return importPath() + kName; }
+
+    bool check(std::string& msg)
+    {
+        SchemaShift::DBCheckImplHelperParams params;
+        params.maintainPath = folder_("/install/maintain/");
+        params.dbPath = dbPath();
+        params.importPath = importPath();
+        params.dbNames = {kName};
+        return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params);
+    }
+
+    scratch::Folder folder_;
+};
+
+TEST_F(StagedImportTest, StagedCopyReplacesTheDatabaseInTheCurrentKeyAndTheFormerOneIsKept)
+{
+    makeDatabase(current(), kCurrentKey, {"before the import"});
+    makeDatabase(staged(), kImportedKey, {"imported 1", "imported 2"});
+
+    Keel::LogCapture capture;
+    std::string msg;
+    ASSERT_TRUE(check(msg)) << msg;
+
+    EXPECT_EQ(rowsOf(current(), kCurrentKey), (Rows{"imported 1", "imported 2"}));
+    EXPECT_EQ(rowsOf(backup(), kCurrentKey), (Rows{"before the import"}));
+    EXPECT_FALSE(fs::exists(staged()));
+    EXPECT_FALSE(fs::exists(current() + ".import"));
+    EXPECT_EQ(scratch::permissions(current()), 0600u);
+    EXPECT_THROW(rowsOf(current(), kImportedKey), RowKit::CSQlite3Error);
+    EXPECT_TRUE(capture.has(Keel::LogLevel::Info, "Staged database [" + staged() + "] imported into [" + current() +
+                                                      "]; the former database is kept as [" + backup() + "]."));
+
+    // Applied once: the next start keeps what was written since.
+    {
+        CSQLite3Conn conn;
+        conn.Open(current(), false, kCurrentKey);
+        conn.Execute("INSERT INTO Test (Name) VALUES (?)", {"after the import"});
+    }
+    ASSERT_TRUE(check(msg)) << msg;
+    EXPECT_EQ(rowsOf(current(), kCurrentKey), (Rows{"imported 1", "imported 2", "after the import"}));
+}
+
+TEST_F(StagedImportTest, StagedCopyOfAnOlderVersionIsBroughtUpToDateAndNeedsNoDatabaseBefore)
+{
+    makeDatabase(staged(), kImportedKey, {}, 0);
+
+    std::string msg;
+    ASSERT_TRUE(check(msg)) << msg;
+
+    EXPECT_EQ(versionOf(current(), kCurrentKey), newestVersion());
+    EXPECT_EQ(rowsOf(current(), kCurrentKey), Rows{});
+    EXPECT_FALSE(fs::exists(backup()));
+    EXPECT_FALSE(fs::exists(staged()));
+}
+
+TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouched)
+{
+    struct Case {
+        const char* name;
+        bool stage;                // a staged copy is there
+        std::string stagedKey;     // the key it was written with ("" for no database at all)
+        int stagedVersion;         // -1: the newest
+        bool imported;             // the import folder held a set-up file
+        std::string importedKey;   // the key that file gave
+        const char* error;         // the Error line's reason, "" for none
+        const char* warning;       // the Warn line's reason, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"nothing staged", false, kImportedKey, -1, true, kImportedKey, "", ""},
+        {"no imported set-up file", true, kImportedKey, -1, false, "", "", "no imported set-up file came with it."},
+        {"written with another key", true, kOtherKey, -1, true, kImportedKey, "it does not open with the imported key", ""},
+        {"imported set-up without a key", true, kImportedKey, -1, true, "",
+         "the imported set-up file gave no database key.", ""},
+        {"newer than the program", true, kImportedKey, 99, true, kImportedKey, "has version 99", ""},
+        {"not a database", true, "", -1, true, kImportedKey, "it does not open with the imported key", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_("/UserData"));
+        makeDatabase(current(), kCurrentKey, {"kept"});
+        const std::string before = scratch::readFile(current());
+        if (c.stage && c.stagedKey.empty()) {
+            scratch::writeFile(staged(), std::string(4096, 'z'));
+        } else if (c.stage) {
+            makeDatabase(staged(), c.stagedKey, {"imported"}, c.stagedVersion);
+        }
+        fs::create_directories(importPath());
+        const std::string stagedBefore = c.stage ? scratch::readFile(staged()) : "";
+        importedSetup(c.imported, c.importedKey);
+
+        Keel::LogCapture capture;
+        std::string msg;
+        ASSERT_TRUE(check(msg)) << msg;
+
+        EXPECT_EQ(scratch::readFile(current()), before);
+        EXPECT_EQ(rowsOf(current(), kCurrentKey), Rows{"kept"});
+        EXPECT_FALSE(fs::exists(backup()));
+        EXPECT_FALSE(fs::exists(current() + ".import"));
+        EXPECT_EQ(fs::exists(staged()), c.stage);
+        if (c.stage) {
+            EXPECT_EQ(scratch::readFile(staged()), stagedBefore);
+        }
+        const std::string prefix = "Staged database [" + staged() + "] is not applied: ";
+        bool errorSeen = false;
+        bool warningSeen = false;
+        for (const Keel::LogRecord& record : capture.records()) {
+            if (record.message.rfind(prefix, 0) != 0) {
+                continue;
+            }
+            const std::string reason = record.message.substr(prefix.size());
+            if (record.level == Keel::LogLevel::Error) {
+                errorSeen = *c.error != '\0' && reason.find(c.error) != std::string::npos;
+                EXPECT_TRUE(errorSeen) << record.message;
+            } else if (record.level == Keel::LogLevel::Warn) {
+                warningSeen = *c.warning != '\0' && reason == c.warning;
+                EXPECT_TRUE(warningSeen) << record.message;
+            }
+        }
+        EXPECT_EQ(errorSeen, *c.error != '\0');
+        EXPECT_EQ(warningSeen, *c.warning != '\0');
+    }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+
+#include "CommonMethod/NotifyCenterManager.h"
+#include "JSONStruct/RegistrationRecords.h"
+#include "Logic/AccessDownload/OberverNotifyManager.h"
+#include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
+#include "Logic/AutoCheckout/AutoTaskManager.h"
+#include "keel/MessageLoop.h"
+
+namespace {
+
+using visitorserver::AutoTaskManager;
+
+AutoTaskManager& autoTasks()
+{
+    return Keel::CSingleton<AutoTaskManager>::Instance();
+}
+
+// A task queued behind the check-out task: records whether it ran before it was deleted.
+class Behind : public Keel::CTask {
+public:
+    Behind(std::atomic<bool>& ran, std::atomic<bool>& deleted) : ran_(ran), deleted_(deleted) {}
+    ~Behind() override { deleted_ = true; }
+    void Run() override { ran_ = true; }
+
+private:
+    std::atomic<bool>& ran_;
+    std::atomic<bool>& deleted_;
+};
+
+TEST(AutoTaskManagerTest, StartRunsTheCheckOutTaskUntilStopWhichJoinsRepeatably)
+{
+    autoTasks().stop();  // never started: nothing to do
+    EXPECT_FALSE(autoTasks().IsRunning());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        autoTasks().start();
+        autoTasks().start();  // a second start neither posts a second task nor restarts the loop
+        EXPECT_TRUE(autoTasks().IsRunning());
+        // The check-out task holds the loop from start to stop, so what is queued behind it is
+        // dropped unrun by the stop.
+        std::atomic<bool> ran{false};
+        std::atomic<bool> deleted{false};
+        ASSERT_TRUE(autoTasks().PostTask(new Behind(ran, deleted)));
+        // Stop returns only once the check-out task has seen its stop and the thread is joined.
+        autoTasks().stop();
+        EXPECT_FALSE(autoTasks().IsRunning());
+        EXPECT_TRUE(deleted);
+        EXPECT_FALSE(ran);
+    }
+    autoTasks().stop();
+}
+
+// Runs on the notify loop after the deliveries queued before it.
+class Sentinel : public Keel::CTask {
+public:
+    explicit Sentinel(std::promise<void>& reached) : reached_(reached) {}
+    void Run() override { reached_.set_value(); }
+
+private:
+    std::promise<void>& reached_;
+};
+
+// The service's observers with a count of what reaches them.
+template <typename Observer>
+class Counted : public Observer {
+public:
+    void updateNotify(const comm_method::INotifyCenterManagerObserver::Param&) override { ++deliveries; }
+    std::atomic<int> deliveries{0};
+};
+
+class ObserverTest : public ::testing::Test {
+protected:
+    ObserverTest() { Keel::CMessageLoopForNotify::Instance().Start(); }
+    ~ObserverTest() override { Keel::CMessageLoopForNotify::Instance().Stop(); }
+
+    // Delivers one notification to every observer of the centre and waits until it is through.
+    static void deliverOne()
+    {
+        Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().addNotify(
+            std::make_shared<protocol::TemplateStateNotifyData>());
+        std::promise<void> reached;
+        ASSERT_TRUE(Keel::CMessageLoopForNotify::Instance().PostTask(new Sentinel(reached)));
+        reached.get_future().wait();
+    }
+};
+
+TEST_F(ObserverTest, DeviceRemovalObserverJoinsTheCentreAtInitAndLeavesAtUninit)
+{
+    Counted<visitorserver::COberverNotifyManager> observer;
+    observer.init();
+    deliverOne();
+    EXPECT_EQ(observer.deliveries, 1);
+    observer.uninit();
+    deliverOne();
+    EXPECT_EQ(observer.deliveries, 1);
+}
+
+TEST_F(ObserverTest, TerminalEventObserverLeavesTheCentreAtUninit)
+{
+    Counted<visitorserver::VisitorNotifyCenterManager> observer;
+    auto& centre = Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance();
+    centre.addObserver(&observer);  // as start-up adds it
+    deliverOne();
+    EXPECT_EQ(observer.deliveries, 1);
+    observer.uninit();
+    deliverOne();
+    EXPECT_EQ(observer.deliveries, 1);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CommonMethod/NotifyCenterManager.h"
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+// The observer of "deviceRemoved": takes a deleted device's doors out of the access-point groups.
+// (Its work comes with the permission download; until then it ignores every notification.)
+// Reached through Keel::CSingleton<COberverNotifyManager>::Instance(); updateNotify runs on the
+// notify message loop's thread.
+class COberverNotifyManager : public Keel::CSingleton<COberverNotifyManager>,
+                              public Keel::CNoncopyable,
+                              public comm_method::INotifyCenterManagerObserver {
+    friend class Keel::CSingleton<COberverNotifyManager>;
+
+public:
+    // Adds this observer to the notify centre. Start-up, once, before the IPC link comes up.
+    void init();
+    // Takes this observer out of the notify centre again: the stop function of shut-down. The
+    // destructor leaves the centre alone, since at process exit the centre may be gone already.
+    void uninit();
+
+    void updateNotify(const Param& param) override;
+
+protected:
+    COberverNotifyManager() = default;
+    ~COberverNotifyManager() override = default;
+};
+
+}  // namespace visitorserver
