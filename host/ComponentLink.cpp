@@ -78,14 +78,17 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
     reply.id2 = call.id2;
     reply.text1 = "0";
     reply.headers["Content-Type"] = courier::kJsonContentType;
-    reply.body = courier_.answer(peer, event.url, call.body);
+    const CourierAnswer courierAnswer = courier_.answer(peer, event.url, call.body);
+    reply.body = courierAnswer.body;
     if (!call.needReply) {
         return;
     }
     const TypedRequestSwitch answer = switches_.forUrl(event.url);
     switch (answer.mode) {
     case AnswerMode::Normal:
-        if (!server_.Reply(peer.id, reply)) {
+        if (courierAnswer.delayMs > 0) {
+            delayed_.schedule(peer.id, reply, courierAnswer.delayMs);  // a simulated device's response time
+        } else if (!server_.Reply(peer.id, reply)) {
             LOG_WARN("The answer to [%s] did not reach [%s]. LastError: [%d].", protocol::logExcerpt(event.url).c_str(),
                      peer.component.c_str(), ipcbridge::GetLPCLastError());
         }

@@ -25,8 +25,9 @@ struct CallResult {
 
 // The host's side of the components' IPC link: it takes in what they send (connects and
 // disconnects into the registry, everything into the journal, typed requests answered by the
-// courier service, as the test switch says) and sends them calls and notifications. The
-// handlers run on the connections' receive threads; the send operations on any other thread.
+// courier service, as the test switch and a simulated device's response time say) and sends them
+// calls and notifications. The handlers run on the connections' receive threads; the send
+// operations on any other thread.
 class CComponentLink : public ipcbridge::IServerHandler {
 public:
     CComponentLink(ipcbridge::CIpcServer& server, CRegistry& registry, CEventJournal& journal, CCourierService& courier,

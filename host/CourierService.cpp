@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "JSONStruct/HTTP.h"
+#include "JSONStruct/JsonText.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/ParseJSONUtil.h"
+#include "JSONStruct/PassThroughRecords.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "courier/CourierRoutes.h"
 #include "keel/Log.h"
@@ -32,59 +34,113 @@ std::string badBody(const courier::Route& row)
     return returnText(kBadRequestBody, "request body does not parse");
 }
 
+// The guid of the device a pass-through body names ("" when none).
+std::string deviceGuidOf(const std::string& body)
+{
+    std::string guid;
+    const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
+    if (root) {
+        protocol::readTextMember(root.get(), courier::kDeviceGuidKey, guid);
+    }
+    return guid;
+}
+
+// The reply to a pass-through request of `row` to device `guid` as the device answered it; the
+// scripted "data" is read into the row's reply record Reply.
+template <class Reply>
+CourierAnswer deviceReply(const courier::Route& row, const std::string& guid, const DeviceAnswer& device)
+{
+    switch (device.outcome) {
+    case DeviceAnswer::UnknownDevice:
+        LOG_WARN("No simulated device [%s] answers [%s].", protocol::logExcerpt(guid).c_str(), row.name);
+        return {returnText(kUnknownDevice, "unknown device")};
+    case DeviceAnswer::NoReplyLeft:
+        LOG_WARN("Device [%s] has no scripted reply left for [%s].", protocol::logExcerpt(guid).c_str(), row.name);
+        return {returnText(kNoDeviceReply, "no scripted reply"), device.delayMs};
+    case DeviceAnswer::Replied:
+        break;
+    }
+    std::shared_ptr<Reply> data;
+    if (!device.reply.data.empty()) {
+        data = std::make_shared<Reply>();
+        const protocol::JsonPtr node = VS_PARSE_JSON_TEXT(device.reply.data);
+        data->Parse(node.get());
+    }
+    const bool success = device.reply.code.second == 0;
+    return {returnText(device.reply.code, success ? "success" : "device failure", data), device.delayMs};
+}
+
 }  // namespace
 
-std::string CCourierService::answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body)
+CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body)
 {
     const courier::Route* row = courier::findRoute(url);
     if (row == nullptr) {
         LOG_WARN("No framework service answers [%s].", protocol::logExcerpt(url).c_str());
-        return returnText(kUnknownRequest, "unknown request");
+        return {returnText(kUnknownRequest, "unknown request")};
     }
     switch (row->kind) {
     case courier::RequestKind::ComponentRegister: {
         protocol::ComponentRegisterInfo info;
         if (!protocol::TParseJSONStr(info, body)) {
-            return badBody(*row);
+            return {badBody(*row)};
         }
         registry_.setRegistration(peer.id, info.supportUrlList, info.supportMethodList);
         LOG_INFO("Component [%s] registered %zu URLs and %zu methods.", peer.component.c_str(),
                  info.supportUrlList.size(), info.supportMethodList.size());
-        return success();
+        return {success()};
     }
     case courier::RequestKind::PermissionRegister: {
         protocol::PermissionItemInfos infos;
         if (!protocol::TParseJSONStr(infos, body)) {
-            return badBody(*row);
+            return {badBody(*row)};
         }
         std::vector<PermissionEntry> items;
         for (const protocol::PermissionItem& item : infos.permissionItemList) {
             items.push_back({item.permissionCode, item.describe});
         }
         registry_.setPermissionItems(peer.id, items);
-        return success();
+        return {success()};
     }
     case courier::RequestKind::GetComponentID: {
         protocol::QueryComponentCondition condition;
         if (!protocol::TParseJSONStr(condition, body)) {
-            return badBody(*row);
+            return {badBody(*row)};
         }
         auto list = std::make_shared<protocol::ComponentIDListData>();
         for (const ComponentEntry& entry : registry_.components()) {
             list->componentIDList.push_back(entry.component);
         }
-        return success(list);
+        return {success(list)};
     }
     case courier::RequestKind::Messages: {
         protocol::Subscribe subscribe;
         if (!protocol::TParseJSONStr(subscribe, body)) {
-            return badBody(*row);
+            return {badBody(*row)};
         }
         registry_.subscribe(peer.id, subscribe.typeList);
-        return success();
+        return {success()};
+    }
+    case courier::RequestKind::AccessBatchPassThrough: {
+        protocol::BatchPassThroughReq request;
+        if (!protocol::TParseJSONStr(request, body)) {
+            return {badBody(*row)};
+        }
+        const std::string guid = deviceGuidOf(body);
+        return deviceReply<protocol::BatchPassThroughRspData>(*row, guid, devices_.answerBatch(guid, request));
+    }
+    case courier::RequestKind::AccessDagPassThrough:
+    case courier::RequestKind::VisitorDagPassThrough: {
+        protocol::DagPassThroughReq request;
+        if (!protocol::TParseJSONStr(request, body)) {
+            return {badBody(*row)};
+        }
+        const std::string guid = deviceGuidOf(body);
+        return deviceReply<protocol::DagPassThroughRspData>(*row, guid,
+                                                            devices_.answerCommand(guid, request.command));
     }
     }
-    return returnText(kUnknownRequest, "unknown request");
+    return {returnText(kUnknownRequest, "unknown request")};
 }
 
 }  // namespace frameworkhost

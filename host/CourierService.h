@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/Registry.h"
+#include "host/SimulatedDevices.h"
 #include "ipcbridge/IpcServer.h"
 #include "keel/Error.h"
 
@@ -11,22 +12,32 @@ namespace frameworkhost {
 // Answers to typed requests that fail (the code's text form is what the component sees).
 const Keel::Error::ErrorCode kBadRequestBody(60, 3);  // the body does not carry the request's record
 const Keel::Error::ErrorCode kUnknownRequest(60, 4);  // no row of the URL table has that URL
+const Keel::Error::ErrorCode kUnknownDevice(60, 5);   // a pass-through names no simulated device
+const Keel::Error::ErrorCode kNoDeviceReply(60, 6);   // the device has no scripted reply left for the command
+
+// The reply to a typed request and how long after the request it is due.
+struct CourierAnswer {
+    std::string body;  // a protocol::ReturnData text
+    int delayMs = 0;   // a simulated device's response time
+};
 
 // The framework's services as the components reach them through the communication layer: one
 // answer for each row of the URL table (courier/CourierRoutes.h), worked out from and applied to
-// the host's registry. Thread-safe (the registry guards itself).
+// the host's registry; the device pass-through requests are answered by the simulated devices.
+// Thread-safe (the registry and the devices guard themselves).
 class CCourierService {
 public:
-    explicit CCourierService(CRegistry& registry) : registry_(registry) {}
+    CCourierService(CRegistry& registry, CSimulatedDevices& devices) : registry_(registry), devices_(devices) {}
 
-    // Applies the typed request `url` with `body` that came from `peer` and gives the reply
-    // body: a protocol::ReturnData text, "code" "0-0" and "msg" "success" (with the reply record
-    // as "data" where the request has one), or a failure code (kBadRequestBody,
-    // kUnknownRequest) and its msg.
-    std::string answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body);
+    // Applies the typed request `url` with `body` that came from `peer` and gives the reply: a
+    // protocol::ReturnData text, "code" "0-0" and "msg" "success" (with the reply record as
+    // "data" where the request has one), a device's scripted reply, or a failure code
+    // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply) and its msg.
+    CourierAnswer answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body);
 
 private:
     CRegistry& registry_;
+    CSimulatedDevices& devices_;
 };
 
 }  // namespace frameworkhost

@@ -72,6 +72,7 @@ struct CGateway::Impl {
     CRegistry& registry;
     CEventJournal& journal;
     CTestSwitches& switches;
+    CSimulatedDevices& devices;
     httplib::Server server;
     std::thread listener;
     std::atomic<bool> listenEnded{false};
@@ -80,8 +81,8 @@ struct CGateway::Impl {
     std::string token;
     std::vector<std::string> files;
 
-    Impl(CComponentLink& l, CRegistry& r, CEventJournal& j, CTestSwitches& s)
-        : link(l), registry(r), journal(j), switches(s)
+    Impl(CComponentLink& l, CRegistry& r, CEventJournal& j, CTestSwitches& s, CSimulatedDevices& d)
+        : link(l), registry(r), journal(j), switches(s), devices(d)
     {
     }
 
@@ -192,6 +193,20 @@ struct CGateway::Impl {
         respond(res, 200, switchJson(switches.current()));
     }
 
+    // POST /host/devices/{guid}/script: {"command", "replies", "delayMs"}.
+    void setDeviceScript(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string guid = req.matches[1];
+        DeviceScript script;
+        std::string error;
+        if (!parseDeviceScript(req.body, script, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setScript(guid, script);
+        respond(res, 200, deviceScriptJson(guid, script));
+    }
+
     void addRoutes()
     {
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -220,6 +235,8 @@ struct CGateway::Impl {
         server.Get("/host/registrations", [this](const httplib::Request&, httplib::Response& res) {
             respond(res, 200, registrationsJson(registry.components()));
         });
+        server.Post(R"(/host/devices/([^/]+)/script)",
+                    [this](const httplib::Request& req, httplib::Response& res) { setDeviceScript(req, res); });
         const std::string switchPath = "/host/test/typed-request";
         server.Post(switchPath, [this](const httplib::Request& req, httplib::Response& res) { setSwitch(req, res); });
         server.Get(switchPath, [this](const httplib::Request&, httplib::Response& res) {
@@ -260,8 +277,9 @@ struct CGateway::Impl {
     }
 };
 
-CGateway::CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches)
-    : impl_(std::make_unique<Impl>(link, registry, journal, switches))
+CGateway::CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,
+                   CSimulatedDevices& devices)
+    : impl_(std::make_unique<Impl>(link, registry, journal, switches, devices))
 {
 }
 

@@ -6,6 +6,7 @@
 #include "host/ComponentLink.h"
 #include "host/EventJournal.h"
 #include "host/Registry.h"
+#include "host/SimulatedDevices.h"
 #include "host/TestSwitches.h"
 
 namespace frameworkhost {
@@ -23,7 +24,8 @@ bool sameSecret(const std::string& a, const std::string& b);
 // run on the HTTP library's own threads; a forwarded call waits there.
 class CGateway {
 public:
-    CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches);
+    CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,
+             CSimulatedDevices& devices);
     ~CGateway();  // stop()
 
     // Binds 127.0.0.1:`port` (0: a free port), draws the token, writes the token file and then

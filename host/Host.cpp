@@ -13,6 +13,7 @@
 #include "host/FrameworkSetup.h"
 #include "host/Gateway.h"
 #include "host/Registry.h"
+#include "host/SimulatedDevices.h"
 #include "host/TestSwitches.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcServer.h"
@@ -75,11 +76,12 @@ struct CHost::Parts {
     CRegistry registry;
     CEventJournal journal;
     CTestSwitches switches;
-    CCourierService courier{registry};
+    CSimulatedDevices devices;
+    CCourierService courier{registry, devices};
     ipcbridge::CIpcServer server;
     CDelayedReplies delayed;  // after the server: it sends through it
     CComponentLink link{server, registry, journal, courier, switches, delayed};
-    CGateway gateway{link, registry, journal, switches};
+    CGateway gateway{link, registry, journal, switches, devices};
     CComponentLauncher launcher;
 
     // Brings down whatever runs, in the shut-down order; safe on a partly started host.

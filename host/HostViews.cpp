@@ -116,6 +116,16 @@ std::string deliveryJson(const std::string& type, const std::vector<std::string>
     return printed(object);
 }
 
+std::string deviceScriptJson(const std::string& guid, const DeviceScript& script)
+{
+    JsonPtr object(cJSON_CreateObject());
+    cJSON_AddStringToObject(object.get(), "guid", guid.c_str());
+    cJSON_AddNumberToObject(object.get(), "command", script.command);
+    cJSON_AddNumberToObject(object.get(), "replies", static_cast<double>(script.replies.size()));
+    cJSON_AddNumberToObject(object.get(), "delayMs", script.delayMs);
+    return printed(object);
+}
+
 std::string errorJson(const std::string& message)
 {
     JsonPtr object(cJSON_CreateObject());

@@ -5,6 +5,7 @@
 
 #include "host/EventJournal.h"
 #include "host/Registry.h"
+#include "host/SimulatedDevices.h"
 #include "host/TestSwitches.h"
 
 // The JSON texts of what the gateway's /host/ routes show (docs/host.md gives their form).
@@ -22,6 +23,8 @@ std::string registrationsJson(const std::vector<ComponentEntry>& components);
 std::string switchJson(const TypedRequestSwitch& typedRequest);
 // {"type", "deliveredTo": [component, ...]}
 std::string deliveryJson(const std::string& type, const std::vector<std::string>& components);
+// {"guid", "command", "replies" (how many), "delayMs"}
+std::string deviceScriptJson(const std::string& guid, const DeviceScript& script);
 // {"error": message}
 std::string errorJson(const std::string& message);
 

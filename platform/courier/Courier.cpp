@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "JSONStruct/HTTP.h"
+#include "JSONStruct/JsonText.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/RootedJsonString.h"
 #include "courier/internal/TypedRequest.h"
@@ -67,45 +68,95 @@ bool CourierUnInit() {
 }
 
 namespace detail {
+namespace {
+
+// The request's body by the row's format.
+std::string requestBody(const Route& row, const protocol::IInboundData& request, const CallOptions& options) {
+    switch (row.body) {
+    case BodyFormat::RecordUnderName:
+        break;
+    case BodyFormat::RecordForDevice: {
+        protocol::JsonPtr object(cJSON_CreateObject());
+        protocol::JsonPtr record(request.ToJson());
+        if (!object || !record ||
+            cJSON_AddStringToObject(object.get(), kDeviceGuidKey, options.deviceGuid.c_str()) == nullptr ||
+            !cJSON_AddItemToObject(object.get(), request.name(), record.get())) {
+            return std::string();
+        }
+        record.release();  // now owned by object
+        return protocol::printJson(object.get());
+    }
+    }
+    return protocol::ToRootedJsonString(request, request.name());
+}
+
+// Ends a failed request: the last error, made non-zero when the client left none, also in *code.
+bool fail(const Route& row, Keel::Error::ErrorCode* code) {
+    if (Keel::Error::GetLastError().second == 0) {
+        LOG_WARN("Failed to request [url-%s]. The HTTP client gave no error.", row.path);
+        Keel::Error::SetLastError(kUnexplainedFailure);
+    }
+    if (code != nullptr) {
+        *code = Keel::Error::GetLastError();
+    }
+    return false;
+}
+
+}  // namespace
 
 bool sendTypedRequest(RequestKind kind, const protocol::IInboundData& request,
-                      protocol::IReturnData* reply) {
+                      protocol::IReturnData* reply, const CallOptions& options,
+                      Keel::Error::ErrorCode* code) {
     const Route& row = route(kind);
     const std::shared_ptr<IHTTPClient> client = Transport::Instance().current();
     if (!client) {
         Keel::Error::SetLastError(kNoTransportModule, kNoTransportNumber);
         LOG_ERROR("Failed to request [url-%s]. Courier is not initialised.", row.path);
-        return false;
+        return fail(row, code);
     }
 
     RequestParams params;
     params.url = row.path;
     params.method = row.method;
     params.commonHeaders["Content-Type"] = kJsonContentType;
-    params.body = protocol::ToRootedJsonString(request, request.name());
-    params.timeout = row.timeoutMs;
-
-    RspInfos rsp;
-    if (!client->request(rsp, params, row.retry)) {
-        return false;  // the client has set the last error and logged why
-    }
-    if (reply == nullptr) {
-        return true;
-    }
+    params.body = requestBody(row, request, options);
+    params.timeout = options.timeoutMs > 0 ? options.timeoutMs : row.timeoutMs;
 
     // The envelope fills reply in place; it does not own it.
     protocol::ReturnData envelope(std::shared_ptr<protocol::IReturnData>(std::shared_ptr<void>(), reply));
+    RspInfos rsp;
+    if (!client->request(rsp, params, row.retry)) {
+        // The client has set the last error and logged why. A failure code may still come with
+        // the device's or the framework's reply data.
+        const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
+        const bool unreadable = error == Keel::Error::ErrorCode(kBadReplyModule, kBadReplyNumber);
+        if (reply != nullptr && !rsp.body.empty() && !unreadable) {
+            envelope.Parse(rsp.body);
+            Keel::Error::SetLastError(error);
+        }
+        return fail(row, code);
+    }
+    if (reply == nullptr) {
+        if (code != nullptr) {
+            *code = Keel::Error::ErrorCode();
+        }
+        return true;
+    }
+
     if (!envelope.Parse(rsp.body)) {
         Keel::Error::SetLastError(kBadReplyModule, kBadReplyNumber);
         LOG_WARN("Failed to read the reply of [url-%s]. [body-%s].", row.path,
                  protocol::logExcerpt(rsp.body).c_str());
-        return false;
+        return fail(row, code);
     }
     if (envelope.code.second != 0) {
         Keel::Error::SetLastError(envelope.code);
         LOG_WARN("Failed to request [url-%s]. [error-%d-%d].", row.path, envelope.code.first,
                  envelope.code.second);
-        return false;
+        return fail(row, code);
+    }
+    if (code != nullptr) {
+        *code = envelope.code;
     }
     return true;
 }

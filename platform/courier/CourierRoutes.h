@@ -24,6 +24,9 @@ enum class RequestKind {
     PermissionRegister,  // CPermissionRegisterComm
     GetComponentID,      // CGetComponentIDComm
     Messages,            // CMessagesComm
+    AccessBatchPassThrough,  // accessParamComm::batchPassThroughRequest
+    AccessDagPassThrough,    // accessParamComm::dagThroughRequest
+    VisitorDagPassThrough,   // VisitorDagComm::dagThroughRequest
 };
 
 // How a request's record travels in the body.
@@ -31,6 +34,9 @@ enum class BodyFormat {
     // {"<record name()>": {...record...}}, printed formatted, as the component's own request
     // bodies travel.
     RecordUnderName,
+    // A request to one device: {"deviceGuid": "<the device's guid>", "<record name()>": {...}},
+    // printed formatted; the framework passes the record on to that device.
+    RecordForDevice,
 };
 
 // How the reply comes back.
@@ -43,12 +49,12 @@ enum class ReplyFormat {
 
 struct Route {
     RequestKind kind;
-    const char* name;  // the class that sends it, for logs and docs
+    const char* name;  // the class (or operation) that sends it, for logs and docs
     const char* path;  // the "url" header
     int method;        // HttpMethod
     BodyFormat body;
     ReplyFormat reply;
-    int timeoutMs;     // the wait for the reply
+    int timeoutMs;     // the wait for the reply, unless the call gives its own
     bool retry;        // a busy link (error 1015) is tried again, up to three attempts in all
 };
 
@@ -66,7 +72,21 @@ constexpr Route kRoutes[] = {
     {RequestKind::Messages, "CMessagesComm",
      "/Orbit/v1/framework/messages/subscribe", HTTP_POST,
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    // Device pass-through: the reply's "data" is the device's answer. A single command waits as
+    // long as its caller says; the batch exchange, which has no time-out of its own, this long.
+    {RequestKind::AccessBatchPassThrough, "accessParamComm::batchPassThroughRequest",
+     "/Orbit/v1/framework/accessControl/batchPassThrough", HTTP_POST,
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+    {RequestKind::AccessDagPassThrough, "accessParamComm::dagThroughRequest",
+     "/Orbit/v1/framework/accessControl/passThrough", HTTP_POST,
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+    {RequestKind::VisitorDagPassThrough, "VisitorDagComm::dagThroughRequest",
+     "/Orbit/v1/framework/visitorTerminal/passThrough", HTTP_POST,
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
 };
+
+// The member of a RecordForDevice body that names the device.
+constexpr const char kDeviceGuidKey[] = "deviceGuid";
 
 // The row of kind (every kind has one).
 constexpr const Route& route(RequestKind kind) {

@@ -8,19 +8,23 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CommonMethod/HTTPOverIpcBridge.h"
+#include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/RootedJsonString.h"
+#include "courier/AccessParamComm.h"
 #include "courier/ComponentRegisterComm.h"
 #include "courier/CourierRoutes.h"
 #include "courier/GetComponentIDComm.h"
 #include "courier/MessagesComm.h"
 #include "courier/PermissionRegisterComm.h"
+#include "courier/VisitorDagComm.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcTestKit.h"
 #include "keel/Error.h"
@@ -31,8 +35,9 @@ namespace {
 using courier::RequestKind;
 using Keel::Error::ErrorCode;
 
-// The transport as the test drives it: records every request and answers with `answer`, or
-// fails with `failure` when it is not (0, 0).
+// The transport as the test drives it: records every request and answers with `answer`; with
+// `failure` set it fails with that last error (after filling the answer in, as the real client
+// does with a reply that carries a failure code).
 class RecordingClient : public courier::IHTTPClient {
 public:
     explicit RecordingClient(std::atomic<int>* deleted = nullptr) : deleted_(deleted) {}
@@ -47,18 +52,18 @@ public:
     {
         sent.push_back(params);
         retries.push_back(retry);
-        if (failure != ErrorCode()) {
-            Keel::Error::SetLastError(failure);
+        rsp = answer;
+        if (failure) {
+            Keel::Error::SetLastError(*failure);
             return false;
         }
-        rsp = answer;
         return true;
     }
 
     std::vector<courier::RequestParams> sent;
     std::vector<bool> retries;
     courier::RspInfos answer;
-    ErrorCode failure;
+    std::optional<ErrorCode> failure;
 
 private:
     std::atomic<int>* deleted_;
@@ -114,6 +119,56 @@ bool queryComponents()
     return courier::CGetComponentIDComm::request(ids, pcLogoff());
 }
 
+protocol::BatchPassThroughReq firstBatchExchange()
+{
+    protocol::BatchPassThroughReq request;
+    request.command = 8201;
+    protocol::BatchSendData item;
+    item.id = "R1#E1";
+    item.inBuffer = "{}";
+    request.batchSendDataList.push_back(item);
+    return request;
+}
+
+protocol::DagPassThroughReq faceReaderQuery()
+{
+    protocol::DagPassThroughReq request;
+    request.command = 2250;
+    request.inBuffer = "2";
+    return request;
+}
+
+bool sendBatch()
+{
+    protocol::BatchPassThroughRspData reply;
+    std::string code;
+    return courier::accessParamComm::batchPassThroughRequest(firstBatchExchange(), "ACS1", reply, code);
+}
+
+// The two single-command operations, which promise the same.
+using DagOperation = bool (*)(const protocol::DagPassThroughReq&, const std::string&, protocol::DagPassThroughRspData&,
+                              int);
+struct DagPassThrough {
+    const char* name;
+    RequestKind kind;
+    DagOperation send;
+};
+const DagPassThrough kDagOperations[] = {
+    {"access-control device", RequestKind::AccessDagPassThrough, courier::accessParamComm::dagThroughRequest},
+    {"visitor terminal", RequestKind::VisitorDagPassThrough, courier::VisitorDagComm::dagThroughRequest},
+};
+
+// A device request's body: the device's guid beside the record under its name.
+const char kBatchBody[] = "{\n\t\"deviceGuid\":\t\"ACS1\",\n\t\"batchPassThroughReq\":\t{\n"
+                          "\t\t\"guid\":\t\"\",\n\t\t\"flagGuid\":\t\"\",\n\t\t\"cancel\":\tfalse,\n"
+                          "\t\t\"getPreviousData\":\tfalse,\n\t\t\"command\":\t8201,\n\t\t\"hasNext\":\tfalse,\n"
+                          "\t\t\"condBuffer\":\t\"\",\n\t\t\"condBufferEncoding\":\t\"raw\",\n"
+                          "\t\t\"maxResultNum\":\t0,\n\t\t\"batchSendDataList\":\t[{\n"
+                          "\t\t\t\t\"id\":\t\"R1#E1\",\n\t\t\t\t\"inBuffer\":\t\"{}\",\n"
+                          "\t\t\t\t\"inBufferEncoding\":\t\"raw\"\n\t\t\t}]\n\t}\n}";
+const char kDagBody[] = "{\n\t\"deviceGuid\":\t\"ACS1\",\n\t\"dagPassThroughReq\":\t{\n"
+                        "\t\t\"command\":\t2250,\n\t\t\"condBuffer\":\t\"\",\n\t\t\"inBuffer\":\t\"2\"\n\t}\n}";
+
 // One typed request per row: what it sends and the body it must carry.
 struct TypedRequest {
     const char* name;
@@ -135,6 +190,20 @@ std::vector<TypedRequest> typedRequests()
          protocol::ToRootedJsonString(pcLogoff(), "queryComponentCondition")},
         {"subscribe", RequestKind::Messages, [] { return courier::CMessagesComm::request(subscription()); },
          protocol::ToRootedJsonString(subscription(), "subscribe")},
+        {"batch pass-through", RequestKind::AccessBatchPassThrough, sendBatch, kBatchBody},
+        // A time-out of 0 leaves the row's.
+        {"access-control pass-through", RequestKind::AccessDagPassThrough,
+         [] {
+             protocol::DagPassThroughRspData reply;
+             return courier::accessParamComm::dagThroughRequest(faceReaderQuery(), "ACS1", reply, 0);
+         },
+         kDagBody},
+        {"visitor-terminal pass-through", RequestKind::VisitorDagPassThrough,
+         [] {
+             protocol::DagPassThroughRspData reply;
+             return courier::VisitorDagComm::dagThroughRequest(faceReaderQuery(), "ACS1", reply, 0);
+         },
+         kDagBody},
     };
 }
 
@@ -185,6 +254,92 @@ TEST_F(Courier, AFailureOfTheClientIsTheRequestsFailure)
     }
 }
 
+TEST_F(Courier, TheBatchExchangeLeavesItsCodeTextOnEveryCall)
+{
+    const std::string opened =
+        R"("data": {"batchPassThroughRsp": {"guid": "B1", "batchReturnDataList": [{"id": "R1#E1", "code": "0-0"}]}})";
+    struct Row {
+        const char* name;
+        std::optional<ErrorCode> clientFailure;  // what the client's failure sets, as the real client does
+        std::string body;
+        bool ok;
+        const char* code;
+        const char* batchGuid;  // what the reply holds afterwards
+    };
+    const Row rows[] = {
+        {"a success", std::nullopt, R"({"code": "0-0", "msg": "success", )" + opened + "}", true, "0-0", "B1"},
+        {"a success under another module", std::nullopt, R"({"code": "3-0", )" + opened + "}", true, "3-0", "B1"},
+        {"the device is offline, its data still read", ErrorCode(60, 5003), R"({"code": "60-5003", )" + opened + "}",
+         false, "60-5003", "B1"},
+        {"a code the callers count as success", ErrorCode(68, 1), R"({"code": "68-1", )" + opened + "}", false,
+         "68-1", "B1"},
+        {"no answer in time", ErrorCode(67, 1015), "", false, "67-1015", ""},
+        {"a client that failed and left success behind", ErrorCode(0, 0), "", false, "67-1000", ""},
+        {"a client that failed with a second number 0", ErrorCode(67, 0), "", false, "67-1000", ""},
+        {"a reply that does not parse", std::nullopt, "<html>", false, "1-7", ""},
+        {"a reply the client could not parse", ErrorCode(1, 7), "<html>", false, "1-7", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        client->failure = row.clientFailure;
+        client->answer.body = row.body;
+        protocol::BatchPassThroughRspData reply;
+        std::string code = "0-0";  // as the callers set it before an exchange
+        EXPECT_EQ(courier::accessParamComm::batchPassThroughRequest(firstBatchExchange(), "ACS1", reply, code), row.ok);
+        EXPECT_EQ(code, row.code);
+        EXPECT_EQ(reply.batchPassThroughRsp.guid, row.batchGuid);
+        if (!row.ok) {
+            EXPECT_EQ(protocol::ErrorCode2Str(Keel::Error::GetLastError()), row.code);
+        }
+    }
+}
+
+TEST_F(Courier, ASingleCommandWaitsTheTimeOutItIsGiven)
+{
+    client->answer.body = R"({"code": "0-0", "data": {"dagPassThroughRsp": {"outBuffer": "1,2"}}})";
+    for (const DagPassThrough& operation : kDagOperations) {
+        const int rowTimeout = courier::route(operation.kind).timeoutMs;
+        const std::vector<std::pair<int, int>> givenAndWaited{{250, 250}, {0, rowTimeout}, {-5, rowTimeout}};
+        for (const auto& [given, waited] : givenAndWaited) {
+            SCOPED_TRACE(std::string(operation.name) + " given " + std::to_string(given));
+            client->sent.clear();
+            protocol::DagPassThroughRspData reply;
+            EXPECT_TRUE(operation.send(faceReaderQuery(), "ACS1", reply, given));
+            EXPECT_EQ(reply.dagPassThroughRsp.outBuffer, "1,2");
+            ASSERT_EQ(client->sent.size(), 1u);
+            EXPECT_EQ(client->sent[0].timeout, waited);
+        }
+    }
+}
+
+TEST_F(Courier, AFailedSingleCommandLeavesAnErrorTextInItsOutBuffer)
+{
+    struct Row {
+        const char* name;
+        ErrorCode clientFailure;
+        std::string body;
+        const char* outBuffer;
+    };
+    const Row rows[] = {
+        {"no answer in time", ErrorCode(67, 1015), "", "67-1015"},
+        {"a failure code without data", ErrorCode(60, 5), R"({"code": "60-5"})", "60-5"},
+        {"the device's own text", ErrorCode(60, 13001),
+         R"({"code": "60-13001", "data": {"dagPassThroughRsp": {"outBuffer": "device busy"}}})", "device busy"},
+        {"a client that failed and left success behind", ErrorCode(0, 0), "", "67-1000"},
+    };
+    for (const DagPassThrough& operation : kDagOperations) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(operation.name) + ": " + row.name);
+            client->failure = row.clientFailure;
+            client->answer.body = row.body;
+            protocol::DagPassThroughRspData reply;
+            EXPECT_FALSE(operation.send(faceReaderQuery(), "ACS1", reply, 15000));
+            EXPECT_EQ(reply.dagPassThroughRsp.outBuffer, row.outBuffer);
+            EXPECT_NE(Keel::Error::GetLastError().second, 0);
+        }
+    }
+}
+
 TEST_F(Courier, TheComponentQueryReadsItsReplyData)
 {
     struct Row {
@@ -229,6 +384,10 @@ TEST(CourierLifecycle, RequestsFailWithoutAClientAndANullClientIsRefused)
         EXPECT_FALSE(request.send());
         EXPECT_EQ(Keel::Error::GetLastError(), ErrorCode(67, 1001));
     }
+    protocol::BatchPassThroughRspData reply;
+    std::string code = "0-0";
+    EXPECT_FALSE(courier::accessParamComm::batchPassThroughRequest(firstBatchExchange(), "ACS1", reply, code));
+    EXPECT_EQ(code, "67-1001");
     EXPECT_TRUE(log.has(Keel::LogLevel::Error,
                         "Failed to request [url-/Orbit/v1/framework/messages/subscribe]. Courier is not initialised."));
     EXPECT_TRUE(courier::CourierUnInit());

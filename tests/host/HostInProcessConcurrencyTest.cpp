@@ -1,16 +1,23 @@
 // The host run in-process (hostcore's CHost), the test itself acting as a component over a real
 // IPC link, and the gateway reached over real HTTP.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CommonMethod/HTTPOverIpcBridge.h"
 #include "HostTestKit.h"
+#include "JSONStruct/ParseJSONUtil.h"
+#include "JSONStruct/PassThroughRecords.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "JSONStruct/RootedJsonString.h"
 #include "commonmethod/ScratchFolder.h"
+#include "courier/AccessParamComm.h"
+#include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
+#include "courier/VisitorDagComm.h"
 #include "host/Host.h"
 #include "ipcbridge/IpcClient.h"
 #include "keel/Error.h"
@@ -55,6 +62,15 @@ protected:
     std::optional<GatewayClient> gateway_;
 };
 
+// The HTTP client of the communication layer over `client`'s link.
+std::unique_ptr<comm_method::CHTTPOverIpcBridge> bridgeOver(ipcbridge::CIpcClient& client)
+{
+    return std::make_unique<comm_method::CHTTPOverIpcBridge>(
+        [&client](ipcbridge::tag_LPCResponseData& rsp, const ipcbridge::tag_LPCRequestData& req, uint64_t& value,
+                  int timeoutMs) { return client.SendEx(rsp, req, value, timeoutMs); },
+        [] { return ipcbridge::GetLPCLastError(); });
+}
+
 // A subscription request as the communication layer sends it, waiting `timeoutMs`.
 courier::RequestParams subscribeRequest(const std::string& type, int timeoutMs)
 {
@@ -88,21 +104,18 @@ TEST_F(HostInProcessConcurrency, TheTypedRequestSwitchHoldsAnswersBackOrDropsThe
 {
     ipcbridge::CIpcClient client;
     ASSERT_TRUE(connect(client, kToken));
-    comm_method::CHTTPOverIpcBridge bridge(
-        [&client](ipcbridge::tag_LPCResponseData& rsp, const ipcbridge::tag_LPCRequestData& req, uint64_t& value,
-                  int timeoutMs) { return client.SendEx(rsp, req, value, timeoutMs); },
-        [] { return ipcbridge::GetLPCLastError(); });
+    const std::unique_ptr<comm_method::CHTTPOverIpcBridge> bridge = bridgeOver(client);
     const std::string subscribeUrl = courier::route(courier::RequestKind::Messages).path;
     courier::RspInfos rsp;
 
-    ASSERT_TRUE(bridge.request(rsp, subscribeRequest("normal", 5000), false));
+    ASSERT_TRUE(bridge->request(rsp, subscribeRequest("normal", 5000), false));
 
     // Never: the request takes effect but its answer never comes.
     ASSERT_EQ(
         gateway_->send("POST", "/host/test/typed-request", R"({"url": ")" + subscribeUrl + R"(", "answer": "never"})")
             ->status,
         200);
-    EXPECT_FALSE(bridge.request(rsp, subscribeRequest("unanswered", 300), false));
+    EXPECT_FALSE(bridge->request(rsp, subscribeRequest("unanswered", 300), false));
     EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
     EXPECT_TRUE(eventually([&] { return subscriptionsOfTestClient(*gateway_).size() == 2; }));
 
@@ -115,7 +128,7 @@ TEST_F(HostInProcessConcurrency, TheTypedRequestSwitchHoldsAnswersBackOrDropsThe
     registration.method = registerRow.method;
     registration.body = protocol::ToRootedJsonString(info, info.name());
     registration.timeout = 5000;
-    EXPECT_TRUE(bridge.request(rsp, registration, false));
+    EXPECT_TRUE(bridge->request(rsp, registration, false));
 
     // Late: the answer comes after the delay, within the caller's patience.
     ASSERT_EQ(gateway_
@@ -123,11 +136,11 @@ TEST_F(HostInProcessConcurrency, TheTypedRequestSwitchHoldsAnswersBackOrDropsThe
                          R"({"url": ")" + subscribeUrl + R"(", "answer": "late", "delayMs": 100})")
                   ->status,
               200);
-    EXPECT_TRUE(bridge.request(rsp, subscribeRequest("late", 10000), false));
+    EXPECT_TRUE(bridge->request(rsp, subscribeRequest("late", 10000), false));
 
     // Cleared: answered at once again.
     ASSERT_EQ(gateway_->send("DELETE", "/host/test/typed-request")->status, 200);
-    EXPECT_TRUE(bridge.request(rsp, subscribeRequest("again", 5000), false));
+    EXPECT_TRUE(bridge->request(rsp, subscribeRequest("again", 5000), false));
     EXPECT_EQ(subscriptionsOfTestClient(*gateway_),
               (std::vector<std::string>{"normal", "unanswered", "late", "again"}));
 
@@ -178,6 +191,163 @@ TEST_F(HostInProcessConcurrency, PeersAreCheckedAndTheGatewayFilesAreOwnerOnly)
     host_.Stop();
     EXPECT_FALSE(hosttest::fs::exists(tokenFile));
     EXPECT_FALSE(hosttest::fs::exists(addressFile));
+}
+
+// ---- device pass-through through the communication layer ----------------------------------
+
+// This process's communication layer sending over `client`'s link, for one test's scope.
+class ScopedCourier {
+public:
+    explicit ScopedCourier(ipcbridge::CIpcClient& client)
+    {
+        EXPECT_TRUE(courier::CourierInit({bridgeOver(client).release(), nullptr}));
+    }
+    ~ScopedCourier() { courier::CourierUnInit(); }
+    ScopedCourier(const ScopedCourier&) = delete;
+    ScopedCourier& operator=(const ScopedCourier&) = delete;
+};
+
+// The bodies of the typed requests to `url` that the host has seen, in arrival order.
+std::vector<std::string> requestBodies(const GatewayClient& gateway, const std::string& url)
+{
+    std::vector<std::string> bodies;
+    const protocol::JsonPtr events = gateway.getJson("/host/events");
+    for (const cJSON* event : elements(events.get())) {
+        if (text(event, "kind") == "request" && text(event, "url") == url) {
+            bodies.push_back(text(event, "body"));
+        }
+    }
+    return bodies;
+}
+
+protocol::DagPassThroughReq singleCommand(int command, const std::string& inBuffer)
+{
+    protocol::DagPassThroughReq request;
+    request.command = command;
+    request.inBuffer = inBuffer;
+    return request;
+}
+
+TEST_F(HostInProcessConcurrency, ABatchRunsItsExchangesOnTheGuidTheDeviceGave)
+{
+    ipcbridge::CIpcClient client;
+    ASSERT_TRUE(connect(client, kToken));
+    const ScopedCourier layer(client);
+    const httplib::Result scripted = gateway_->send("POST", "/host/devices/ACS1/script", R"({"command": 8201,
+        "replies": [
+            {"data": {"batchPassThroughRsp": {"guid": "B1", "isFinish": false,
+                                              "batchReturnDataList": [{"id": "R1#E1", "code": "0-0"}]}}},
+            {"data": {"batchPassThroughRsp": {"guid": "B1", "isFinish": false, "batchReturnDataList": []}}},
+            {"data": {"batchPassThroughRsp": {"guid": "B1", "isFinish": true,
+                                              "batchReturnDataList": [{"id": "R1#E2", "code": "23-6109"}]}}}]})");
+    ASSERT_TRUE(scripted);
+    ASSERT_EQ(scripted->status, 200) << scripted->body;
+
+    // The first exchange: no batch guid yet.
+    protocol::BatchPassThroughReq first;
+    first.command = 8201;
+    for (const char* id : {"R1#E1", "R1#E2"}) {
+        protocol::BatchSendData item;
+        item.id = id;
+        item.inBuffer = "{}";
+        first.batchSendDataList.push_back(item);
+    }
+    protocol::BatchPassThroughRspData reply;
+    std::string code = "0-0";
+    EXPECT_TRUE(courier::accessParamComm::batchPassThroughRequest(first, "ACS1", reply, code));
+    EXPECT_EQ(code, "0-0");
+    const protocol::BatchPassThroughRsp& body = reply.batchPassThroughRsp;
+    ASSERT_EQ(body.guid, "B1");
+    EXPECT_FALSE(body.isFinish);
+    ASSERT_EQ(body.batchReturnDataList.size(), 1u);
+    EXPECT_EQ(body.batchReturnDataList[0].id, "R1#E1");
+
+    // Follow-ups carry the batch guid and nothing else, as the download sends them.
+    protocol::BatchPassThroughReq followUp;
+    followUp.guid = body.guid;
+    for (int round = 0; round < 2; ++round) {
+        reply.batchPassThroughRsp.batchReturnDataList.clear();
+        reply.batchPassThroughRsp.isFinish = false;
+        code = "0-0";
+        EXPECT_TRUE(courier::accessParamComm::batchPassThroughRequest(followUp, "ACS1", reply, code));
+        EXPECT_EQ(code, "0-0");
+    }
+    EXPECT_TRUE(body.isFinish);
+    ASSERT_EQ(body.batchReturnDataList.size(), 1u);
+    EXPECT_EQ(body.batchReturnDataList[0].id, "R1#E2");
+    EXPECT_EQ(body.batchReturnDataList[0].code, "23-6109");
+
+    // What crossed the link: the device and the batch guid of each exchange.
+    const std::vector<std::string> bodies =
+        requestBodies(*gateway_, courier::route(courier::RequestKind::AccessBatchPassThrough).path);
+    ASSERT_EQ(bodies.size(), 3u);
+    std::vector<std::string> batchGuids;
+    for (const std::string& sent : bodies) {
+        protocol::BatchPassThroughReq received;
+        EXPECT_TRUE(protocol::TParseJSONStr(received, sent));
+        batchGuids.push_back(received.guid);
+        const protocol::JsonPtr root(cJSON_Parse(sent.c_str()));
+        EXPECT_EQ(text(root.get(), courier::kDeviceGuidKey), "ACS1");
+    }
+    EXPECT_EQ(batchGuids, (std::vector<std::string>{"", "B1", "B1"}));
+}
+
+TEST_F(HostInProcessConcurrency, ADeviceThatAnswersTooLateFailsAfterTheLinksThreeAttempts)
+{
+    ipcbridge::CIpcClient client;
+    ASSERT_TRUE(connect(client, kToken));
+    const ScopedCourier layer(client);
+    // The terminal's answers would come long after the test has ended (they are dropped at stop);
+    // the controller answers soon.
+    ASSERT_EQ(gateway_
+                  ->send("POST", "/host/devices/VT1/script",
+                         R"({"command": 11000, "replies": [{}, {}, {}], "delayMs": 600000})")
+                  ->status,
+              200);
+    ASSERT_EQ(gateway_
+                  ->send("POST", "/host/devices/ACS1/script",
+                         R"({"command": 2250, "replies": [{"data": {"dagPassThroughRsp": {"outBuffer": "1,3"}}}],
+                             "delayMs": 50})")
+                  ->status,
+              200);
+
+    protocol::DagPassThroughRspData late;
+    Keel::Error::SetLastError(0, 0);
+    EXPECT_FALSE(courier::VisitorDagComm::dagThroughRequest(singleCommand(11000, "{}"), "VT1", late, 200));
+    EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
+    EXPECT_EQ(late.dagPassThroughRsp.outBuffer, "67-1015");
+    // Three attempts reached the host while the first answer was still held back.
+    const std::string terminalUrl = courier::route(courier::RequestKind::VisitorDagPassThrough).path;
+    EXPECT_TRUE(eventually([&] { return requestBodies(*gateway_, terminalUrl).size() == 3; }));
+
+    // An answer within the time-out arrives, held back off the link's receive thread.
+    protocol::DagPassThroughRspData readers;
+    EXPECT_TRUE(courier::accessParamComm::dagThroughRequest(singleCommand(2250, "2"), "ACS1", readers, 15000));
+    EXPECT_EQ(readers.dagPassThroughRsp.outBuffer, "1,3");
+}
+
+TEST_F(HostInProcessConcurrency, AnUnknownDeviceGetsTheHostsFailureCode)
+{
+    ipcbridge::CIpcClient client;
+    ASSERT_TRUE(connect(client, kToken));
+    const ScopedCourier layer(client);
+
+    protocol::BatchPassThroughReq request;
+    request.command = 8201;
+    protocol::BatchPassThroughRspData batchReply;
+    std::string code = "0-0";
+    EXPECT_FALSE(courier::accessParamComm::batchPassThroughRequest(request, "NOSUCHDEVICE", batchReply, code));
+    EXPECT_EQ(code, "60-5");
+
+    protocol::DagPassThroughRspData reply;
+    EXPECT_FALSE(courier::accessParamComm::dagThroughRequest(singleCommand(2250, "2"), "NOSUCHDEVICE", reply, 5000));
+    EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(60, 5));
+    EXPECT_EQ(reply.dagPassThroughRsp.outBuffer, "60-5");
+
+    // A script the gateway cannot read makes no device.
+    EXPECT_EQ(gateway_->send("POST", "/host/devices/NOSUCHDEVICE/script", R"({"replies": []})")->status, 400);
+    EXPECT_FALSE(courier::VisitorDagComm::dagThroughRequest(singleCommand(11000, "{}"), "NOSUCHDEVICE", reply, 5000));
+    EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(60, 5));
 }
 
 }  // namespace
