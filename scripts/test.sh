@@ -32,24 +32,33 @@ run_ctest() {
   return ${status}
 }
 
+# Builds one configuration and runs its tests (only those matching filter when one is given).
+# Called in a `||` list, where `set -e` does not apply, so every step checks its own status.
 build_and_test() {
   local dir=$1; shift
   local filter=$1; shift
   echo "==> build ${dir}"
-  cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_BENCH=OFF "$@" >/dev/null
-  cmake --build "${dir}" -j "${jobs}"
+  cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_TESTS=ON -DVS_BUILD_BENCH=OFF "$@" >/dev/null || return 1
+  cmake --build "${dir}" -j "${jobs}" || return 1
   echo "==> test ${dir}"
   if [ -n "${filter}" ]; then
     run_ctest --test-dir "${dir}" -j "${jobs}" -R "${filter}" --no-tests=ignore
   else
-    run_ctest --test-dir "${dir}" -j "${jobs}"
+    run_ctest --test-dir "${dir}" -j "${jobs}" --no-tests=error
   fi
 }
 
-build_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_BENCH=ON
+# Every build runs even when an earlier one failed, so the closing line counts them all.
+status=0
+build_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_BENCH=ON || status=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON
+  build_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON || status=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  build_and_test build/tsan Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON
-echo "All builds and tests passed."
+  build_and_test build/tsan Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON || status=1
+if [ "${status}" -eq 0 ]; then
+  echo "All builds and tests passed."
+else
+  echo "Some builds or tests FAILED (see above)."
+fi
 echo "${total_passed} passed, ${total_failed} failed"
+exit "${status}"
