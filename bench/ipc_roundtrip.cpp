@@ -1,22 +1,17 @@
 // Request/reply round trips through ipcbridge (client SendEx -> server handler -> Reply) against
 // a bare ping-pong of the same number of bytes over a Unix stream socket pair with an echo
 // thread. The figure is the ratio of the two round-trip rates.
-#include "ipcbridge/IpcClient.h"
-#include "ipcbridge/IpcServer.h"
+#include "IpcEcho.h"
 
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 
 namespace {
-
-const char* const kIdentity = "VisitorManagement.S_QWT604218PLMZB095317XCVDA26RTY4K";
 
 ipcbridge::tag_LPCRequestData MakeRequest()
 {
@@ -38,58 +33,25 @@ size_t FrameBytes(const ipcbridge::tag_LPCRequestData& request)
     return size;
 }
 
-class EchoHandler : public ipcbridge::IServerHandler {
-public:
-    ipcbridge::CIpcServer* server = nullptr;
-    void OnConnect(const ipcbridge::PeerInfo&) override {}
-    void OnDisconnect(const ipcbridge::PeerInfo&) override {}
-    void OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::tag_LPCCallBackData& call) override
-    {
-        ipcbridge::tag_LPCReplyData reply;
-        reply.id1 = call.id1;
-        reply.id2 = call.id2;
-        reply.text1 = call.text1;
-        reply.headers = call.headers;
-        reply.body = call.body;
-        server->Reply(peer.id, reply);
-    }
-    void OnNotify(const ipcbridge::PeerInfo&, const ipcbridge::tag_LPCNotifyData&) override {}
-    void OnReply(const ipcbridge::PeerInfo&, const ipcbridge::tag_LPCReplyData&) override {}
-};
-
 void IpcBridgeRoundTrip(benchmark::State& state)
 {
-    char pattern[] = "/tmp/ipc-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
-    ::setenv("VS_IPC_DIR", dir.c_str(), 1);
-    ::unsetenv("VS_IPC_TOKEN");
-    {
-        EchoHandler handler;
-        ipcbridge::CIpcServer server;
-        handler.server = &server;
-        ipcbridge::ServerOptions options;
-        options.serverNames = {"ServerFramework"};
-        ipcbridge::CIpcClient client;
-        if (!server.Start(options, handler) || !client.Init(kIdentity, true) || !client.ConnectToServer("ServerFramework")) {
-            state.SkipWithError("the IPC link could not be set up");
-        } else {
-            const ipcbridge::tag_LPCRequestData request = MakeRequest();
-            for (auto _ : state) {
-                ipcbridge::tag_LPCResponseData response;
-                uint64_t value = ~0ull;
-                if (!client.SendEx(response, request, value, 10000)) {
-                    state.SkipWithError("SendEx failed");
-                    break;
-                }
-                benchmark::DoNotOptimize(response.body.data());
-            }
-            state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                                     benchmark::Counter::kIsRate);
-        }
-        client.Uninit();
-        server.Stop();
+    benchipc::EchoLink link;
+    if (!link.ready()) {
+        state.SkipWithError("the IPC link could not be set up");
+        return;
     }
-    std::filesystem::remove_all(dir);
+    const ipcbridge::tag_LPCRequestData request = MakeRequest();
+    for (auto _ : state) {
+        ipcbridge::tag_LPCResponseData response;
+        uint64_t value = ~0ull;
+        if (!link.client().SendEx(response, request, value, 10000)) {
+            state.SkipWithError("SendEx failed");
+            break;
+        }
+        benchmark::DoNotOptimize(response.body.data());
+    }
+    state.counters["round_trips_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(IpcBridgeRoundTrip)->UseRealTime();
 

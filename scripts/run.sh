@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project and runs the main job: framework-host with
-# VisitorService on its embedded defaults. Extra arguments go to framework-host.
+# VisitorService on its embedded defaults, until Ctrl-C (or SIGTERM), which ends the service through
+# "clientDisconnected". Extra arguments go to framework-host.
+#
+#   user data    ./run/users (created on first start, with the framework's set-up file and the
+#                service's encrypted database below it); VS_RUN_USERS overrides it
+#   runtime dir  $XDG_RUNTIME_DIR/vs-run, or /tmp/vs-run-<uid>: the IPC sockets and the gateway's
+#                address and token files. Kept short on purpose: a socket path must fit 107 bytes,
+#                so framework-host refuses a runtime folder longer than 39 bytes. VS_RUN_DIR
+#                overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +22,49 @@ if [ ! -x "${host}" ] || [ ! -x "${service}" ]; then
   echo "Built the libraries; framework-host and VisitorService are not part of this build yet."
   exit 0
 fi
-exec "${host}" --start "${service}" "$@"
+
+users=${VS_RUN_USERS:-${PWD}/run/users}
+if [ -n "${VS_RUN_DIR:-}" ]; then
+  runtime=${VS_RUN_DIR}
+elif [[ "${XDG_RUNTIME_DIR:-}" == /* ]] && [ $(( ${#XDG_RUNTIME_DIR} + 7 )) -le 39 ]; then
+  runtime=${XDG_RUNTIME_DIR}/vs-run
+else
+  runtime=/tmp/vs-run-$(id -u)
+fi
+# Address and token files of an earlier run that did not end cleanly would mislead the wait below.
+rm -f "${runtime}/gateway.addr" "${runtime}/gateway.token"
+
+"${host}" --runtime-dir "${runtime}" --user-data-root "${users}" --start "${service}" "$@" &
+host_pid=$!
+trap 'kill -INT "${host_pid}" 2>/dev/null || true' INT TERM
+
+for _ in $(seq 600); do
+  if [ -s "${runtime}/gateway.addr" ] || ! kill -0 "${host_pid}" 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+if [ -s "${runtime}/gateway.addr" ]; then
+  address=$(cat "${runtime}/gateway.addr")
+  cat <<INFO
+
+VisitorService runs under framework-host.
+  gateway     http://${address}
+  token file  ${runtime}/gateway.token
+  user data   ${users}
+Try, from another terminal:
+  curl -H "Authorization: Bearer \$(cat ${runtime}/gateway.token)" \\
+       -d '{"templateTest": {"test": "hello"}}' http://${address}/Orbit/v1/template/tests
+Press Ctrl-C to stop.
+
+INFO
+fi
+
+status=0
+while true; do
+  wait "${host_pid}" && status=0 || status=$?
+  if ! kill -0 "${host_pid}" 2>/dev/null; then
+    break
+  fi
+done
+exit "${status}"

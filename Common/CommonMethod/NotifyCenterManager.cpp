@@ -140,7 +140,10 @@ void CNotifyCenterManager::addNotify(std::shared_ptr<protocol::IWebsocketData> d
         factory_.NewRunnableMethod(&CNotifyCenterManager::deliver, std::move(param)));
 }
 
-void CNotifyCenterManager::uninit() {}
+void CNotifyCenterManager::uninit()
+{
+    observers_.clear();
+}
 
 void CNotifyCenterManager::deliver(const INotifyCenterManagerObserver::Param& param)
 {

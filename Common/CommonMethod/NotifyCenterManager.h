@@ -81,7 +81,9 @@ public:
     // Any thread.
     void addNotify(std::shared_ptr<protocol::IWebsocketData> data);
 
-    // The centre's stop function: nothing to stop.
+    // The centre's stop function: detaches every observer (waiting for a delivery in progress),
+    // so that from now on deliveries reach nobody and no observer is called while it or what it
+    // uses is being stopped or destroyed. addObserver may follow.
     void uninit();
 
 private:

@@ -218,6 +218,39 @@ TEST_F(NotifyCenterConcurrency, AnObserverRemovedFromAnotherThreadDuringASlowDel
     EXPECT_EQ(journal_.summary(), (std::vector<std::string>{"slow:alarmMessage", "slow:deviceLogin"}));
 }
 
+// The stop function: it waits for the delivery in progress, and nothing reaches an observer
+// afterwards, so observers never run while shut-down stops or destroys what they use.
+TEST_F(NotifyCenterConcurrency, UninitDetachesEveryObserverAfterTheDeliveryInProgress)
+{
+    CNotifyCenterManager centre;
+    probe::Gate gate;
+    Observer slow(journal_, "slow");
+    slow.gate = &gate;
+    Observer other(journal_, "other");
+    centre.addObserver(&slow);
+    centre.addObserver(&other);
+
+    centre.addNotify(payload("alarmMessage"));
+    ASSERT_TRUE(gate.awaitArrivals(1));
+    std::atomic<bool> detached{false};
+    std::thread stopping([&] {
+        centre.uninit();
+        detached = true;
+    });
+    EXPECT_FALSE(detached.load());
+    gate.open();
+    stopping.join();
+    drain();
+    centre.addNotify(payload("deviceRemoved"));
+    drain();
+
+    EXPECT_EQ(journal_.summary(), (std::vector<std::string>{"slow:alarmMessage", "other:alarmMessage"}));
+    centre.addObserver(&other);  // start-up may attach again
+    centre.addNotify(payload("deviceLogin"));
+    drain();
+    EXPECT_EQ(journal_.summary().back(), "other:deviceLogin");
+}
+
 TEST_F(NotifyCenterConcurrency, DeliveriesStillQueuedWhenTheCentreIsDestroyedCallNothing)
 {
     probe::Gate gate;

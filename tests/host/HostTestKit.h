@@ -128,26 +128,34 @@ private:
     std::string dir_;
 };
 
-// framework-host as a child of the test, its output in files of the installation; killed at the
-// end when it still runs.
-class HostProcess {
+// A program started by the test with an argument list, in the test's environment with `env`
+// ("NAME=value" texts) set over it, its output (stdout and stderr) into the file `output`; killed
+// at the end when it still runs.
+class ChildProcess {
 public:
-    HostProcess(const Installation& installation, const std::vector<std::string>& args)
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 const std::string& output)
     {
-        std::vector<std::string> argv{VS_FRAMEWORK_HOST_PROGRAM};
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env{"VS_HOST_TEST_MARKERS=" + installation.markersDir()};
+        std::vector<std::string> environment = env;
         for (char** entry = environ; *entry != nullptr; ++entry) {
-            env.push_back(*entry);
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& set : env) {
+                replaced = replaced || set.compare(0, name.size(), name) == 0;
+            }
+            if (!replaced) {
+                environment.push_back(text);
+            }
         }
-        output_ = installation.dir() + "/host.out";
-        const std::string& out = output_;
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         const std::vector<char*> argvPointers = pointers(argv);
-        const std::vector<char*> envPointers = pointers(env);
+        const std::vector<char*> envPointers = pointers(environment);
         const int error =
             ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
         ::posix_spawn_file_actions_destroy(&actions);
@@ -156,34 +164,26 @@ public:
             pid_ = -1;
         }
     }
-    // A host still running is stopped with SIGTERM and must end cleanly (a sanitizer finding in
-    // it would change its status); only when it does not end is it killed.
-    ~HostProcess()
+    ~ChildProcess()
     {
-        if (pid_ <= 0) {
-            return;
-        }
-        signal(SIGTERM);
-        const pid_t pid = pid_;
-        const std::optional<int> status = waitExit();
-        EXPECT_EQ(status, std::optional<int>(0)) << "framework-host said:\n" << readFile(output_);
         if (pid_ > 0) {
-            ::kill(pid, SIGKILL);
+            ::kill(pid_, SIGKILL);
             int status = 0;
-            ::waitpid(pid, &status, 0);
+            ::waitpid(pid_, &status, 0);
         }
     }
-    HostProcess(const HostProcess&) = delete;
-    HostProcess& operator=(const HostProcess&) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
+    bool running() const { return pid_ > 0; }
     void signal(int number) const { ::kill(pid_, number); }
 
-    // Waits for the host to end; its exit status, or nullopt when it ended otherwise or not in
+    // Waits for the program to end; its exit status, or nullopt when it ended otherwise or not in
     // time.
     std::optional<int> waitExit()
     {
         int status = 0;
-        const bool ended = eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+        const bool ended = pid_ > 0 && eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
         if (!ended) {
             return std::nullopt;
         }
@@ -203,7 +203,39 @@ private:
     }
 
     pid_t pid_ = -1;
+};
+
+// framework-host as a child of the test, its output in files of the installation. A host still
+// running at the end is stopped with SIGTERM and must end cleanly (a sanitizer finding in it would
+// change its status); only when it does not end is it killed.
+class HostProcess {
+public:
+    HostProcess(const Installation& installation, const std::vector<std::string>& args)
+        : output_(installation.dir() + "/host.out"),
+          child_(VS_FRAMEWORK_HOST_PROGRAM, args, {"VS_HOST_TEST_MARKERS=" + installation.markersDir()}, output_)
+    {
+    }
+    ~HostProcess()
+    {
+        if (!child_.running()) {
+            return;
+        }
+        child_.signal(SIGTERM);
+        const std::optional<int> status = child_.waitExit();
+        EXPECT_EQ(status, std::optional<int>(0)) << "framework-host said:\n" << readFile(output_);
+    }
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    void signal(int number) const { child_.signal(number); }
+
+    // Waits for the host to end; its exit status, or nullopt when it ended otherwise or not in
+    // time.
+    std::optional<int> waitExit() { return child_.waitExit(); }
+
+private:
     std::string output_;
+    ChildProcess child_;
 };
 
 // A client of the gateway whose address and token it reads from the runtime directory (waiting

@@ -72,6 +72,22 @@ TEST(LpcInterface, AWebsocketNotificationCarriesTheProtocolHeader)
     EXPECT_NE(notify.body, again.body);  // a new guid each time
 }
 
+// No framework to connect to: lpcInit stops at the connection with its Error line, and lpcUnInit
+// releases what the half-done start had set up, so the IPC library can be readied again.
+TEST(LpcInterface, ALinkThatCannotConnectFailsAndIsReleasedByLpcUnInit)
+{
+    ipctest::ScopedSocketDir emptyDir;  // no server listens here
+    Keel::LogCapture log;
+    EXPECT_FALSE(visitorserver::lpcInit());
+    EXPECT_TRUE(log.has(LogLevel::Error, "Failed to ipcbridge::connectToServer. LastError: [1006]."));
+
+    EXPECT_FALSE(ipcbridge::Init(ipctest::kServiceIdentity, true));  // still readied by the failed start
+    EXPECT_EQ(ipcbridge::GetLPCLastError(), 1002);
+    visitorserver::lpcUnInit();
+    EXPECT_TRUE(ipcbridge::Init(ipctest::kServiceIdentity, true));
+    EXPECT_TRUE(ipcbridge::Uninit());
+}
+
 // ---- over a real link ---------------------------------------------------------------------
 
 // The service connected to an in-process framework server that records what arrives.

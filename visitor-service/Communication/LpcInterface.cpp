@@ -1,11 +1,105 @@
 #include "Communication/LpcInterface.h"
 
+#include "CommonMethod/HTTPOverIpcBridge.h"
+#include "CommonMethod/ThreadPoolForInnerTask.h"
+#include "CommonMethod/ThreadPoolForNetTask.h"
 #include "JSONStruct/HTTP.h"
+#include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/WebSocket.h"
+#include "Task/CallTask.h"
+#include "courier/Courier.h"
 #include "ipcbridge/IpcBridge.h"
+#include "ipcbridge/IpcSettings.h"
 #include "keel/GuidUtil.h"
 
 namespace visitorserver {
+
+namespace {
+
+const char kComponentName[] = "VisitorManagement.S";
+const char kServerName[] = "ServerFramework";
+const char kWebsocketProtocol[] = "websocket";
+
+// "<component>_<identity token>". Holds the token: never logged.
+std::string identityString()
+{
+    return std::string(kComponentName) + "_" + ipcbridge::IdentityToken(kComponentName);
+}
+
+void removeCallBack()
+{
+    if (!ipcbridge::SetInvokeCallBack(nullptr, nullptr)) {
+        LOG_ERROR("Failed to ipcbridge::SetInvokeCallBack. LastError: [%d].", ipcbridge::GetLPCLastError());
+    }
+}
+
+}  // namespace
+
+bool lpcInit()
+{
+    if (!ipcbridge::Init(identityString(), true)) {
+        LOG_ERROR("Failed to ipcbridge::Init. LastError: [%d].", ipcbridge::GetLPCLastError());
+        return false;
+    }
+    if (!ipcbridge::ConnectToServer(kServerName)) {
+        LOG_ERROR("Failed to ipcbridge::connectToServer. LastError: [%d].", ipcbridge::GetLPCLastError());
+        return false;
+    }
+    if (!ipcbridge::SetInvokeCallBack(&invokeCallBack, nullptr)) {
+        LOG_ERROR("Failed to ipcbridge::SetInvokeCallBack. LastError: [%d].", ipcbridge::GetLPCLastError());
+        return false;
+    }
+    courier::CourierInitParams params;
+    params.httpClient = new comm_method::CHTTPOverIpcBridge();
+    if (!courier::CourierInit(params)) {
+        delete params.httpClient;  // refused, so not taken over
+        LOG_ERROR("Failed to courier::CourierInit.");
+        return false;
+    }
+    return true;
+}
+
+void lpcStopIntake()
+{
+    removeCallBack();
+    LOG_INFO("Lpc Intake Stopped.");
+}
+
+void lpcUnInit()
+{
+    if (!courier::CourierUnInit()) {
+        LOG_ERROR("Failed to courier::CourierUnInit.");
+    }
+    removeCallBack();
+    if (!ipcbridge::DisconnectToServer()) {
+        LOG_ERROR("Failed to ipcbridge::DisconnectToServer. LastError: [%d].", ipcbridge::GetLPCLastError());
+    }
+    if (!ipcbridge::Uninit()) {
+        LOG_ERROR("Failed to ipchub::Uninit. LastError: [%d].", ipcbridge::GetLPCLastError());
+    }
+    LOG_INFO("Lpc UnInit Finished.");
+}
+
+bool invokeCallBack(const ipcbridge::tag_LPCCallBackData& data, void*)
+{
+    const std::string url = headerOf(data, "url");
+    const std::string method = headerOf(data, "method");
+    const std::string protocolName = headerOf(data, "protocol");
+    LOG_INFO("Recevice Callback Data.Url:[%s],Method:[%s],Protocol:[%s]", protocol::logExcerpt(url).c_str(),
+             protocol::logExcerpt(method).c_str(), protocol::logExcerpt(protocolName).c_str());
+    if (!url.empty()) {
+        // A refused task has been deleted by the pool; the call then gets no reply.
+        if (!Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance().post(new CHttpTask(url, method, data))) {
+            LOG_ERROR("Failed To Post Net Task.Url:[%s],Method:[%s].", protocol::logExcerpt(url).c_str(),
+                      protocol::logExcerpt(method).c_str());
+        }
+    } else if (protocolName == kWebsocketProtocol) {
+        Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().post(new CNotifyTask(data));
+    } else {
+        Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().post(new CLpcTask(data));
+    }
+    return true;
+}
 
 bool lpcReply(const ipcbridge::tag_LPCReplyData& reply) {
     if (ipcbridge::Reply(reply)) {

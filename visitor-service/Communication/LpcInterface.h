@@ -13,6 +13,33 @@
 
 namespace visitorserver {
 
+// ---- The link -----------------------------------------------------------------------------------
+// Start-up and shut-down run these on the main thread.
+
+// Connects the service to the framework: ipcbridge::Init as "VisitorManagement.S_<identity token>"
+// (the token is the setting VS_IPC_TOKEN, see docs/ipc.md; never logged), ConnectToServer
+// "ServerFramework", invokeCallBack installed, and the communication layer (courier) started over
+// the link with a comm_method::CHTTPOverIpcBridge. False at the first step that failed (logged
+// with the IPC library's error number); whatever the steps before it set up stays until lpcUnInit.
+bool lpcInit();
+
+// Stops the intake: removes the callback, so that calls arriving from now on are dropped unanswered.
+// Returns once a callback in progress has ended. The first stop of shut-down.
+void lpcStopIntake();
+
+// Ends the communication layer, removes the callback, disconnects and releases the IPC library.
+// Every step runs whatever the one before gave; each failure is logged. Safe after a failed or
+// half-done lpcInit. Shut-down runs it after the workers have stopped, since they reply and notify
+// over the link.
+void lpcUnInit();
+
+// The callback that the IPC library calls for every incoming call, on its delivery thread. Only
+// classifies: a call with a "url" header becomes a CHttpTask on the delegate pool, a call whose
+// "protocol" header is exactly "websocket" a CNotifyTask, any other call a CLpcTask, both on the
+// steal pool. Each task holds its own copy of the call. A refused HTTP task is logged and gets no
+// reply. context is not used. Always true.
+bool invokeCallBack(const ipcbridge::tag_LPCCallBackData& data, void* context);
+
 // ---- Sending to the framework --------------------------------------------------------------
 // Replies and notifications may be sent from any thread at once.
 

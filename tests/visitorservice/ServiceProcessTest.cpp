@@ -1,0 +1,296 @@
+// The real VisitorService, started by the real framework-host, driven through the host's gateway:
+// start-up, the request road, notifications both ways, configuration import, shut-down and the
+// exit status the framework reads.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ServiceRun.h"
+
+namespace {
+
+using hosttest::elements;
+using hosttest::eventually;
+using hosttest::GatewayClient;
+using hosttest::HostProcess;
+using hosttest::Installation;
+using hosttest::text;
+using namespace servicetest;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kRequestsPerClient = 40;  // the sanitizers slow every request down many times
+#else
+constexpr int kRequestsPerClient = 250;
+#endif
+constexpr int kClients = 8;
+
+const std::string kTemplateTests = "/Orbit/v1/template/tests";
+const std::string kAppointment = "/Orbit/v1/visitorManagement/visitor/appointment/";
+
+std::string templateBody(const std::string& test)
+{
+    return R"({"templateTest": {"test": ")" + test + R"("}})";
+}
+
+// Stores `test` through the template-test route; the reply's code, "" without a reply.
+std::string storeTemplate(const GatewayClient& gateway, const std::string& test)
+{
+    const httplib::Result result = gateway.send("POST", kTemplateTests, templateBody(test));
+    return result && result->status == 200 ? member(result->body, "code") : std::string();
+}
+
+// The texts of a JSON array member.
+std::vector<std::string> texts(const cJSON* array)
+{
+    std::vector<std::string> out;
+    for (const cJSON* item : elements(array)) {
+        out.push_back(cJSON_IsString(item) ? item->valuestring : "");
+    }
+    return out;
+}
+
+// The journal's entries before the first event of `kind`, summarised as "kind url-or-method".
+std::vector<std::string> startEvents(const GatewayClient& gateway)
+{
+    std::vector<std::string> out;
+    const protocol::JsonPtr events = gateway.getJson("/host/events");
+    for (const cJSON* event : elements(events.get())) {
+        EXPECT_EQ(text(event, "component"), kComponent);
+        const std::string kind = text(event, "kind");
+        if (kind == "connect") {
+            out.push_back(kind + (cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(event, "accepted")) ? " accepted" : " refused"));
+        } else if (kind == "request") {
+            out.push_back(kind + " " + text(event, "url"));
+        } else {
+            out.push_back(kind + " " + text(event, "method"));
+        }
+        if (out.back() == "notify initFinish") {
+            break;
+        }
+    }
+    return out;
+}
+
+class ServiceProcessConcurrency : public ::testing::Test {
+protected:
+    Installation installation_;
+    std::string root_ = userDataRoot(installation_.usersDir());
+    std::string output_ = installation_.dir() + "/service.out";  // the service's own output, when run alone
+};
+
+// One start of the service serves every check of the main road, so the wait for the first test
+// notification (10 s after start-up) is paid once.
+TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
+{
+    HostProcess host(installation_, hostArgs(installation_, 5000));
+    GatewayClient gateway(installation_.runtimeDir());
+    ASSERT_TRUE(serviceUp(gateway));
+
+    // Start-up, in order: connected with its token, routes and methods, permission item,
+    // subscription, "initFinish".
+    EXPECT_EQ(startEvents(gateway), (std::vector<std::string>{"connect accepted",
+                                                              "request /Orbit/v1/framework/component/register",
+                                                              "request /Orbit/v1/framework/permission/register",
+                                                              "request /Orbit/v1/framework/messages/subscribe",
+                                                              "notify initFinish"}));
+    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+    ASSERT_EQ(elements(registrations.get()).size(), 1u);
+    const cJSON* service = elements(registrations.get()).front();
+    EXPECT_EQ(texts(cJSON_GetObjectItemCaseSensitive(service, "urls")).size(), 12u);
+    EXPECT_EQ(texts(cJSON_GetObjectItemCaseSensitive(service, "methods")),
+              (std::vector<std::string>{"getPermCode", "exportConfigurationFiles", "importConfigurationFiles",
+                                        "clientDisconnected"}));
+    const auto items = elements(cJSON_GetObjectItemCaseSensitive(service, "permissionItems"));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(text(items.front(), "describe"), "Visitor Management");
+    EXPECT_EQ(texts(cJSON_GetObjectItemCaseSensitive(service, "subscriptions")),
+              (std::vector<std::string>{"deviceLogin", "alarmMessage", "deviceRemoved"}));
+    const std::string log = serviceLogPath(root_);
+    EXPECT_TRUE(inOrder(log, {"Language Type:[1].", "Translation Path:[", "/translations/Chinese/template.s_zh.ts].",
+                              "Init Database Success.", "Base Thread Init Success.", "Init Lpc Success.",
+                              "Init CmdManager Success.", "Init Notify Center Success.", "Init Logical Success.",
+                              "App Init Success."}));
+
+    // The template test: stored (a GUID back), other methods refused.
+    httplib::Result stored = gateway.send("POST", kTemplateTests, templateBody("main road"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(member(stored->body, "code"), "0-0");
+    const protocol::JsonPtr reply(cJSON_Parse(stored->body.c_str()));
+    const cJSON* data = cJSON_GetObjectItemCaseSensitive(reply.get(), "data");
+    EXPECT_EQ(text(cJSON_GetObjectItemCaseSensitive(data, "templateTestRsp"), "test").size(), 32u) << stored->body;
+    httplib::Result query = gateway.send("POST", kTemplateTests, templateBody("x"), {{"X-Method", "POST_GET"}});
+    ASSERT_TRUE(query);
+    EXPECT_EQ(member(query->body, "code"), "3-3");
+
+    // A path that no route takes gets no reply at all: the host gives up after its time-out.
+    httplib::Result unrouted = gateway.send("POST", kAppointment + "123", "{}");
+    ASSERT_TRUE(unrouted);
+    EXPECT_EQ(unrouted->status, 504);
+    EXPECT_TRUE(eventually([&] { return occurrences(log, "Url Is InValid.Url[" + kAppointment + "123]") == 1; }));
+    // A GUID route reaches its handler, which answers.
+    const std::string guidUrl = kAppointment + "0123456789ABCDEF0123456789ABCDEF";
+    httplib::Result guid = gateway.send("POST", guidUrl, "{}");
+    ASSERT_TRUE(guid);
+    EXPECT_EQ(guid->status, 200);
+    EXPECT_FALSE(member(guid->body, "code").empty()) << guid->body;
+    EXPECT_TRUE(eventually([&] { return occurrences(log, "Get Http Request.URL[" + guidUrl + "]") == 1; }));
+
+    // A notification the service subscribed to is parsed and handed to the notify centre.
+    httplib::Result pushed =
+        gateway.send("POST", "/host/notify", R"({"guid": "1", "type": "deviceLogin", "data": {"deviceID": "7"}})");
+    ASSERT_TRUE(pushed);
+    EXPECT_NE(pushed->body.find(kComponent), std::string::npos) << pushed->body;
+    EXPECT_TRUE(eventually([&] { return occurrences(log, "Add Notify Success.Type:[deviceLogin]") == 1; }));
+
+    // Many clients at once: every request answered, every row stored.
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            for (int i = 0; i < kRequestsPerClient; ++i) {
+                if (storeTemplate(gateway, "load-" + std::to_string(client) + "-" + std::to_string(i)) == "0-0") {
+                    ++answered;
+                }
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(answered.load(), kClients * kRequestsPerClient);
+
+    // The cron loop's test notification, first due 10 s after start-up.
+    EXPECT_TRUE(eventually([&] {
+        const protocol::JsonPtr notifications = gateway.getJson("/host/notifications");
+        for (const cJSON* entry : elements(notifications.get())) {
+            if (text(entry, "type") == "templateState") {
+                const protocol::JsonPtr body(cJSON_Parse(text(entry, "body").c_str()));
+                const int state = cJSON_GetObjectItemCaseSensitive(
+                                      cJSON_GetObjectItemCaseSensitive(body.get(), "data"), "state")->valueint;
+                return text(entry, "component") == kComponent && state >= 0 && state <= 10;
+            }
+        }
+        return false;
+    }));
+
+    // "clientDisconnected": the stop sequence, then status 1.
+    EXPECT_EQ(disconnect(gateway, root_), std::optional<int>(1));
+    EXPECT_TRUE(inOrder(log, {"wakeupExit begin", "waitExit end", "App Uninit Begin.", "Lpc Intake Stopped.",
+                              "Lpc UnInit Finished.", "App Uninit Success."}));
+    EXPECT_EQ(occurrences(log, "Exit Process Success."), 1u);
+    EXPECT_EQ(occurrences(log, "Failed to"), 0u) << hosttest::readFile(log);
+
+    Database database(root_);
+    EXPECT_EQ(database.countLike("main road"), 1);
+    EXPECT_EQ(database.countLike("load-%"), kClients * kRequestsPerClient);
+}
+
+// A configuration import is staged while the service runs and takes effect at its next start:
+// the database then holds what was exported, not what was written after the export.
+TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
+{
+    const std::string folder = installation_.dir() + "/exported";
+    fs::create_directories(folder);
+    {
+        HostProcess host(installation_, hostArgs(installation_, 10000));
+        GatewayClient gateway(installation_.runtimeDir());
+        ASSERT_TRUE(serviceUp(gateway));
+        ASSERT_EQ(storeTemplate(gateway, "exported row"), "0-0");
+        const std::string path = R"({"path": ")" + folder + R"("})";
+        EXPECT_NE(callMethod(gateway, "exportConfigurationFiles", path).find("\"errorCode\":\t0"), std::string::npos);
+        ASSERT_EQ(storeTemplate(gateway, "row after the export"), "0-0");
+        EXPECT_NE(callMethod(gateway, "importConfigurationFiles", path).find("\"errorCode\":\t0"), std::string::npos);
+        // The framework puts its set-up file beside the staged database, as an import does.
+        fs::copy_file(root_ + "Framework.S/DESetup.xml", root_ + "Backup/Import/DESetup.xml");
+        EXPECT_EQ(disconnect(gateway, root_), std::optional<int>(1));
+    }
+    EXPECT_TRUE(fs::exists(root_ + "Backup/Import/VisitorManagement"));
+    {
+        HostProcess host(installation_, hostArgs(installation_, 10000));
+        GatewayClient gateway(installation_.runtimeDir());
+        ASSERT_TRUE(serviceUp(gateway));
+        EXPECT_EQ(disconnect(gateway, root_, 2), std::optional<int>(1));
+    }
+    EXPECT_FALSE(fs::exists(root_ + "Backup/Import/VisitorManagement"));
+    EXPECT_TRUE(fs::exists(databasePath(root_) + ".bak"));
+    Database database(root_);
+    EXPECT_EQ(database.countLike("exported row"), 1);
+    EXPECT_EQ(database.countLike("row after the export"), 0);
+}
+
+// SIGTERM (or SIGINT) takes the session-end path of the exit latch: a normal shut-down, status 1.
+TEST_F(ServiceProcessConcurrency, ATerminationSignalEndsTheServiceCleanly)
+{
+    HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
+                                     installation_.usersDir()});
+    GatewayClient gateway(installation_.runtimeDir());
+    const auto service = startService(
+        {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}}, output_);
+    ASSERT_TRUE(serviceUp(gateway));
+    service->signal(SIGTERM);
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+    EXPECT_TRUE(inOrder(serviceLogPath(root_), {"WindowProc WM_QUERYENDSESSION.", "waitExit end", "App Uninit Begin.",
+                                                "App Uninit Success."}));
+}
+
+// No framework listens: start-up fails at the IPC link after the threads and pools have started,
+// stops all of them again (the half-done link included) and ends with status 0.
+TEST_F(ServiceProcessConcurrency, AStartUpThatCannotReachTheFrameworkStopsWhatItStarted)
+{
+    // A host made the framework's set-up file once and has gone again.
+    {
+        HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
+                                         installation_.usersDir()});
+        GatewayClient gateway(installation_.runtimeDir());
+    }
+    const auto service = startService(
+        {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}}, output_);
+    EXPECT_EQ(service->waitExit(), std::optional<int>(0));
+    EXPECT_TRUE(inOrder(serviceLogPath(root_),
+                        {"Init Database Success.", "Base Thread Init Success.",
+                         "Failed to ipcbridge::connectToServer. LastError: [1006].", "Init Logical Failed.",
+                         "Lpc UnInit Finished.", "App Init Error."}));
+}
+
+// A start-up that cannot reach the database ends with status 0 and a Fatal line, before any
+// service thread starts and without connecting to the framework; no database is opened or made.
+TEST_F(ServiceProcessConcurrency, WithoutAUsableSetUpFileStartUpFailsBeforeAnythingStarts)
+{
+    // The host serves its own user-data root; the service looks in another one.
+    HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
+                                     installation_.usersDir()});
+    GatewayClient gateway(installation_.runtimeDir());
+    struct Case {
+        const char* name;
+        std::optional<std::string> setupFile;
+        const char* fatal;
+    } cases[] = {
+        {"missing", std::nullopt, "] is not exist."},
+        {"not decryptable", std::string("bm90IGEgc2V0LXVwIGZpbGU="), "] can not be decrypted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string users = installation_.dir() + "/users-" + std::to_string(&c - cases);
+        const std::string root = userDataRoot(users);
+        if (c.setupFile) {
+            scratch::writeFile(root + "Framework.S/DESetup.xml", *c.setupFile);
+        }
+        const auto service =
+            startService({{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", users}}, output_);
+        EXPECT_EQ(service->waitExit(), std::optional<int>(0));
+
+        const std::string log = serviceLogPath(root);
+        const std::string fatal = "FATAL [" + root + "Framework.S/DESetup.xml" + c.fatal;
+        EXPECT_TRUE(inOrder(log, {fatal, "Init Database Error.", "App Init Error."}));
+        EXPECT_EQ(occurrences(log, "Base Thread Init Success."), 0u);
+        EXPECT_EQ(occurrences(log, "Init Lpc"), 0u);
+        EXPECT_FALSE(fs::exists(databasePath(root)));
+    }
+    EXPECT_TRUE(startEvents(gateway).empty());
+}
+
+}  // namespace

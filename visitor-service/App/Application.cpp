@@ -1,0 +1,260 @@
+#include "App/Application.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommonMethod/DataEncryptionConfig.h"
+#include "CommonMethod/MessageLoopForCronTask.h"
+#include "CommonMethod/NotifyCenterManager.h"
+#include "CommonMethod/TSLoadManager.h"
+#include "CommonMethod/ThreadPoolForInnerTask.h"
+#include "CommonMethod/ThreadPoolForNetTask.h"
+#include "CommonMethod/UnInitFunManager.h"
+#include "CommonMethod/UserDataPath.h"
+#include "Communication/Cmd/CmdManager.h"
+#include "Communication/LpcInterface.h"
+#include "JSONStruct/LPC.h"
+#include "JSONStruct/RegistrationRecords.h"
+#include "Logic/AccessDownload/OberverNotifyManager.h"
+#include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
+#include "Logic/AutoCheckout/AutoTaskManager.h"
+#include "keel/Encrypt.h"
+#include "keel/FileUtil.h"
+#include "keel/Log.h"
+#include "keel/MessageLoop.h"
+#include "keel/Singleton.h"
+#include "osl/OslFile.h"
+#include "rowkit/SQLite3Conn.h"
+#include "schemashift/DBCheckImplHelper.h"
+#include "schemashift/DataEncryptionMgr.h"
+
+namespace visitorserver {
+
+namespace {
+
+const char kTranslationDir[] = "/translations/";
+const char kFrameworkSetupFile[] = "Framework.S/DESetup.xml";
+const char kSetupFileName[] = "DESetup.xml";
+const char kDatabaseName[] = "VisitorManagement";
+
+constexpr int kPoolThreads = 8;
+constexpr int kCronLevel = 2;
+constexpr int kCronTickMs = 1000;
+constexpr int kTestNotifyIntervalMs = 10000;
+
+comm_method::CUserDataPath& userDataPath()
+{
+    return Keel::CSingleton<comm_method::CUserDataPath>::Instance();
+}
+
+// Tells the framework that the service is up: the IPC request envelope {"method": "initFinish"}
+// as a notification.
+void notifyInitFinish()
+{
+    protocol::LPCRequestData request;
+    request.method = "initFinish";
+    ipcbridge::tag_LPCNotifyData notify;
+    notify.text1 = "0";
+    notify.body = request.ToJson();
+    lpcNotify(notify);
+}
+
+}  // namespace
+
+CApplication::CApplication(int& argc, char** argv) : initialized(false), languageType(0)
+{
+    if (argc < 4) {
+        LOG_ERROR("Intput Error.Argc[%d]", argc);
+        return;
+    }
+    std::istringstream words(argv[3] != nullptr ? argv[3] : "");
+    std::vector<std::string> list;
+    for (std::string word; words >> word;) {
+        list.push_back(word);
+    }
+    if (list.size() < 2) {
+        LOG_ERROR("Main Input Param Error.");
+        return;
+    }
+    languageType = std::atoi(list.front().c_str());
+    LOG_INFO("Language Type:[%d].", languageType);
+}
+
+bool CApplication::init()
+{
+    if (initialized) {
+        return false;
+    }
+    loadTranslate();
+    LOG_INFO("Load Translate Success.");
+    if (!initDatabase()) {
+        LOG_ERROR("Init Database Error.");
+        return false;
+    }
+    LOG_INFO("Init Database Success.");
+    if (!initLogical()) {
+        LOG_ERROR("Init Logical Failed.");
+        // Whatever the logic had started (a half-done IPC link included) stops again here.
+        comm_method::CUnInitFunManager::Instance().UnintAll();
+        return false;
+    }
+    LOG_INFO("Init Logical Success.");
+    initialized = true;
+    return true;
+}
+
+void CApplication::loadTranslate()
+{
+    auto& translations = Keel::CSingleton<comm_method::CTSLoadManager>::Instance();
+    translations.init();
+    const std::string dir = Keel::FileUtil::GetCurExeDir() + "/.." + kTranslationDir;
+    LOG_INFO("Translation Dir Path:[%s].", dir.c_str());
+    const std::string name = comm_method::getLanguageName(languageType);
+    if (name.empty()) {
+        LOG_ERROR("Get Language Name Failed.");
+    }
+    const std::string path = dir + name + "/template.s_" + comm_method::getLanguageFileName(languageType);
+    LOG_INFO("Translation Path:[%s].", path.c_str());
+    translations.loadTranslate(path);
+}
+
+bool CApplication::initDatabase()
+{
+    const std::string exeDir = Keel::FileUtil::GetCurExeDir();
+    const std::string frameworkSetup = userDataPath().rootPath() + kFrameworkSetupFile;
+    if (OSL_AccessFile(frameworkSetup.c_str(), 0) != 0) {
+        LOG_FATAL("[%s] is not exist.", frameworkSetup.c_str());
+        return false;
+    }
+    // Without the key from the set-up file the database would be opened, or created, under no key
+    // at all: start-up ends here instead.
+    comm_method::CDataEncryptionConfig current;
+    if (!current.loadConfig(frameworkSetup)) {
+        LOG_FATAL("[%s] can not be decrypted.", frameworkSetup.c_str());
+        return false;
+    }
+    const Keel::Encrypt::AESParams aesParams = current.aesParams();
+    const std::string databaseKey = current.databaseKey();
+    const bool aesParamsSet = Keel::Encrypt::SetAESParams(aesParams);
+    RowKit::CSQLite3Conn::SetStaticKey(databaseKey);
+
+    // After a configuration import the import folder holds the set-up file of the installation
+    // whose database was staged there; the schema check re-keys that database with it.
+    bool imported = false;
+    Keel::Encrypt::AESParams importedAESParams;
+    std::string importedKey;
+    const std::string importedSetup = userDataPath().importPath() + kSetupFileName;
+    if (OSL_AccessFile(importedSetup.c_str(), 0) == 0) {
+        imported = true;
+        comm_method::CDataEncryptionConfig importedConfig;
+        importedConfig.loadConfig(importedSetup);
+        importedAESParams = importedConfig.aesParams();
+        importedKey = importedConfig.databaseKey();
+    }
+    Keel::CSingleton<SchemaShift::CDataEncryptionMgr>::Instance().Init(aesParams, databaseKey, imported,
+                                                                       importedAESParams, importedKey, aesParamsSet);
+
+    SchemaShift::DBCheckImplHelperParams params;
+    params.maintainPath = exeDir + "maintain/";
+    params.dbPath = userDataPath().dbPath();
+    params.importPath = userDataPath().importPath();
+    params.dbNames.push_back(kDatabaseName);
+    std::string msg;
+    if (SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params)) {
+        return true;
+    }
+    LOG_ERROR("Failed to checkAndUpdateDB. [msg-%s].", msg.c_str());
+    return false;
+}
+
+// The services start in the order below. Each stop function is registered with the stop-function
+// registry, which runs them last registered first; they are registered so that shut-down runs
+//   1. lpcStopIntake              no new call is taken (the IPC callback removed)
+//   2. the notify centre's uninit  the observers leave the centre
+//   3. the cron loop's EndThread   no new test notification or other cron run
+//   4. AutoTaskManager::stop
+//   5. the delegate pool's stop    the HTTP-style requests under way finish and reply
+//   6. the steal pool's stop       the IPC-method, notification and cron tasks under way finish
+//   7. CCmdManager::clear          the route and method tables emptied
+//   8. lpcUnInit                   the communication layer and the IPC library released
+//   9. the notify loop's Stop
+// so no worker ever finds the tables empty or the link released, and a failed start-up stops
+// exactly what it had started (a half-done IPC link included).
+bool CApplication::initLogical()
+{
+    auto& stops = comm_method::CUnInitFunManager::Instance();
+
+    auto& notifyLoop = Keel::CMessageLoopForNotify::Instance();
+    notifyLoop.Start();
+    stops.addUnInitFun(&Keel::CMessageLoopWorkThread::Stop, &notifyLoop);
+    // Released last of all services, after every worker that uses them has stopped.
+    stops.addUnInitFun(&lpcUnInit);
+    auto& commands = Keel::CSingleton<CCmdManager>::Instance();
+    stops.addUnInitFun(&CCmdManager::clear, &commands);
+
+    auto& stealPool = Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance();
+    stealPool.start(kPoolThreads);
+    stops.addUnInitFun(&comm_method::CThreadPoolStealModel::stop, &stealPool);
+
+    auto& delegatePool = Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance();
+    delegatePool.start(kPoolThreads, 0, 0);
+    stops.addUnInitFun(&comm_method::CThreadPoolDelegateModel::stop, &delegatePool);
+
+    auto& autoTasks = Keel::CSingleton<AutoTaskManager>::Instance();
+    autoTasks.start();
+    stops.addUnInitFun(&AutoTaskManager::stop, &autoTasks);
+
+    auto& cron = Keel::CSingleton<comm_method::CMessageLoopForCronTask>::Instance();
+    cron.start(kCronLevel, kCronTickMs);
+    stops.addUnInitFun<comm_method::CMessageLoopForCronTask>(&comm_method::CMessageLoopForCronTask::EndThread, &cron);
+    LOG_INFO("Base Thread Init Success.");
+
+    auto& notifyCentre = Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance();
+    Keel::CSingleton<COberverNotifyManager>::Instance().init();
+    stops.addUnInitFun(&comm_method::CNotifyCenterManager::uninit, &notifyCentre);
+
+    if (!lpcInit()) {
+        return false;
+    }
+    stops.addUnInitFun(&lpcStopIntake);
+    LOG_INFO("Init Lpc Success.");
+
+    commands.init();  // a failed registration is logged there; the service serves on
+    LOG_INFO("Init CmdManager Success.");
+
+    notifyCentre.addObserver(&Keel::CSingleton<VisitorNotifyCenterManager>::Instance());
+    notifyCentre.setSubscribeTypes({"deviceLogin", "alarmMessage", "deviceRemoved"});
+    notifyCentre.subscribe();
+    LOG_INFO("Init Notify Center Success.");
+
+    cron.addTask(&test::notifyTestWebsocket, kTestNotifyIntervalMs);
+
+    notifyInitFinish();
+    return true;
+}
+
+void CApplication::uninit()
+{
+    if (!initialized) {
+        return;
+    }
+    LOG_INFO("App Uninit Begin.");
+    comm_method::CUnInitFunManager::Instance().UnintAll();
+    LOG_INFO("App Uninit Success.");
+}
+
+namespace test {
+
+void notifyTestWebsocket()
+{
+    protocol::TemplateStateNotifyData data;
+    data.state = std::rand() % 11;
+    TWebsocket(data);
+    LOG_INFO("Test Notify Success.State[%d]", data.state);
+}
+
+}  // namespace test
+
+}  // namespace visitorserver
