@@ -13,11 +13,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF >/dev/null
+cmake --build build/run -j "$(nproc)"
 
-host=build/release/host/framework-host
-service=build/release/visitor-service/VisitorService
+host=build/run/host/framework-host
+service=build/run/visitor-service/VisitorService
 if [ ! -x "${host}" ] || [ ! -x "${service}" ]; then
   echo "Built the libraries; framework-host and VisitorService are not part of this build yet."
   exit 0
