@@ -48,6 +48,11 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Quotes are read with their escaping: a text carried inside a JSON string has its quotes
+// written \", and one carried inside that \\\" and so on. A quote preceded by a run of r
+// backslashes belongs to the level given by the count of low one bits of r: 0 for an even run
+// (a quote of the text itself), 1 for \", 2 for \\\". A key of any level is found and its value
+// masked up to the closing quote of the same level.
 class Scanner {
 public:
     explicit Scanner(const std::string& text) : s_(text), n_(text.size()) { out_.reserve(n_ + 16); }
@@ -55,32 +60,77 @@ public:
     std::string run() {
         size_t i = 0;
         while (i < n_) {
-            size_t afterColon = 0;
-            if (s_[i] == '"' && maskedKeyAt(i, afterColon)) {
-                copy(i, afterColon);
-                i = maskValue(skipBlanks(afterColon));
-            } else {
+            if (s_[i] != '"' && s_[i] != '\\') {
                 copy(i, i + 1);
                 ++i;
+                continue;
+            }
+            Quote quote;
+            if (!quoteAt(i, quote)) {
+                copy(i, quote.end);  // backslashes that escape something else
+                i = quote.end;
+                continue;
+            }
+            // An escaped quote is also read as a plain one, as a lexical scan of broken text would.
+            size_t afterColon = 0;
+            if (maskedKeyAt(quote, afterColon)) {
+                copy(i, afterColon);
+                i = maskValue(skipBlanks(afterColon), quote);
+            } else if (quote.level > 0 && maskedKeyAt(plainQuote(quote), afterColon)) {
+                copy(i, afterColon);
+                i = maskValue(skipBlanks(afterColon), plainQuote(quote));
+            } else {
+                copy(i, quote.end);
+                i = quote.end;
             }
         }
         return std::move(out_);
     }
 
 private:
-    // Index just past the unescaped quote that closes the string opened at `open`; n_ with
-    // closed false when the text ends first.
-    size_t endOfString(size_t open, bool& closed) const {
-        for (size_t i = open + 1; i < n_; ++i) {
-            if (s_[i] == '\\') {
+    // A quote with the backslashes before it: s_[start, end) with s_[end - 1] the quote itself.
+    struct Quote {
+        size_t start = 0;
+        size_t end = 0;
+        unsigned level = 0;
+    };
+
+    static unsigned levelOf(size_t backslashes) {
+        unsigned level = 0;
+        for (; (backslashes & 1u) != 0; backslashes >>= 1) {
+            ++level;
+        }
+        return level;
+    }
+
+    static Quote plainQuote(const Quote& quote) { return Quote{quote.end - 1, quote.end, 0}; }
+
+    // Whether a run of backslashes starting at i (none when s_[i] is the quote) ends in a quote;
+    // quote.end is the index after the quote, or after the run when there is none.
+    bool quoteAt(size_t i, Quote& quote) const {
+        size_t q = i;
+        while (q < n_ && s_[q] == '\\') {
+            ++q;
+        }
+        const bool isQuote = q < n_ && s_[q] == '"';
+        quote = Quote{i, isQuote ? q + 1 : q, levelOf(q - i)};
+        return isQuote;
+    }
+
+    // The first quote from `from` (at the start of a run) that closes a string of `level`: one of
+    // that level or a lower one (which ends the text the string is carried in). False when the
+    // text ends first.
+    bool closingQuote(size_t from, unsigned level, Quote& closing) const {
+        for (size_t i = from; i < n_;) {
+            if (s_[i] != '\\' && s_[i] != '"') {
                 ++i;
-            } else if (s_[i] == '"') {
-                closed = true;
-                return i + 1;
+            } else if (quoteAt(i, closing) && closing.level <= level) {
+                return true;
+            } else {
+                i = closing.end;
             }
         }
-        closed = false;
-        return n_;
+        return false;
     }
 
     size_t skipBlanks(size_t i) {
@@ -92,32 +142,31 @@ private:
         return i;
     }
 
-    // Whether the quote at `quote` opens a key of the mask list followed by ':'; afterColon is
-    // then the index just past the colon.
-    bool maskedKeyAt(size_t quote, size_t& afterColon) const {
-        bool closed = false;
-        const size_t end = endOfString(quote, closed);
-        if (!closed) {
+    // Whether `open` opens a key of the mask list followed by ':'; afterColon is then the index
+    // just past the colon.
+    bool maskedKeyAt(const Quote& open, size_t& afterColon) const {
+        Quote close;
+        if (!closingQuote(open.end, open.level, close) || close.level != open.level) {
             return false;
         }
-        size_t colon = end;
+        size_t colon = close.end;
         while (colon < n_ && isBlank(s_[colon])) {
             ++colon;
         }
         if (colon >= n_ || s_[colon] != ':') {
             return false;
         }
-        if (!isMaskedKey(s_.data() + quote + 1, end - quote - 2)) {
+        if (!isMaskedKey(s_.data() + open.end, close.start - open.end)) {
             return false;
         }
         afterColon = colon + 1;
         return true;
     }
 
-    // Masks the value that starts at i: a string, a scalar, or the strings and scalars of a flat
-    // array. An object value is left to the scan, which masks its own keys. Gives the index at
-    // which the scan goes on.
-    size_t maskValue(size_t i) {
+    // Masks the value that starts at i, written with the quotes of `key`: a string, a scalar, or
+    // the strings and scalars of a flat array. An object value is left to the scan, which masks
+    // its own keys. Gives the index at which the scan goes on.
+    size_t maskValue(size_t i, const Quote& key) {
         if (i >= n_) {
             return i;
         }
@@ -139,7 +188,7 @@ private:
                 } else if (c == '[' || c == '{') {
                     return i;
                 } else {
-                    i = maskScalar(i);
+                    i = maskScalar(i, key);
                 }
             }
             return i;
@@ -147,23 +196,30 @@ private:
         if (s_[i] == '{') {
             return i;
         }
-        return maskScalar(i);
+        return maskScalar(i, key);
     }
 
-    // Masks the string or bare token at i; gives the index after it.
-    size_t maskScalar(size_t i) {
-        if (s_[i] == '"') {
-            bool closed = false;
-            const size_t end = endOfString(i, closed);
-            out_ += '"';
+    // Masks the string or bare token at i; gives the index after it. A string of the key's level
+    // ends at its closing quote, a bare token at a blank, ',', ']' or '}' (and at a backslash or
+    // quote when it is carried inside a string).
+    size_t maskScalar(size_t i, const Quote& key) {
+        Quote open;
+        if (quoteAt(i, open) && open.level == key.level) {
+            out_.append(s_, open.start, open.end - open.start);
             out_ += kMask;
-            if (closed) {
-                out_ += '"';
+            Quote close;
+            if (!closingQuote(open.end, open.level, close)) {
+                return n_;
             }
-            return end;
+            if (close.level < open.level) {
+                return close.start;  // the text that carried the string ends first
+            }
+            out_.append(s_, open.start, open.end - open.start);
+            return close.end;
         }
+        const char* const stops = key.level == 0 ? ",]}" : ",]}\\\"";
         size_t end = i;
-        while (end < n_ && !isBlank(s_[end]) && std::strchr(",]}", s_[end]) == nullptr) {
+        while (end < n_ && !isBlank(s_[end]) && std::strchr(stops, s_[end]) == nullptr) {
             ++end;
         }
         out_ += kMask;

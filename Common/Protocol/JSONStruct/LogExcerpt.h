@@ -17,7 +17,9 @@ constexpr std::size_t kLogExcerptBytes = 200;
 // identity numbers, face data, see LogExcerpt.cpp) replaced by ***, and control characters
 // replaced by blanks. A longer text ends in "...(<n> bytes)" with its full length. Keys are found
 // by a lexical scan ("key" followed by ':'), so a truncated or malformed JSON text is masked
-// too: a value cut off by the end of the text is masked up to there. Thread-safe, no state.
+// too: a value cut off by the end of the text is masked up to there. JSON carried inside a string
+// value (\"key\": \"value\", as pass-through buffers hold it, at any depth of escaping) is
+// masked the same way. Thread-safe, no state.
 std::string logExcerpt(const std::string& text);
 
 }  // namespace protocol
