@@ -21,7 +21,8 @@ typedef bool (*InvokeCallBack)(const tag_LPCCallBackData& data, void* context);
 bool Init(const std::string& identity, bool reserved);
 
 // Connects to the server `serverName` in the socket directory (IpcSettings.h) and presents the
-// identity; true once the server has accepted it. A link that ended may be connected again.
+// identity; true once the server has accepted it. A link that ended may be connected again, but
+// not from the delivery thread (kLpcWrongThread), which would have to join itself.
 bool ConnectToServer(const std::string& serverName);
 
 // Installs the callback for later incoming calls; (nullptr, nullptr) removes it. When it returns,

@@ -49,6 +49,10 @@ struct Session {
     std::atomic<bool> ended{false};    // the delivery thread has finished
 };
 
+// The client whose delivery thread this is, null on every other thread. Set by the thread itself
+// for as long as it runs, so it stays true while a Disconnect on another thread joins it.
+thread_local const void* tDeliveryThreadOf = nullptr;
+
 }  // namespace
 
 struct CIpcClient::Impl {
@@ -59,17 +63,14 @@ struct CIpcClient::Impl {
     std::string identity;
     std::shared_ptr<Session> session;
     std::thread receiver;  // delivery thread of `session`; joined by Disconnect, Connect or Uninit
-    std::thread::id receiverId;
 
     std::recursive_mutex callbackMutex;  // held while the callback runs
     InvokeCallBack callback = nullptr;
     void* context = nullptr;
 
-    bool OnDeliveryThread()
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        return receiver.joinable() && receiverId == std::this_thread::get_id();
-    }
+    // Whether the caller is this client's delivery thread: such a caller must not take
+    // controlMutex, which a Disconnect that joins this very thread may hold.
+    bool OnDeliveryThread() const { return tDeliveryThreadOf == this; }
 
     // The live session, or null with the reason. A caller that waits for an answer cannot be the
     // delivery thread, which is the one to read that answer.
@@ -80,7 +81,7 @@ struct CIpcClient::Impl {
             error = kLpcNotInitialised;
             return nullptr;
         }
-        if (waitsForAnswer && receiverId == std::this_thread::get_id()) {
+        if (waitsForAnswer && OnDeliveryThread()) {
             error = kLpcWrongThread;
             return nullptr;
         }
@@ -112,6 +113,7 @@ struct CIpcClient::Impl {
 
     void Receive(Session& s)
     {
+        tDeliveryThreadOf = this;
         Message m;
         for (;;) {
             const CFrameReader::Result result = s.reader.Read(m);
@@ -136,6 +138,7 @@ struct CIpcClient::Impl {
         s.link.Shutdown();
         s.pending.Close(kLpcLinkLost);
         s.ended = true;
+        tDeliveryThreadOf = nullptr;
     }
 
     // Ends the link and joins the delivery thread; nothing when there is none. Caller holds
@@ -149,7 +152,6 @@ struct CIpcClient::Impl {
             s = std::move(session);
             session = nullptr;
             thread = std::move(receiver);
-            receiverId = std::thread::id();
         }
         if (s == nullptr) {
             return;
@@ -187,6 +189,23 @@ struct CIpcClient::Impl {
             identity.clear();
         }
         return true;
+    }
+
+    // Why a Connect cannot start now (kLpcOk when it can); `id`, when given, then receives the
+    // identity.
+    int ConnectRefusal(std::string* id)
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        if (!initialised) {
+            return kLpcNotInitialised;
+        }
+        if (session != nullptr && !session->ended && !session->link.Broken()) {
+            return kLpcAlreadyConnected;
+        }
+        if (id != nullptr) {
+            *id = identity;
+        }
+        return kLpcOk;
     }
 
     // Connects, presents the identity and waits for the server's answer.
@@ -241,6 +260,9 @@ bool CIpcClient::Init(const std::string& identity, bool /*reserved*/)
     if (identity.empty() || identity.size() > kMaxIdentityBytes) {
         return Fail(kLpcInvalidParam);
     }
+    if (impl_->OnDeliveryThread()) {  // the client is initialised while its delivery thread runs
+        return Fail(kLpcAlreadyInitialised);
+    }
     std::lock_guard<std::mutex> control(impl_->controlMutex);
     std::lock_guard<std::mutex> lock(impl_->stateMutex);
     if (impl_->initialised) {
@@ -253,20 +275,15 @@ bool CIpcClient::Init(const std::string& identity, bool /*reserved*/)
 
 bool CIpcClient::ConnectToServer(const std::string& serverName)
 {
+    if (impl_->OnDeliveryThread()) {  // it cannot join itself, nor wait for a Disconnect joining it
+        const int error = impl_->ConnectRefusal(nullptr);
+        return Fail(error != kLpcOk ? error : kLpcWrongThread);
+    }
     std::lock_guard<std::mutex> control(impl_->controlMutex);
     std::string id;
-    {
-        std::lock_guard<std::mutex> lock(impl_->stateMutex);
-        if (!impl_->initialised) {
-            return Fail(kLpcNotInitialised);
-        }
-        if (impl_->session != nullptr && !impl_->session->ended && !impl_->session->link.Broken()) {
-            return Fail(kLpcAlreadyConnected);
-        }
-        id = impl_->identity;
-    }
-    if (impl_->OnDeliveryThread()) {  // the ended link's own thread cannot join itself
-        return Fail(kLpcWrongThread);
+    const int refusal = impl_->ConnectRefusal(&id);
+    if (refusal != kLpcOk) {
+        return Fail(refusal);
     }
     impl_->EndSession();  // an ended link: join its thread
 
@@ -297,7 +314,6 @@ bool CIpcClient::ConnectToServer(const std::string& serverName)
         std::lock_guard<std::mutex> lock(impl_->stateMutex);
         impl_->session = s;
         impl_->receiver = std::thread([impl = impl_.get(), s] { impl->Receive(*s); });
-        impl_->receiverId = impl_->receiver.get_id();
     }
     LOG_INFO("Connected to the IPC server [%s].", serverName.c_str());
     return true;

@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -402,6 +405,78 @@ TEST_F(IpcBridgeConcurrency, CallsAfterUninitFailWithoutHarm)
     }
     EXPECT_EQ(ipcbridge::GetLPCLastError(), ipcbridge::kLpcNotInitialised);
     EXPECT_TRUE(host.handler.WaitFor("disconnect"));
+}
+
+// A callback that calls into its own client once another thread has begun to disconnect it (the
+// server has seen the link end, so that thread is joining the delivery thread).
+struct CallbackDuringDisconnect {
+    CIpcClient* client = nullptr;
+    ipctest::RecordingHandler* host = nullptr;
+    std::function<bool(CIpcClient&)> operation;
+    std::promise<void> entered;
+    std::atomic<bool> result{true};
+    std::atomic<int> error{0};
+
+    static bool Invoke(const tag_LPCCallBackData&, void* context)
+    {
+        auto* self = static_cast<CallbackDuringDisconnect*>(context);
+        self->entered.set_value();
+        self->host->WaitFor("disconnect");
+        self->result = self->operation(*self->client);
+        self->error = ipcbridge::GetLPCLastError();
+        return true;
+    }
+};
+
+TEST_F(IpcBridgeConcurrency, CallbackCallingItsClientWhileAnotherThreadDisconnectsIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(CIpcClient&)> operation;
+        int error;
+    };
+    const Case cases[] = {
+        {"DisconnectToServer", [](CIpcClient& c) { return c.DisconnectToServer(); }, ipcbridge::kLpcWrongThread},
+        {"Uninit", [](CIpcClient& c) { return c.Uninit(); }, ipcbridge::kLpcWrongThread},
+        {"ConnectToServer", [](CIpcClient& c) { return c.ConnectToServer(kServer); }, ipcbridge::kLpcWrongThread},
+        {"Init", [](CIpcClient& c) { return c.Init(kServiceIdentity, true); }, ipcbridge::kLpcAlreadyInitialised},
+        {"SendEx",
+         [](CIpcClient& c) {
+             tag_LPCResponseData response;
+             return Send(c, response, Request("from the callback"), kGenerousMs);
+         },
+         ipcbridge::kLpcWrongThread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ipctest::TestServer host;
+        // On a deadlock the client, the callback's state and the waiting disconnect are left
+        // behind, still in use by their stuck threads, so that the other cases can run.
+        auto client = std::make_unique<CIpcClient>();
+        auto callback = std::make_unique<CallbackDuringDisconnect>();
+        callback->client = client.get();
+        callback->host = &host.handler;
+        callback->operation = c.operation;
+        Connect(*client);
+        ASSERT_TRUE(client->SetInvokeCallBack(&CallbackDuringDisconnect::Invoke, callback.get()));
+        tag_LPCCallBackData call;
+        call.body = "call into the client";
+        ASSERT_TRUE(host.server.Call(host.PeerOf("VisitorManagement.S"), call));
+        ASSERT_EQ(callback->entered.get_future().wait_for(ipctest::kPatience), std::future_status::ready);
+
+        auto disconnect = std::make_unique<std::future<bool>>(
+            std::async(std::launch::async, [raw = client.get()] { return raw->DisconnectToServer(); }));
+        if (disconnect->wait_for(ipctest::kPatience) != std::future_status::ready) {
+            client.release();
+            callback.release();
+            disconnect.release();
+            ADD_FAILURE() << "the disconnect and the callback wait for each other";
+            continue;
+        }
+        EXPECT_TRUE(disconnect->get());
+        EXPECT_FALSE(callback->result);
+        EXPECT_EQ(callback->error, c.error);
+    }
 }
 
 TEST_F(IpcBridgeConcurrency, ClientReconnectsAfterTheServerRestarts)
