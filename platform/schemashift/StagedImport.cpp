@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 const char kWorkSuffix[] = ".import";
 const char kBackupSuffix[] = ".bak";
+const char kUnchanged[] = "; the database is unchanged";
 // The engine's files that belong to a database file and must stay beside it under its name.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
 
@@ -123,25 +124,32 @@ bool applyImport(const fs::path& staged, const std::string& name, const fs::path
     if (!prepareWorkCopy(work, staged, name, keys, why)) {
         return false;
     }
-    // The staged copy goes before the database is replaced, so that it is never applied twice.
     std::error_code error;
-    fs::remove(staged, error);
-    if (error) {
-        why = "cannot remove it: " + error.message();
-        return false;
-    }
     const fs::path backup = withSuffix(current, kBackupSuffix);
     const bool hadDatabase = fs::exists(current, error);
     if (hadDatabase && !moveWithCompanions(current, backup, why)) {
-        why += "; the import is dropped, the database is unchanged";
+        why += kUnchanged;
         return false;
     }
-    if (!moveWithCompanions(work.path(), current, why)) {
+    const auto putBack = [&] {
         std::string ignored;
         if (hadDatabase) {
             moveWithCompanions(backup, current, ignored);
+        } else {
+            removeWithCompanions(current);
         }
-        why += "; the import is dropped, the database is unchanged";
+    };
+    if (!moveWithCompanions(work.path(), current, why)) {
+        putBack();
+        why += kUnchanged;
+        return false;
+    }
+    // The staged copy goes only once the work copy is in place, and the swap is undone when it
+    // cannot go, so that it is never applied twice and never lost.
+    fs::remove(staged, error);
+    if (error) {
+        why = "cannot remove it: " + error.message() + kUnchanged;
+        putBack();
         return false;
     }
     work.taken();

@@ -170,20 +170,27 @@ TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouche
         std::string importedKey;   // the key that file gave
         const char* error;         // the Error line's reason, "" for none
         const char* warning;       // the Warn line's reason, "" for none
+        bool blockBackup;          // a folder with a file in it takes the backup's name
     };
     const std::vector<Case> cases = {
-        {"nothing staged", false, kImportedKey, -1, true, kImportedKey, "", ""},
-        {"no imported set-up file", true, kImportedKey, -1, false, "", "", "no imported set-up file came with it."},
-        {"written with another key", true, kOtherKey, -1, true, kImportedKey, "it does not open with the imported key", ""},
+        {"nothing staged", false, kImportedKey, -1, true, kImportedKey, "", "", false},
+        {"no imported set-up file", true, kImportedKey, -1, false, "", "", "no imported set-up file came with it.",
+         false},
+        {"written with another key", true, kOtherKey, -1, true, kImportedKey, "it does not open with the imported key",
+         "", false},
         {"imported set-up without a key", true, kImportedKey, -1, true, "",
-         "the imported set-up file gave no database key.", ""},
-        {"newer than the program", true, kImportedKey, 99, true, kImportedKey, "has version 99", ""},
-        {"not a database", true, "", -1, true, kImportedKey, "it does not open with the imported key", ""},
+         "the imported set-up file gave no database key.", "", false},
+        {"newer than the program", true, kImportedKey, 99, true, kImportedKey, "has version 99", "", false},
+        {"not a database", true, "", -1, true, kImportedKey, "it does not open with the imported key", "", false},
+        {"the database cannot be set aside", true, kImportedKey, -1, true, kImportedKey, "cannot move [", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder_("/UserData"));
         makeDatabase(current(), kCurrentKey, {"kept"});
+        if (c.blockBackup) {
+            scratch::writeFile(backup() + "/file", "in the way");
+        }
         const std::string before = scratch::readFile(current());
         if (c.stage && c.stagedKey.empty()) {
             scratch::writeFile(staged(), std::string(4096, 'z'));
@@ -200,7 +207,7 @@ TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouche
 
         EXPECT_EQ(scratch::readFile(current()), before);
         EXPECT_EQ(rowsOf(current(), kCurrentKey), Rows{"kept"});
-        EXPECT_FALSE(fs::exists(backup()));
+        EXPECT_EQ(fs::exists(backup()), c.blockBackup);
         EXPECT_FALSE(fs::exists(current() + ".import"));
         EXPECT_EQ(fs::exists(staged()), c.stage);
         if (c.stage) {

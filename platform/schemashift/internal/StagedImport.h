@@ -10,8 +10,9 @@ namespace internal {
 // Applies the import of database `name` that a configuration import staged in
 // params.importPath, when there is one and CDataEncryptionMgr says an imported set-up file came
 // with it: the staged copy is re-keyed from the imported key to the current one and brought to
-// the newest schema (as a work copy beside the database), then the staged copy is removed and the
-// work copy replaces the database, whose former file is kept as "<name>.bak".
+// the newest schema (as a work copy beside the database), then the work copy replaces the
+// database, whose former file is kept as "<name>.bak", and last the staged copy is removed (when it
+// cannot be, the database is put back).
 // Never stops start-up: a staged copy that cannot be applied is logged and left where it is, and
 // the database stays as it was. `name` must be a plain name with a known schema.
 void applyStagedImport(const std::string& name, const DBCheckImplHelperParams& params);
