@@ -6,6 +6,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cctype>
+#include <exception>
 
 namespace RowKit {
 
@@ -295,6 +296,35 @@ bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
     }
     Release();
     return done;
+}
+
+CSQLite3Conn::CBatch::CBatch(CSQLite3Conn& conn)
+    : conn_(conn), exceptions_(std::uncaught_exceptions()), begun_(conn.Begin())
+{
+}
+
+CSQLite3Conn::CBatch::~CBatch()
+{
+    End(std::uncaught_exceptions() > exceptions_);
+}
+
+bool CSQLite3Conn::CBatch::Commit()
+{
+    return End(false);
+}
+
+bool CSQLite3Conn::CBatch::Rollback()
+{
+    return End(true);
+}
+
+bool CSQLite3Conn::CBatch::End(bool rollback)
+{
+    if (ended_) {
+        return false;
+    }
+    ended_ = true;
+    return rollback ? conn_.Rollback() : conn_.Commit();
 }
 
 void CSQLite3Conn::Acquire()

@@ -88,6 +88,32 @@ public:
     bool Commit();
     bool Rollback();
 
+    // A batch of the calling thread for the life of the object, the form every Begin/Commit pair
+    // takes: Begin when made; when the scope is left normally, Commit; when it is left by an
+    // exception (of any type), Rollback. Either way the batch ends and, at the outermost level,
+    // the connection is released, so no exception leaves it held by a thread that lives on.
+    class CBatch {
+    public:
+        explicit CBatch(CSQLite3Conn& conn);
+        ~CBatch();
+        CBatch(const CBatch&) = delete;
+        CBatch& operator=(const CBatch&) = delete;
+
+        // False when the engine refused BEGIN; the batch is open all the same.
+        bool Begun() const { return begun_; }
+        // End the batch now, as CSQLite3Conn's Commit and Rollback do; false once it has ended.
+        bool Commit();
+        bool Rollback();
+
+    private:
+        bool End(bool rollback);
+
+        CSQLite3Conn& conn_;
+        const int exceptions_;  // in flight when it was made: more at its end means unwinding
+        const bool begun_;
+        bool ended_ = false;
+    };
+
     // While alive, the calling thread holds the connection as a batch does, without a
     // transaction: no other thread's statement runs, and unless the calling thread has a batch
     // of its own open, no transaction is, so the file on disk is complete and may be copied.

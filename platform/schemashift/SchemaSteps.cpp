@@ -33,8 +33,9 @@ bool upgradeSchema(RowKit::CSQLite3Conn& conn, const std::string& dbName, const 
     }
     for (int next = version + 1; next <= last; ++next) {
         const std::string step = "step " + std::to_string(next) + " of database [" + dbName + "]";
-        if (!conn.Begin()) {
-            conn.Rollback();
+        RowKit::CSQLite3Conn::CBatch batch(conn);
+        if (!batch.Begun()) {
+            batch.Rollback();
             msg = step + " could not begin";
             return false;
         }
@@ -44,11 +45,11 @@ bool upgradeSchema(RowKit::CSQLite3Conn& conn, const std::string& dbName, const 
             }
             conn.Execute("PRAGMA user_version = " + std::to_string(next));
         } catch (const RowKit::CSQlite3Error& error) {
-            conn.Rollback();
+            batch.Rollback();
             msg = step + " failed: " + describe(error);
             return false;
         }
-        if (!conn.Commit()) {
+        if (!batch.Commit()) {
             try {
                 conn.Execute("ROLLBACK");  // a commit that failed may leave the transaction open
             } catch (const RowKit::CSQlite3Error&) {

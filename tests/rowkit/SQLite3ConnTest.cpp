@@ -5,8 +5,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -217,6 +220,45 @@ TEST_F(SQLite3ConnTest, BatchCommitsTheStatementsThatRanAndNestedBatchesJoinTheO
     EXPECT_EQ(committedRows(), 3);
 }
 
+TEST_F(SQLite3ConnTest, GuardedBatchCommitsWhenItsScopeEndsAndRollsBackWhenAnExceptionLeavesIt)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    const auto rows = [&] {
+        CSQLite3Recordset records;
+        conn.Execute("SELECT COUNT(*) FROM T", records);
+        return records.GetInt(0);
+    };
+
+    {
+        CSQLite3Conn::CBatch batch(conn);
+        EXPECT_TRUE(batch.Begun());
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'a')");
+    }
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(conn.Commit());  // nothing left open
+
+    // Any exception, not only the engine's, ends the batch and undoes it.
+    EXPECT_THROW(
+        {
+            CSQLite3Conn::CBatch batch(conn);
+            conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'b')");
+            throw std::runtime_error("a failure outside the database");
+        },
+        std::runtime_error);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(conn.Commit());
+
+    // Ended early with the engine's answer; the end of the scope adds nothing.
+    {
+        CSQLite3Conn::CBatch batch(conn);
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (3, 'c')");
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_FALSE(batch.Rollback());
+    }
+    EXPECT_EQ(rows(), 2);
+}
+
 // Runs `body` on `count` threads at once and joins them.
 template <typename Body>
 void onThreads(int count, Body body)
@@ -308,6 +350,38 @@ TEST_F(SQLite3ConnConcurrency, AnotherThreadCannotEndABatchItDidNotBegin)
     waiter.join();
     conn.Execute("SELECT COUNT(*) FROM T", records);
     EXPECT_EQ(records.GetInt(0), 2);
+}
+
+TEST_F(SQLite3ConnConcurrency, ExceptionInAGuardedBatchReleasesTheConnectionForOtherThreads)
+{
+    constexpr auto kPatience = std::chrono::seconds(20);  // generous: only a fault waits this long
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    std::promise<void> batchLeft;
+    std::promise<void> checked;
+    // A worker that lives on after its batch, as a pool thread does.
+    std::thread worker([&] {
+        try {
+            CSQLite3Conn::CBatch batch(conn);
+            conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'a')");
+            throw std::runtime_error("a failure outside the database");
+        } catch (const std::runtime_error&) {
+        }
+        batchLeft.set_value();
+        checked.get_future().wait();
+        conn.Rollback();  // lets the reader on should the batch still hold the connection
+    });
+    batchLeft.get_future().wait();
+    auto count = std::async(std::launch::async, [&] {
+        CSQLite3Recordset records;
+        conn.Execute("SELECT COUNT(*) FROM T", records);
+        return records.GetInt(0);
+    });
+    const bool released = count.wait_for(kPatience) == std::future_status::ready;
+    checked.set_value();
+    worker.join();
+    EXPECT_TRUE(released) << "the worker still holds the connection";
+    EXPECT_EQ(count.get(), 0);
 }
 
 }  // namespace

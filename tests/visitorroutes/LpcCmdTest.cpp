@@ -293,13 +293,12 @@ TEST_F(LpcCmdConfigFiles, ExportWaitsForAnOpenBatchAndCopiesItWhole)
     std::promise<void> batchOpen;
     std::promise<void> commitNow;
     std::thread writer([&] {
-        CDatabaseConn::beginTransaction();
+        CDatabaseConn::CBatch batch(Keel::CSingleton<CDatabaseConn>::Instance());
         for (int i = 0; i < kRows; ++i) {
             TestSession::insert(text);
         }
         batchOpen.set_value();
         commitNow.get_future().wait();
-        CDatabaseConn::commitTransaction();
     });
     batchOpen.get_future().wait();
     auto exported = std::async(std::launch::async, [&] { return exportTo(folder()); });

@@ -26,8 +26,11 @@ public:
     bool execute(const std::string& sql, const RowKit::CSQLite3Params& params);
     bool execute(const std::string& sql, const RowKit::CSQLite3Params& params, RowKit::CSQLite3Recordset& records);
 
-    // A batch of the calling thread; every begin needs its commit on the same thread. There is no
-    // rollback: the batch commits whatever statements succeeded.
+    // A batch of the calling thread; every begin needs its commit on the same thread, and an
+    // exception between the two would leave the connection held for good. Every batch is
+    // therefore written as a CDatabaseConn::CBatch (RowKit::CSQLite3Conn::CBatch) scope, which
+    // commits whatever statements succeeded when the scope ends and rolls the batch back when an
+    // exception leaves it.
     bool begin();
     bool commit();
     static void beginTransaction();

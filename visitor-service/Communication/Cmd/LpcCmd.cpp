@@ -277,9 +277,11 @@ void CLpcCmd::templateTest()
         envelope.code = cmdcode::kTemplateCheckError;
         envelope.msg = "Input Parameters Is Invalid." + checkError;
     } else {
-        CDatabaseConn::beginTransaction();
-        const bool stored = TestSession::insert(request.test);
-        CDatabaseConn::commitTransaction();
+        bool stored = false;
+        {
+            CDatabaseConn::CBatch batch(instance<CDatabaseConn>());
+            stored = TestSession::insert(request.test);
+        }
         if (stored) {
             auto data = std::make_shared<protocol::TemplateTestRspData>();
             data->templateTestRsp.test = Keel::GuidUtil::CreateGuid();
