@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
@@ -26,6 +27,7 @@ constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr int kDefaultMaxCount = 10;
 constexpr int kMaxFrames = 64;
 constexpr int kOtherThreadWaitSeconds = 10;
+constexpr size_t kHandlerStackBytes = 64 * 1024;  // the handler's needs (backtrace, two buffers) with room
 const char kNotePrefix[] = "crash-";
 const char kNoteSuffix[] = ".txt";
 
@@ -266,6 +268,59 @@ void readProgramName()
     g_program[n > 0 ? n : 0] = '\0';
 }
 
+// The handler's own stack for one thread, so that a stack overflow there still writes its note.
+// Unused and unmapped when the thread ends.
+class HandlerStack {
+public:
+    ~HandlerStack()
+    {
+        if (base_ == nullptr) {
+            return;
+        }
+        stack_t current{};
+        if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == start_) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+        ::munmap(base_, bytes_);
+    }
+
+    // Gives the calling thread this stack unless it has one already (its own, or a sanitizer's).
+    void use()
+    {
+        stack_t current{};
+        if (base_ != nullptr || (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)) {
+            return;
+        }
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t size = (std::max<size_t>(kHandlerStackBytes, SIGSTKSZ) + page - 1) / page * page;
+        void* base =
+            ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (base == MAP_FAILED) {
+            return;
+        }
+        ::mprotect(base, page, PROT_NONE);  // a guard below: overrunning it ends the process
+        stack_t stack{};
+        stack.ss_sp = static_cast<char*>(base) + page;
+        stack.ss_size = size;
+        if (::sigaltstack(&stack, nullptr) != 0) {
+            ::munmap(base, size + page);
+            return;
+        }
+        base_ = base;
+        bytes_ = size + page;
+        start_ = stack.ss_sp;
+    }
+
+private:
+    void* base_ = nullptr;
+    size_t bytes_ = 0;
+    void* start_ = nullptr;  // the low end of the usable stack, as sigaltstack reports it
+};
+
+thread_local HandlerStack t_handlerStack;
+
 void restorePrevious(size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -284,6 +339,9 @@ bool Blackbox_Init()
     // The first backtrace loads the unwinder, which allocates: done now, not inside the handler.
     void* warmUp[2];
     ::backtrace(warmUp, 2);
+    // Without a stack of its own the handler cannot run after a stack overflow. Only this thread
+    // gets one: the alternate stack is a per-thread setting.
+    t_handlerStack.use();
 
     struct sigaction action {};
     action.sa_sigaction = &onCrash;

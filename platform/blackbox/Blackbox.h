@@ -10,14 +10,17 @@
 // standard error. The handler only makes async-signal-safe calls (open, write, unlink,
 // backtrace_symbols_fd); what it needs is prepared by the calls below. When two threads crash at
 // once, the first writes the note and the second waits (up to ten seconds) for it to end the
-// process. A stack overflow ends the process without a note, since the handler has no stack of
-// its own to run on.
+// process. The thread that calls Blackbox_Init gets a stack of its own for the handler (unless it
+// has one already), so a stack overflow on that thread writes its note too; a stack overflow on
+// any other thread ends the process without a note, since the handler has no stack to run on
+// there.
 //
 // The set-up calls are meant for one thread at start-up and Blackbox_Release at the end; they may
 // run on any thread but not at the same time as each other.
 
-// Installs the crash handler. True also when it is already installed; false when a handler cannot
-// be installed (nothing is then installed).
+// Installs the crash handler, and the handler's own stack for the calling thread (freed when that
+// thread ends). True also when it is already installed; false when a handler cannot be installed
+// (nothing is then installed).
 bool Blackbox_Init();
 
 // Puts back the handlers that were in place before Blackbox_Init (when it is installed) and

@@ -75,6 +75,28 @@ void writeToReadOnlyPage()
     *static_cast<volatile char*>(page) = 1;
 }
 
+// Calls itself until the stack runs out: the 1 of the first frame is copied into every frame.
+[[gnu::noinline]] int recurse(const volatile char* previous)
+{
+    volatile char frame[256];
+    frame[0] = previous[0];
+    if (frame[0] == 0) {
+        return 0;
+    }
+    return recurse(frame) + frame[0];
+}
+
+// A stack overflow of the thread that set the handler up; a small stack limit makes it quick.
+void overflowTheStack()
+{
+    rlimit stack{};
+    ::getrlimit(RLIMIT_STACK, &stack);
+    stack.rlim_cur = 1024 * 1024;
+    ::setrlimit(RLIMIT_STACK, &stack);
+    const volatile char first = 1;
+    recurse(&first);
+}
+
 TEST(BlackboxTest, CrashWritesANoteWithABacktraceAndEndsByTheSameSignal)
 {
     struct Case {
@@ -89,6 +111,7 @@ TEST(BlackboxTest, CrashWritesANoteWithABacktraceAndEndsByTheSameSignal)
         {"trap instruction", SIGILL, "signal: 4 (SIGILL)", [] { __builtin_trap(); }},
         {"bus error", SIGBUS, "signal: 7 (SIGBUS)", [] { ::raise(SIGBUS); }},
         {"arithmetic fault", SIGFPE, "signal: 8 (SIGFPE)", [] { ::raise(SIGFPE); }},
+        {"stack overflow", SIGSEGV, "signal: 11 (SIGSEGV)", overflowTheStack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
