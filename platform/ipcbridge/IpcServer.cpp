@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "ipcbridge/IpcSettings.h"
@@ -20,6 +21,7 @@
 #include "ipcbridge/internal/Link.h"
 #include "ipcbridge/internal/PendingCalls.h"
 #include "ipcbridge/internal/SocketDir.h"
+#include "keel/Clock.h"
 #include "keel/Log.h"
 
 namespace ipcbridge {
@@ -34,6 +36,8 @@ using detail::Message;
 namespace {
 
 constexpr size_t kHandshakeMaxFrame = 4096;  // what a peer may send before it is accepted
+constexpr int kAcceptBackOffMs = 100;         // pause after a peer could not be taken on
+constexpr int64_t kAcceptWarningEveryMs = 60 * 1000;  // while taking peers on keeps failing
 
 // Equal texts, compared in a time that does not depend on where they differ.
 bool SameToken(const std::string& a, const std::string& b)
@@ -166,6 +170,9 @@ struct CIpcServer::Impl {
     int wakeFd = -1;
     std::thread acceptor;
     std::atomic<bool> stopping{false};
+    // The accepting thread's own: when it last logged that a peer could not be taken on.
+    bool acceptWarned = false;
+    int64_t acceptWarnedMs = 0;
 
     void Wake() const
     {
@@ -349,21 +356,46 @@ struct CIpcServer::Impl {
         }
     }
 
+    // A peer could not be taken on for want of files, memory or threads: logged at the first
+    // time and then at most once a minute while it goes on, and the next try waits a little so
+    // that connections can end (a stop or an ended connection cuts the wait short).
+    void AcceptFailed(const Listener& listener, const std::string& reason)
+    {
+        const int64_t now = Keel::Clock::NowMs();
+        if (!acceptWarned || now - acceptWarnedMs >= kAcceptWarningEveryMs) {
+            LOG_WARN("Failed to accept an IPC peer on [%s]: %s.", listener.name.c_str(), reason.c_str());
+            acceptWarned = true;
+            acceptWarnedMs = now;
+        }
+        pollfd p{wakeFd, POLLIN, 0};
+        ::poll(&p, 1, kAcceptBackOffMs);
+    }
+
     void Accept(const Listener& listener)
     {
         const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                LOG_WARN("Failed to accept an IPC peer on [%s]: %s.", listener.name.c_str(), std::strerror(errno));
-                pollfd p{wakeFd, POLLIN, 0};
-                ::poll(&p, 1, 100);  // let connections end before trying again
+                AcceptFailed(listener, std::strerror(errno));
             }
             return;
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        auto c = std::make_shared<Connection>(++lastId, fd, options.maxFrameBytes, listener.name);
-        c->thread = std::thread([this, c] { Serve(*c); });
-        connections.emplace(c->peer.id, std::move(c));
+        std::string noThread;
+        bool served = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto c = std::make_shared<Connection>(++lastId, fd, options.maxFrameBytes, listener.name);
+            try {
+                c->thread = std::thread([this, c] { Serve(*c); });
+                connections.emplace(c->peer.id, std::move(c));
+            } catch (const std::system_error& error) {
+                served = false;  // the connection, and with it the socket, goes here
+                noThread = error.what();
+            }
+        }
+        if (!served) {
+            AcceptFailed(listener, "no thread for the connection: " + noThread);
+        }
     }
 
     void AcceptLoop()
@@ -447,6 +479,7 @@ bool CIpcServer::Start(const ServerOptions& options, IServerHandler& handler)
     impl_->listeners = std::move(listeners);
     impl_->wakeFd = wakeFd;
     impl_->stopping = false;
+    impl_->acceptWarned = false;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->running = true;

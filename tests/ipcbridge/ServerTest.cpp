@@ -1,26 +1,65 @@
 #include "ipcbridge/IpcClient.h"
 #include "ipcbridge/IpcServer.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "IpcTestKit.h"
+#include "keel/Clock.h"
+#include "keel/LogCapture.h"
 
 namespace fs = std::filesystem;
 using ipctest::kServer;
 using ipctest::kServiceIdentity;
 
 namespace {
+
+// A socket connected to this test's server that says nothing; -1 when it cannot connect.
+int ConnectSilently(const std::string& dir)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = dir + "/" + kServer;
+    std::strcpy(address.sun_path, path.c_str());
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval patience{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+    return fd;
+}
+
+// Whether the server closed the connection: reading finds the end of the stream. Closes fd.
+bool ClosedByServer(int fd)
+{
+    char byte = 0;
+    const bool closed = ::recv(fd, &byte, 1, 0) == 0;
+    ::close(fd);
+    return closed;
+}
 
 class IpcServerConcurrency : public ::testing::Test {
 protected:
@@ -142,20 +181,173 @@ TEST_F(IpcServerConcurrency, PeerThatNeverIntroducesItselfIsDropped)
     ipcbridge::ServerOptions options;
     options.handshakeTimeoutMs = 100;
     ipctest::TestServer host(options);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = dir_.path() + "/" + kServer;
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-
-    timeval patience{20, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
-    char byte = 0;
-    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);  // the server closed the connection
-    ::close(fd);
+    const int fd = ConnectSilently(dir_.path());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ClosedByServer(fd));
     EXPECT_TRUE(host.handler.Events("connect").empty());
     EXPECT_TRUE(host.handler.Events("refused").empty());
+}
+
+// Runs `body` in a child process, which ends with body's result: 0, or the step that went wrong.
+void ExpectChildSucceeds(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the server's process ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that went wrong";
+}
+
+// The address space the process has mapped, in bytes.
+rlim_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Run in a child process, whose address space it limits: a server with no room left for another
+// thread's stack drops the peer it accepted, and serves the next one once there is room again.
+// Gives 0, or the number of the step that went wrong.
+int ServeWhileNoThreadCanStart(const std::string& dir)
+{
+    ipctest::TestServer host;
+    if (!host.started) {
+        return 1;
+    }
+    pthread_attr_t attributes;
+    size_t threadStack = 0;
+    if (::pthread_getattr_default_np(&attributes) != 0 || ::pthread_attr_getstacksize(&attributes, &threadStack) != 0) {
+        return 2;
+    }
+    ::pthread_attr_destroy(&attributes);
+    rlimit before{};
+    ::getrlimit(RLIMIT_AS, &before);
+    rlimit tight = before;
+    tight.rlim_cur = MappedBytes() + threadStack / 2;
+    if (::setrlimit(RLIMIT_AS, &tight) != 0) {
+        return 3;
+    }
+    // Threads that wait here take the stacks the C library keeps for reuse, until none can start.
+    constexpr size_t kMostParked = 64;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::vector<std::thread> parked;
+    parked.reserve(kMostParked);
+    bool full = false;
+    while (!full && parked.size() < kMostParked) {
+        try {
+            parked.emplace_back([released] { released.wait(); });
+        } catch (const std::system_error&) {
+            full = true;
+        }
+    }
+    const int fd = full ? ConnectSilently(dir) : -1;
+    const bool dropped = fd >= 0 && ClosedByServer(fd);
+    ::setrlimit(RLIMIT_AS, &before);
+    release.set_value();
+    for (std::thread& thread : parked) {
+        thread.join();
+    }
+    if (!full) {
+        return 4;
+    }
+    if (!dropped) {
+        return 5;
+    }
+    ipcbridge::CIpcClient client;
+    return client.Init(kServiceIdentity, true) && client.ConnectToServer(kServer) ? 0 : 6;
+}
+
+TEST_F(IpcServerConcurrency, PeerThatGetsNoThreadIsDroppedAndTheServerGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtimes need more address space than this test leaves";
+#endif
+    ExpectChildSucceeds([&] { return ServeWhileNoThreadCanStart(dir_.path()); });
+}
+
+// Waits until `capture` holds `n` lines of `text` at Warn; false after the test kit's patience.
+bool WaitForWarnings(const Keel::LogCapture& capture, const std::string& text, size_t n)
+{
+    const auto deadline = std::chrono::steady_clock::now() + ipctest::kPatience;
+    while (capture.count(Keel::LogLevel::Warn, text) < n) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Run in a child process, whose file limit it lowers: while no file can be opened the server keeps
+// the pending peer waiting, trying again and again but warning once a minute only; once a file is
+// free it takes the peer on. Gives 0, or the number of the step that went wrong.
+int ServeWhileNoFileCanOpen(const std::string& dir)
+{
+    const std::string warning = "Failed to accept an IPC peer on [" + std::string(kServer) + "]: " +
+                                std::strerror(EMFILE) + ".";
+    Keel::LogCapture capture;
+    Keel::ScopedTestClock clock;
+    ipcbridge::ServerOptions options;
+    options.handshakeTimeoutMs = 100;
+    ipctest::TestServer host(options);
+    if (!host.started) {
+        return 1;
+    }
+    rlimit before{};
+    ::getrlimit(RLIMIT_NOFILE, &before);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(lowestFree);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 16;
+    if (lowestFree < 0 || ::setrlimit(RLIMIT_NOFILE, &tight) != 0) {
+        return 2;
+    }
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        fillers.push_back(fd);
+    }
+    const bool filled = fillers.size() >= 2;  // one to close now, one once the warnings are seen
+    if (filled) {
+        ::close(fillers.back());  // room for the peer's end, none for the server's
+        fillers.pop_back();
+    }
+    const int peer = filled ? ConnectSilently(dir) : -1;
+    int step = 0;
+    if (peer < 0) {
+        step = 3;
+    } else if (!WaitForWarnings(capture, warning, 1)) {
+        step = 4;
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few more tries
+        if (capture.count(Keel::LogLevel::Warn, warning) != 1) {
+            step = 5;
+        }
+        clock.advance(60 * 1000);
+        if (step == 0 && !WaitForWarnings(capture, warning, 2)) {
+            step = 6;
+        }
+        ::close(fillers.back());
+        fillers.pop_back();
+        if (!ClosedByServer(peer) && step == 0) {  // taken on, then dropped for saying nothing
+            step = 7;
+        }
+    }
+    for (const int fd : fillers) {
+        ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    return step;
+}
+
+TEST_F(IpcServerConcurrency, PeerWaitsWhileNoFileCanOpenAndTheWarningIsNotRepeated)
+{
+    ExpectChildSucceeds([&] { return ServeWhileNoFileCanOpen(dir_.path()); });
 }
 
 }  // namespace
