@@ -347,6 +347,11 @@ int ServeWhileNoFileCanOpen(const std::string& dir)
 
 TEST_F(IpcServerConcurrency, PeerWaitsWhileNoFileCanOpenAndTheWarningIsNotRepeated)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizer runtimes need descriptors of their own for their reports and bookkeeping;
+    // with every descriptor taken they misreport, so this runs in the plain build only.
+    GTEST_SKIP() << "needs a process without sanitizer runtimes";
+#endif
     ExpectChildSucceeds([&] { return ServeWhileNoFileCanOpen(dir_.path()); });
 }
 
