@@ -130,13 +130,15 @@ void waitExit()
 {
     ExitLatch& latch = ExitLatch::instance();
     latch.waitingThread.store(static_cast<int>(::syscall(SYS_gettid)));
+    // The handlers are in place before the wait is announced, so a signal sent by whoever saw
+    // "waitExit begin" always reaches the latch.
+    latch.installSignals();
     LOG_INFO("waitExit begin");
     if (!latch.usable()) {
         LOG_INFO("Could not create the exit latch.");
         LOG_INFO("waitExit end");
         return;
     }
-    latch.installSignals();
     if (latch.wait() == kSessionEnd) {
         LOG_INFO("WindowProc WM_QUERYENDSESSION.");
         sendLogoffQuery();
