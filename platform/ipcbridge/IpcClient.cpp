@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "ipcbridge/IpcSettings.h"
@@ -312,8 +313,13 @@ bool CIpcClient::ConnectToServer(const std::string& serverName)
     }
     {
         std::lock_guard<std::mutex> lock(impl_->stateMutex);
+        try {
+            impl_->receiver = std::thread([impl = impl_.get(), s] { impl->Receive(*s); });
+        } catch (const std::system_error& failure) {
+            LOG_ERROR("Failed to start the delivery thread for [%s]: %s.", serverName.c_str(), failure.what());
+            return Fail(kLpcConnectFailed);
+        }
         impl_->session = s;
-        impl_->receiver = std::thread([impl = impl_.get(), s] { impl->Receive(*s); });
     }
     LOG_INFO("Connected to the IPC server [%s].", serverName.c_str());
     return true;

@@ -484,7 +484,23 @@ bool CIpcServer::Start(const ServerOptions& options, IServerHandler& handler)
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->running = true;
     }
-    impl_->acceptor = std::thread([impl = impl_.get()] { impl->AcceptLoop(); });
+    try {
+        impl_->acceptor = std::thread([impl = impl_.get()] { impl->AcceptLoop(); });
+    } catch (const std::system_error& failure) {
+        LOG_ERROR("Failed to start the IPC server's accepting thread: %s.", failure.what());
+        {
+            std::lock_guard<std::mutex> lock(impl_->mutex);
+            impl_->running = false;
+        }
+        for (Listener& listener : impl_->listeners) {
+            CloseListener(listener);
+        }
+        impl_->listeners.clear();
+        ::close(impl_->wakeFd);
+        impl_->wakeFd = -1;
+        impl_->handler = nullptr;
+        return Fail(kLpcConnectFailed);
+    }
     for (const Listener& listener : impl_->listeners) {
         LOG_INFO("IPC server listening on [%s].", listener.path.c_str());
     }

@@ -99,6 +99,7 @@ bool CMessageLoopWorkThread::Start()
 void CMessageLoopWorkThread::Stop()
 {
     std::deque<CTask*> left = closeQueue();
+    OnQueueClosed();
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
         thread_.join();
     }

@@ -68,6 +68,11 @@ public:
 
     bool IsRunning() const;
 
+protected:
+    // Called by Stop once the queue is closed and before it waits for the thread: the place to
+    // tell a long-running task to end, now that nothing queued behind it can start.
+    virtual void OnQueueClosed() {}
+
 private:
     void run();
 

@@ -210,58 +210,182 @@ rlim_t MappedBytes()
     return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// Run in a child process, whose address space it limits: a server with no room left for another
-// thread's stack drops the peer it accepted, and serves the next one once there is room again.
-// Gives 0, or the number of the step that went wrong.
+// Limits the process's address space and parks threads until no further thread can start; undone
+// at the end of the scope. Meant for a child process: the limit holds for every thread in it.
+class NoRoomForThreads {
+public:
+    NoRoomForThreads()
+    {
+        pthread_attr_t attributes;
+        size_t threadStack = 0;
+        if (::pthread_getattr_default_np(&attributes) != 0 ||
+            ::pthread_attr_getstacksize(&attributes, &threadStack) != 0) {
+            return;
+        }
+        ::pthread_attr_destroy(&attributes);
+        ::getrlimit(RLIMIT_AS, &before_);
+        rlimit tight = before_;
+        tight.rlim_cur = MappedBytes() + threadStack / 2;
+        if (::setrlimit(RLIMIT_AS, &tight) != 0) {
+            return;
+        }
+        limited_ = true;
+        // Threads that wait here take the stacks the C library keeps for reuse, until none can start.
+        constexpr size_t kMostParked = 64;
+        const std::shared_future<void> released = release_.get_future().share();
+        parked_.reserve(kMostParked);
+        while (!full_ && parked_.size() < kMostParked) {
+            try {
+                parked_.emplace_back([released] { released.wait(); });
+            } catch (const std::system_error&) {
+                full_ = true;
+            }
+        }
+    }
+
+    ~NoRoomForThreads()
+    {
+        if (limited_) {
+            ::setrlimit(RLIMIT_AS, &before_);
+        }
+        release_.set_value();
+        for (std::thread& thread : parked_) {
+            thread.join();
+        }
+    }
+
+    bool full() const { return full_; }
+
+private:
+    rlimit before_{};
+    bool limited_ = false;
+    bool full_ = false;
+    std::promise<void> release_;
+    std::vector<std::thread> parked_;
+};
+
+// Run in a child process: a server with no room left for another thread's stack drops the peer it
+// accepted, and serves the next one once there is room again. Gives 0, or the number of the step
+// that went wrong.
 int ServeWhileNoThreadCanStart(const std::string& dir)
 {
     ipctest::TestServer host;
     if (!host.started) {
         return 1;
     }
-    pthread_attr_t attributes;
-    size_t threadStack = 0;
-    if (::pthread_getattr_default_np(&attributes) != 0 || ::pthread_attr_getstacksize(&attributes, &threadStack) != 0) {
-        return 2;
-    }
-    ::pthread_attr_destroy(&attributes);
-    rlimit before{};
-    ::getrlimit(RLIMIT_AS, &before);
-    rlimit tight = before;
-    tight.rlim_cur = MappedBytes() + threadStack / 2;
-    if (::setrlimit(RLIMIT_AS, &tight) != 0) {
-        return 3;
-    }
-    // Threads that wait here take the stacks the C library keeps for reuse, until none can start.
-    constexpr size_t kMostParked = 64;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::vector<std::thread> parked;
-    parked.reserve(kMostParked);
-    bool full = false;
-    while (!full && parked.size() < kMostParked) {
-        try {
-            parked.emplace_back([released] { released.wait(); });
-        } catch (const std::system_error&) {
-            full = true;
+    {
+        NoRoomForThreads starved;
+        if (!starved.full()) {
+            return 2;
+        }
+        const int fd = ConnectSilently(dir);
+        if (fd < 0 || !ClosedByServer(fd)) {
+            return 3;
         }
     }
-    const int fd = full ? ConnectSilently(dir) : -1;
-    const bool dropped = fd >= 0 && ClosedByServer(fd);
-    ::setrlimit(RLIMIT_AS, &before);
-    release.set_value();
-    for (std::thread& thread : parked) {
-        thread.join();
+    ipcbridge::CIpcClient client;
+    return client.Init(kServiceIdentity, true) && client.ConnectToServer(kServer) ? 0 : 4;
+}
+
+// Run in a child process: a server that cannot start its accepting thread says so and leaves
+// nothing behind, so the same name can be served once there is room. Gives 0, or the failed step.
+int StartWhileNoThreadCanStart()
+{
+    ipcbridge::ServerOptions options;
+    options.serverNames = {kServer};
+    ipctest::RecordingHandler handler;
+    ipcbridge::CIpcServer server;
+    handler.server = &server;
+    {
+        NoRoomForThreads starved;
+        if (!starved.full()) {
+            return 1;
+        }
+        if (server.Start(options, handler) || ipcbridge::GetLPCLastError() != ipcbridge::kLpcConnectFailed) {
+            return 2;
+        }
     }
-    if (!full) {
-        return 4;
-    }
-    if (!dropped) {
-        return 5;
+    if (!server.Start(options, handler)) {
+        return 3;
     }
     ipcbridge::CIpcClient client;
-    return client.Init(kServiceIdentity, true) && client.ConnectToServer(kServer) ? 0 : 6;
+    const bool connected = client.Init(kServiceIdentity, true) && client.ConnectToServer(kServer);
+    client.Uninit();
+    server.Stop();
+    return connected ? 0 : 4;
 }
+
+// Run in a child process while another process serves: a client that cannot start its delivery
+// thread fails to connect, and connects once there is room. Gives 0, or the failed step.
+int ConnectWhileNoThreadCanStart()
+{
+    ipcbridge::CIpcClient client;
+    if (!client.Init(kServiceIdentity, true)) {
+        return 1;
+    }
+    {
+        NoRoomForThreads starved;
+        if (!starved.full()) {
+            return 2;
+        }
+        if (client.ConnectToServer(kServer) || ipcbridge::GetLPCLastError() != ipcbridge::kLpcConnectFailed) {
+            return 3;
+        }
+    }
+    const bool connected = client.ConnectToServer(kServer);
+    client.Uninit();
+    return connected ? 0 : 4;
+}
+
+// Serves kServer from a process of its own until the end of the scope, so that a child process can
+// starve itself of threads without starving the server.
+class ServerProcess {
+public:
+    ServerProcess()
+    {
+        int ready[2];
+        int done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            int result = 1;
+            {
+                ipctest::TestServer host;
+                char byte = host.started ? 1 : 0;
+                (void)!::write(ready[1], &byte, 1);
+                while (::read(done[0], &byte, 1) > 0) {
+                }
+                result = host.started ? 0 : 1;
+            }
+            ::_exit(result);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char byte = 0;
+        started_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1 && byte == 1;
+        ::close(ready[0]);
+    }
+
+    ~ServerProcess()
+    {
+        ::close(done_);
+        if (pid_ > 0) {
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return started_; }
+
+private:
+    pid_t pid_ = -1;
+    int done_ = -1;
+    bool started_ = false;
+};
 
 TEST_F(IpcServerConcurrency, PeerThatGetsNoThreadIsDroppedAndTheServerGoesOn)
 {
@@ -269,6 +393,17 @@ TEST_F(IpcServerConcurrency, PeerThatGetsNoThreadIsDroppedAndTheServerGoesOn)
     GTEST_SKIP() << "the sanitizer runtimes need more address space than this test leaves";
 #endif
     ExpectChildSucceeds([&] { return ServeWhileNoThreadCanStart(dir_.path()); });
+}
+
+TEST_F(IpcServerConcurrency, NoThreadForTheServerOrTheClientFailsCleanlyAndLaterStartsWork)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtimes need more address space than this test leaves";
+#endif
+    ExpectChildSucceeds([] { return StartWhileNoThreadCanStart(); });
+    ServerProcess server;
+    ASSERT_TRUE(server.started());
+    ExpectChildSucceeds([] { return ConnectWhileNoThreadCanStart(); });
 }
 
 // Waits until `capture` holds `n` lines of `text` at Warn; false after the test kit's patience.

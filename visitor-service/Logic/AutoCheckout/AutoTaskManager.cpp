@@ -24,11 +24,17 @@ void AutoTaskManager::start()
 void AutoTaskManager::stop()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    Stop();  // sets the task's flag once the queue is closed (OnQueueClosed)
+    taskStop_.reset();
+}
+
+void AutoTaskManager::OnQueueClosed()
+{
+    // Runs inside stop(), under mutex_. The task learns of the stop only after the queue is
+    // closed, so nothing queued behind it starts in between.
     if (taskStop_) {
         taskStop_->set();
-        taskStop_.reset();
     }
-    Stop();
 }
 
 }  // namespace visitorserver

@@ -22,6 +22,9 @@ public:
     // may be started again. Nothing to do when it was not started.
     void stop();
 
+protected:
+    void OnQueueClosed() override;
+
 private:
     AutoTaskManager() = default;
     ~AutoTaskManager() override;
