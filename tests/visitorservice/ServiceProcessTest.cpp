@@ -2,6 +2,7 @@
 // start-up, the request road, notifications both ways, configuration import, shut-down and the
 // exit status the framework reads.
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +86,9 @@ protected:
 // notification (10 s after start-up) is paid once.
 TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
 {
-    HostProcess host(installation_, hostArgs(installation_, 5000));
+    // A long reply time-out, so that a slow disk does not fail a write; the one request that is never
+    // answered waits it out alongside the other checks.
+    HostProcess host(installation_, hostArgs(installation_, 15000));
     GatewayClient gateway(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
 
@@ -114,6 +117,10 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
                               "Init CmdManager Success.", "Init Notify Center Success.", "Init Logical Success.",
                               "App Init Success."}));
 
+    // A path that no route takes gets no reply at all: the host gives up after its time-out.
+    auto unroutedReply = std::async(std::launch::async,
+                                    [&] { return gateway.send("POST", kAppointment + "123", "{}"); });
+
     // The template test: stored (a GUID back), other methods refused.
     httplib::Result stored = gateway.send("POST", kTemplateTests, templateBody("main road"));
     ASSERT_TRUE(stored);
@@ -126,8 +133,7 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
     ASSERT_TRUE(query);
     EXPECT_EQ(member(query->body, "code"), "3-3");
 
-    // A path that no route takes gets no reply at all: the host gives up after its time-out.
-    httplib::Result unrouted = gateway.send("POST", kAppointment + "123", "{}");
+    httplib::Result unrouted = unroutedReply.get();
     ASSERT_TRUE(unrouted);
     EXPECT_EQ(unrouted->status, 504);
     EXPECT_TRUE(eventually([&] { return occurrences(log, "Url Is InValid.Url[" + kAppointment + "123]") == 1; }));
