@@ -86,6 +86,7 @@ bool CMessageLoopWorkThread::Start()
     openQueue();
     try {
         thread_ = std::thread(&CMessageLoopWorkThread::run, this);
+        running_ = true;
     } catch (const std::system_error& e) {
         for (CTask* task : closeQueue()) {
             Discard(task);
@@ -102,6 +103,7 @@ void CMessageLoopWorkThread::Stop()
     OnQueueClosed();
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
         thread_.join();
+        running_ = false;
     }
     for (CTask* task : left) {
         Discard(task);
@@ -110,7 +112,7 @@ void CMessageLoopWorkThread::Stop()
 
 bool CMessageLoopWorkThread::IsRunning() const
 {
-    return thread_.joinable();
+    return running_;
 }
 
 void CMessageLoopWorkThread::run()

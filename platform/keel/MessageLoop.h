@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -77,6 +78,7 @@ private:
     void run();
 
     std::thread thread_;
+    std::atomic<bool> running_{false};  // IsRunning may be asked from any thread
 };
 
 // The process-wide loop that delivers notifications.

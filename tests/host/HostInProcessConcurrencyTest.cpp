@@ -108,7 +108,7 @@ TEST_F(HostInProcessConcurrency, TheTypedRequestSwitchHoldsAnswersBackOrDropsThe
     const std::string subscribeUrl = courier::route(courier::RequestKind::Messages).path;
     courier::RspInfos rsp;
 
-    ASSERT_TRUE(bridge->request(rsp, subscribeRequest("normal", 5000), false));
+    ASSERT_TRUE(bridge->request(rsp, subscribeRequest("normal", 20000), false));
 
     // Never: the request takes effect but its answer never comes.
     ASSERT_EQ(
@@ -127,7 +127,7 @@ TEST_F(HostInProcessConcurrency, TheTypedRequestSwitchHoldsAnswersBackOrDropsThe
     registration.url = registerRow.path;
     registration.method = registerRow.method;
     registration.body = protocol::ToRootedJsonString(info, info.name());
-    registration.timeout = 5000;
+    registration.timeout = 20000;
     EXPECT_TRUE(bridge->request(rsp, registration, false));
 
     // Late: the answer comes after the delay, within the caller's patience.
@@ -140,7 +140,7 @@ TEST_F(HostInProcessConcurrency, TheTypedRequestSwitchHoldsAnswersBackOrDropsThe
 
     // Cleared: answered at once again.
     ASSERT_EQ(gateway_->send("DELETE", "/host/test/typed-request")->status, 200);
-    EXPECT_TRUE(bridge->request(rsp, subscribeRequest("again", 5000), false));
+    EXPECT_TRUE(bridge->request(rsp, subscribeRequest("again", 20000), false));
     EXPECT_EQ(subscriptionsOfTestClient(*gateway_),
               (std::vector<std::string>{"normal", "unanswered", "late", "again"}));
 

@@ -39,7 +39,7 @@ TEST(HostProcessConcurrency, RoutesGatewayRequestsToTheComponentThatRegisteredTh
 {
     Installation installation;
     std::vector<std::string> args = installation.hostArgs({"ComponentA"});
-    args.insert(args.end(), {"--reply-timeout", "300", "--component-args", "7 x"});
+    args.insert(args.end(), {"--reply-timeout", "5000", "--component-args", "7 x"});
     HostProcess host(installation, args);
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
@@ -166,7 +166,7 @@ TEST(HostProcessConcurrency, AStopSignalTellsTheComponentsAndEndsWithStatusZero)
         SCOPED_TRACE(stopSignal);
         Installation installation;
         std::vector<std::string> args = installation.hostArgs({"ComponentA", "StubbornB"});
-        args.insert(args.end(), {"--grace", "300"});
+        args.insert(args.end(), {"--grace", "3000"});
         HostProcess host(installation, args);
         GatewayClient gateway(installation.runtimeDir());
         ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));

@@ -203,6 +203,10 @@ TEST_F(IpcBridgeConcurrency, RemovedCallbackGetsNoMoreCalls)
     after.body = "after";
     tag_LPCReplyData reply;
     EXPECT_FALSE(host.server.Request(peer, after, reply, 300));  // nobody answers it
+    // The server's answer to a request of the client's comes behind both calls on the same stream:
+    // once it is in, the client has dealt with both.
+    tag_LPCResponseData barrier;
+    ASSERT_TRUE(Send(client, barrier, Request("barrier"), kGenerousMs));
     ASSERT_TRUE(client.SetInvokeCallBack(&CallbackLog::Invoke, &log));
     ASSERT_TRUE(host.server.Request(peer, after, reply, kGenerousMs));
     std::lock_guard<std::mutex> lock(log.mutex);

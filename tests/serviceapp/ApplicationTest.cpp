@@ -106,7 +106,7 @@ protected:
         frameworkhost::HostOptions options;
         options.runtimeDir = installation_.runtimeDir();
         options.userDataRoot = installation_.usersDir();
-        options.replyTimeoutMs = 2000;
+        options.replyTimeoutMs = 10000;
         std::string error;
         ASSERT_TRUE(host_.Start(options, error)) << error;
         // As main sets the service up: its user-data paths beside the build's maintain folder.

@@ -2,7 +2,6 @@
 // start-up, the request road, notifications both ways, configuration import, shut-down and the
 // exit status the framework reads.
 #include <atomic>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +26,8 @@ constexpr int kRequestsPerClient = 40;  // the sanitizers slow every request dow
 constexpr int kRequestsPerClient = 250;
 #endif
 constexpr int kClients = 8;
+// Every request of these tests is meant to be answered: a time-out only a fault could reach.
+constexpr int kPatientReplyMs = 60000;
 
 const std::string kTemplateTests = "/Orbit/v1/template/tests";
 const std::string kAppointment = "/Orbit/v1/visitorManagement/visitor/appointment/";
@@ -86,9 +87,8 @@ protected:
 // notification (10 s after start-up) is paid once.
 TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
 {
-    // A long reply time-out, so that a slow disk does not fail a write; the one request that is never
-    // answered waits it out alongside the other checks.
-    HostProcess host(installation_, hostArgs(installation_, 15000));
+    // A long reply time-out, so that a slow disk does not fail a write.
+    HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
     GatewayClient gateway(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
 
@@ -112,14 +112,12 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
     EXPECT_EQ(texts(cJSON_GetObjectItemCaseSensitive(service, "subscriptions")),
               (std::vector<std::string>{"deviceLogin", "alarmMessage", "deviceRemoved"}));
     const std::string log = serviceLogPath(root_);
+    // The host sees "initFinish" from within the last step; the closing lines follow it.
+    EXPECT_TRUE(eventually([&] { return occurrences(log, "App Init Success.") == 1; }));
     EXPECT_TRUE(inOrder(log, {"Language Type:[1].", "Translation Path:[", "/translations/Chinese/template.s_zh.ts].",
                               "Init Database Success.", "Base Thread Init Success.", "Init Lpc Success.",
                               "Init CmdManager Success.", "Init Notify Center Success.", "Init Logical Success.",
                               "App Init Success."}));
-
-    // A path that no route takes gets no reply at all: the host gives up after its time-out.
-    auto unroutedReply = std::async(std::launch::async,
-                                    [&] { return gateway.send("POST", kAppointment + "123", "{}"); });
 
     // The template test: stored (a GUID back), other methods refused.
     httplib::Result stored = gateway.send("POST", kTemplateTests, templateBody("main road"));
@@ -133,10 +131,6 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
     ASSERT_TRUE(query);
     EXPECT_EQ(member(query->body, "code"), "3-3");
 
-    httplib::Result unrouted = unroutedReply.get();
-    ASSERT_TRUE(unrouted);
-    EXPECT_EQ(unrouted->status, 504);
-    EXPECT_TRUE(eventually([&] { return occurrences(log, "Url Is InValid.Url[" + kAppointment + "123]") == 1; }));
     // A GUID route reaches its handler, which answers.
     const std::string guidUrl = kAppointment + "0123456789ABCDEF0123456789ABCDEF";
     httplib::Result guid = gateway.send("POST", guidUrl, "{}");
@@ -202,7 +196,7 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
     const std::string folder = installation_.dir() + "/exported";
     fs::create_directories(folder);
     {
-        HostProcess host(installation_, hostArgs(installation_, 10000));
+        HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         ASSERT_EQ(storeTemplate(gateway, "exported row"), "0-0");
@@ -216,7 +210,7 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
     }
     EXPECT_TRUE(fs::exists(root_ + "Backup/Import/VisitorManagement"));
     {
-        HostProcess host(installation_, hostArgs(installation_, 10000));
+        HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         EXPECT_EQ(disconnect(gateway, root_, 2), std::optional<int>(1));
@@ -232,11 +226,19 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
 TEST_F(ServiceProcessConcurrency, ATerminationSignalEndsTheServiceCleanly)
 {
     HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                     installation_.usersDir()});
+                                     installation_.usersDir(), "--reply-timeout", "3000"});
     GatewayClient gateway(installation_.runtimeDir());
     const auto service = startService(
         {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}}, output_);
     ASSERT_TRUE(serviceUp(gateway));
+
+    // A path that no route takes gets no reply at all: the host gives up after its time-out.
+    httplib::Result unrouted = gateway.send("POST", kAppointment + "123", "{}");
+    ASSERT_TRUE(unrouted);
+    EXPECT_EQ(unrouted->status, 504);
+    EXPECT_TRUE(eventually(
+        [&] { return occurrences(serviceLogPath(root_), "Url Is InValid.Url[" + kAppointment + "123]") == 1; }));
+
     service->signal(SIGTERM);
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));
     EXPECT_TRUE(inOrder(serviceLogPath(root_), {"WindowProc WM_QUERYENDSESSION.", "waitExit end", "App Uninit Begin.",

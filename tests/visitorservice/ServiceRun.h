@@ -125,7 +125,7 @@ inline std::optional<int> lastEndStatus(const std::string& root)
     const std::string marker = "ended with status ";
     const size_t status = content.find(marker, at);
     const size_t lineEnd = content.find('\n', at);
-    if (status == std::string::npos || status > lineEnd) {
+    if (status == std::string::npos || lineEnd == std::string::npos || status > lineEnd) {  // not whole yet
         return std::nullopt;
     }
     return std::stoi(content.substr(status + marker.size()));
@@ -137,10 +137,12 @@ inline std::optional<int> disconnect(const hosttest::GatewayClient& gateway, con
 {
     callMethod(gateway, "clientDisconnected");
     const std::string program = std::string("Component [") + VS_VISITOR_SERVICE_PROGRAM + "] (process ";
-    if (!hosttest::eventually([&] { return occurrences(hostLogPath(root), program) >= ended; })) {
-        return std::nullopt;
-    }
-    return lastEndStatus(root);
+    std::optional<int> status;
+    hosttest::eventually([&] {
+        status = lastEndStatus(root);
+        return occurrences(hostLogPath(root), program) >= ended && status.has_value();
+    });
+    return status;
 }
 
 // The value of the text member `key` of the JSON object text `json`; "" when there is none.
