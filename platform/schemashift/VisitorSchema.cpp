@@ -8,6 +8,38 @@ namespace {
 // entry that has been released, since databases in the field are already past it.
 const std::vector<SchemaStep> kVisitorManagementSteps = {
     /* 1 */ {"CREATE TABLE Test (Name TEXT)"},
+    /* 2 */
+    {
+        "CREATE TABLE Appointment (AppointmentID TEXT, Name TEXT, Gender INTEGER, Phone TEXT, VisitExpectTime TEXT, "
+        "LeaveExpectTime TEXT, VisitReasonID TEXT, VisitReason TEXT, ReceptionistID TEXT, AccessPointGroupID TEXT, "
+        "AccompanyingPersonnelNumber INTEGER, IdentityType INTEGER, IdentityCode TEXT, PlateCode TEXT, Company TEXT, "
+        "Belongings TEXT, Address TEXT, Remark TEXT, AuthCode TEXT, ReceptionistName TEXT, "
+        "ReceptionistDepartment TEXT)",
+        "CREATE INDEX AppointmentByID ON Appointment (AppointmentID)",
+        // Columns in the order in which the insert names them.
+        "CREATE TABLE VisitorRecord (VisitorRecordID TEXT, Uuid TEXT, MasterVisitorUuid TEXT, Name TEXT, "
+        "Gender INTEGER, Phone TEXT, State INTEGER, VisitTime TEXT, LeaveTime TEXT, VisitReasonID TEXT, "
+        "VisitReason TEXT, ReceptionistID TEXT, AccompanyingPersonnelNumber INTEGER, IdentityType INTEGER, "
+        "IdentityCode TEXT, PlateCode TEXT, Company TEXT, Belongings TEXT, Remark TEXT, AuthCode TEXT, CardNo TEXT, "
+        "ORCodeEnabled INTEGER, RegisterType TEXT, RegisterStatus TEXT, EmployeeNo TEXT, "
+        "AppointmentVisitTime TEXT, AppointmentLeaveTime TEXT, AccessGroupGuid TEXT, DownloadResult INTEGER, "
+        "ImageSize INTEGER, FaceImageUrl TEXT, UpdateTime TEXT, Address TEXT, ReceptionistName TEXT, "
+        "ReceptionistDepartment TEXT, AuthType TEXT)",
+        "CREATE INDEX VisitorRecordByID ON VisitorRecord (VisitorRecordID)",
+        // One row per record and device: the insert replaces the pair's earlier row.
+        "CREATE TABLE FailStatusRecord (VisitorRecordID TEXT, DeviceGuid TEXT, FailType INTEGER, ErrorCode TEXT, "
+        "DownloadType INTEGER, UNIQUE (VisitorRecordID, DeviceGuid))",
+        "CREATE TABLE VisitAccessGroup (AccessGroupGuid TEXT, GroupName TEXT, DefaultGroup INTEGER, "
+        "Description TEXT)",
+        // Read by position: keep the column order.
+        "CREATE TABLE VisitAccessGroupDoor (AccessGroupGuid TEXT, DeviceGuid TEXT, DoorGuid TEXT, DoorName TEXT, "
+        "DoorNo INTEGER, ObjcetType INTEGER, DoorGroupGuid TEXT)",
+        "CREATE TABLE BasicSetting (Name TEXT, Gender TEXT, Phone TEXT, VisitExpectTime TEXT, LeaveExpectTime TEXT, "
+        "VisitReason TEXT, Receptionist TEXT, Organization TEXT, AccessPointGroup TEXT, "
+        "AccompanyingPersonnelNumber TEXT, IdentityType TEXT, IdentityCode TEXT, PlateCode TEXT, Company TEXT, "
+        "Belongs TEXT, Remark TEXT, Address TEXT, AppointmentDay INTEGER)",
+        "CREATE TABLE VisitReason (VisitReasonID TEXT, Name TEXT)",
+    },
 };
 
 }  // namespace
