@@ -1,0 +1,192 @@
+#include "keel/TimeUtil.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "keel/StringUtil.h"
+
+namespace Keel {
+namespace TimeUtil {
+
+namespace {
+
+bool LocalParts(time_t t, struct tm& parts)
+{
+    return localtime_r(&t, &parts) != nullptr;
+}
+
+std::string DateText(const struct tm& parts)
+{
+    return StringUtil::FormatString("%04d-%02d-%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+std::string TimeOfDayText(const struct tm& parts)
+{
+    return StringUtil::FormatString("%02d:%02d:%02d", parts.tm_hour, parts.tm_min, parts.tm_sec);
+}
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// Reads a date-time text from left to right; every step is false when the text does not go on
+// as expected.
+class Reader {
+public:
+    explicit Reader(const std::string& text) : text_(text) {}
+
+    bool number(int count, int& value)
+    {
+        value = 0;
+        for (int i = 0; i < count; ++i, ++pos_) {
+            if (atEnd() || !isDigit(text_[pos_])) {
+                return false;
+            }
+            value = value * 10 + (text_[pos_] - '0');
+        }
+        return true;
+    }
+    bool skip(char c)
+    {
+        if (atEnd() || text_[pos_] != c) {
+            return false;
+        }
+        ++pos_;
+        return true;
+    }
+    // Skips a "." and at least one digit; true also when no "." follows.
+    bool skipFraction()
+    {
+        if (!skip('.')) {
+            return true;
+        }
+        const size_t start = pos_;
+        while (!atEnd() && isDigit(text_[pos_])) {
+            ++pos_;
+        }
+        return pos_ > start;
+    }
+    bool atEnd() const { return pos_ >= text_.size(); }
+
+private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    const std::string& text_;
+    size_t pos_ = 0;
+};
+
+time_t ReadDatetime(const std::string& text, bool blankSeparator)
+{
+    Reader in(text);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!in.number(4, year) || !in.skip('-') || !in.number(2, month) || !in.skip('-') || !in.number(2, day)) {
+        return -1;
+    }
+    if (!in.skip('T') && !(blankSeparator && in.skip(' '))) {
+        return -1;
+    }
+    if (!in.number(2, hour) || !in.skip(':') || !in.number(2, minute) || !in.skip(':') || !in.number(2, second) ||
+        !in.skipFraction()) {
+        return -1;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59) {
+        return -1;
+    }
+
+    if (in.atEnd()) {  // no zone: local time, daylight saving as the zone has it on that day
+        struct tm parts = {};
+        parts.tm_year = year - 1900;
+        parts.tm_mon = month - 1;
+        parts.tm_mday = day;
+        parts.tm_hour = hour;
+        parts.tm_min = minute;
+        parts.tm_sec = second;
+        parts.tm_isdst = -1;
+        return mktime(&parts);
+    }
+
+    int offsetSeconds = 0;
+    if (!in.skip('Z')) {
+        int sign = 1;
+        if (in.skip('-')) {
+            sign = -1;
+        } else if (!in.skip('+')) {
+            return -1;
+        }
+        int offsetHours = 0, offsetMinutes = 0;
+        if (!in.number(2, offsetHours) || !in.skip(':') || !in.number(2, offsetMinutes) || offsetHours > 23 ||
+            offsetMinutes > 59) {
+            return -1;
+        }
+        offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
+    }
+    if (!in.atEnd()) {
+        return -1;
+    }
+    const int64_t utcSeconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return static_cast<time_t>(utcSeconds - offsetSeconds);
+}
+
+}  // namespace
+
+std::string TimeT2LocalTimeStrISO(time_t t)
+{
+    struct tm parts = {};
+    if (!LocalParts(t, parts)) {
+        return std::string();
+    }
+    const long offset = std::labs(parts.tm_gmtoff);
+    return DateText(parts) + "T" + TimeOfDayText(parts) +
+           StringUtil::FormatString("%c%02ld:%02ld", parts.tm_gmtoff < 0 ? '-' : '+', offset / 3600,
+                                    offset % 3600 / 60);
+}
+
+std::string TimeT2StrDatetime(time_t t)
+{
+    struct tm parts = {};
+    return LocalParts(t, parts) ? DateText(parts) + " " + TimeOfDayText(parts) : std::string();
+}
+
+std::string TimeT2StrDate(time_t t)
+{
+    struct tm parts = {};
+    return LocalParts(t, parts) ? DateText(parts) : std::string();
+}
+
+std::string TimeT2StrTime(time_t t)
+{
+    struct tm parts = {};
+    return LocalParts(t, parts) ? TimeOfDayText(parts) : std::string();
+}
+
+time_t ISODatetime2TimeT(const std::string& text)
+{
+    return ReadDatetime(text, false);
+}
+
+time_t StrDatetime2TimeT(const std::string& text)
+{
+    return ReadDatetime(text, true);
+}
+
+}  // namespace TimeUtil
+}  // namespace Keel

@@ -1,0 +1,176 @@
+#include "keel/TimeUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+
+using namespace Keel::TimeUtil;
+
+namespace {
+
+// POSIX zone rules, which need no zone database.
+const char kPlus8[] = "<+08>-8";
+const char kNewYork[] = "EST5EDT,M3.2.0,M11.1.0";
+const char kMinus0330[] = "<-0330>3:30";
+
+const time_t kDec16At0130Utc = 1797384600;  // 2026-12-16T01:30:00Z
+const time_t kJul01At1600Utc = 1782921600;  // 2026-07-01T16:00:00Z, summer time in New York
+
+// Runs the test's body in the local time zone `rule` and puts the previous one back.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* rule)
+    {
+        const char* previous = getenv("TZ");
+        hadPrevious_ = previous != nullptr;
+        previous_ = hadPrevious_ ? previous : "";
+        setenv("TZ", rule, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (hadPrevious_) {
+            setenv("TZ", previous_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    bool hadPrevious_ = false;
+    std::string previous_;
+};
+
+}  // namespace
+
+TEST(TimeUtil, LocalTextsCarryTheZoneOffsetOfTheMoment)
+{
+    struct Row {
+        const char* name;
+        const char* zone;
+        time_t t;
+        const char* iso;
+    };
+    const Row rows[] = {
+        {"east of UTC", kPlus8, kDec16At0130Utc, "2026-12-16T09:30:00+08:00"},
+        {"west of UTC, winter", kNewYork, kDec16At0130Utc, "2026-12-15T20:30:00-05:00"},
+        {"west of UTC, summer time", kNewYork, kJul01At1600Utc, "2026-07-01T12:00:00-04:00"},
+        {"UTC itself is +00:00", "UTC0", kDec16At0130Utc, "2026-12-16T01:30:00+00:00"},
+        {"negative offset with minutes", kMinus0330, kDec16At0130Utc, "2026-12-15T22:00:00-03:30"},
+        {"positive offset with minutes", "<+0545>-5:45", kDec16At0130Utc, "2026-12-16T07:15:00+05:45"},
+    };
+    for (const Row& row : rows) {
+        ScopedTimeZone zone(row.zone);
+        EXPECT_EQ(TimeT2LocalTimeStrISO(row.t), row.iso) << row.name;
+    }
+
+    ScopedTimeZone zone(kPlus8);
+    EXPECT_EQ(TimeT2StrDatetime(kDec16At0130Utc), "2026-12-16 09:30:00");
+    EXPECT_EQ(TimeT2StrDate(kDec16At0130Utc), "2026-12-16");
+    EXPECT_EQ(TimeT2StrTime(kDec16At0130Utc + 30 * 60 - 1), "09:59:59");
+    EXPECT_EQ(TimeT2StrTime(kDec16At0130Utc - 9 * 3600 - 30 * 60), "00:00:00") << "two digits at midnight";
+}
+
+TEST(TimeUtil, IsoTextsGiveTheirMomentWhateverTheLocalZone)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        time_t expected;
+    };
+    const Row rows[] = {
+        {"+08:00", "2026-12-16T09:30:00+08:00", kDec16At0130Utc},
+        {"-05:00", "2026-12-16T09:30:00-05:00", 1797431400},
+        {"Z", "2026-12-16T01:30:00Z", kDec16At0130Utc},
+        {"+00:00", "2026-12-16T01:30:00+00:00", kDec16At0130Utc},
+        {"-03:30", "2026-12-15T22:00:00-03:30", kDec16At0130Utc},
+        {"offset across the date line", "2026-12-17T00:30:00+23:00", kDec16At0130Utc},
+        {"fraction of a second dropped", "2026-12-16T01:30:00.999Z", kDec16At0130Utc},
+        {"29 February of a leap year", "2024-02-29T00:00:00Z", 1709164800},
+        {"the epoch", "1970-01-01T08:00:00+08:00", 0},
+        {"before the epoch: negative, so no time", "1969-12-31T23:59:59Z", -1},
+    };
+    for (const char* local : {kPlus8, kNewYork}) {
+        ScopedTimeZone zone(local);
+        for (const Row& row : rows) {
+            EXPECT_EQ(ISODatetime2TimeT(row.text), row.expected) << row.name << " in " << local;
+            EXPECT_EQ(StrDatetime2TimeT(row.text), row.expected) << row.name << " in " << local;
+        }
+    }
+}
+
+TEST(TimeUtil, TextsThatNameNoMomentGiveMinusOne)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"empty", ""},
+        {"words", "tomorrow"},
+        {"date only", "2026-12-16"},
+        {"no seconds", "2026-12-16T09:30+08:00"},
+        {"one-digit month", "2026-1-16T09:30:00+08:00"},
+        {"month 13", "2026-13-16T09:30:00+08:00"},
+        {"month 0", "2026-00-16T09:30:00+08:00"},
+        {"29 February of a common year", "2023-02-29T09:30:00+08:00"},
+        {"31 April", "2026-04-31T09:30:00+08:00"},
+        {"day 0", "2026-12-00T09:30:00+08:00"},
+        {"hour 24", "2026-12-16T24:00:00+08:00"},
+        {"minute 60", "2026-12-16T09:60:00+08:00"},
+        {"second 60", "2026-12-16T09:30:60+08:00"},
+        {"one-digit offset hour", "2026-12-16T09:30:00+8:00"},
+        {"offset without colon", "2026-12-16T09:30:00+0800"},
+        {"offset hour 24", "2026-12-16T09:30:00+24:00"},
+        {"offset minute 60", "2026-12-16T09:30:00+08:60"},
+        {"lower-case z", "2026-12-16T09:30:00z"},
+        {"dot without digits", "2026-12-16T09:30:00.+08:00"},
+        {"trailing blank", "2026-12-16T09:30:00+08:00 "},
+        {"leading blank", " 2026-12-16T09:30:00+08:00"},
+        {"something after the zone", "2026-12-16T09:30:00Z+08:00"},
+        {"slashes", "2026/12/16T09:30:00+08:00"},
+    };
+    ScopedTimeZone zone(kPlus8);
+    for (const Row& row : rows) {
+        EXPECT_EQ(ISODatetime2TimeT(row.text), -1) << row.name;
+        EXPECT_EQ(StrDatetime2TimeT(row.text), -1) << row.name;
+    }
+    EXPECT_EQ(ISODatetime2TimeT("2026-12-16 09:30:00+08:00"), -1) << "ISO text needs its T";
+    EXPECT_EQ(StrDatetime2TimeT("2026-12-16 09:30:00+08:00"), kDec16At0130Utc) << "a blank will do here";
+}
+
+TEST(TimeUtil, TextWithoutZoneIsLocalTime)
+{
+    {
+        ScopedTimeZone zone(kPlus8);
+        EXPECT_EQ(ISODatetime2TimeT("2026-12-16T09:30:00"), kDec16At0130Utc);
+        EXPECT_EQ(StrDatetime2TimeT("2026-12-16 09:30:00"), kDec16At0130Utc);
+    }
+    ScopedTimeZone zone(kNewYork);
+    EXPECT_EQ(ISODatetime2TimeT("2026-07-01T12:00:00"), kJul01At1600Utc) << "summer time applies";
+    EXPECT_EQ(ISODatetime2TimeT("2026-12-15T20:30:00"), kDec16At0130Utc) << "winter time applies";
+}
+
+TEST(TimeUtil, WrittenTextsReadBackToTheSameMomentAndSortInTimeOrder)
+{
+    for (const char* local : {kPlus8, kNewYork, kMinus0330}) {
+        ScopedTimeZone zone(local);
+        std::string previousIso;
+        for (time_t t : {time_t(0), kJul01At1600Utc, kDec16At0130Utc - 1, kDec16At0130Utc, time_t(4102444800)}) {
+            const std::string iso = TimeT2LocalTimeStrISO(t);
+            EXPECT_EQ(ISODatetime2TimeT(iso), t) << iso << " in " << local;
+            EXPECT_EQ(StrDatetime2TimeT(iso), t) << iso << " in " << local;
+            EXPECT_EQ(StrDatetime2TimeT(TimeT2StrDatetime(t)), t) << TimeT2StrDatetime(t) << " in " << local;
+            EXPECT_EQ(iso.compare(0, 10, TimeT2StrDate(t)), 0) << "date part of " << iso;
+            EXPECT_EQ(iso.compare(11, 8, TimeT2StrTime(t)), 0) << "time part of " << iso;
+            if (local != kNewYork) {  // one fixed offset: text order is time order
+                EXPECT_LT(previousIso, iso) << local;
+            }
+            previousIso = iso;
+        }
+    }
+}
