@@ -60,6 +60,18 @@ struct Extended : Sample {
     VS_JSON_RECORD(Extended, VS_JSON_RECORD_BASE(Sample), VS_FIELD("extra", extra))
 };
 
+// Members read by rules of their own: a flag that only the text "true" sets, and a key that is
+// recorded only when what was read is not "false".
+bool saysOtherThanFalse(const std::string& text) { return text != "false"; }
+
+struct ReadRules : protocol::IReturnData {
+    bool latched = false;
+    std::string said;
+    VS_JSON_RECORD(ReadRules,
+                   VS_FIELD("latched", latched).setByTrueText().trueAsText(),
+                   VS_FIELD("said", said).recordedWhen(&saysOtherThanFalse))
+};
+
 struct Unrecorded : protocol::IReturnData {
     std::string a;
     VS_JSON_RECORD_UNRECORDED(Unrecorded, VS_FIELD("a", a))
@@ -217,6 +229,38 @@ TEST(Engine, MemberOptions) {
     // The filter applies to optional members and to the text flag alike.
     record.items = {"opt", "text"};
     EXPECT_EQ(print(record), R"({"optList":[4],"quiet":"q","isSpelled":true,"other":1,"num":0,"coded":"<c>"})");
+}
+
+TEST(Engine, FlagSetOnlyByTheTextTrueAndConditionalKey) {
+    struct Row {
+        const char* input;
+        bool latched;
+        std::set<std::string> keys;
+    };
+    const Row rows[] = {
+        {R"({"latched":true,"said":"false"})", false, {"latched"}},
+        {R"({"LATCHED":"TRUE","said":"False"})", false, {"latched", "said"}},
+        {R"({"latched":1,"said":7})", false, {"latched", "said"}},
+        {R"({"latched":"true"})", true, {"latched"}},
+    };
+    for (const Row& row : rows) {
+        ReadRules record = parsed<ReadRules>(row.input);
+        EXPECT_EQ(record.latched, row.latched) << row.input;
+        EXPECT_EQ(std::set<std::string>(record.presentKeys.begin(), record.presentKeys.end()), row.keys)
+            << row.input;
+    }
+
+    // Once set, neither the text "false" nor JSON false clears it; "false" is still kept as read.
+    ReadRules record = parsed<ReadRules>(R"({"latched":"true"})");
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> second(
+        cJSON_Parse(R"({"latched":"false","said":"false"})"), cJSON_Delete);
+    record.Parse(second.get());
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> third(cJSON_Parse(R"({"latched":false})"),
+                                                          cJSON_Delete);
+    record.Parse(third.get());
+    EXPECT_EQ(print(record), R"({"latched":"true","said":"false"})");
+    EXPECT_EQ(record.presentKeys.count("said"), 0u);
+    EXPECT_EQ(print(ReadRules()), R"({"latched":false,"said":""})");
 }
 
 TEST(Engine, BaseMembersComeFirst) {

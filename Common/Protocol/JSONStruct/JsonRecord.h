@@ -23,6 +23,10 @@
 //   .trueAsText()  flag written as the JSON string "true" when true and JSON false otherwise,
 //                  both through the key filter
 //   .asNumber()    flag written as the JSON number 1 or 0
+//   .setByTrueText()  flag read as set only from the JSON string "true" (exact); any other value
+//                  leaves it as it was, so Parse never clears it
+//   .recordedWhen(condition)  the key is added to presentKeys only when condition(member), asked
+//                  after the member has been read, is true
 //   .through(dec, enc)  string stored as dec(text read) and written as enc(member)
 //
 // VS_JSON_RECORD_BASE(Base) reads and writes a base record's members at its place in the list
@@ -49,6 +53,7 @@ enum MemberOption : unsigned {
     kUnrecorded = 1u << 1,
     kTrueAsText = 1u << 2,
     kAsNumber = 1u << 3,
+    kSetByTrueText = 1u << 4,
 };
 
 // A text conversion applied to a string member as it is read or written.
@@ -62,6 +67,7 @@ struct Member {
     unsigned options;
     TextTransform decode;  // applied to the text read, when set
     TextTransform encode;  // applied to the text written, when set
+    bool (*recordIf)(const T&);  // when set, the key is recorded only if it gives true
 
     constexpr Member notEmpty() const { return with(kNotEmpty); }
     constexpr Member unrecorded() const { return with(kUnrecorded); }
@@ -72,6 +78,15 @@ struct Member {
     constexpr Member asNumber() const {
         static_assert(std::is_same_v<T, bool>, "asNumber applies to flags");
         return with(kAsNumber);
+    }
+    constexpr Member setByTrueText() const {
+        static_assert(std::is_same_v<T, bool>, "setByTrueText applies to flags");
+        return with(kSetByTrueText);
+    }
+    constexpr Member recordedWhen(bool (*condition)(const T&)) const {
+        Member m = *this;
+        m.recordIf = condition;
+        return m;
     }
     constexpr Member through(TextTransform onRead, TextTransform onWrite) const {
         static_assert(std::is_same_v<T, std::string>, "through applies to strings");
@@ -96,7 +111,7 @@ private:
 
 template <class C, class T>
 constexpr Member<C, T> field(const char* key, T C::*ptr) {
-    return Member<C, T>{key, ptr, key, 0u, nullptr, nullptr};
+    return Member<C, T>{key, ptr, key, 0u, nullptr, nullptr, nullptr};
 }
 
 // A base record whose members come first.
@@ -202,11 +217,21 @@ void parseMember(R& record, const Member<C, T>& m, const cJSON* node,
     if (value == nullptr) {
         return;
     }
-    readValue(member, value);
+    if constexpr (std::is_same_v<T, bool>) {
+        if ((m.options & kSetByTrueText) == 0) {
+            readValue(member, value);
+        } else if (cJSON_IsString(value) && value->valuestring != nullptr &&
+                   std::string(value->valuestring) == "true") {
+            member = true;
+        }
+    } else {
+        readValue(member, value);
+    }
     if constexpr (std::is_same_v<T, std::string>) {
         if (m.decode != nullptr) member = m.decode(member);
     }
-    if (keys != nullptr && (m.options & kUnrecorded) == 0) {
+    if (keys != nullptr && (m.options & kUnrecorded) == 0 &&
+        (m.recordIf == nullptr || m.recordIf(member))) {
         keys->insert(m.readKey);
     }
 }
