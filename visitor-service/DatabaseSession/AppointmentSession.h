@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+// One row of table Appointment: a visit registered in advance. Each field carries the column of
+// the same name.
+struct AppointmentInfo {
+    std::string AppointmentID;  // GUID; also the VisitorRecordID of the appointment's visitor record
+    std::string Name;
+    int32_t Gender = 0;
+    std::string Phone;
+    std::string VisitExpectTime;
+    std::string LeaveExpectTime;
+    std::string VisitReason;
+    std::string VisitReasonID;
+    std::string ReceptionistID;
+    std::string ReceptionistName;
+    std::string ReceptionistDepartment;
+    std::string AccessPointGroupID;  // access-point group ids joined with ";"
+    int32_t AccompanyingPersonnelNumber = 0;
+    int32_t IdentityType = 0;
+    std::string IdentityCode;
+    std::string PlateCode;
+    std::string Company;
+    std::string Belongings;
+    std::string Address;
+    std::string Remark;
+    std::string AuthCode;  // "0000" to "9999"; empty when no code was free
+};
+
+// One page of a paged read; page numbers start at 1. The page reads `pageSize` rows from offset
+// (pageNo - 1) * pageSize.
+struct AppointmentPage {
+    int32_t pageSize = 0;
+    int32_t pageNo = 0;
+};
+
+// The statements of table Appointment, on the shared connection. Stateless and lock-free; a
+// database failure is absorbed (a write changes nothing, a read gives no rows). Lists are the
+// caller's: functions append and never clear them.
+class AppointmentSession {
+public:
+    static void insert(const AppointmentInfo& row);
+    // All rows in one batch, in list order.
+    static void insertList(const std::vector<AppointmentInfo>& rows);
+    // Every row, in the order the database returns them.
+    static void queryAll(std::vector<AppointmentInfo>& rows);
+    // One page of rows, unordered; pageSize 0 reads none.
+    static void queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
+    // The number of rows; 0 when the count cannot be read.
+    static int32_t queryCount();
+    // The numeric value of every stored code, in row order; an empty code gives 0.
+    static void queryAllAuthCode(std::vector<int32_t>& codes);
+    // Rewrites the row with row.AppointmentID, all but its AuthCode; an unknown id changes nothing.
+    static void update(const AppointmentInfo& row);
+    // Deletes the rows with these ids, in one batch.
+    static void removeList(const std::vector<std::string>& appointmentIds);
+    static void removeByAuthCode(const std::string& authCode);
+    // True when some row's AccessPointGroupID holds the group id anywhere in its text.
+    static bool isAccessPointGroupUsed(const std::string& groupId);
+    // Appends the AuthCode text of every row whose id is listed; no statement for an empty list.
+    static void queryAuthCodeByIds(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
+};
+
+// The appointment facade: Keel::CSingleton<AppointmentManager>::Instance(). Owns the pool of free
+// authorization codes (the values 0 to 9999 that no stored appointment holds), built from the
+// table when the instance is created; the pool lives in memory only. The pool operations are
+// serialised by one mutex and may be called from any thread.
+class AppointmentManager : public Keel::CNoncopyable {
+public:
+    // Rebuilds the pool: every value 0 to 9999 except the codes stored in the table.
+    void initAuthCodePool();
+    // Takes a code at random from the pool, as four digits ("0042"); empty when the pool is empty.
+    std::string allocAuthCode();
+    // Gives a code back to the pool. A value outside 0 to 9999, or one the pool already holds,
+    // is not added, so no code is handed out twice.
+    void releaseAuthCode(const std::string& authCode);
+
+    void addAppointments(const std::vector<AppointmentInfo>& rows);
+    void queryAppointments(std::vector<AppointmentInfo>& rows);
+    void queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
+    void modifyAppointment(const AppointmentInfo& row);
+    // Deletes the appointments with these ids and gives their codes back to the pool; the code
+    // of a row that could not be deleted stays out of the pool.
+    void deleteAppointments(const std::vector<std::string>& appointmentIds);
+    void deleteAppointmentByAuthCode(const std::string& authCode);
+    void queryAuthCodes(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
+
+private:
+    friend class Keel::CSingleton<AppointmentManager>;
+    AppointmentManager();
+    ~AppointmentManager() = default;
+
+    // Appends a freed value unless it is out of range or already free. Caller holds mutex_.
+    void releaseLocked(int32_t code);
+
+    std::mutex mutex_;
+    std::vector<int32_t> pool_;  // guarded by mutex_; in the order the codes became free
+};
+
+}  // namespace visitorserver

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+// One row of table VisitorRecord: one visitor, with an appointment or from a visitor terminal.
+// Each field carries the column of the same name. Times are ISO 8601 texts with the zone offset.
+struct VisitorRecordInfo {
+    std::string VisitorRecordID;  // GUID; an appointment's record carries the appointment's id
+    std::string Uuid;             // the visitor's uuid on the visitor terminal
+    std::string MasterVisitorUuid;
+    std::string Name;
+    std::string EmployeeNo;  // person number on access-control devices, decimal
+    int32_t Gender = 0;
+    int32_t State = 0;  // 0 not registered, 1 registered, 2 signed off
+    std::string Phone;
+    std::string VisitTime;
+    std::string LeaveTime;
+    std::string VisitReasonID;
+    std::string VisitReason;
+    std::string ReceptionistID;
+    std::string ReceptionistName;
+    std::string ReceptionistDepartment;
+    std::string AccessGroupGuid;  // access-point group ids joined with ";"
+    int32_t AccompanyingPersonnelNumber = 0;
+    int32_t IdentityType = 0;
+    std::string IdentityCode;
+    std::string PlateCode;
+    std::string Company;
+    std::string Address;
+    std::string Belongings;
+    std::string Remark;
+    std::string AuthType;  // credential kinds joined with ","
+    std::string AuthCode;
+    std::string CardNo;  // card number on access-control devices, decimal
+    int32_t ORCodeEnabled = 0;
+    std::string RegisterType;    // "appointment", "noAppointment" or "goTogether"
+    std::string RegisterStatus;  // "notRegister", "registered", "signOff", "overdueNotRegister", "overdueAutoSignOff"
+    std::string AppointmentVisitTime;
+    std::string AppointmentLeaveTime;
+    std::string FaceImageUrl;
+    int32_t ImageSize = 0;
+    int32_t DownloadResult = 0;  // 0 none yet, 1 all devices, 2 some devices, 3 none
+    std::string UpdateTime;
+};
+
+// Filter of the visitor-record page and its count. An empty text filters nothing; a time range
+// filters only with both of its ends set.
+struct VisitorRecordCondition {
+    std::string name;            // part of Name (LIKE: ASCII case ignored, % and _ are wildcards)
+    std::string registerStatus;  // RegisterStatus equal to it; "All" filters nothing
+    std::string visitBeginTime;
+    std::string visitEndTime;  // inclusive: VisitTime up to one second after it
+    std::string leaveBeginTime;
+    std::string leaveEndTime;  // inclusive: LeaveTime up to one second after it
+    int32_t pageSize = 0;
+    int32_t pageNo = 0;      // from 1
+    std::string sortRole;    // not used by the queries
+    bool descending = false;  // not used by the queries
+};
+
+// Filter of a visitor terminal's search; every member that is not empty narrows the result.
+struct VisitorSearchCondition {
+    std::string uuid;     // Uuid equal
+    std::string IDNum;    // IdentityCode equal
+    std::string authCode;  // AuthCode equal
+    std::string phoneNo;  // Phone ending with it
+    std::string cardNo;   // CardNo equal
+    std::vector<std::string> registerStatus;  // RegisterStatus one of them
+    std::string startTime;  // UpdateTime not before it
+    std::string endTime;    // UpdateTime not after it
+};
+
+// Records due for the automatic check-out: (RegisterStatus, VisitorRecordID) pairs.
+using OverdueVisitorList = std::vector<std::pair<std::string, std::string>>;
+
+// The statements of table VisitorRecord, on the shared connection. Stateless and lock-free;
+// outside values are bound, never part of a statement's text. A database failure is absorbed:
+// a write changes nothing, a read gives no rows (empty text, 0, false). Lists are the caller's:
+// functions append and never clear them. Unless a query says otherwise, rows come in the order
+// the database returns them.
+class VisitorRecordSession {
+public:
+    static void insert(const VisitorRecordInfo& row);
+    // All rows in one batch, in list order.
+    static void insertList(const std::vector<VisitorRecordInfo>& rows);
+    // Reads the first row with that id into `row`; leaves `row` as it was when there is none.
+    static void queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
+    static void updateDownloadResult(const std::string& visitorRecordId, int32_t result);
+    // Rows "registered" or "notRegister" whose AppointmentLeaveTime is at most `time` (texts).
+    static void queryOverdue(OverdueVisitorList& list, const std::string& time);
+    // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
+    static void updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
+                                     const std::string& time);
+    static void updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
+    // True when a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
+    static bool isAccessGroupUsed(const std::string& accessGroupGuid);
+    // VisitorRecordID of the first row with that code and status; empty when there is none.
+    static std::string queryIdByAuthCode(const std::string& authCode, const std::string& status);
+    static void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
+    // One page of the rows the condition selects; queryCount counts them over all pages.
+    static void queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
+    static int32_t queryCount(const VisitorRecordCondition& condition);
+    // Every row the condition selects; an empty condition selects every row.
+    static void search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
+    // Deletes the rows with these ids, in one batch.
+    static void removeList(const std::vector<std::string>& visitorRecordIds);
+    // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
+    static void queryAllCardNo(std::vector<int32_t>& cardNos);
+    // EmployeeNo, respectively VisitorRecordID, of the first row with that uuid; empty when none.
+    static std::string queryEmployeeNoByUuid(const std::string& uuid);
+    static std::string queryIdByUuid(const std::string& uuid);
+    // Rows whose last permission download failed on some or all devices (DownloadResult >= 2).
+    static void queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
+    // Numeric value of every stored EmployeeNo, by AuthCode descending.
+    static void queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
+    // Writes the row over the stored rows with its VisitorRecordID, else with its AuthCode, else
+    // with its Uuid; nothing when all three are empty. The columns written depend on the key.
+    static void update(const VisitorRecordInfo& row);
+    // By VisitorRecordID: State, LeaveTime, UpdateTime, RegisterStatus. Else by Uuid: the
+    // terminal's data (not VisitReasonID, EmployeeNo, CardNo). Nothing when both are empty.
+    static void updateState(const VisitorRecordInfo& row);
+};
+
+// The visitor-record facade: Keel::CSingleton<VisitorRecordManager>::Instance(). Holds no state;
+// each method forwards to VisitorRecordSession.
+class VisitorRecordManager : public Keel::CNoncopyable {
+public:
+    void addVisitorRecord(const VisitorRecordInfo& row);
+    void addVisitorRecords(const std::vector<VisitorRecordInfo>& rows);
+    void modifyVisitorRecord(const VisitorRecordInfo& row);
+    void updateVisitorRecordStatus(const VisitorRecordInfo& row);
+    void deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds);
+    std::string queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status);
+    void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
+
+private:
+    friend class Keel::CSingleton<VisitorRecordManager>;
+    VisitorRecordManager() = default;
+    ~VisitorRecordManager() = default;
+};
+
+// The smallest card number, respectively employee number, from 1000000000 upward that no stored
+// visitor record holds, in decimal. Nothing is reserved: a number is taken once a row holding it
+// is stored.
+std::string newCardNo();
+std::string newEmployeeNo();
+
+}  // namespace visitorserver
