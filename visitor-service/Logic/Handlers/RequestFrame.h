@@ -1,0 +1,45 @@
+#pragma once
+// The frame that the route handlers share: read the request body into its record, check it, and
+// answer with a ReturnData text.
+
+#include <memory>
+#include <string>
+
+#include "Communication/LpcInterface.h"
+#include "JSONStruct/HTTP.h"
+#include "JSONStruct/ParseJSONUtil.h"
+
+namespace visitorserver {
+namespace handler {
+
+const Keel::Error::ErrorCode kParseFailed{31, 7};  // the body is not the route's record
+constexpr const char kParseFailedMsg[] = "Parse Json Failed.";
+const Keel::Error::ErrorCode kCheckRefused{31, 3};  // the record's Check refused it; msg + its text
+constexpr const char kCheckRefusedMsg[] = "Input Parameters Is Invalid.";
+
+// Reads body into request (protocol::TParseJSONStr) and runs request.Check. True when both
+// accept it; otherwise reply holds the error answer (31-7, or 31-3 with Check's text) and the
+// caller does nothing more.
+template <class T>
+bool readRequest(std::string& reply, T& request, const std::string& body)
+{
+    if (!protocol::TParseJSONStr(request, body)) {
+        reply = makeReturnString(kParseFailed, kParseFailedMsg);
+        return false;
+    }
+    std::string refusal;
+    if (!request.Check(refusal)) {
+        reply = makeReturnString(kCheckRefused, kCheckRefusedMsg + refusal);
+        return false;
+    }
+    return true;
+}
+
+// The success answer: code 0-0, empty msg, and data when there is some.
+inline void answerSuccess(std::string& reply, std::shared_ptr<protocol::IReturnData> data = nullptr)
+{
+    reply = protocol::ReturnData(std::move(data)).ToJson();
+}
+
+}  // namespace handler
+}  // namespace visitorserver
