@@ -10,8 +10,8 @@ namespace visitorserver {
 // No state; any thread. One per process: Keel::CSingleton<CBasicSettingLogic>::Instance().
 class CBasicSettingLogic : public Keel::CNoncopyable {
 public:
-    // Stores the basic setting and the visit reasons of the body (a reason without id gets a new
-    // GUID); no data. A body that fails its check leaves reply empty.
+    // Replaces the basic setting and all visit reasons with those of the body (a reason without
+    // id gets a new GUID); no data. A body that is not the setting record answers 31-7.
     void setBasicSetting(std::string& reply, const std::string& body);
     // The stored basic setting and visit reasons.
     void getBasicSetting(std::string& reply);

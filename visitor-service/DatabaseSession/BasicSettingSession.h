@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+// A visit reason that clients offer for choice; appointments name it by id.
+struct VisitReasonInfo {
+    std::string VisitReasonID;
+    std::string Name;
+};
+
+// The basic visitor settings: one number list per appointment field (stored and returned as the
+// client sent it, never interpreted), the appointment day and the visit reasons.
+struct BasicSettingInfo {
+    std::vector<int32_t> Name;
+    std::vector<int32_t> Gender;
+    std::vector<int32_t> Phone;
+    std::vector<int32_t> VisitExpectTime;
+    std::vector<int32_t> LeaveExpectTime;
+    std::vector<int32_t> VisitReason;
+    std::vector<int32_t> Receptionist;
+    std::vector<int32_t> Organization;
+    std::vector<int32_t> AccessPointGroup;
+    std::vector<int32_t> AccompanyingPersonnelNumber;
+    std::vector<int32_t> IdentityType;
+    std::vector<int32_t> IdentityCode;
+    std::vector<int32_t> PlateCode;
+    std::vector<int32_t> Company;
+    std::vector<int32_t> Belongs;
+    std::vector<int32_t> Address;
+    std::vector<int32_t> Remark;
+    int32_t AppointmentDay = 0;
+    std::vector<VisitReasonInfo> visitReasons;
+};
+
+// The settings table BasicSetting (at most one row). Stateless; statements run on the shared
+// CDatabaseConn from any thread; database failures are absorbed.
+class BasicSettingSession {
+public:
+    // Replaces the settings row and then all visit reasons, as one batch, so that saves of
+    // several threads never mix. A statement that fails does not stop the others and nothing is
+    // undone: a failed row insert leaves no settings row.
+    static void save(const BasicSettingInfo& setting);
+    // Fills `setting` from the settings row and appends the visit reasons; leaves it untouched
+    // when there is no settings row.
+    static void query(BasicSettingInfo& setting);
+};
+
+// The visit-reason table VisitReason, same rules.
+class VisitReasonSession {
+public:
+    // Deletes every visit reason and stores `reasons` in order, as one batch.
+    static void replaceAll(const std::vector<VisitReasonInfo>& reasons);
+    // Appends every visit reason, in the database's order.
+    static void queryAll(std::vector<VisitReasonInfo>& reasons);
+    // The reason's name; "" when there is no such reason.
+    static std::string queryName(const std::string& visitReasonId);
+};
+
+// The basic settings as the rest of the service reaches them:
+// Keel::CSingleton<BasicSettingManager>::Instance(). No state; any thread.
+class BasicSettingManager : public Keel::CNoncopyable {
+public:
+    void setBasicSetting(const BasicSettingInfo& setting);
+    void getBasicSetting(BasicSettingInfo& setting);
+
+private:
+    friend class Keel::CSingleton<BasicSettingManager>;
+    BasicSettingManager() = default;
+    ~BasicSettingManager() = default;
+};
+
+}  // namespace visitorserver

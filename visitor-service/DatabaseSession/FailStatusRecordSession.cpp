@@ -1,0 +1,87 @@
+#include "DatabaseSession/FailStatusRecordSession.h"
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "keel/Log.h"
+
+namespace visitorserver {
+
+namespace {
+
+CDatabaseConn& database()
+{
+    return Keel::CSingleton<CDatabaseConn>::Instance();
+}
+
+// Appends the rows that `sql` selects with `params`, each column read by its name.
+void appendRows(std::vector<FailStatusRecordInfo>& rows, const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute(sql, params, records);
+    for (; !records.IsEOF(); records.Next()) {
+        FailStatusRecordInfo row;
+        row.VisitorRecordID = records.GetString("VisitorRecordID");
+        row.DeviceGuid = records.GetString("DeviceGuid");
+        row.FailType = records.GetInt("FailType");
+        row.ErrorCode = records.GetString("ErrorCode");
+        row.DownloadType = records.GetInt("DownloadType");
+        rows.push_back(row);
+    }
+}
+
+}  // namespace
+
+void FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
+{
+    database().execute(
+        "INSERT OR REPLACE INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, DownloadType) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {row.VisitorRecordID, row.DeviceGuid, row.FailType, row.ErrorCode, row.DownloadType});
+    LOG_INFO("insert FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s],ErrorCode:[%s],FailType:[%d],"
+             "DownloadType:[%d]",
+             row.DeviceGuid.c_str(), row.VisitorRecordID.c_str(), row.ErrorCode.c_str(), row.FailType,
+             row.DownloadType);
+}
+
+void FailStatusRecordSession::update(const FailStatusRecordInfo& row)
+{
+    database().execute("UPDATE FailStatusRecord SET FailType = ?, ErrorCode = ? WHERE VisitorRecordID = ? AND "
+                       "DeviceGuid = ?",
+                       {row.FailType, row.ErrorCode, row.VisitorRecordID, row.DeviceGuid});
+}
+
+void FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId)
+{
+    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId});
+}
+
+int32_t FailStatusRecordSession::queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT FailType FROM FailStatusRecord WHERE VisitorRecordID = ? AND DeviceGuid = ?",
+                       {visitorRecordId, deviceGuid}, records);
+    return records.IsEOF() ? -1 : records.GetInt("FailType");
+}
+
+void FailStatusRecordSession::removeResult(const std::string& visitorRecordId, const std::string& deviceGuid)
+{
+    database().execute("DELETE FROM FailStatusRecord WHERE VisitorRecordID = ? AND DeviceGuid = ?",
+                       {visitorRecordId, deviceGuid});
+    LOG_INFO("remove FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s]", deviceGuid.c_str(),
+             visitorRecordId.c_str());
+}
+
+void FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
+                                            int32_t downloadType)
+{
+    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
+               {deviceGuid, downloadType});
+}
+
+void FailStatusRecordSession::queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows,
+                                                   const std::string& visitorRecordId, int32_t downloadType)
+{
+    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
+               {visitorRecordId, downloadType});
+}
+
+}  // namespace visitorserver

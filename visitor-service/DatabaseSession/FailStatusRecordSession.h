@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace visitorserver {
+
+// One stored download failure: the request that carried a visitor's permission to a device
+// failed. A row is addressed by the pair (VisitorRecordID, DeviceGuid).
+struct FailStatusRecordInfo {
+    std::string VisitorRecordID;
+    std::string DeviceGuid;
+    int32_t FailType = 0;      // 0 person, 1 card, 2 face, 3 device offline while deleting
+    std::string ErrorCode;     // "<first>-<second>"
+    int32_t DownloadType = 0;  // the CMDDownload the request ran under: 0 delete, 1 add, 2 modify
+};
+
+// The download-failure table FailStatusRecord. Stateless; every function runs one statement on
+// the shared CDatabaseConn, from any thread, and absorbs database failures (a failed query reads
+// as no rows). The list queries append to the caller's list in the database's order.
+class FailStatusRecordSession {
+public:
+    // Stores the row, replacing the pair's earlier row. Logs the row (Info).
+    static void insert(const FailStatusRecordInfo& row);
+    // Sets FailType and ErrorCode of the pair's row; DownloadType stays. Creates no row.
+    static void update(const FailStatusRecordInfo& row);
+    // Every row of the visitor record.
+    static void queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId);
+    // FailType of the pair's row; -1 when there is none.
+    static int32_t queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid);
+    // Deletes the pair's row. Logs the pair (Info) whether or not a row was there.
+    static void removeResult(const std::string& visitorRecordId, const std::string& deviceGuid);
+    // Every row of the device stored under the download command `downloadType`.
+    static void queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
+                              int32_t downloadType);
+    // Every row of the visitor record stored under the download command `downloadType`.
+    static void queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId,
+                                     int32_t downloadType);
+};
+
+}  // namespace visitorserver

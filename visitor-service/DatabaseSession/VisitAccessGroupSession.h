@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace visitorserver {
+
+// One access-point group: a named set of doors that appointments and visitor records name by id.
+struct VisitAccessGroupInfo {
+    std::string AccessGroupGuid;
+    std::string GroupName;
+    int32_t DefaultGroup = 0;  // 1 marks a default group
+    std::string Description;
+};
+
+// One door of a group, as the client sent it; nothing makes a door unique within its group.
+struct VisitAccessGroupDoorInfo {
+    std::string AccessGroupGuid;
+    std::string DeviceGuid;  // the access-control device that has the door
+    std::string DoorGuid;
+    std::string DoorGroupGuid;
+    std::string DoorName;
+    int32_t ObjcetType = 0;
+    int32_t DoorNo = 0;  // the door's number on its device
+};
+
+// The group table VisitAccessGroup. Stateless; every function runs one statement on the shared
+// CDatabaseConn, from any thread; database failures are absorbed (a failed query reads as none).
+class VisitAccessGroupSession {
+public:
+    static void insert(const VisitAccessGroupInfo& group);
+    // Appends every group, in the database's order.
+    static void queryAll(std::vector<VisitAccessGroupInfo>& groups);
+    // Fills `group` from the group `guid`; leaves it as it was when there is none.
+    static void queryByGuid(VisitAccessGroupInfo& group, const std::string& guid);
+    // Sets name, default mark and description of the group group.AccessGroupGuid.
+    static void update(const VisitAccessGroupInfo& group);
+    // Deletes the group's row only; its doors stay.
+    static void remove(const std::string& guid);
+    // True when a group other than `guid` has exactly this name.
+    static bool isNameUsed(const std::string& name, const std::string& guid);
+    // The group's name; "" when there is no such group.
+    static std::string queryName(const std::string& guid);
+    // The id of the first group marked default; "" when none is.
+    static std::string queryDefaultGroupGuid();
+};
+
+// The door table VisitAccessGroupDoor, same rules.
+class VisitAccessGroupDoorSession {
+public:
+    // Appends the doors of the group `guid` (also of a deleted group). False when the query failed.
+    static bool queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid);
+    // Stores every door, in order, in one batch; a door the database refuses does not stop the
+    // others. Always true.
+    static bool insertList(const std::vector<VisitAccessGroupDoorInfo>& doors);
+    // Deletes the doors of the group. False when the statement failed.
+    static bool removeByGroup(const std::string& guid);
+    // Deletes the doors of the device in every group (the device was removed). False when the
+    // statement failed.
+    static bool removeByDevice(const std::string& deviceGuid);
+};
+
+}  // namespace visitorserver

@@ -1,0 +1,158 @@
+#include "Logic/AccessPointGroupLogic.h"
+
+#include <memory>
+#include <vector>
+
+#include "DatabaseSession/AppointmentSession.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "DatabaseSession/VisitorRecordSession.h"
+#include "JSONStruct/AccessPointGroupRecords.h"
+#include "Logic/Handlers/RequestFrame.h"
+#include "keel/GuidUtil.h"
+
+namespace visitorserver {
+
+namespace {
+
+constexpr const char kSuccessCode[] = "0-0";
+constexpr const char kGroupInUseCode[] = "1-1";
+
+CDatabaseConn& database()
+{
+    return Keel::CSingleton<CDatabaseConn>::Instance();
+}
+
+// The door rows of group `guid` from the doors of an add or modify body, in their order.
+template <class Door>
+std::vector<VisitAccessGroupDoorInfo> toDoorRows(const std::string& guid, const std::vector<Door>& doors)
+{
+    std::vector<VisitAccessGroupDoorInfo> rows;
+    rows.reserve(doors.size());
+    for (const Door& door : doors) {
+        VisitAccessGroupDoorInfo row;
+        row.AccessGroupGuid = guid;
+        row.DeviceGuid = door.deviceGuid;
+        row.DoorGuid = door.objectGuid;
+        row.DoorGroupGuid = door.objGroupGuid;
+        row.DoorName = door.objectName;
+        row.ObjcetType = door.objectType;
+        row.DoorNo = door.objectNo;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// True when an appointment, or a visitor record that is registered or still to register, names
+// the group.
+bool isGroupUsed(const std::string& guid)
+{
+    return AppointmentSession::isAccessPointGroupUsed(guid) || VisitorRecordSession::isAccessGroupUsed(guid);
+}
+
+}  // namespace
+
+void CAccessPointGroupLogic::queryAccessPointGroup(std::string& reply)
+{
+    std::vector<VisitAccessGroupInfo> groups;
+    VisitAccessGroupSession::queryAll(groups);
+    auto data = std::make_shared<protocol::VisitAccessGroupQueryResponseData>();
+    for (const VisitAccessGroupInfo& group : groups) {
+        protocol::VisitAccessGroupQueryResp listed;
+        listed.accessGroupGuid = group.AccessGroupGuid;
+        listed.groupName = group.GroupName;
+        listed.defaultGroup = group.DefaultGroup;
+        listed.description = group.Description;
+        std::vector<VisitAccessGroupDoorInfo> doors;
+        VisitAccessGroupDoorSession::queryByGroup(doors, group.AccessGroupGuid);
+        for (const VisitAccessGroupDoorInfo& door : doors) {
+            protocol::VistObjectRes object;
+            object.deviceGuid = door.DeviceGuid;
+            object.objectGuid = door.DoorGuid;
+            object.objGroupGuid = door.DoorGroupGuid;
+            object.objectName = door.DoorName;
+            object.objectNo = door.DoorNo;
+            object.objectType = door.ObjcetType;
+            listed.vistObjectResList.push_back(object);
+        }
+        data->visitAccessGroupQueryResponse.push_back(listed);
+    }
+    handler::answerSuccess(reply, data);
+}
+
+void CAccessPointGroupLogic::addAccessPointGroup(std::string& reply, const std::string& body)
+{
+    protocol::VisitAaccessGroupAddParam request;
+    if (!handler::readRequest(reply, request, body)) {
+        return;
+    }
+    VisitAccessGroupInfo group;
+    group.AccessGroupGuid = Keel::GuidUtil::CreateGuid();
+    group.GroupName = request.groupName;
+    group.DefaultGroup = request.defaultGroup;
+    group.Description = request.description;
+    VisitAccessGroupSession::insert(group);
+    VisitAccessGroupDoorSession::insertList(toDoorRows(group.AccessGroupGuid, request.visitObjectAddList));
+
+    auto data = std::make_shared<protocol::VisitAccessGroupAddedResult>();
+    data->groupName = request.groupName;
+    data->accessGroupGuid = group.AccessGroupGuid;
+    data->code = kSuccessCode;
+    handler::answerSuccess(reply, data);
+}
+
+void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const std::string& body,
+                                                    const std::string& guid)
+{
+    protocol::VisitAccessGroupModifyParam request;
+    if (!handler::readRequest(reply, request, body)) {
+        return;
+    }
+    {
+        // One batch from the name test to the new doors: two modifications never mix their door
+        // sets or both take a free name, and no reader sees the group between its doors.
+        CDatabaseConn::CBatch batch(database());
+        if (VisitAccessGroupSession::isNameUsed(request.groupName, guid)) {
+            protocol::ReturnData envelope;
+            envelope.msg = "name existed.";
+            reply = envelope.ToJson();
+            return;
+        }
+        VisitAccessGroupInfo group;
+        group.AccessGroupGuid = guid;
+        group.GroupName = request.groupName;
+        group.DefaultGroup = request.defaultGroup;
+        group.Description = request.description;
+        VisitAccessGroupSession::update(group);
+        VisitAccessGroupDoorSession::removeByGroup(guid);
+        VisitAccessGroupDoorSession::insertList(toDoorRows(guid, request.objectModifyList));
+    }
+    auto data = std::make_shared<protocol::VisitAccessGroupModifyResultData>();
+    data->visitAccessGroupModifyResult.groupName = request.groupName;
+    data->visitAccessGroupModifyResult.accessGroupGuid = guid;
+    data->visitAccessGroupModifyResult.code = kSuccessCode;
+    handler::answerSuccess(reply, data);
+}
+
+void CAccessPointGroupLogic::deleteAccessPointGroup(std::string& reply, const std::string& body)
+{
+    protocol::DeleteAccessPointGroupCondition request;
+    if (!handler::readRequest(reply, request, body)) {
+        return;
+    }
+    auto data = std::make_shared<protocol::DeleteAccessPointGroupResultData>();
+    for (const std::string& guid : request.deleteAccessPointGroupIDList) {
+        protocol::DeleteAccessPointGroupRe result;
+        result.guid = guid;
+        if (isGroupUsed(guid)) {
+            result.code = kGroupInUseCode;
+        } else {
+            VisitAccessGroupSession::remove(guid);
+            result.code = kSuccessCode;
+        }
+        data->deleteAccessPointGroupResult.push_back(result);
+    }
+    handler::answerSuccess(reply, data);
+}
+
+}  // namespace visitorserver
