@@ -72,6 +72,17 @@ struct ReadRules : protocol::IReturnData {
                    VS_FIELD("said", said).recordedWhen(&saysOtherThanFalse))
 };
 
+// A member that is read but never written, between two that are.
+struct ReadOnly : protocol::IReturnData {
+    std::string before;
+    std::string remark;
+    bool seen = false;
+    std::string after;
+    VS_JSON_RECORD(ReadOnly,
+                   VS_FIELD("before", before), VS_FIELD("remark", remark).notWritten(),
+                   VS_FIELD("seen", seen).notWritten(), VS_FIELD("after", after))
+};
+
 struct Unrecorded : protocol::IReturnData {
     std::string a;
     VS_JSON_RECORD_UNRECORDED(Unrecorded, VS_FIELD("a", a))
@@ -261,6 +272,19 @@ TEST(Engine, FlagSetOnlyByTheTextTrueAndConditionalKey) {
     EXPECT_EQ(print(record), R"({"latched":"true","said":"false"})");
     EXPECT_EQ(record.presentKeys.count("said"), 0u);
     EXPECT_EQ(print(ReadRules()), R"({"latched":false,"said":""})");
+}
+
+TEST(Engine, NotWrittenMembersAreReadAndRecorded) {
+    ReadOnly record = parsed<ReadOnly>(R"({"REMARK":"r","seen":1,"after":"a"})");
+    EXPECT_EQ(record.remark, "r");
+    EXPECT_TRUE(record.seen);
+    EXPECT_EQ(std::set<std::string>(record.presentKeys.begin(), record.presentKeys.end()),
+              (std::set<std::string>{"remark", "seen", "after"}));
+    EXPECT_EQ(print(record), R"({"before":"","after":"a"})");
+    // Keeping only the unwritten keys writes nothing.
+    record.mode = protocol::SerializationIgnoreItemFeatures::KeepListedOnly;
+    record.items = {"remark", "seen"};
+    EXPECT_EQ(print(record), "{}");
 }
 
 TEST(Engine, BaseMembersComeFirst) {

@@ -28,6 +28,7 @@
 //   .recordedWhen(condition)  the key is added to presentKeys only when condition(member), asked
 //                  after the member has been read, is true
 //   .through(dec, enc)  string stored as dec(text read) and written as enc(member)
+//   .notWritten()  read (and recorded) like any member, but ToJson never writes it
 //
 // VS_JSON_RECORD_BASE(Base) reads and writes a base record's members at its place in the list
 // (usually the first entry).
@@ -54,6 +55,7 @@ enum MemberOption : unsigned {
     kTrueAsText = 1u << 2,
     kAsNumber = 1u << 3,
     kSetByTrueText = 1u << 4,
+    kNotWritten = 1u << 5,
 };
 
 // A text conversion applied to a string member as it is read or written.
@@ -71,6 +73,7 @@ struct Member {
 
     constexpr Member notEmpty() const { return with(kNotEmpty); }
     constexpr Member unrecorded() const { return with(kUnrecorded); }
+    constexpr Member notWritten() const { return with(kNotWritten); }
     constexpr Member trueAsText() const {
         static_assert(std::is_same_v<T, bool>, "trueAsText applies to flags");
         return with(kTrueAsText);
@@ -292,6 +295,9 @@ bool isEmptyValue(const T& value) {
 template <class R, class C, class T>
 void writeMember(const R& record, const Member<C, T>& m, cJSON* object) {
     const T& member = record.*(m.ptr);
+    if ((m.options & kNotWritten) != 0) {
+        return;
+    }
     if ((m.options & kNotEmpty) != 0 && isEmptyValue(member)) {
         return;
     }
