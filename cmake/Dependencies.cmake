@@ -8,6 +8,13 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(Boost 1.74 REQUIRED COMPONENTS thread system date_time)
 find_package(LibXml2 REQUIRED)
 pkg_check_modules(SQLCIPHER IMPORTED_TARGET sqlcipher)
+if(VS_BUILD_LOGVIEWER)
+  # The log viewer and its widget toolkit; Qt Test for the log viewer's tests.
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Concurrent)
+  if(VS_BUILD_TESTS)
+    find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+  endif()
+endif()
 
 if(VS_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "JSONStruct/LogRecords.h"
+#include "minicsv/MiniCSV.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Log {
+
+// Builds a CSV log backup and writes it on a worker of Qt's global thread pool. On the GUI
+// thread, in this order: openFile, writeLogs, startExport, closeFile. The file holds the title row
+// "Client Log" with ten empty cells, the header row, and one row of eleven cells per entry; cells
+// are joined with "," as they are, without quoting.
+class CCSVParser : public QObject {
+    Q_OBJECT
+public:
+    // processingParent: the widget over which the processing dialog shows.
+    explicit CCSVParser(QWidget* processingParent);
+    ~CCSVParser() override;
+
+    // Opens path for writing (emptying the file) and drops the rows built before; false for an
+    // empty path or a file that cannot be opened.
+    bool openFile(const QString& path);
+    // Adds the title rows (once per opened file) and one row per entry.
+    void writeLogs(const std::vector<protocol::LogData>& logs);
+    // Adds one row of cells.
+    void writeRow(const QStringList& cells);
+    // Writes the rows through exportFile on a pool worker while a modal processing dialog shows;
+    // returns once the export has finished.
+    void startExport();
+    // Writes every row to the open file; true when all reached it. Emits signalWriteOver with 1 or
+    // 0 (also 0 without an open file). Runs on the pool worker.
+    bool exportFile();
+    // Closes the file.
+    void closeFile();
+
+signals:
+    // The export's result, emitted on the worker that exported.
+    void signalWriteOver(int result);
+
+private:
+    std::vector<std::string> m_lines;  // in the local code page
+    std::string m_filePath;            // in the local code page
+    bool m_headerWritten = false;
+    QPointer<QWidget> m_processingParent;
+    std::unique_ptr<mini::csv::ofstream> m_stream;
+};
+
+}  // namespace Log

@@ -1,0 +1,96 @@
+#include "ui/Backup/LogWriteThread.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace Log {
+
+namespace {
+
+// The main types that the framework gives system and operation logs, in both of its languages.
+bool isSystemLog(const std::string& mainType) {
+    return mainType == "\xE7\xB3\xBB\xE7\xBB\x9F\xE6\x97\xA5\xE5\xBF\x97" || mainType == "System Log";
+}
+
+bool isOperationLog(const std::string& mainType) {
+    return mainType == "\xE6\x93\x8D\xE4\xBD\x9C\xE6\x97\xA5\xE5\xBF\x97" || mainType == "Operation Log";
+}
+
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace
+
+CLogWriteThread::CLogWriteThread() = default;
+
+CLogWriteThread::~CLogWriteThread() { wait(); }
+
+void CLogWriteThread::setFilePath(const QString& path) { m_filePath = path; }
+
+void CLogWriteThread::setLogData(const std::vector<protocol::LogData>& logs) { m_logs = logs; }
+
+void CLogWriteThread::run() {
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "Error: cannot write file";
+        emit signalSendWriteOver(0);
+        return;
+    }
+
+    std::vector<const protocol::LogData*> operationLogs;
+    std::vector<const protocol::LogData*> systemLogs;
+    for (const protocol::LogData& log : m_logs) {
+        if (isSystemLog(log.mainType)) {
+            systemLogs.push_back(&log);
+        } else if (isOperationLog(log.mainType)) {
+            operationLogs.push_back(&log);
+        }
+    }
+
+    m_writer.setDevice(&file);
+    m_writer.setAutoFormatting(true);
+    m_writer.writeStartDocument();
+    m_writer.writeStartElement("LogTypes");
+    m_writer.writeEmptyElement("AlarmLog");
+    writeGroup("OperationLog", operationLogs);
+    writeGroup("SystemLog", systemLogs);
+    // The root is closed but the document is not ended: the file ends with </LogTypes>.
+    m_writer.writeEndElement();
+    m_writer.setDevice(nullptr);
+
+    // A write the disk refuses shows only when the buffered bytes go out.
+    bool written = !m_writer.hasError() && file.flush();
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    emit signalSendWriteOver(written ? 1 : 0);
+}
+
+void CLogWriteThread::writeGroup(const QString& group, const std::vector<const protocol::LogData*>& logs) {
+    m_writer.writeStartElement(group);
+    m_writer.writeStartElement("Logs");
+    for (const protocol::LogData* log : logs) {
+        writeLog(*log);
+    }
+    m_writer.writeEndElement();
+    m_writer.writeEndElement();
+}
+
+void CLogWriteThread::writeLog(const protocol::LogData& log) {
+    m_writer.writeStartElement("Log");
+    m_writer.writeTextElement("OperationTime", text(log.time));
+    m_writer.writeTextElement("UserName", text(log.userName));
+    m_writer.writeTextElement("LogType", text(log.mainType));
+    m_writer.writeTextElement("LogDescription", text(log.logType));
+    m_writer.writeTextElement("ServerName", text(log.deviceName));
+    m_writer.writeTextElement("ServerType", text(log.deviceCategory));
+    m_writer.writeTextElement("Detail", text(log.detailInfo));
+    m_writer.writeTextElement("GroupName", text(log.groupName));
+    m_writer.writeTextElement("ObjectName", text(log.elementName));
+    m_writer.writeTextElement("ObjectType", text(log.elementType));
+    m_writer.writeStartElement("Operation");
+    m_writer.writeAttribute("ClipFileID", text(log.videoFileGUID));
+    m_writer.writeAttribute("CaptureID", text(log.pictureFileGUID));
+    m_writer.writeEndElement();
+    m_writer.writeEndElement();
+}
+
+}  // namespace Log

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "JSONStruct/LogRecords.h"
+
+#include <QString>
+#include <QThread>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+namespace Log {
+
+// Writes an XML log backup on a thread of its own. Set the path and the entries, then start();
+// the result comes as signalSendWriteOver. The file holds the root "LogTypes" with an empty
+// "AlarmLog", then "OperationLog" and "SystemLog", each with one "Logs" of "Log" entries in the
+// order given; an entry whose mainType names neither kind is left out.
+class CLogWriteThread : public QThread {
+    Q_OBJECT
+public:
+    CLogWriteThread();
+    // Waits for the writing to end.
+    ~CLogWriteThread() override;
+
+    // Both before start().
+    void setFilePath(const QString& path);
+    void setLogData(const std::vector<protocol::LogData>& logs);  // copied
+
+signals:
+    // 1 when the file was written; 0 when it cannot be opened or not every byte reached it.
+    // Emitted on the writing thread.
+    void signalSendWriteOver(int result);
+
+protected:
+    void run() override;
+
+private:
+    void writeGroup(const QString& group, const std::vector<const protocol::LogData*>& logs);
+    void writeLog(const protocol::LogData& log);
+
+    QString m_filePath;
+    std::vector<protocol::LogData> m_logs;
+    QXmlStreamWriter m_writer;
+};
+
+}  // namespace Log

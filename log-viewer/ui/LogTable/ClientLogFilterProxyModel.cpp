@@ -1,0 +1,74 @@
+#include "ui/LogTable/ClientLogFilterProxyModel.h"
+
+#include "vexaguitoolkit/ItemDataRole.h"
+
+namespace Log {
+
+CClientLogFilterProxyModel::CClientLogFilterProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent) {
+    setDynamicSortFilter(false);
+}
+
+void CClientLogFilterProxyModel::setKeyword(const QString& keyword) {
+    m_keyword = keyword;
+    m_keywordMode = 1;
+    applyFilter();
+}
+
+void CClientLogFilterProxyModel::setConditions(const QVector<QStringList>& conditions) {
+    m_conditions = conditions;
+    m_keywordMode = 0;
+    applyFilter();
+}
+
+void CClientLogFilterProxyModel::applyFilter() {
+    // Each of the two setters filters again when it changes something; filtering once more below
+    // covers the case where neither changes anything.
+    if (filterKeyColumn() != -1) {
+        setFilterKeyColumn(-1);
+    }
+    if (filterRole() != Qt::DisplayRole) {
+        setFilterRole(Qt::DisplayRole);
+    }
+    invalidateFilter();
+}
+
+bool CClientLogFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    const QAbstractItemModel* source = sourceModel();
+    if (source == nullptr) {
+        return true;
+    }
+    if (filterKeyColumn() != -1) {
+        const QVariant mark =
+            source->index(sourceRow, 0, sourceParent).data(VexaGUIToolkit::RowFilteredOutRole);
+        return !mark.isValid() || mark.toString().isEmpty();
+    }
+    const int columns = source->columnCount(sourceParent);
+    const auto cellText = [&](int column) {
+        return source->index(sourceRow, column, sourceParent).data(Qt::DisplayRole).toString();
+    };
+    if (m_keywordMode == 1) {
+        if (m_keyword.isEmpty()) {
+            return true;
+        }
+        for (int column = 0; column < columns; ++column) {
+            if (cellText(column).contains(m_keyword, Qt::CaseInsensitive)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const QStringList& values : m_conditions) {
+        bool found = false;
+        for (int column = 0; column < columns && !found; ++column) {
+            const QString cell = cellText(column);
+            found = !cell.isEmpty() && values.contains(cell, Qt::CaseSensitive);
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace Log

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "vexaguitoolkit/ChaseDialog.h"
+#include "vexaguitoolkit/ShadeFrame.h"
+
+#include <QFutureWatcher>
+#include <QString>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace VexaGUIToolkit {
+
+// The processing runner: runs a member function of an object on Qt's global thread pool while
+// the widget's window is shaded and a modal processing dialog shows an animation and a text.
+// Called on the GUI thread, whose events keep flowing in the dialog; returns the function's
+// result once the function has returned, so the object is the caller's again.
+template <class Result>
+class CWaitWatcher {
+public:
+    template <class Object>
+    static Result run(Object* object, Result (Object::*function)(), QWidget* widget,
+                      const QString& animationPath, const QString& text) {
+        CShadeFrame shade(GetIndependentWindow(widget));
+        shade.showShade();
+        CChaseDialog dialog(widget, animationPath, text, false);
+        QFutureWatcher<Result> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &dialog,
+                         &CChaseDialog::OnImmediatelyStopChase);
+        // The watcher reports a job that ends before exec() starts once the dialog's event loop
+        // runs, so the dialog never waits for a finish it missed.
+        QFuture<Result> future = QtConcurrent::run(object, function);
+        watcher.setFuture(future);
+        dialog.exec();
+        future.waitForFinished();
+        shade.hideShade();
+        return future.result();
+    }
+};
+
+}  // namespace VexaGUIToolkit

@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the log viewer's tests: log entries to show and back up, and a receiver that
+// takes a result signal on the GUI thread the way the windows do.
+
+#include "JSONStruct/LogRecords.h"
+
+#include <QObject>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <string>
+#include <vector>
+
+namespace logviewertest {
+
+// An entry of the given main type whose other fields are the field's name followed by tag.
+inline protocol::LogData logEntry(const std::string& tag, const std::string& mainType) {
+    protocol::LogData log;
+    log.time = "time" + tag;
+    log.userName = "user" + tag;
+    log.mainType = mainType;
+    log.logType = "logType" + tag;
+    log.deviceName = "device" + tag;
+    log.deviceCategory = "category" + tag;
+    log.groupName = "group" + tag;
+    log.elementName = "element" + tag;
+    log.elementType = "elementType" + tag;
+    log.detailInfo = "detail" + tag;
+    return log;
+}
+
+// Connects to a result signal (automatic connection, so a signal emitted on another thread
+// arrives queued on this one) and remembers each result and the thread that received it.
+class ResultReceiver {
+public:
+    template <class Sender>
+    void listen(Sender* sender, void (Sender::*signal)(int)) {
+        QObject::connect(sender, signal, &m_receiver, [this](int result) {
+            results.push_back(result);
+            receivingThread = QThread::currentThread();
+            // A signal of the receiver itself, emitted on this thread, for the spy to wait on.
+            m_receiver.setObjectName(QString::number(results.size()));
+        });
+    }
+
+    // Runs the event loop until a result has arrived (at most 20 s); true when one has.
+    bool waitForResult() { return !results.empty() || m_arrived.wait(20000); }
+
+    std::vector<int> results;
+    QThread* receivingThread = nullptr;
+
+private:
+    QObject m_receiver;
+    QSignalSpy m_arrived{&m_receiver, &QObject::objectNameChanged};
+};
+
+}  // namespace logviewertest
