@@ -1,30 +1,293 @@
 #include "DatabaseSession/AppointmentSession.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
+#include "JSONStruct/StringConvert.h"
+
 namespace visitorserver {
 
-void AppointmentSession::insert(const AppointmentInfo&) {}
-void AppointmentSession::insertList(const std::vector<AppointmentInfo>&) {}
-void AppointmentSession::queryAll(std::vector<AppointmentInfo>&) {}
-void AppointmentSession::queryPage(std::vector<AppointmentInfo>&, const AppointmentPage&) {}
-int32_t AppointmentSession::queryCount() { return 0; }
-void AppointmentSession::queryAllAuthCode(std::vector<int32_t>&) {}
-void AppointmentSession::update(const AppointmentInfo&) {}
-void AppointmentSession::removeList(const std::vector<std::string>&) {}
-void AppointmentSession::removeByAuthCode(const std::string&) {}
-bool AppointmentSession::isAccessPointGroupUsed(const std::string&) { return false; }
-void AppointmentSession::queryAuthCodeByIds(std::vector<std::string>&, const std::vector<std::string>&) {}
+namespace {
 
-AppointmentManager::AppointmentManager() { initAuthCodePool(); }
-void AppointmentManager::initAuthCodePool() {}
-std::string AppointmentManager::allocAuthCode() { return std::string(); }
-void AppointmentManager::releaseAuthCode(const std::string&) {}
-void AppointmentManager::releaseLocked(int32_t) {}
-void AppointmentManager::addAppointments(const std::vector<AppointmentInfo>& rows) { AppointmentSession::insertList(rows); }
-void AppointmentManager::queryAppointments(std::vector<AppointmentInfo>& rows) { AppointmentSession::queryAll(rows); }
-void AppointmentManager::queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page) { AppointmentSession::queryPage(rows, page); }
-void AppointmentManager::modifyAppointment(const AppointmentInfo& row) { AppointmentSession::update(row); }
-void AppointmentManager::deleteAppointments(const std::vector<std::string>&) {}
-void AppointmentManager::deleteAppointmentByAuthCode(const std::string& authCode) { AppointmentSession::removeByAuthCode(authCode); }
-void AppointmentManager::queryAuthCodes(std::vector<std::string>& authCodes, const std::vector<std::string>& ids) { AppointmentSession::queryAuthCodeByIds(authCodes, ids); }
+constexpr int32_t kCodeCount = 10000;  // the codes "0000" to "9999"
+// Ids per IN list, well below the engine's limit on bound values.
+constexpr size_t kIdsPerQuery = 500;
+
+const RowColumnMap<AppointmentInfo> kColumns("Appointment", {
+    {"AppointmentID", &AppointmentInfo::AppointmentID},
+    {"Name", &AppointmentInfo::Name},
+    {"Gender", &AppointmentInfo::Gender},
+    {"Phone", &AppointmentInfo::Phone},
+    {"VisitExpectTime", &AppointmentInfo::VisitExpectTime},
+    {"LeaveExpectTime", &AppointmentInfo::LeaveExpectTime},
+    {"VisitReasonID", &AppointmentInfo::VisitReasonID},
+    {"VisitReason", &AppointmentInfo::VisitReason},
+    {"ReceptionistID", &AppointmentInfo::ReceptionistID},
+    {"AccessPointGroupID", &AppointmentInfo::AccessPointGroupID},
+    {"AccompanyingPersonnelNumber", &AppointmentInfo::AccompanyingPersonnelNumber},
+    {"IdentityType", &AppointmentInfo::IdentityType},
+    {"IdentityCode", &AppointmentInfo::IdentityCode},
+    {"PlateCode", &AppointmentInfo::PlateCode},
+    {"Company", &AppointmentInfo::Company},
+    {"Belongings", &AppointmentInfo::Belongings},
+    {"Address", &AppointmentInfo::Address},
+    {"Remark", &AppointmentInfo::Remark},
+    {"AuthCode", &AppointmentInfo::AuthCode},
+    {"ReceptionistName", &AppointmentInfo::ReceptionistName},
+    {"ReceptionistDepartment", &AppointmentInfo::ReceptionistDepartment},
+});
+
+CDatabaseConn& database()
+{
+    return Keel::CSingleton<CDatabaseConn>::Instance();
+}
+
+// The value of a code text (its leading decimal digits); -1 when it has none, so that an empty
+// or malformed text stands for no code at all.
+int32_t codeValue(const std::string& text)
+{
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return -1;
+    }
+    return stringToInt(text);
+}
+
+// Every stored AuthCode text, in row order.
+std::vector<std::string> storedAuthCodes()
+{
+    std::vector<std::string> codes;
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT AuthCode FROM Appointment;", records);
+    for (; !records.IsEOF(); records.Next()) {
+        codes.push_back(records.GetString("AuthCode"));
+    }
+    return codes;
+}
+
+// (AppointmentID, AuthCode) of every row whose id is listed.
+std::vector<std::pair<std::string, std::string>> authCodesOf(const std::vector<std::string>& appointmentIds)
+{
+    std::vector<std::pair<std::string, std::string>> codes;
+    for (size_t first = 0; first < appointmentIds.size(); first += kIdsPerQuery) {
+        const size_t count = std::min(kIdsPerQuery, appointmentIds.size() - first);
+        RowKit::CSQLite3Params params(appointmentIds.begin() + first, appointmentIds.begin() + first + count);
+        RowKit::CSQLite3Recordset records;
+        database().execute("SELECT AppointmentID, AuthCode FROM Appointment WHERE AppointmentID IN (" +
+                               sqlPlaceholders(count) + ")",
+                           params, records);
+        for (; !records.IsEOF(); records.Next()) {
+            codes.emplace_back(records.GetString("AppointmentID"), records.GetString("AuthCode"));
+        }
+    }
+    return codes;
+}
+
+// Deletes the rows of each id in one batch; returns the ids whose delete ran.
+std::set<std::string> removeIds(const std::vector<std::string>& appointmentIds)
+{
+    std::set<std::string> removed;
+    CDatabaseConn& db = database();
+    CDatabaseConn::CBatch batch(db);
+    for (const std::string& id : appointmentIds) {
+        if (db.execute("DELETE FROM Appointment WHERE AppointmentID = ?", {id})) {
+            removed.insert(id);
+        }
+    }
+    return removed;
+}
+
+// Draws an index below `size` from the system's cryptographic random source. Called under the
+// pool's mutex only.
+size_t randomIndex(size_t size)
+{
+    static std::random_device source;
+    return std::uniform_int_distribution<size_t>(0, size - 1)(source);
+}
+
+}  // namespace
+
+void AppointmentSession::insert(const AppointmentInfo& row)
+{
+    RowKit::CSQLite3Params params;
+    const std::string sql = kColumns.insertOf(row, params);
+    database().execute(sql, params);
+}
+
+void AppointmentSession::insertList(const std::vector<AppointmentInfo>& rows)
+{
+    CDatabaseConn::CBatch batch(database());
+    for (const AppointmentInfo& row : rows) {
+        insert(row);
+    }
+}
+
+void AppointmentSession::queryAll(std::vector<AppointmentInfo>& rows)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT* FROM Appointment", records);
+    kColumns.readAll(records, rows);
+}
+
+void AppointmentSession::queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
+{
+    // The offset in 64 bits, so that a far page number cannot wrap round to an earlier page.
+    const int64_t offset = (static_cast<int64_t>(page.pageNo) - 1) * page.pageSize;
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT* FROM Appointment LIMIT ?, ?", {offset, page.pageSize}, records);
+    kColumns.readAll(records, rows);
+}
+
+int32_t AppointmentSession::queryCount()
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT COUNT(*) FROM Appointment", records);
+    return records.IsEOF() ? 0 : records.GetInt(0);
+}
+
+void AppointmentSession::queryAllAuthCode(std::vector<int32_t>& codes)
+{
+    for (const std::string& code : storedAuthCodes()) {
+        codes.push_back(stringToInt(code));
+    }
+}
+
+void AppointmentSession::update(const AppointmentInfo& row)
+{
+    RowKit::CSQLite3Params params;
+    const std::string sql = kColumns.updateOf(row,
+                                              {"Name", "Gender", "Phone", "VisitExpectTime", "LeaveExpectTime",
+                                               "AccessPointGroupID", "VisitReasonID", "VisitReason", "ReceptionistID",
+                                               "AccompanyingPersonnelNumber", "IdentityType", "IdentityCode",
+                                               "PlateCode", "Company", "Address", "Belongings", "Remark",
+                                               "ReceptionistName", "ReceptionistDepartment"},
+                                              "AppointmentID", params);
+    database().execute(sql, params);
+}
+
+void AppointmentSession::removeList(const std::vector<std::string>& appointmentIds)
+{
+    removeIds(appointmentIds);
+}
+
+void AppointmentSession::removeByAuthCode(const std::string& authCode)
+{
+    database().execute("DELETE FROM Appointment WHERE AuthCode = ?", {authCode});
+}
+
+bool AppointmentSession::isAccessPointGroupUsed(const std::string& groupId)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT AppointmentID FROM Appointment WHERE AccessPointGroupID LIKE '%' || ? || '%'", {groupId},
+                       records);
+    return !records.IsEOF();
+}
+
+void AppointmentSession::queryAuthCodeByIds(std::vector<std::string>& authCodes,
+                                            const std::vector<std::string>& appointmentIds)
+{
+    for (auto& idAndCode : authCodesOf(appointmentIds)) {
+        authCodes.push_back(std::move(idAndCode.second));
+    }
+}
+
+AppointmentManager::AppointmentManager()
+{
+    initAuthCodePool();
+}
+
+void AppointmentManager::initAuthCodePool()
+{
+    std::vector<bool> stored(kCodeCount, false);
+    for (const std::string& code : storedAuthCodes()) {
+        const int32_t value = codeValue(code);
+        if (value >= 0 && value < kCodeCount) {
+            stored[value] = true;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    pool_.clear();
+    for (int32_t value = 0; value < kCodeCount; ++value) {
+        if (!stored[value]) {
+            pool_.push_back(value);
+        }
+    }
+}
+
+std::string AppointmentManager::allocAuthCode()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pool_.empty()) {
+        return std::string();
+    }
+    const auto taken = pool_.begin() + static_cast<std::ptrdiff_t>(randomIndex(pool_.size()));
+    char code[16];
+    std::snprintf(code, sizeof(code), "%04d", static_cast<int>(*taken));
+    pool_.erase(taken);
+    return code;
+}
+
+void AppointmentManager::releaseAuthCode(const std::string& authCode)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    releaseLocked(codeValue(authCode));
+}
+
+void AppointmentManager::releaseLocked(int32_t code)
+{
+    if (code < 0 || code >= kCodeCount || std::find(pool_.begin(), pool_.end(), code) != pool_.end()) {
+        return;
+    }
+    pool_.push_back(code);
+}
+
+void AppointmentManager::addAppointments(const std::vector<AppointmentInfo>& rows)
+{
+    AppointmentSession::insertList(rows);
+}
+
+void AppointmentManager::queryAppointments(std::vector<AppointmentInfo>& rows)
+{
+    AppointmentSession::queryAll(rows);
+}
+
+void AppointmentManager::queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
+{
+    AppointmentSession::queryPage(rows, page);
+}
+
+void AppointmentManager::modifyAppointment(const AppointmentInfo& row)
+{
+    AppointmentSession::update(row);
+}
+
+void AppointmentManager::deleteAppointments(const std::vector<std::string>& appointmentIds)
+{
+    const auto codes = authCodesOf(appointmentIds);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::set<std::string> removed = removeIds(appointmentIds);
+    // Only the codes of rows that are gone are free again: a row the delete missed keeps its code.
+    for (const auto& idAndCode : codes) {
+        if (removed.count(idAndCode.first) != 0) {
+            releaseLocked(codeValue(idAndCode.second));
+        }
+    }
+}
+
+void AppointmentManager::deleteAppointmentByAuthCode(const std::string& authCode)
+{
+    AppointmentSession::removeByAuthCode(authCode);
+}
+
+void AppointmentManager::queryAuthCodes(std::vector<std::string>& authCodes,
+                                        const std::vector<std::string>& appointmentIds)
+{
+    AppointmentSession::queryAuthCodeByIds(authCodes, appointmentIds);
+}
 
 }  // namespace visitorserver

@@ -79,8 +79,9 @@ public:
     void initAuthCodePool();
     // Takes a code at random from the pool, as four digits ("0042"); empty when the pool is empty.
     std::string allocAuthCode();
-    // Gives a code back to the pool. A value outside 0 to 9999, or one the pool already holds,
-    // is not added, so no code is handed out twice.
+    // Gives a code back to the pool. A text that does not start with a digit (the empty text), a
+    // value outside 0 to 9999 or one the pool already holds frees nothing, so no code is handed
+    // out twice.
     void releaseAuthCode(const std::string& authCode);
 
     void addAppointments(const std::vector<AppointmentInfo>& rows);

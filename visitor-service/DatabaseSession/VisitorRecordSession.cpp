@@ -1,38 +1,402 @@
 #include "DatabaseSession/VisitorRecordSession.h"
 
+#include <cstdint>
+#include <unordered_set>
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
+#include "JSONStruct/StringConvert.h"
+
 namespace visitorserver {
 
-void VisitorRecordSession::insert(const VisitorRecordInfo&) {}
-void VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>&) {}
-void VisitorRecordSession::queryById(VisitorRecordInfo&, const std::string&) {}
-void VisitorRecordSession::updateDownloadResult(const std::string&, int32_t) {}
-void VisitorRecordSession::queryOverdue(OverdueVisitorList&, const std::string&) {}
-void VisitorRecordSession::updateRegisterStatus(const std::string&, const std::string&, const std::string&) {}
-void VisitorRecordSession::updateAccessGroupGuid(const std::string&, const std::string&) {}
-bool VisitorRecordSession::isAccessGroupUsed(const std::string&) { return false; }
-std::string VisitorRecordSession::queryIdByAuthCode(const std::string&, const std::string&) { return std::string(); }
-void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>&, const std::string&) {}
-void VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>&, const VisitorRecordCondition&) {}
-int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition&) { return 0; }
-void VisitorRecordSession::search(std::vector<VisitorRecordInfo>&, const VisitorSearchCondition&) {}
-void VisitorRecordSession::removeList(const std::vector<std::string>&) {}
-void VisitorRecordSession::queryAllCardNo(std::vector<int32_t>&) {}
-std::string VisitorRecordSession::queryEmployeeNoByUuid(const std::string&) { return std::string(); }
-std::string VisitorRecordSession::queryIdByUuid(const std::string&) { return std::string(); }
-void VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>&) {}
-void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>&) {}
-void VisitorRecordSession::update(const VisitorRecordInfo&) {}
-void VisitorRecordSession::updateState(const VisitorRecordInfo&) {}
+namespace {
 
-void VisitorRecordManager::addVisitorRecord(const VisitorRecordInfo& row) { VisitorRecordSession::insert(row); }
-void VisitorRecordManager::addVisitorRecords(const std::vector<VisitorRecordInfo>& rows) { VisitorRecordSession::insertList(rows); }
-void VisitorRecordManager::modifyVisitorRecord(const VisitorRecordInfo& row) { VisitorRecordSession::update(row); }
-void VisitorRecordManager::updateVisitorRecordStatus(const VisitorRecordInfo& row) { VisitorRecordSession::updateState(row); }
-void VisitorRecordManager::deleteVisitorRecord(const std::vector<std::string>& ids) { VisitorRecordSession::removeList(ids); }
-std::string VisitorRecordManager::queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status) { return VisitorRecordSession::queryIdByAuthCode(authCode, status); }
-void VisitorRecordManager::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode) { VisitorRecordSession::queryByAuthCode(rows, authCode); }
+using Info = VisitorRecordInfo;
 
-std::string newCardNo() { return std::string(); }
-std::string newEmployeeNo() { return std::string(); }
+// The 36 columns in the order of the table.
+const RowColumnMap<Info> kColumns("VisitorRecord", {
+    {"VisitorRecordID", &Info::VisitorRecordID},
+    {"Uuid", &Info::Uuid},
+    {"MasterVisitorUuid", &Info::MasterVisitorUuid},
+    {"Name", &Info::Name},
+    {"Gender", &Info::Gender},
+    {"Phone", &Info::Phone},
+    {"State", &Info::State},
+    {"VisitTime", &Info::VisitTime},
+    {"LeaveTime", &Info::LeaveTime},
+    {"VisitReasonID", &Info::VisitReasonID},
+    {"VisitReason", &Info::VisitReason},
+    {"ReceptionistID", &Info::ReceptionistID},
+    {"AccompanyingPersonnelNumber", &Info::AccompanyingPersonnelNumber},
+    {"IdentityType", &Info::IdentityType},
+    {"IdentityCode", &Info::IdentityCode},
+    {"PlateCode", &Info::PlateCode},
+    {"Company", &Info::Company},
+    {"Belongings", &Info::Belongings},
+    {"Remark", &Info::Remark},
+    {"AuthCode", &Info::AuthCode},
+    {"CardNo", &Info::CardNo},
+    {"ORCodeEnabled", &Info::ORCodeEnabled},
+    {"RegisterType", &Info::RegisterType},
+    {"RegisterStatus", &Info::RegisterStatus},
+    {"EmployeeNo", &Info::EmployeeNo},
+    {"AppointmentVisitTime", &Info::AppointmentVisitTime},
+    {"AppointmentLeaveTime", &Info::AppointmentLeaveTime},
+    {"AccessGroupGuid", &Info::AccessGroupGuid},
+    {"DownloadResult", &Info::DownloadResult},
+    {"ImageSize", &Info::ImageSize},
+    {"FaceImageUrl", &Info::FaceImageUrl},
+    {"UpdateTime", &Info::UpdateTime},
+    {"Address", &Info::Address},
+    {"ReceptionistName", &Info::ReceptionistName},
+    {"ReceptionistDepartment", &Info::ReceptionistDepartment},
+    {"AuthType", &Info::AuthType},
+});
+
+// The columns that update writes over the record chosen by its id; LeaveTime stays.
+const std::vector<const char*> kUpdateByIdColumns = {
+    "Name", "Gender", "Phone", "State", "VisitTime", "AppointmentVisitTime", "AppointmentLeaveTime",
+    "AccessGroupGuid", "VisitReasonID", "VisitReason", "ReceptionistID", "AccompanyingPersonnelNumber",
+    "IdentityType", "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "FaceImageUrl",
+    "UpdateTime", "ReceptionistName", "ReceptionistDepartment", "RegisterStatus", "EmployeeNo", "CardNo", "Uuid",
+    "AuthType"};
+// The columns that update writes over the records chosen by uuid; chosen by authorization code,
+// they also take the row's Uuid. FaceImageUrl and AuthType stay.
+const std::vector<const char*> kUpdateByUuidColumns = {
+    "Name", "Gender", "Phone", "State", "VisitTime", "LeaveTime", "AppointmentVisitTime", "AppointmentLeaveTime",
+    "AccessGroupGuid", "VisitReasonID", "VisitReason", "ReceptionistID", "AccompanyingPersonnelNumber",
+    "IdentityType", "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "UpdateTime",
+    "ReceptionistName", "ReceptionistDepartment", "RegisterStatus", "EmployeeNo", "CardNo"};
+// The columns that updateState writes, chosen by id, respectively by uuid.
+const std::vector<const char*> kStateByIdColumns = {"State", "LeaveTime", "UpdateTime", "RegisterStatus"};
+const std::vector<const char*> kStateByUuidColumns = {
+    "Name", "Gender", "Phone", "State", "VisitTime", "LeaveTime", "AppointmentVisitTime", "AppointmentLeaveTime",
+    "AccessGroupGuid", "VisitReason", "ReceptionistID", "AccompanyingPersonnelNumber", "IdentityType",
+    "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "UpdateTime", "ReceptionistName",
+    "ReceptionistDepartment", "RegisterStatus"};
+
+CDatabaseConn& database()
+{
+    return Keel::CSingleton<CDatabaseConn>::Instance();
+}
+
+void queryRows(std::vector<Info>& rows, const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute(sql, params, records);
+    kColumns.readAll(records, rows);
+}
+
+// The named column of the first row that the query returns; empty when there is none.
+std::string queryText(const std::string& column, const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute(sql, params, records);
+    return records.IsEOF() ? std::string() : records.GetString(column);
+}
+
+// The numeric value of each row's `column` (leading digits, 0 without).
+void queryNumbers(std::vector<int32_t>& numbers, const std::string& column, const std::string& sql)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute(sql, records);
+    for (; !records.IsEOF(); records.Next()) {
+        numbers.push_back(stringToInt(records.GetString(column)));
+    }
+}
+
+// Builds a WHERE part clause by clause: the first clause after WHERE, the others after AND.
+class WhereClause {
+public:
+    void add(const std::string& clause) { text_ += (text_.empty() ? " WHERE " : " AND ") + clause; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// One time range of the page filter: only with both ends; the end is inclusive to one second
+// after it, computed by the database.
+void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char* column, const std::string& begin,
+                  const std::string& end)
+{
+    if (begin.empty() || end.empty()) {
+        return;
+    }
+    const std::string name(column);
+    where.add("(" + name + " >= ? AND " + name + " <= strftime('%Y-%m-%dT%H:%M:%S', datetime(?, '+1 second')))");
+    params.push_back(begin);
+    params.push_back(end);
+}
+
+// The WHERE part shared by the page and its count.
+std::string pageFilter(const VisitorRecordCondition& condition, RowKit::CSQLite3Params& params)
+{
+    WhereClause where;
+    if (!condition.name.empty()) {
+        where.add("Name LIKE '%' || ? || '%'");
+        params.push_back(condition.name);
+    }
+    if (!condition.registerStatus.empty() && condition.registerStatus != "All") {
+        where.add("RegisterStatus = ?");
+        params.push_back(condition.registerStatus);
+    }
+    addTimeRange(where, params, "VisitTime", condition.visitBeginTime, condition.visitEndTime);
+    addTimeRange(where, params, "LeaveTime", condition.leaveBeginTime, condition.leaveEndTime);
+    return where.text();
+}
+
+void runUpdate(const Info& row, const std::vector<const char*>& columns, const char* key)
+{
+    RowKit::CSQLite3Params params;
+    const std::string sql = kColumns.updateOf(row, columns, key, params);
+    database().execute(sql, params);
+}
+
+// The smallest number from 1000000000 upward that is not among `taken`.
+std::string smallestFree(const std::vector<int32_t>& taken)
+{
+    const std::unordered_set<int64_t> values(taken.begin(), taken.end());
+    int64_t number = 1000000000;
+    while (values.count(number) != 0) {
+        ++number;
+    }
+    return std::to_string(number);
+}
+
+}  // namespace
+
+void VisitorRecordSession::insert(const VisitorRecordInfo& row)
+{
+    RowKit::CSQLite3Params params;
+    const std::string sql = kColumns.insertOf(row, params);
+    database().execute(sql, params);
+}
+
+void VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
+{
+    CDatabaseConn::CBatch batch(database());
+    for (const VisitorRecordInfo& row : rows) {
+        insert(row);
+    }
+}
+
+void VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& visitorRecordId)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT* FROM VisitorRecord WHERE VisitorRecordID = ?", {visitorRecordId}, records);
+    if (!records.IsEOF()) {
+        kColumns.read(records, row);
+    }
+}
+
+void VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
+{
+    database().execute("UPDATE VisitorRecord SET DownloadResult = ? WHERE VisitorRecordID = ?",
+                       {result, visitorRecordId});
+}
+
+void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::string& time)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute(
+        "SELECT* FROM VisitorRecord WHERE AppointmentLeaveTime <= ? AND RegisterStatus IN('registered', 'notRegister')",
+        {time}, records);
+    for (; !records.IsEOF(); records.Next()) {
+        list.emplace_back(records.GetString("RegisterStatus"), records.GetString("VisitorRecordID"));
+    }
+}
+
+void VisitorRecordSession::updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
+                                                const std::string& time)
+{
+    database().execute("UPDATE VisitorRecord SET RegisterStatus = ?, UpdateTime = ?, LeaveTime = ? "
+                       "WHERE VisitorRecordID = ?",
+                       {status, time, time, visitorRecordId});
+}
+
+void VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecordId,
+                                                 const std::string& accessGroupGuid)
+{
+    database().execute("UPDATE VisitorRecord SET AccessGroupGuid = ? WHERE VisitorRecordID = ?",
+                       {accessGroupGuid, visitorRecordId});
+}
+
+bool VisitorRecordSession::isAccessGroupUsed(const std::string& accessGroupGuid)
+{
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT* FROM VisitorRecord WHERE AccessGroupGuid LIKE '%' || ? || '%' "
+                       "AND (RegisterStatus = 'registered' OR RegisterStatus = 'notRegister')",
+                       {accessGroupGuid}, records);
+    return !records.IsEOF();
+}
+
+std::string VisitorRecordSession::queryIdByAuthCode(const std::string& authCode, const std::string& status)
+{
+    return queryText("VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
+                     {authCode, status});
+}
+
+void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
+{
+    queryRows(rows, "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode});
+}
+
+void VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
+{
+    RowKit::CSQLite3Params params;
+    const std::string where = pageFilter(condition, params);
+    // The offset in 64 bits, so that a far page number cannot wrap round to an earlier page.
+    params.push_back((static_cast<int64_t>(condition.pageNo) - 1) * condition.pageSize);
+    params.push_back(condition.pageSize);
+    queryRows(rows, "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params);
+}
+
+int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition)
+{
+    RowKit::CSQLite3Params params;
+    const std::string where = pageFilter(condition, params);
+    RowKit::CSQLite3Recordset records;
+    database().execute("SELECT COUNT(*) FROM VisitorRecord" + where, params, records);
+    return records.IsEOF() ? 0 : records.GetInt(0);
+}
+
+void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
+{
+    WhereClause where;
+    RowKit::CSQLite3Params params;
+    const auto addEqual = [&](const char* column, const std::string& value) {
+        if (!value.empty()) {
+            where.add(std::string(column) + " = ?");
+            params.push_back(value);
+        }
+    };
+    addEqual("Uuid", condition.uuid);
+    addEqual("AuthCode", condition.authCode);
+    addEqual("IdentityCode", condition.IDNum);
+    if (!condition.phoneNo.empty()) {
+        where.add("Phone LIKE '%' || ?");
+        params.push_back(condition.phoneNo);
+    }
+    addEqual("CardNo", condition.cardNo);
+    if (!condition.registerStatus.empty()) {
+        where.add("RegisterStatus IN (" + sqlPlaceholders(condition.registerStatus.size()) + ")");
+        params.insert(params.end(), condition.registerStatus.begin(), condition.registerStatus.end());
+    }
+    if (!condition.startTime.empty()) {
+        where.add("UpdateTime >= ?");
+        params.push_back(condition.startTime);
+    }
+    if (!condition.endTime.empty()) {
+        where.add("UpdateTime <= ?");
+        params.push_back(condition.endTime);
+    }
+    queryRows(rows, "SELECT* FROM VisitorRecord" + where.text(), params);
+}
+
+void VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)
+{
+    CDatabaseConn& db = database();
+    CDatabaseConn::CBatch batch(db);
+    for (const std::string& id : visitorRecordIds) {
+        db.execute("DELETE FROM VisitorRecord WHERE VisitorRecordID = ?", {id});
+    }
+}
+
+void VisitorRecordSession::queryAllCardNo(std::vector<int32_t>& cardNos)
+{
+    queryNumbers(cardNos, "CardNo", "SELECT CardNo FROM VisitorRecord ORDER BY CardNo DESC;");
+}
+
+std::string VisitorRecordSession::queryEmployeeNoByUuid(const std::string& uuid)
+{
+    return queryText("EmployeeNo", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+}
+
+std::string VisitorRecordSession::queryIdByUuid(const std::string& uuid)
+{
+    return queryText("VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+}
+
+void VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
+{
+    queryRows(rows, "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {});
+}
+
+void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)
+{
+    queryNumbers(employeeNos, "EmployeeNo", "SELECT EmployeeNo FROM VisitorRecord ORDER BY AuthCode DESC;");
+}
+
+void VisitorRecordSession::update(const VisitorRecordInfo& row)
+{
+    if (!row.VisitorRecordID.empty()) {
+        runUpdate(row, kUpdateByIdColumns, "VisitorRecordID");
+    } else if (!row.AuthCode.empty()) {
+        std::vector<const char*> columns = kUpdateByUuidColumns;
+        columns.push_back("Uuid");
+        runUpdate(row, columns, "AuthCode");
+    } else if (!row.Uuid.empty()) {
+        runUpdate(row, kUpdateByUuidColumns, "Uuid");
+    }
+}
+
+void VisitorRecordSession::updateState(const VisitorRecordInfo& row)
+{
+    if (!row.VisitorRecordID.empty()) {
+        runUpdate(row, kStateByIdColumns, "VisitorRecordID");
+    } else if (!row.Uuid.empty()) {
+        runUpdate(row, kStateByUuidColumns, "Uuid");
+    }
+}
+
+void VisitorRecordManager::addVisitorRecord(const VisitorRecordInfo& row)
+{
+    VisitorRecordSession::insert(row);
+}
+
+void VisitorRecordManager::addVisitorRecords(const std::vector<VisitorRecordInfo>& rows)
+{
+    VisitorRecordSession::insertList(rows);
+}
+
+void VisitorRecordManager::modifyVisitorRecord(const VisitorRecordInfo& row)
+{
+    VisitorRecordSession::update(row);
+}
+
+void VisitorRecordManager::updateVisitorRecordStatus(const VisitorRecordInfo& row)
+{
+    VisitorRecordSession::updateState(row);
+}
+
+void VisitorRecordManager::deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds)
+{
+    VisitorRecordSession::removeList(visitorRecordIds);
+}
+
+std::string VisitorRecordManager::queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status)
+{
+    return VisitorRecordSession::queryIdByAuthCode(authCode, status);
+}
+
+void VisitorRecordManager::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
+{
+    VisitorRecordSession::queryByAuthCode(rows, authCode);
+}
+
+std::string newCardNo()
+{
+    std::vector<int32_t> cardNos;
+    VisitorRecordSession::queryAllCardNo(cardNos);
+    return smallestFree(cardNos);
+}
+
+std::string newEmployeeNo()
+{
+    std::vector<int32_t> employeeNos;
+    VisitorRecordSession::queryAllEmployeeNo(employeeNos);
+    return smallestFree(employeeNos);
+}
 
 }  // namespace visitorserver

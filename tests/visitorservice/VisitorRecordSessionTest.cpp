@@ -1,0 +1,608 @@
+#include "DatabaseSession/VisitorRecordSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "VisitorDatabase.h"
+
+namespace {
+
+using visitorserver::OverdueVisitorList;
+using visitorserver::VisitorRecordCondition;
+using visitorserver::VisitorRecordInfo;
+using visitorserver::VisitorRecordManager;
+using visitorserver::VisitorRecordSession;
+using visitorserver::VisitorSearchCondition;
+using Ids = std::set<std::string>;
+
+const std::vector<std::string> kTextColumns = {
+    "VisitorRecordID", "Uuid", "MasterVisitorUuid", "Name", "Phone", "VisitTime", "LeaveTime", "VisitReasonID",
+    "VisitReason", "ReceptionistID", "IdentityCode", "PlateCode", "Company", "Belongings", "Remark", "AuthCode",
+    "CardNo", "RegisterType", "RegisterStatus", "EmployeeNo", "AppointmentVisitTime", "AppointmentLeaveTime",
+    "AccessGroupGuid", "FaceImageUrl", "UpdateTime", "Address", "ReceptionistName", "ReceptionistDepartment",
+    "AuthType"};
+const std::vector<std::string> kNumberColumns = {"Gender", "State", "AccompanyingPersonnelNumber", "IdentityType",
+                                                 "ORCodeEnabled", "DownloadResult", "ImageSize"};
+
+visitorserver::CDatabaseConn& database()
+{
+    return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance();
+}
+
+VisitorRecordManager& manager()
+{
+    return Keel::CSingleton<VisitorRecordManager>::Instance();
+}
+
+// A row whose every text is `tag` followed by the column's name, and every number `number`.
+VisitorRecordInfo filledRow(const std::string& tag, int32_t number)
+{
+    VisitorRecordInfo r;
+    r.VisitorRecordID = tag + "VisitorRecordID";
+    r.Uuid = tag + "Uuid";
+    r.MasterVisitorUuid = tag + "MasterVisitorUuid";
+    r.Name = tag + "Name";
+    r.EmployeeNo = tag + "EmployeeNo";
+    r.Gender = number;
+    r.State = number;
+    r.Phone = tag + "Phone";
+    r.VisitTime = tag + "VisitTime";
+    r.LeaveTime = tag + "LeaveTime";
+    r.VisitReasonID = tag + "VisitReasonID";
+    r.VisitReason = tag + "VisitReason";
+    r.ReceptionistID = tag + "ReceptionistID";
+    r.ReceptionistName = tag + "ReceptionistName";
+    r.ReceptionistDepartment = tag + "ReceptionistDepartment";
+    r.AccessGroupGuid = tag + "AccessGroupGuid";
+    r.AccompanyingPersonnelNumber = number;
+    r.IdentityType = number;
+    r.IdentityCode = tag + "IdentityCode";
+    r.PlateCode = tag + "PlateCode";
+    r.Company = tag + "Company";
+    r.Address = tag + "Address";
+    r.Belongings = tag + "Belongings";
+    r.Remark = tag + "Remark";
+    r.AuthType = tag + "AuthType";
+    r.AuthCode = tag + "AuthCode";
+    r.CardNo = tag + "CardNo";
+    r.ORCodeEnabled = number;
+    r.RegisterType = tag + "RegisterType";
+    r.RegisterStatus = tag + "RegisterStatus";
+    r.AppointmentVisitTime = tag + "AppointmentVisitTime";
+    r.AppointmentLeaveTime = tag + "AppointmentLeaveTime";
+    r.FaceImageUrl = tag + "FaceImageUrl";
+    r.ImageSize = number;
+    r.DownloadResult = number;
+    r.UpdateTime = tag + "UpdateTime";
+    return r;
+}
+
+auto fieldsOf(const VisitorRecordInfo& r)
+{
+    return std::tie(r.VisitorRecordID, r.Uuid, r.MasterVisitorUuid, r.Name, r.EmployeeNo, r.Gender, r.State, r.Phone,
+                    r.VisitTime, r.LeaveTime, r.VisitReasonID, r.VisitReason, r.ReceptionistID, r.ReceptionistName,
+                    r.ReceptionistDepartment, r.AccessGroupGuid, r.AccompanyingPersonnelNumber, r.IdentityType,
+                    r.IdentityCode, r.PlateCode, r.Company, r.Address, r.Belongings, r.Remark, r.AuthType,
+                    r.AuthCode, r.CardNo, r.ORCodeEnabled, r.RegisterType, r.RegisterStatus, r.AppointmentVisitTime,
+                    r.AppointmentLeaveTime, r.FaceImageUrl, r.ImageSize, r.DownloadResult, r.UpdateTime);
+}
+
+VisitorRecordInfo record(const std::string& id)
+{
+    VisitorRecordInfo row;
+    row.VisitorRecordID = id;
+    return row;
+}
+
+// Every stored column of each row, as text, by record id.
+std::map<std::string, std::map<std::string, std::string>> storedColumns()
+{
+    std::map<std::string, std::map<std::string, std::string>> rows;
+    RowKit::CSQLite3Recordset records;
+    EXPECT_TRUE(database().execute("SELECT * FROM VisitorRecord", records));
+    for (; !records.IsEOF(); records.Next()) {
+        auto& row = rows[records.GetString("VisitorRecordID")];
+        for (const auto& column : kTextColumns) {
+            row[column] = records.GetString(column);
+        }
+        for (const auto& column : kNumberColumns) {
+            row[column] = std::to_string(records.GetInt(column));
+        }
+    }
+    return rows;
+}
+
+// The columns whose values differ between two stored states of a row.
+std::set<std::string> changedColumns(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> changed;
+    for (const auto& column : before) {
+        if (after.at(column.first) != column.second) {
+            changed.insert(column.first);
+        }
+    }
+    return changed;
+}
+
+std::set<std::string> allColumnsBut(const std::set<std::string>& kept)
+{
+    std::set<std::string> columns(kTextColumns.begin(), kTextColumns.end());
+    columns.insert(kNumberColumns.begin(), kNumberColumns.end());
+    for (const auto& column : kept) {
+        EXPECT_EQ(columns.erase(column), 1u) << column;
+    }
+    return columns;
+}
+
+template <typename Rows>
+Ids idsOf(const Rows& rows)
+{
+    Ids ids;
+    for (const VisitorRecordInfo& row : rows) {
+        ids.insert(row.VisitorRecordID);
+    }
+    return ids;
+}
+
+class VisitorRecordTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        visitortest::prepareVisitorDatabase();
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+    }
+};
+
+TEST_F(VisitorRecordTable, EveryFieldIsStoredInItsColumnAndReadBack)
+{
+    const VisitorRecordInfo row = filledRow("O'Neil ", 5);
+    manager().addVisitorRecord(row);
+
+    const auto stored = storedColumns();
+    ASSERT_EQ(stored.size(), 1u);
+    for (const auto& column : kTextColumns) {
+        EXPECT_EQ(stored.begin()->second.at(column), "O'Neil " + column);
+    }
+    for (const auto& column : kNumberColumns) {
+        EXPECT_EQ(stored.begin()->second.at(column), "5") << column;
+    }
+
+    VisitorRecordInfo read;
+    VisitorRecordSession::queryById(read, row.VisitorRecordID);
+    EXPECT_TRUE(fieldsOf(read) == fieldsOf(row));
+}
+
+TEST_F(VisitorRecordTable, UnknownIdLeavesTheCallersRowAsItWas)
+{
+    manager().addVisitorRecord(filledRow("stored ", 1));
+    VisitorRecordInfo row = filledRow("mine ", 2);
+    VisitorRecordSession::queryById(row, "nobody");
+    EXPECT_TRUE(fieldsOf(row) == fieldsOf(filledRow("mine ", 2)));
+}
+
+TEST_F(VisitorRecordTable, ListsAreStoredAndRemovedTogether)
+{
+    manager().addVisitorRecords({});
+    EXPECT_TRUE(storedColumns().empty());
+    manager().addVisitorRecords({record("a"), record("b"), record("c")});
+    manager().deleteVisitorRecord({"a", "c", "nobody"});
+    const auto stored = storedColumns();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.begin()->first, "b");
+    manager().deleteVisitorRecord({});
+    EXPECT_EQ(storedColumns().size(), 1u);
+}
+
+TEST_F(VisitorRecordTable, SingleColumnWritesTouchOnlyTheirRecord)
+{
+    manager().addVisitorRecords({filledRow("a ", 0), filledRow("b ", 0)});
+    const auto before = storedColumns();
+    const std::string a = "a VisitorRecordID";
+    VisitorRecordSession::updateDownloadResult(a, 3);
+    VisitorRecordSession::updateAccessGroupGuid(a, "G1;G2");
+    VisitorRecordSession::updateRegisterStatus(a, "overdueAutoSignOff", "2024-05-01T23:59:59+08:00");
+    const auto after = storedColumns();
+
+    EXPECT_EQ(after.at("b VisitorRecordID"), before.at("b VisitorRecordID"));
+    EXPECT_EQ(changedColumns(before.at(a), after.at(a)),
+              (std::set<std::string>{"DownloadResult", "AccessGroupGuid", "RegisterStatus", "UpdateTime", "LeaveTime"}));
+    EXPECT_EQ(after.at(a).at("DownloadResult"), "3");
+    EXPECT_EQ(after.at(a).at("AccessGroupGuid"), "G1;G2");
+    EXPECT_EQ(after.at(a).at("RegisterStatus"), "overdueAutoSignOff");
+    EXPECT_EQ(after.at(a).at("UpdateTime"), "2024-05-01T23:59:59+08:00");
+    EXPECT_EQ(after.at(a).at("LeaveTime"), "2024-05-01T23:59:59+08:00");
+}
+
+TEST_F(VisitorRecordTable, OverdueAreTheExpectedOrPresentWhoseLeaveTimeHasCome)
+{
+    struct Stored {
+        const char* id;
+        const char* status;
+        const char* appointmentLeave;
+    };
+    for (const Stored& s : {Stored{"due", "registered", "2024-05-01T18:00:00+08:00"},
+                            Stored{"exactly", "notRegister", "2024-05-01T20:00:00+08:00"},
+                            Stored{"later", "registered", "2024-05-01T20:00:01+08:00"},
+                            Stored{"gone", "signOff", "2024-05-01T08:00:00+08:00"},
+                            Stored{"done", "overdueNotRegister", "2024-05-01T08:00:00+08:00"}}) {
+        VisitorRecordInfo row = record(s.id);
+        row.RegisterStatus = s.status;
+        row.AppointmentLeaveTime = s.appointmentLeave;
+        VisitorRecordSession::insert(row);
+    }
+    OverdueVisitorList overdue{{"kept", "kept"}};
+    VisitorRecordSession::queryOverdue(overdue, "2024-05-01T20:00:00+08:00");
+    std::sort(overdue.begin(), overdue.end());
+    EXPECT_EQ(overdue, (OverdueVisitorList{{"kept", "kept"}, {"notRegister", "exactly"}, {"registered", "due"}}));
+}
+
+TEST_F(VisitorRecordTable, GroupIsUsedOnlyByVisitorsStillExpectedOrPresent)
+{
+    struct Case {
+        const char* status;
+        bool used;
+    };
+    for (const Case& c : {Case{"notRegister", true}, Case{"registered", true}, Case{"signOff", false},
+                          Case{"overdueNotRegister", false}, Case{"overdueAutoSignOff", false}}) {
+        SCOPED_TRACE(c.status);
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        VisitorRecordInfo row = record("r");
+        row.RegisterStatus = c.status;
+        row.AccessGroupGuid = "G0;GROUP1;G2";
+        VisitorRecordSession::insert(row);
+        EXPECT_EQ(VisitorRecordSession::isAccessGroupUsed("GROUP1"), c.used);
+        EXPECT_FALSE(VisitorRecordSession::isAccessGroupUsed("GROUP9"));
+        EXPECT_FALSE(VisitorRecordSession::isAccessGroupUsed("' OR '1'='1"));
+    }
+}
+
+TEST_F(VisitorRecordTable, LookupsByCodeAndUuidFindTheirRecord)
+{
+    const auto row = [](const char* id, const char* code, const char* status, const char* uuid) {
+        VisitorRecordInfo r = record(id);
+        r.AuthCode = code;
+        r.RegisterStatus = status;
+        r.Uuid = uuid;
+        r.EmployeeNo = std::string("E-") + id;
+        return r;
+    };
+    manager().addVisitorRecords({row("a", "0042", "notRegister", "u1"), row("b", "0042", "registered", "u2"),
+                                 row("c", "0043", "notRegister", "u3")});
+
+    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042", "registered"), "b");
+    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042", "notRegister"), "a");
+    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0043", "registered"), "");
+    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042' OR '1'='1", "registered"), "");
+
+    std::vector<VisitorRecordInfo> rows;
+    manager().queryByAuthCode(rows, "0042");
+    EXPECT_EQ(idsOf(rows), (Ids{"a", "b"}));
+
+    EXPECT_EQ(VisitorRecordSession::queryIdByUuid("u2"), "b");
+    EXPECT_EQ(VisitorRecordSession::queryEmployeeNoByUuid("u3"), "E-c");
+    EXPECT_EQ(VisitorRecordSession::queryIdByUuid("u9"), "");
+    EXPECT_EQ(VisitorRecordSession::queryEmployeeNoByUuid("u9"), "");
+}
+
+TEST_F(VisitorRecordTable, DownloadFailedAreThoseThatFailedOnSomeDevice)
+{
+    for (int result = 0; result <= 3; ++result) {
+        VisitorRecordInfo row = record("result" + std::to_string(result));
+        row.DownloadResult = result;
+        VisitorRecordSession::insert(row);
+    }
+    std::vector<VisitorRecordInfo> rows;
+    VisitorRecordSession::queryDownloadFailed(rows);
+    EXPECT_EQ(idsOf(rows), (Ids{"result2", "result3"}));
+}
+
+// Rows for the page and search filters.
+class VisitorRecordFilters : public VisitorRecordTable {
+protected:
+    void SetUp() override
+    {
+        VisitorRecordTable::SetUp();
+        struct Stored {
+            const char* id;
+            const char* name;
+            const char* status;
+            const char* visit;
+            const char* leave;
+        };
+        for (const Stored& s : {
+                 Stored{"oneil", "O'Neil", "registered", "2024-05-01T10:00:00+08:00", "2024-05-01T12:00:00+08:00"},
+                 Stored{"nell", "Nell", "notRegister", "2024-05-01T10:00:02+08:00", "2024-05-02T12:00:00+08:00"},
+                 Stored{"neilson", "NEILSON", "signOff", "2024-05-01T09:59:59+08:00", "2024-05-01T10:00:00+08:00"},
+                 Stored{"bob", "Bob", "all", "2024-05-02T08:00:00+08:00", ""},
+             }) {
+            VisitorRecordInfo row = record(s.id);
+            row.Name = s.name;
+            row.RegisterStatus = s.status;
+            row.VisitTime = s.visit;
+            row.LeaveTime = s.leave;
+            VisitorRecordSession::insert(row);
+        }
+    }
+};
+
+TEST_F(VisitorRecordFilters, PageFiltersAndCountAgree)
+{
+    const auto condition = [](const char* name, const char* status, const char* visitBegin, const char* visitEnd,
+                              const char* leaveBegin = "", const char* leaveEnd = "") {
+        VisitorRecordCondition c;
+        c.name = name;
+        c.registerStatus = status;
+        c.visitBeginTime = visitBegin;
+        c.visitEndTime = visitEnd;
+        c.leaveBeginTime = leaveBegin;
+        c.leaveEndTime = leaveEnd;
+        c.pageSize = 100;
+        c.pageNo = 1;
+        return c;
+    };
+    struct Case {
+        const char* name;
+        VisitorRecordCondition condition;
+        Ids ids;
+    };
+    const Ids all{"oneil", "nell", "neilson", "bob"};
+    for (const Case& c : {
+             Case{"no filter", condition("", "", "", ""), all},
+             Case{"name part in any letter case", condition("neil", "", "", ""), {"oneil", "neilson"}},
+             Case{"name with a quote", condition("O'N", "", "", ""), {"oneil"}},
+             Case{"underscore matches one character", condition("N_ll", "", "", ""), {"nell"}},
+             Case{"status", condition("", "registered", "", ""), {"oneil"}},
+             Case{"All is no status filter", condition("", "All", "", ""), all},
+             Case{"all in lower case is a status", condition("", "all", "", ""), {"bob"}},
+             Case{"name and status", condition("ne", "signOff", "", ""), {"neilson"}},
+             // Without offset the end is taken as written: a visit at that second still counts.
+             Case{"visit range", condition("", "", "2024-05-01T10:00:00", "2024-05-01T10:00:00"), {"oneil"}},
+             Case{"visit range without its end", condition("", "", "2024-05-01T10:00:00", ""), all},
+             Case{"visit range without its begin", condition("", "", "", "2024-05-01T10:00:00"), all},
+             // An end with an offset is turned into UTC first: 18:00+08:00 is 10:00.
+             Case{"visit end with offset", condition("", "", "2024-05-01", "2024-05-01T18:00:00+08:00"),
+                  {"oneil", "neilson"}},
+             Case{"leave range", condition("", "", "", "", "2024-05-01T11:00:00", "2024-05-01T23:00:00"), {"oneil"}},
+             Case{"leave range and name", condition("ll", "", "", "", "2024-05-01", "2024-05-03"), {"nell"}},
+             Case{"quote does not break the statement", condition("' OR '1'='1", "", "", ""), {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<VisitorRecordInfo> rows;
+        VisitorRecordSession::queryPage(rows, c.condition);
+        EXPECT_EQ(idsOf(rows), c.ids);
+        EXPECT_EQ(VisitorRecordSession::queryCount(c.condition), static_cast<int32_t>(c.ids.size()));
+    }
+}
+
+TEST_F(VisitorRecordTable, PagesSliceTheSelectedRows)
+{
+    std::vector<VisitorRecordInfo> rows;
+    for (int i = 0; i < 45; ++i) {
+        rows.push_back(record("id" + std::to_string(i)));
+        rows.back().RegisterStatus = i % 3 == 0 ? "signOff" : "registered";
+    }
+    manager().addVisitorRecords(rows);
+
+    VisitorRecordCondition condition;
+    condition.registerStatus = "registered";
+    condition.pageSize = 20;
+    EXPECT_EQ(VisitorRecordSession::queryCount(condition), 30);
+
+    struct Case {
+        int32_t pageNo;
+        int32_t pageSize;
+        size_t rows;
+    };
+    for (const Case& c : {Case{1, 20, 20}, Case{2, 20, 10}, Case{3, 20, 0}, Case{1, 0, 0}, Case{1 << 12, 1 << 20, 0}}) {
+        SCOPED_TRACE(testing::Message() << "page " << c.pageNo << " of " << c.pageSize);
+        condition.pageNo = c.pageNo;
+        condition.pageSize = c.pageSize;
+        std::vector<VisitorRecordInfo> page;
+        VisitorRecordSession::queryPage(page, condition);
+        EXPECT_EQ(page.size(), c.rows);
+    }
+
+    // Without a filter: 45 rows in pages of 20, the third page skips 40.
+    VisitorRecordCondition everything;
+    everything.pageSize = 20;
+    std::multiset<std::string> paged;
+    for (everything.pageNo = 1; everything.pageNo <= 3; ++everything.pageNo) {
+        std::vector<VisitorRecordInfo> page;
+        VisitorRecordSession::queryPage(page, everything);
+        EXPECT_EQ(page.size(), everything.pageNo < 3 ? 20u : 5u);
+        for (const auto& row : page) {
+            paged.insert(row.VisitorRecordID);
+        }
+    }
+    EXPECT_EQ(paged.size(), 45u);
+    EXPECT_EQ(Ids(paged.begin(), paged.end()).size(), 45u);
+}
+
+TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
+{
+    const auto row = [](const char* id, const char* uuid, const char* code, const char* idNum, const char* phone,
+                        const char* card, const char* status, const char* updated) {
+        VisitorRecordInfo r = record(id);
+        r.Uuid = uuid;
+        r.AuthCode = code;
+        r.IdentityCode = idNum;
+        r.Phone = phone;
+        r.CardNo = card;
+        r.RegisterStatus = status;
+        r.UpdateTime = updated;
+        return r;
+    };
+    manager().addVisitorRecords(
+        {row("a", "u1", "0001", "ID1", "13812345678", "1000000001", "registered", "2024-05-01T09:00:00+08:00"),
+         row("b", "u2", "0002", "ID2", "5678123", "1000000002", "notRegister", "2024-05-02T09:00:00+08:00"),
+         row("c", "u3", "0003", "ID'3", "", "", "signOff", "2024-05-03T09:00:00+08:00")});
+
+    const auto search = [](auto fill) {
+        VisitorSearchCondition condition;
+        fill(condition);
+        std::vector<VisitorRecordInfo> rows;
+        VisitorRecordSession::search(rows, condition);
+        return idsOf(rows);
+    };
+    using C = VisitorSearchCondition;
+    EXPECT_EQ(search([](C&) {}), (Ids{"a", "b", "c"}));
+    EXPECT_EQ(search([](C& c) { c.uuid = "u2"; }), Ids{"b"});
+    EXPECT_EQ(search([](C& c) { c.authCode = "0001"; }), Ids{"a"});
+    EXPECT_EQ(search([](C& c) { c.IDNum = "ID'3"; }), Ids{"c"});
+    EXPECT_EQ(search([](C& c) { c.phoneNo = "5678"; }), Ids{"a"}) << "ends with, not begins with";
+    EXPECT_EQ(search([](C& c) { c.cardNo = "1000000002"; }), Ids{"b"});
+    EXPECT_EQ(search([](C& c) { c.registerStatus = {"registered", "signOff"}; }), (Ids{"a", "c"}));
+    EXPECT_EQ(search([](C& c) { c.startTime = "2024-05-02T09:00:00+08:00"; }), (Ids{"b", "c"}));
+    EXPECT_EQ(search([](C& c) { c.endTime = "2024-05-02T09:00:00+08:00"; }), (Ids{"a", "b"}));
+    EXPECT_EQ(search([](C& c) {
+                  c.registerStatus = {"registered", "notRegister"};
+                  c.startTime = "2024-05-02";
+              }),
+              Ids{"b"});
+    EXPECT_EQ(search([](C& c) { c.uuid = "u1"; c.authCode = "0002"; }), Ids{});
+    EXPECT_EQ(search([](C& c) { c.uuid = "' OR '1'='1"; }), Ids{});
+}
+
+class FreeNumbers : public VisitorRecordTable,
+                    public ::testing::WithParamInterface<std::pair<const char*, std::string (*)()>> {};
+
+TEST_P(FreeNumbers, SmallestNumberFromOneThousandMillionThatNoRecordHolds)
+{
+    const std::string column = GetParam().first;
+    struct Case {
+        const char* name;
+        std::vector<std::string> stored;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"empty table", {}, "1000000000"},
+             Case{"first two taken", {"1000000001", "1000000000"}, "1000000002"},
+             Case{"only the second taken", {"1000000001"}, "1000000000"},
+             Case{"texts without digits and small numbers block nothing", {"", "abc", "999999999", "0"},
+                  "1000000000"},
+             Case{"read as leading digits after blanks", {"  1000000000", "1000000001x"}, "1000000002"},
+             Case{"a gap after a run", {"1000000000", "1000000001", "1000000003", "1000000002", "1000000005"},
+                  "1000000004"},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        for (const std::string& value : c.stored) {
+            ASSERT_TRUE(database().execute("INSERT INTO VisitorRecord (" + column + ") VALUES (?)", {value}));
+        }
+        EXPECT_EQ(GetParam().second(), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Column, FreeNumbers,
+                         ::testing::Values(std::make_pair("CardNo", &visitorserver::newCardNo),
+                                           std::make_pair("EmployeeNo", &visitorserver::newEmployeeNo)),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+// Three stored rows A, B and C; A and C share an authorization code. Each case rewrites them with
+// a row of new values carrying some keys, and names the records that change and the columns the
+// change keeps.
+class VisitorRecordUpdate : public VisitorRecordTable {
+protected:
+    void SetUp() override
+    {
+        VisitorRecordTable::SetUp();
+        VisitorRecordInfo a = filledRow("A ", 1), b = filledRow("B ", 1), c = filledRow("C ", 1);
+        c.AuthCode = a.AuthCode;
+        manager().addVisitorRecords({a, b, c});
+        before_ = storedColumns();
+    }
+
+    // The new values, with the keys given; the other keys are empty.
+    static VisitorRecordInfo newRow(const std::string& id, const std::string& authCode, const std::string& uuid)
+    {
+        VisitorRecordInfo row = filledRow("new ", 2);
+        row.VisitorRecordID = id;
+        row.AuthCode = authCode;
+        row.Uuid = uuid;
+        return row;
+    }
+
+    // Each changed record with the columns that changed.
+    std::map<std::string, std::set<std::string>> changes() const
+    {
+        std::map<std::string, std::set<std::string>> changed;
+        for (const auto& row : storedColumns()) {
+            auto columns = changedColumns(before_.at(row.first), row.second);
+            if (!columns.empty()) {
+                changed[row.first] = columns;
+            }
+        }
+        return changed;
+    }
+
+    std::map<std::string, std::map<std::string, std::string>> before_;
+};
+
+struct UpdateCase {
+    const char* name;
+    VisitorRecordInfo row;
+    std::set<std::string> records;  // ids of the records that change
+    std::set<std::string> kept;     // the columns those records keep
+};
+
+const std::string kA = "A VisitorRecordID", kB = "B VisitorRecordID", kC = "C VisitorRecordID";
+
+TEST_F(VisitorRecordUpdate, UpdateChoosesTheRecordsByIdElseCodeElseUuid)
+{
+    const std::set<std::string> keptByCode = {"VisitorRecordID", "MasterVisitorUuid", "AuthCode", "ORCodeEnabled",
+                                              "RegisterType",    "DownloadResult",    "ImageSize", "FaceImageUrl",
+                                              "AuthType"};
+    std::set<std::string> keptByUuid = keptByCode;
+    keptByUuid.insert("Uuid");
+    for (const UpdateCase& c : {
+             UpdateCase{"by id, before code and uuid", newRow(kA, "B AuthCode", "B Uuid"), {kA},
+                        {"VisitorRecordID", "LeaveTime", "MasterVisitorUuid", "AuthCode", "ORCodeEnabled",
+                         "RegisterType", "DownloadResult", "ImageSize"}},
+             UpdateCase{"by a code two records share, before uuid", newRow("", "A AuthCode", "B Uuid"), {kA, kC},
+                        keptByCode},
+             UpdateCase{"by uuid", newRow("", "", "B Uuid"), {kB}, keptByUuid},
+             UpdateCase{"no key", newRow("", "", ""), {}, {}},
+             UpdateCase{"unknown id", newRow("nobody", "B AuthCode", "B Uuid"), {}, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        manager().modifyVisitorRecord(c.row);
+        std::map<std::string, std::set<std::string>> expected;
+        for (const auto& id : c.records) {
+            expected[id] = allColumnsBut(c.kept);
+        }
+        EXPECT_EQ(changes(), expected);
+    }
+}
+
+TEST_F(VisitorRecordUpdate, StatusUpdateChoosesTheRecordByIdElseUuid)
+{
+    const std::set<std::string> statusColumns = {"State", "LeaveTime", "UpdateTime", "RegisterStatus"};
+    for (const UpdateCase& c : {
+             UpdateCase{"by id, before uuid", newRow(kA, "", "B Uuid"), {kA}, allColumnsBut(statusColumns)},
+             UpdateCase{"by uuid, not by code", newRow("", "A AuthCode", "B Uuid"), {kB},
+                        {"VisitorRecordID", "Uuid", "MasterVisitorUuid", "AuthCode", "ORCodeEnabled", "RegisterType",
+                         "DownloadResult", "ImageSize", "FaceImageUrl", "AuthType", "VisitReasonID", "EmployeeNo",
+                         "CardNo"}},
+             UpdateCase{"no key", newRow("", "A AuthCode", ""), {}, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        manager().updateVisitorRecordStatus(c.row);
+        std::map<std::string, std::set<std::string>> expected;
+        for (const auto& id : c.records) {
+            expected[id] = allColumnsBut(c.kept);
+        }
+        EXPECT_EQ(changes(), expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#pragma once
+// Column maps of the visitor tables: one entry per column naming the row field that carries it,
+// so that a statement's column list, its bound values and the reading of its rows come from one
+// list. Internal to the table sessions.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "rowkit/SQLite3Conn.h"
+
+namespace visitorserver {
+
+// "?, ?, ?" with `count` marks, for a VALUES or IN list of bound values.
+inline std::string sqlPlaceholders(size_t count)
+{
+    std::string marks;
+    for (size_t i = 0; i < count; ++i) {
+        marks += i == 0 ? "?" : ", ?";
+    }
+    return marks;
+}
+
+// One column of a table and the field of Row that carries it: a text or a number.
+template <typename Row>
+struct RowColumn {
+    RowColumn(const char* columnName, std::string Row::*textField) : name(columnName), text(textField) {}
+    RowColumn(const char* columnName, int32_t Row::*numberField) : name(columnName), number(numberField) {}
+
+    const char* name;
+    std::string Row::*text = nullptr;
+    int32_t Row::*number = nullptr;
+};
+
+template <typename Row>
+class RowColumnMap {
+public:
+    // The table's columns in the order its insert names them.
+    RowColumnMap(const char* table, std::initializer_list<RowColumn<Row>> columns) : table_(table), columns_(columns) {}
+
+    // "INSERT INTO <table> (<every column>) VALUES (?, ...)" and the row's values in that order.
+    std::string insertOf(const Row& row, RowKit::CSQLite3Params& params) const
+    {
+        std::string names;
+        for (const RowColumn<Row>& column : columns_) {
+            names += names.empty() ? "" : ", ";
+            names += column.name;
+            params.push_back(valueOf(row, column));
+        }
+        return "INSERT INTO " + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")";
+    }
+
+    // "UPDATE <table> SET <a> = ?, <b> = ? WHERE <key> = ?" for the named columns, with the
+    // row's values of those columns and of the key appended to params.
+    std::string updateOf(const Row& row, const std::vector<const char*>& names, const char* key,
+                         RowKit::CSQLite3Params& params) const
+    {
+        std::string sql = "UPDATE " + table_ + " SET ";
+        for (size_t i = 0; i < names.size(); ++i) {
+            const RowColumn<Row>& column = find(names[i]);
+            sql += i == 0 ? "" : ", ";
+            sql += std::string(column.name) + " = ?";
+            params.push_back(valueOf(row, column));
+        }
+        const RowColumn<Row>& keyColumn = find(key);
+        params.push_back(valueOf(row, keyColumn));
+        return sql + " WHERE " + keyColumn.name + " = ?";
+    }
+
+    // Reads every column of the record set's current row into `row`, by column name.
+    void read(const RowKit::CSQLite3Recordset& records, Row& row) const
+    {
+        for (const RowColumn<Row>& column : columns_) {
+            if (column.text != nullptr) {
+                row.*column.text = records.GetString(column.name);
+            } else {
+                row.*column.number = records.GetInt(column.name);
+            }
+        }
+    }
+
+    // Appends a row read from each remaining row of the record set.
+    void readAll(RowKit::CSQLite3Recordset& records, std::vector<Row>& rows) const
+    {
+        for (; !records.IsEOF(); records.Next()) {
+            Row row;
+            read(records, row);
+            rows.push_back(std::move(row));
+        }
+    }
+
+private:
+    static RowKit::CSQLite3Param valueOf(const Row& row, const RowColumn<Row>& column)
+    {
+        if (column.text != nullptr) {
+            return RowKit::CSQLite3Param(row.*column.text);
+        }
+        return RowKit::CSQLite3Param(row.*column.number);
+    }
+
+    const RowColumn<Row>& find(const char* name) const
+    {
+        for (const RowColumn<Row>& column : columns_) {
+            if (std::string(column.name) == name) {
+                return column;
+            }
+        }
+        throw std::logic_error(std::string("no column ") + name + " in " + table_);
+    }
+
+    std::string table_;
+    std::vector<RowColumn<Row>> columns_;
+};
+
+}  // namespace visitorserver
