@@ -139,8 +139,6 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         return deviceReply<protocol::DagPassThroughRspData>(*row, guid,
                                                             devices_.answerCommand(guid, request.command));
     }
-    case courier::RequestKind::FindPersonByCardNo:
-        break;  // the host keeps no persons yet: answered as an unknown request below
     }
     return {returnText(kUnknownRequest, "unknown request")};
 }

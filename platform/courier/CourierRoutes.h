@@ -27,7 +27,6 @@ enum class RequestKind {
     AccessBatchPassThrough,  // accessParamComm::batchPassThroughRequest
     AccessDagPassThrough,    // accessParamComm::dagThroughRequest
     VisitorDagPassThrough,   // VisitorDagComm::dagThroughRequest
-    FindPersonByCardNo,      // InternalFindPersonbyCardNoComm
 };
 
 // How a request's record travels in the body.
@@ -84,11 +83,6 @@ constexpr Route kRoutes[] = {
     {RequestKind::VisitorDagPassThrough, "VisitorDagComm::dagThroughRequest",
      "/Orbit/v1/framework/visitorTerminal/passThrough", HTTP_POST,
      BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
-    // The owner of a card, with the owner's data: the reply's "data" is {"cardInfowithPguid",
-    // "personnelResp"}.
-    {RequestKind::FindPersonByCardNo, "InternalFindPersonbyCardNoComm",
-     "/Orbit/v1/framework/personnel/cardQuery", HTTP_POST,
-     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
 };
 
 // The member of a RecordForDevice body that names the device.

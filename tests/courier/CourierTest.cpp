@@ -22,7 +22,6 @@
 #include "courier/ComponentRegisterComm.h"
 #include "courier/CourierRoutes.h"
 #include "courier/GetComponentIDComm.h"
-#include "courier/InternalFindPersonbyCardNoComm.h"
 #include "courier/MessagesComm.h"
 #include "courier/PermissionRegisterComm.h"
 #include "courier/VisitorDagComm.h"
@@ -120,21 +119,6 @@ bool queryComponents()
     return courier::CGetComponentIDComm::request(ids, pcLogoff());
 }
 
-protocol::personnelcommon::CardQueryCondition employeeCard()
-{
-    protocol::personnelcommon::CardQueryCondition condition;
-    condition.personnelInfo = true;
-    condition.queryType = "basic";
-    condition.cardNo = "12345678";
-    return condition;
-}
-
-bool findCardOwner()
-{
-    protocol::personnelcommon::CardInfowithPguidData owner;
-    return courier::InternalFindPersonbyCardNoComm::request(owner, employeeCard());
-}
-
 protocol::BatchPassThroughReq firstBatchExchange()
 {
     protocol::BatchPassThroughReq request;
@@ -220,8 +204,6 @@ std::vector<TypedRequest> typedRequests()
              return courier::VisitorDagComm::dagThroughRequest(faceReaderQuery(), "ACS1", reply, 0);
          },
          kDagBody},
-        {"card owner", RequestKind::FindPersonByCardNo, findCardOwner,
-         protocol::ToRootedJsonString(employeeCard(), "cardQueryCondition")},
     };
 }
 
