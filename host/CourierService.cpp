@@ -5,9 +5,11 @@
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/JsonText.h"
 #include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/PassThroughRecords.h"
 #include "JSONStruct/RegistrationRecords.h"
+#include "courier/CourierRecords.h"
 #include "courier/CourierRoutes.h"
 #include "keel/Log.h"
 
@@ -138,6 +140,40 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         const std::string guid = deviceGuidOf(body);
         return deviceReply<protocol::DagPassThroughRspData>(*row, guid,
                                                             devices_.answerCommand(guid, request.command));
+    }
+    case courier::RequestKind::AccessTotalCapability:
+    case courier::RequestKind::AccessAcsCapability: {
+        courier::DeviceCapabilityQuery query;
+        if (!protocol::TParseJSONStr(query, body)) {
+            return {badBody(*row)};
+        }
+        const std::string guid = deviceGuidOf(body);
+        if (row->kind == courier::RequestKind::AccessTotalCapability) {
+            return deviceReply<courier::AccessControlCapabilityData>(
+                *row, guid, devices_.answerCapability(guid, courier::kAccessControlCapability));
+        }
+        return deviceReply<courier::AcsAbilityCapabilityData>(
+            *row, guid, devices_.answerCapability(guid, courier::kAcsAbilityCapability));
+    }
+    case courier::RequestKind::PicStorage: {
+        protocol::PicStorageSource source;
+        if (!protocol::TParseJSONStr(source, body)) {
+            return {badBody(*row)};
+        }
+        auto picture = std::make_shared<courier::PictureData>();
+        if (!devices_.picture(source.picUrl, picture->pictureData)) {
+            return {returnText(kUnknownPicture, "no such picture")};
+        }
+        return {success(picture)};
+    }
+    case courier::RequestKind::DeviceList: {
+        protocol::DeviceQueryCondition condition;
+        if (!protocol::TParseJSONStr(condition, body)) {
+            return {badBody(*row)};
+        }
+        auto list = std::make_shared<protocol::DeviceResponseListData>();
+        list->deviceResponseList = devices_.listing(condition.deviceCategoryFilterList);
+        return {success(list)};
     }
     }
     return {returnText(kUnknownRequest, "unknown request")};

@@ -14,6 +14,7 @@ const Keel::Error::ErrorCode kBadRequestBody(60, 3);  // the body does not carry
 const Keel::Error::ErrorCode kUnknownRequest(60, 4);  // no row of the URL table has that URL
 const Keel::Error::ErrorCode kUnknownDevice(60, 5);   // a pass-through names no simulated device
 const Keel::Error::ErrorCode kNoDeviceReply(60, 6);   // the device has no scripted reply left for the command
+const Keel::Error::ErrorCode kUnknownPicture(60, 8);  // the picture storage has no picture at that address
 
 // The reply to a typed request and how long after the request it is due.
 struct CourierAnswer {
@@ -32,7 +33,8 @@ public:
     // Applies the typed request `url` with `body` that came from `peer` and gives the reply: a
     // protocol::ReturnData text, "code" "0-0" and "msg" "success" (with the reply record as
     // "data" where the request has one), a device's scripted reply, or a failure code
-    // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply) and its msg.
+    // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply, kUnknownPicture) and its
+    // msg.
     CourierAnswer answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body);
 
 private:

@@ -207,6 +207,49 @@ struct CGateway::Impl {
         respond(res, 200, deviceScriptJson(guid, script));
     }
 
+    // POST /host/devices/{guid}/capability: {"capability", "code", "data"}.
+    void setDeviceCapability(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string guid = req.matches[1];
+        std::string capability;
+        ScriptedReply reply;
+        std::string error;
+        if (!parseCapabilityAnswer(req.body, capability, reply, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setCapability(guid, capability, reply);
+        respond(res, 200, textsJson({{"guid", guid}, {"capability", capability}}));
+    }
+
+    // POST /host/devices/{guid}/listing: the device's entry in the device list.
+    void setDeviceListing(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string guid = req.matches[1];
+        protocol::DeviceResponse listing;
+        std::string error;
+        if (!parseListing(req.body, listing, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setListing(guid, listing);
+        respond(res, 200, textsJson({{"guid", guid}}));
+    }
+
+    // POST /host/pictures: {"picUrl", "pictureData"}.
+    void setPicture(const httplib::Request& req, httplib::Response& res)
+    {
+        std::string picUrl;
+        std::string base64;
+        std::string error;
+        if (!parsePicture(req.body, picUrl, base64, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setPicture(picUrl, base64);
+        respond(res, 200, textsJson({{"picUrl", picUrl}}));
+    }
+
     void addRoutes()
     {
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -237,6 +280,11 @@ struct CGateway::Impl {
         });
         server.Post(R"(/host/devices/([^/]+)/script)",
                     [this](const httplib::Request& req, httplib::Response& res) { setDeviceScript(req, res); });
+        server.Post(R"(/host/devices/([^/]+)/capability)",
+                    [this](const httplib::Request& req, httplib::Response& res) { setDeviceCapability(req, res); });
+        server.Post(R"(/host/devices/([^/]+)/listing)",
+                    [this](const httplib::Request& req, httplib::Response& res) { setDeviceListing(req, res); });
+        server.Post("/host/pictures", [this](const httplib::Request& req, httplib::Response& res) { setPicture(req, res); });
         const std::string switchPath = "/host/test/typed-request";
         server.Post(switchPath, [this](const httplib::Request& req, httplib::Response& res) { setSwitch(req, res); });
         server.Get(switchPath, [this](const httplib::Request&, httplib::Response& res) {

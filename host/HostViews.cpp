@@ -126,6 +126,15 @@ std::string deviceScriptJson(const std::string& guid, const DeviceScript& script
     return printed(object);
 }
 
+std::string textsJson(const std::map<std::string, std::string>& members)
+{
+    JsonPtr object(cJSON_CreateObject());
+    for (const auto& [key, value] : members) {
+        cJSON_AddStringToObject(object.get(), key.c_str(), value.c_str());
+    }
+    return printed(object);
+}
+
 std::string errorJson(const std::string& message)
 {
     JsonPtr object(cJSON_CreateObject());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ std::string switchJson(const TypedRequestSwitch& typedRequest);
 std::string deliveryJson(const std::string& type, const std::vector<std::string>& components);
 // {"guid", "command", "replies" (how many), "delayMs"}
 std::string deviceScriptJson(const std::string& guid, const DeviceScript& script);
+// An object of text members, in key order: what a gateway route stored, e.g. {"guid", "capability"}.
+std::string textsJson(const std::map<std::string, std::string>& members);
 // {"error": message}
 std::string errorJson(const std::string& message);
 

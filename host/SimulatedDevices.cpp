@@ -1,7 +1,11 @@
 #include "host/SimulatedDevices.h"
 
+#include <algorithm>
+
 #include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/JsonText.h"
+#include "courier/CourierRecords.h"
+#include "keel/Encrypt.h"
 
 namespace frameworkhost {
 namespace {
@@ -114,6 +118,70 @@ DeviceAnswer CSimulatedDevices::answerBatch(const std::string& guid, const proto
     return answer;
 }
 
+void CSimulatedDevices::setCapability(const std::string& guid, const std::string& capability, const ScriptedReply& reply)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_[guid].capabilities[capability] = reply;
+}
+
+DeviceAnswer CSimulatedDevices::answerCapability(const std::string& guid, const std::string& capability)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    DeviceAnswer answer;
+    const auto device = devices_.find(guid);
+    if (device == devices_.end()) {
+        return answer;
+    }
+    const auto reply = device->second.capabilities.find(capability);
+    if (reply == device->second.capabilities.end()) {
+        answer.outcome = DeviceAnswer::NoReplyLeft;
+        return answer;
+    }
+    answer.outcome = DeviceAnswer::Replied;
+    answer.reply = reply->second;
+    return answer;
+}
+
+void CSimulatedDevices::setListing(const std::string& guid, const protocol::DeviceResponse& listing)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Device& device = devices_[guid];
+    device.listed = true;
+    device.listing = listing;
+    device.listing.guid = guid;
+}
+
+std::vector<protocol::DeviceResponse> CSimulatedDevices::listing(const std::vector<int32_t>& categories)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<protocol::DeviceResponse> out;
+    for (const auto& [guid, device] : devices_) {
+        const bool wanted = categories.empty() || std::find(categories.begin(), categories.end(),
+                                                            device.listing.deviceCategory) != categories.end();
+        if (device.listed && wanted) {
+            out.push_back(device.listing);
+        }
+    }
+    return out;
+}
+
+void CSimulatedDevices::setPicture(const std::string& picUrl, const std::string& base64)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pictures_[picUrl] = base64;
+}
+
+bool CSimulatedDevices::picture(const std::string& picUrl, std::string& base64)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = pictures_.find(picUrl);
+    if (found == pictures_.end()) {
+        return false;
+    }
+    base64 = found->second;
+    return true;
+}
+
 bool parseDeviceScript(const std::string& body, DeviceScript& script, std::string& error)
 {
     const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
@@ -146,6 +214,51 @@ bool parseDeviceScript(const std::string& body, DeviceScript& script, std::strin
         error = "\"delayMs\" must be a number of 0 or more";
         return false;
     }
+    return true;
+}
+
+bool parseCapabilityAnswer(const std::string& body, std::string& capability, ScriptedReply& reply, std::string& error)
+{
+    const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
+    if (!root || !cJSON_IsObject(root.get())) {
+        error = "the body must be a JSON object";
+        return false;
+    }
+    const cJSON* name = cJSON_GetObjectItemCaseSensitive(root.get(), "capability");
+    if (!cJSON_IsString(name) || (std::string(name->valuestring) != courier::kAccessControlCapability &&
+                                  std::string(name->valuestring) != courier::kAcsAbilityCapability)) {
+        error = "\"capability\" must be \"AccessControl\" or \"AcsAbility\"";
+        return false;
+    }
+    capability = name->valuestring;
+    reply = ScriptedReply();
+    return readReply(root.get(), reply, error);
+}
+
+bool parseListing(const std::string& body, protocol::DeviceResponse& listing, std::string& error)
+{
+    const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
+    if (!root || !cJSON_IsObject(root.get())) {
+        error = "the body must be a JSON object";
+        return false;
+    }
+    listing = protocol::DeviceResponse();
+    listing.Parse(root.get());
+    return true;
+}
+
+bool parsePicture(const std::string& body, std::string& picUrl, std::string& base64, std::string& error)
+{
+    const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
+    const cJSON* url = root ? cJSON_GetObjectItemCaseSensitive(root.get(), "picUrl") : nullptr;
+    const cJSON* data = root ? cJSON_GetObjectItemCaseSensitive(root.get(), "pictureData") : nullptr;
+    std::string bytes;
+    if (!cJSON_IsString(url) || !cJSON_IsString(data) || !Keel::Encrypt::Base64Decode(bytes, data->valuestring)) {
+        error = "the body must be {\"picUrl\": \"...\", \"pictureData\": \"<Base64>\"}";
+        return false;
+    }
+    picUrl = url->valuestring;
+    base64 = data->valuestring;
     return true;
 }
 

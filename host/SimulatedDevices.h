@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/PassThroughRecords.h"
 #include "keel/Error.h"
 
@@ -38,12 +39,30 @@ struct DeviceAnswer {
 };
 
 // The access-control devices and visitor terminals the host simulates, by guid. A device comes
-// into being with its first script and keeps one script per command; the device pass-through
-// requests of the components are answered from them. A batch is tied to its command by the
-// batch "guid" of the device's first reply, so its follow-ups (which carry only that guid) draw
-// on the same script until a reply says "isFinish". Thread-safe.
+// into being with its first script, capability answer or listing and keeps one script per
+// command; the device pass-through requests of the components are answered from them. A batch is
+// tied to its command by the batch "guid" of the device's first reply, so its follow-ups (which
+// carry only that guid) draw on the same script until a reply says "isFinish". Beside the
+// devices, the pictures of the framework's picture storage that the devices' visitors refer to.
+// Thread-safe.
 class CSimulatedDevices {
 public:
+    // Gives device `guid` its answer to the query of `capability` ("AccessControl" or
+    // "AcsAbility"): the code and the "data" object ({"AccessControl": {...}}), given every time.
+    void setCapability(const std::string& guid, const std::string& capability, const ScriptedReply& reply);
+    // The device's answer to a capability query: UnknownDevice, NoReplyLeft when it has no answer
+    // for that capability, else Replied.
+    DeviceAnswer answerCapability(const std::string& guid, const std::string& capability);
+    // Lists device `guid` in the framework's device list as `listing` (its "guid" becomes guid).
+    void setListing(const std::string& guid, const protocol::DeviceResponse& listing);
+    // The listed devices whose "deviceCategory" is one of categories (all when it is empty), in
+    // guid order.
+    std::vector<protocol::DeviceResponse> listing(const std::vector<int32_t>& categories);
+    // The stored picture named by picUrl, as Base64.
+    void setPicture(const std::string& picUrl, const std::string& base64);
+    // False when no picture has that address.
+    bool picture(const std::string& picUrl, std::string& base64);
+
     // Gives device `guid` `script` for script.command, replacing an earlier one for that command
     // (whose unused replies are dropped).
     void setScript(const std::string& guid, const DeviceScript& script);
@@ -62,12 +81,16 @@ private:
     struct Device {
         std::map<int32_t, Running> scripts;         // by command
         std::map<std::string, int32_t> openBatches;  // batch guid -> command
+        std::map<std::string, ScriptedReply> capabilities;
+        bool listed = false;
+        protocol::DeviceResponse listing;
     };
     // The next reply of `command`'s script on `device`; the caller holds mutex_.
     static DeviceAnswer nextReply(Device& device, int32_t command);
 
     std::mutex mutex_;
     std::map<std::string, Device> devices_;
+    std::map<std::string, std::string> pictures_;  // picUrl -> Base64
 };
 
 // Reads the body of POST /host/devices/{guid}/script: {"command": N, "replies": [{"code":
@@ -75,5 +98,18 @@ private:
 // an array of objects, each with an optional "code" (an error code's text, default "0-0") and an
 // optional "data" object; "delayMs" is optional (0) and not negative. False with `error` set.
 bool parseDeviceScript(const std::string& body, DeviceScript& script, std::string& error);
+
+// Reads the body of POST /host/devices/{guid}/capability: {"capability": "AccessControl" or
+// "AcsAbility", "code": "<code text>", "data": {...}}; "code" and "data" as in a script's reply.
+bool parseCapabilityAnswer(const std::string& body, std::string& capability, ScriptedReply& reply,
+                           std::string& error);
+
+// Reads the body of POST /host/devices/{guid}/listing: an object with the members of a
+// protocol::DeviceResponse ("deviceCategory", "loginIp", "loginPort", ...).
+bool parseListing(const std::string& body, protocol::DeviceResponse& listing, std::string& error);
+
+// Reads the body of POST /host/pictures: {"picUrl": "...", "pictureData": "<Base64>"}, both
+// required, the data valid Base64.
+bool parsePicture(const std::string& body, std::string& picUrl, std::string& base64, std::string& error);
 
 }  // namespace frameworkhost

@@ -27,6 +27,10 @@ enum class RequestKind {
     AccessBatchPassThrough,  // accessParamComm::batchPassThroughRequest
     AccessDagPassThrough,    // accessParamComm::dagThroughRequest
     VisitorDagPassThrough,   // VisitorDagComm::dagThroughRequest
+    AccessTotalCapability,   // accessCapabilityComm::requestTotalCapability
+    AccessAcsCapability,     // accessCapabilityComm::requestAcsCapability
+    PicStorage,              // CInternalCGetPicFromPicStorage
+    DeviceList,              // CInteralGetAllDeviceInfo
 };
 
 // How a request's record travels in the body.
@@ -83,6 +87,23 @@ constexpr Route kRoutes[] = {
     {RequestKind::VisitorDagPassThrough, "VisitorDagComm::dagThroughRequest",
      "/Orbit/v1/framework/visitorTerminal/passThrough", HTTP_POST,
      BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+    // A device's capabilities, which the framework reads from the device: the body's record is
+    // courier::DeviceCapabilityQuery, the reply's "data" {"AccessControl": {...}}, respectively
+    // {"AcsAbility": {...}} (courier/CourierRecords.h).
+    {RequestKind::AccessTotalCapability, "accessCapabilityComm::requestTotalCapability",
+     "/Orbit/v1/framework/accessControl/capability/accessControl", HTTP_POST,
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+    {RequestKind::AccessAcsCapability, "accessCapabilityComm::requestAcsCapability",
+     "/Orbit/v1/framework/accessControl/capability/acsAbility", HTTP_POST,
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+    // A stored picture: the reply's "data" is {"pictureData": "<the bytes in Base64>"}.
+    {RequestKind::PicStorage, "CInternalCGetPicFromPicStorage",
+     "/Orbit/v1/framework/picture/storage", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 15000, true},
+    // The devices that match a condition: the reply's "data" is {"deviceResponseList": [...]}.
+    {RequestKind::DeviceList, "CInteralGetAllDeviceInfo",
+     "/Orbit/v1/framework/device/list", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
 };
 
 // The member of a RecordForDevice body that names the device.

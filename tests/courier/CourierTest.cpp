@@ -18,10 +18,13 @@
 #include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/RootedJsonString.h"
+#include "courier/AccessCapabilityComm.h"
 #include "courier/AccessParamComm.h"
 #include "courier/ComponentRegisterComm.h"
 #include "courier/CourierRoutes.h"
 #include "courier/GetComponentIDComm.h"
+#include "courier/InteralGetAllDeviceInfo.h"
+#include "courier/InternalCGetPicFromPicStorage.h"
 #include "courier/MessagesComm.h"
 #include "courier/PermissionRegisterComm.h"
 #include "courier/VisitorDagComm.h"
@@ -119,6 +122,53 @@ bool queryComponents()
     return courier::CGetComponentIDComm::request(ids, pcLogoff());
 }
 
+bool queryAccessControl()
+{
+    protocol::AccessControl capability;
+    std::string code;
+    return courier::accessCapabilityComm::requestTotalCapability(capability, "ACS1", code);
+}
+
+bool queryAcsAbility()
+{
+    protocol::CommonAcsAbility ability;
+    return courier::accessCapabilityComm::requestAcsCapability(ability, "ACS1");
+}
+
+protocol::PicStorageSource faceUrl()
+{
+    protocol::PicStorageSource source;
+    source.picUrl = "pic://faces/R1";
+    return source;
+}
+
+bool fetchPicture()
+{
+    std::string picture;
+    return courier::CInternalCGetPicFromPicStorage::request(picture, faceUrl());
+}
+
+protocol::DeviceQueryCondition visitorTerminals()
+{
+    protocol::DeviceQueryCondition condition;
+    condition.queryType = 2;
+    condition.deviceCategoryFilterList = {108};
+    return condition;
+}
+
+bool listDevices()
+{
+    protocol::DeviceResponseListData devices;
+    return courier::CInteralGetAllDeviceInfo::request(devices, visitorTerminals());
+}
+
+// A capability query's body: the device's guid beside the query naming the capability.
+std::string capabilityBody(const char* capability)
+{
+    return std::string("{\n\t\"deviceGuid\":\t\"ACS1\",\n\t\"capabilityQuery\":\t{\n\t\t\"capability\":\t\"") +
+           capability + "\"\n\t}\n}";
+}
+
 protocol::BatchPassThroughReq firstBatchExchange()
 {
     protocol::BatchPassThroughReq request;
@@ -204,6 +254,13 @@ std::vector<TypedRequest> typedRequests()
              return courier::VisitorDagComm::dagThroughRequest(faceReaderQuery(), "ACS1", reply, 0);
          },
          kDagBody},
+        {"supported functions", RequestKind::AccessTotalCapability, queryAccessControl,
+         capabilityBody("AccessControl")},
+        {"access-control ability", RequestKind::AccessAcsCapability, queryAcsAbility, capabilityBody("AcsAbility")},
+        {"stored picture", RequestKind::PicStorage, fetchPicture,
+         protocol::ToRootedJsonString(static_cast<const protocol::IInboundData&>(faceUrl()), "picStorageSource")},
+        {"device list", RequestKind::DeviceList, listDevices,
+         protocol::ToRootedJsonString(visitorTerminals(), "deviceQueryCondition")},
     };
 }
 
@@ -371,6 +428,86 @@ TEST_F(Courier, TheComponentQueryReadsItsReplyData)
             EXPECT_EQ(Keel::Error::GetLastError(), row.lastError);
         }
     }
+}
+
+// A capability fills its record only from a successful answer; the supported functions' error
+// text is the exchange's code either way.
+TEST_F(Courier, ACapabilityQueryFillsItsRecordOnlyOnSuccess)
+{
+    struct Row {
+        const char* name;
+        std::optional<ErrorCode> clientFailure;
+        std::string body;
+        bool ok;
+        const char* code;
+        const char* userInfo;
+        int doorMax;
+    };
+    const Row rows[] = {
+        {"answered", std::nullopt,
+         R"({"code": "0-0", "data": {"AccessControl": {"isSupportUserInfo": "true"}, "AcsAbility": {"doorNo": {"min": 1, "max": 4}}}})",
+         true, "0-0", "true", 4},
+        {"unreachable, with data", ErrorCode(60, 13001),
+         R"({"code": "60-13001", "data": {"AccessControl": {"isSupportUserInfo": "true"}, "AcsAbility": {"doorNo": {"min": 1, "max": 4}}}})",
+         false, "60-13001", "kept", 9},
+        {"no answer in time", ErrorCode(67, 1015), "", false, "67-1015", "kept", 9},
+    };
+    client->answer.headers["Content-Type"] = courier::kJsonContentType;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        client->failure = row.clientFailure;
+        client->answer.body = row.body;
+        protocol::AccessControl capability;
+        capability.isSupportUserInfo = "kept";
+        std::string code;
+        EXPECT_EQ(courier::accessCapabilityComm::requestTotalCapability(capability, "ACS1", code), row.ok);
+        EXPECT_EQ(code, row.code);
+        EXPECT_EQ(capability.isSupportUserInfo, row.userInfo);
+
+        protocol::CommonAcsAbility ability;
+        ability.doorNo.max = 9;
+        EXPECT_EQ(courier::accessCapabilityComm::requestAcsCapability(ability, "ACS1"), row.ok);
+        EXPECT_EQ(ability.doorNo.max, row.doorMax);
+    }
+}
+
+TEST_F(Courier, AStoredPictureComesBackAsItsRawBytes)
+{
+    struct Row {
+        const char* name;
+        std::optional<ErrorCode> clientFailure;
+        std::string body;
+        bool ok;
+        std::string picture;
+    };
+    const Row rows[] = {
+        {"bytes with a NUL", std::nullopt, R"({"code": "0-0", "data": {"pictureData": "/9gAAQ=="}})", true,
+         std::string("\xff\xd8\x00\x01", 4)},
+        {"no such picture", ErrorCode(60, 8), R"({"code": "60-8", "data": {"pictureData": "/9gAAQ=="}})", false, ""},
+        {"not Base64", std::nullopt, R"({"code": "0-0", "data": {"pictureData": "**"}})", false, ""},
+    };
+    client->answer.headers["Content-Type"] = courier::kJsonContentType;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        client->failure = row.clientFailure;
+        client->answer.body = row.body;
+        std::string picture = "kept";
+        EXPECT_EQ(courier::CInternalCGetPicFromPicStorage::request(picture, faceUrl()), row.ok);
+        EXPECT_EQ(picture, row.picture);
+    }
+}
+
+TEST_F(Courier, TheDeviceListReadsItsReplyData)
+{
+    client->answer.headers["Content-Type"] = courier::kJsonContentType;
+    client->answer.body =
+        R"({"code": "0-0", "data": {"deviceResponseList": [{"guid": "T1", "loginIp": "10.0.0.5", "loginPort": 8000}]}})";
+    protocol::DeviceResponseListData devices;
+    ASSERT_TRUE(courier::CInteralGetAllDeviceInfo::request(devices, visitorTerminals()));
+    ASSERT_EQ(devices.deviceResponseList.size(), 1u);
+    EXPECT_EQ(devices.deviceResponseList[0].guid, "T1");
+    EXPECT_EQ(devices.deviceResponseList[0].loginIp, "10.0.0.5");
+    EXPECT_EQ(devices.deviceResponseList[0].loginPort, 8000);
 }
 
 TEST(CourierLifecycle, RequestsFailWithoutAClientAndANullClientIsRefused)

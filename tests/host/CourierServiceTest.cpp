@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/PassThroughRecords.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "JSONStruct/RootedJsonString.h"
+#include "courier/CourierRecords.h"
 #include "courier/CourierRoutes.h"
 #include "host/SimulatedDevices.h"
 
@@ -49,6 +51,14 @@ std::string bodyOf(RequestKind kind)
     case RequestKind::AccessDagPassThrough:
     case RequestKind::VisitorDagPassThrough:
         return R"({"deviceGuid": "ACS1", "dagPassThroughReq": {"command": 2250, "inBuffer": "2"}})";
+    case RequestKind::AccessTotalCapability:
+        return R"({"deviceGuid": "ACS1", "capabilityQuery": {"capability": "AccessControl"}})";
+    case RequestKind::AccessAcsCapability:
+        return R"({"deviceGuid": "ACS1", "capabilityQuery": {"capability": "AcsAbility"}})";
+    case RequestKind::PicStorage:
+        return R"({"picStorageSource": {"picUrl": "pic://faces/R1"}})";
+    case RequestKind::DeviceList:
+        return R"({"deviceQueryCondition": {"queryType": 2, "deviceCategoryFilterList": [108]}})";
     }
     return "";
 }
@@ -77,6 +87,10 @@ protected:
         // What the rows' device requests find: one reply for the batch, one for each single command.
         devices_.setScript("ACS1", script(8201, {{"0-0", "{}"}}));
         devices_.setScript("ACS1", script(2250, {{"0-0", "{}"}, {"0-0", "{}"}}));
+        // What the capability, picture and device-list rows find.
+        devices_.setCapability("ACS1", "AccessControl", {{}, R"({"AccessControl": {"isSupportUserInfo": "true"}})"});
+        devices_.setCapability("ACS1", "AcsAbility", {{}, R"({"AcsAbility": {"doorNo": {"min": 1, "max": 2}}})"});
+        devices_.setPicture("pic://faces/R1", "AAEC");
     }
 
     // The code of a reply text.
@@ -174,6 +188,96 @@ TEST_F(CourierService, ADeviceAnswersFromItsScriptInOrderAndThenFails)
     // A new script for the command starts over.
     devices_.setScript("VT1", script(8201, {{"0-0", ""}}));
     EXPECT_EQ(codeOf(service_.answer(peer_, batchUrl, batch).body), "0-0");
+}
+
+// Capabilities and listings are a device's standing answers; pictures are kept by address.
+TEST_F(CourierService, DevicesAnswerCapabilitiesListingsAndPictures)
+{
+    const std::string accessControl = courier::route(RequestKind::AccessTotalCapability).path;
+    const std::string acsAbility = courier::route(RequestKind::AccessAcsCapability).path;
+    const std::string picture = courier::route(RequestKind::PicStorage).path;
+    const std::string deviceList = courier::route(RequestKind::DeviceList).path;
+    devices_.setCapability("OFF1", "AccessControl", {{60, 13001}, ""});
+    devices_.setScript("VT1", script(11000, {}));
+    protocol::DeviceResponse terminal;
+    terminal.deviceCategory = 108;
+    terminal.loginIp = "10.0.0.5";
+    terminal.loginPort = 8000;
+    devices_.setListing("VT1", terminal);
+    protocol::DeviceResponse controller;
+    controller.deviceCategory = 102;
+    devices_.setListing("ACS1", controller);
+
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string body;
+        const char* code;
+    };
+    const Row rows[] = {
+        {"the same answer again", accessControl, bodyOf(RequestKind::AccessTotalCapability), "0-0"},
+        {"a device that cannot be reached", accessControl,
+         R"({"deviceGuid": "OFF1", "capabilityQuery": {"capability": "AccessControl"}})", "60-13001"},
+        {"a capability the device has no answer for", acsAbility,
+         R"({"deviceGuid": "OFF1", "capabilityQuery": {"capability": "AcsAbility"}})", "60-6"},
+        {"an unknown device", acsAbility, R"({"deviceGuid": "NOSUCH", "capabilityQuery": {}})", "60-5"},
+        {"an unknown picture", picture, R"({"picStorageSource": {"picUrl": "pic://none"}})", "60-8"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(codeOf(service_.answer(peer_, row.url, row.body).body), row.code) << row.name;
+    }
+
+    auto ability = std::make_shared<courier::AcsAbilityCapabilityData>();
+    ASSERT_TRUE(protocol::ReturnData(ability).Parse(service_.answer(peer_, acsAbility, bodyOf(RequestKind::AccessAcsCapability)).body));
+    EXPECT_EQ(ability->acsAbility.doorNo.max, 2);
+
+    auto stored = std::make_shared<courier::PictureData>();
+    ASSERT_TRUE(protocol::ReturnData(stored).Parse(service_.answer(peer_, picture, bodyOf(RequestKind::PicStorage)).body));
+    EXPECT_EQ(stored->pictureData, "AAEC");
+
+    // Only the listed devices of the asked categories; none asked: every listed device.
+    auto listed = std::make_shared<protocol::DeviceResponseListData>();
+    ASSERT_TRUE(protocol::ReturnData(listed).Parse(service_.answer(peer_, deviceList, bodyOf(RequestKind::DeviceList)).body));
+    ASSERT_EQ(listed->deviceResponseList.size(), 1u);
+    EXPECT_EQ(listed->deviceResponseList[0].guid, "VT1");
+    EXPECT_EQ(listed->deviceResponseList[0].loginIp, "10.0.0.5");
+    EXPECT_EQ(listed->deviceResponseList[0].loginPort, 8000);
+    listed->deviceResponseList.clear();
+    ASSERT_TRUE(protocol::ReturnData(listed).Parse(
+        service_.answer(peer_, deviceList, R"({"deviceQueryCondition": {"queryType": 2}})").body));
+    EXPECT_EQ(listed->deviceResponseList.size(), 2u);
+}
+
+TEST(DeviceInventory, TheGatewaysBodiesAreReadOrRefused)
+{
+    std::string capability;
+    frameworkhost::ScriptedReply reply;
+    std::string error;
+    ASSERT_TRUE(frameworkhost::parseCapabilityAnswer(
+        R"({"capability": "AcsAbility", "code": "60-13001", "data": {"AcsAbility": {}}})", capability, reply, error))
+        << error;
+    EXPECT_EQ(capability, "AcsAbility");
+    EXPECT_EQ(reply.code, Keel::Error::ErrorCode(60, 13001));
+    EXPECT_EQ(reply.data, "{\n\t\"AcsAbility\":\t{\n\t}\n}");
+    for (const char* body : {"", "[]", R"({"code": "0-0"})", R"({"capability": "Door"})",
+                             R"({"capability": "AccessControl", "code": "busy"})",
+                             R"({"capability": "AccessControl", "data": []})"}) {
+        EXPECT_FALSE(frameworkhost::parseCapabilityAnswer(body, capability, reply, error)) << body;
+    }
+
+    protocol::DeviceResponse listing;
+    ASSERT_TRUE(frameworkhost::parseListing(R"({"deviceCategory": 108, "loginPort": 8000})", listing, error));
+    EXPECT_EQ(listing.deviceCategory, 108);
+    EXPECT_FALSE(frameworkhost::parseListing("[1]", listing, error));
+
+    std::string url;
+    std::string base64;
+    ASSERT_TRUE(frameworkhost::parsePicture(R"({"picUrl": "pic://1", "pictureData": "AAEC"})", url, base64, error));
+    EXPECT_EQ(url, "pic://1");
+    EXPECT_EQ(base64, "AAEC");
+    for (const char* body : {"{}", R"({"picUrl": "pic://1"})", R"({"picUrl": "pic://1", "pictureData": "A*"})"}) {
+        EXPECT_FALSE(frameworkhost::parsePicture(body, url, base64, error)) << body;
+    }
 }
 
 TEST(DeviceScript, IsReadFromTheGatewaysBody)

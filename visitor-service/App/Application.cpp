@@ -18,6 +18,7 @@
 #include "JSONStruct/LPC.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "Logic/AccessDownload/OberverNotifyManager.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
 #include "keel/Encrypt.h"
@@ -177,9 +178,11 @@ bool CApplication::initDatabase()
 //   4. AutoTaskManager::stop
 //   5. the delegate pool's stop    the HTTP-style requests under way finish and reply
 //   6. the steal pool's stop       the IPC-method, notification and cron tasks under way finish
-//   7. CCmdManager::clear          the route and method tables emptied
-//   8. lpcUnInit                   the communication layer and the IPC library released
-//   9. the notify loop's Stop
+//   7. the download manager's stop the record in progress finishes, notifies and stores its
+//                                  result; records still queued are dropped
+//   8. CCmdManager::clear          the route and method tables emptied
+//   9. lpcUnInit                   the communication layer and the IPC library released
+//  10. the notify loop's Stop
 // so no worker ever finds the tables empty or the link released, and a failed start-up stops
 // exactly what it had started (a half-done IPC link included).
 bool CApplication::initLogical()
@@ -193,6 +196,9 @@ bool CApplication::initLogical()
     stops.addUnInitFun(&lpcUnInit);
     auto& commands = Keel::CSingleton<CCmdManager>::Instance();
     stops.addUnInitFun(&CCmdManager::clear, &commands);
+    auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    downloads.start();
+    stops.addUnInitFun(&VisitorAccessDownloadManager::stop, &downloads);
 
     auto& stealPool = Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance();
     stealPool.start(kPoolThreads);

@@ -10,8 +10,9 @@ namespace visitorserver {
 // No state; any thread. One per process: Keel::CSingleton<CPermissionLogic>::Instance().
 class CPermissionLogic : public Keel::CNoncopyable {
 public:
-    // Queues every visitor record id of the body for download (command 3); no data. A body that
-    // does not parse or check leaves reply empty.
+    // Queues every visitor record id of the body for download (command 3, by the record's
+    // status), in body order; no data. A body that is not the record is answered 31-7
+    // "Parse Json Failed." and queues nothing.
     void downloadPermission(std::string& reply, const std::string& body);
 
 private:

@@ -1,21 +1,43 @@
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 
+#include <chrono>
+#include <thread>
+
+#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "keel/Log.h"
+
 namespace visitorserver {
+namespace {
 
-class VisitorAccessDownload {};
+constexpr int kThreadInterval = 10;  // BeginThread's argument; the loop paces itself
+constexpr int kIdlePauseMs = 100;    // an empty queue is looked at again after this long
+constexpr int kBusyPauseMs = 10;     // no idle worker: looked at again after this long
+constexpr auto kCompletionPause = std::chrono::milliseconds(100);  // polling the record's devices
 
-VisitorAccessDownloadManager::VisitorAccessDownloadManager() = default;
+}  // namespace
+
+VisitorAccessDownloadManager::VisitorAccessDownloadManager()
+{
+    BeginThread(kThreadInterval);
+    for (int i = 0; i < workerCount_; ++i) {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        workers_.push_back(std::make_unique<VisitorAccessDownload>());
+    }
+}
 
 VisitorAccessDownloadManager::~VisitorAccessDownloadManager()
 {
     stop();
+    std::lock_guard<std::mutex> lock(queueLock_);
+    workers_.clear();
+    queue_.clear();
 }
 
 void VisitorAccessDownloadManager::addDownload(DownloadQueueItem item)
 {
     std::lock_guard<std::mutex> lock(queueLock_);
     queue_.push_back(std::move(item));
-    queued_ = queue_.size();
+    queued_.store(queue_.size(), std::memory_order_release);
 }
 
 void VisitorAccessDownloadManager::addDownload(std::string visitorRecordId, CMDDownload cmd)
@@ -23,24 +45,82 @@ void VisitorAccessDownloadManager::addDownload(std::string visitorRecordId, CMDD
     addDownload(DownloadQueueItem{std::move(visitorRecordId), cmd});
 }
 
-void VisitorAccessDownloadManager::start() {}
+void VisitorAccessDownloadManager::start()
+{
+    if (IsRunning()) {
+        return;
+    }
+    stop_.store(false, std::memory_order_release);
+    BeginThread(kThreadInterval);
+}
 
 void VisitorAccessDownloadManager::stop()
 {
-    stop_ = true;
-    EndThread();
+    if (IsRunning()) {
+        LOG_INFO("Download manager stopping.");
+    }
+    stop_.store(true, std::memory_order_release);
+    EndThread();  // returns once the record in progress is finished and stored
+    std::lock_guard<std::mutex> lock(queueLock_);
+    for (const auto& worker : workers_) {
+        worker->clearDevices();
+    }
+    if (!queue_.empty()) {
+        LOG_WARN("Download manager stopped with [%zu] records still queued; they are dropped.", queue_.size());
+        queue_.clear();
+        queued_.store(0, std::memory_order_release);
+    }
 }
 
 size_t VisitorAccessDownloadManager::queuedCount() const
 {
-    return queued_;
+    return queued_.load(std::memory_order_acquire);
 }
 
-void VisitorAccessDownloadManager::threadProc() {}
+void VisitorAccessDownloadManager::threadProc()
+{
+    while (!stop_.load(std::memory_order_acquire)) {
+        if (queued_.load(std::memory_order_acquire) == 0) {
+            WaitForStop(kIdlePauseMs);
+            continue;
+        }
+        if (!downloadNext()) {
+            WaitForStop(kBusyPauseMs);
+        }
+    }
+}
 
 bool VisitorAccessDownloadManager::downloadNext()
 {
-    return false;
+    // The workers are created under the queue lock by the constructor, which may still be at it.
+    std::unique_lock<std::mutex> lock(queueLock_);
+    VisitorAccessDownload* idle = nullptr;
+    for (const auto& worker : workers_) {
+        if (worker->isFinished()) {
+            worker->clearDevices();  // the previous record's device workers
+            if (idle == nullptr) {
+                idle = worker.get();
+            }
+        }
+    }
+    if (idle == nullptr || queue_.empty()) {
+        return false;
+    }
+
+    const DownloadQueueItem item = queue_.front();
+    idle->setVisitRecordGuid(item.visitorRecordId);
+    idle->setCMDDownload(item.cmd);
+    idle->initData();
+    idle->startDownload();
+    queue_.erase(queue_.begin());
+    queued_.store(queue_.size(), std::memory_order_release);
+
+    // The lock stays held: callers of addDownload wait until this record is done and stored.
+    while (!idle->isFinished()) {
+        std::this_thread::sleep_for(kCompletionPause);
+    }
+    idle->updateDownloadResult();
+    return true;
 }
 
 }  // namespace visitorserver

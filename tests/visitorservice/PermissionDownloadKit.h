@@ -1,0 +1,408 @@
+#pragma once
+// What the permission-download tests share: a framework stand-in behind the communication layer
+// that answers each device's capability, face-reader, batch and picture requests from a script
+// and records what it was sent; a fixture with the visitor tables emptied and a real IPC link to
+// a recording server, which receives the "downloadPermission" notifications; and helpers that
+// store records, groups and doors.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Communication/LpcInterface.h"
+#include "JSONStruct/DeviceListRecords.h"
+#include "JSONStruct/ErrorCodeText.h"
+#include "JSONStruct/JsonText.h"
+#include "JSONStruct/ParseJSONUtil.h"
+#include "JSONStruct/PassThroughRecords.h"
+#include "RouteTestKit.h"
+#include "courier/Courier.h"
+#include "courier/CourierRoutes.h"
+#include "ipcbridge/IpcTestKit.h"
+#include "keel/Encrypt.h"
+#include "keel/Error.h"
+
+namespace downloadtest {
+
+using handlertest::database;
+using handlertest::insertRow;
+
+constexpr auto kPatience = std::chrono::seconds(20);  // only a fault waits this long
+
+// One answer of a device to a batch exchange: the reply envelope's code and the
+// "batchPassThroughRsp" object's text ("" for no data).
+struct BatchAnswer {
+    std::string code = "0-0";
+    std::string rsp;
+};
+
+// One batch exchange as the framework received it.
+struct Exchange {
+    std::string device;
+    protocol::BatchPassThroughReq request;
+};
+
+// How one simulated access-control device answers.
+struct SimDevice {
+    std::string capabilityCode = "0-0";  // of the "AccessControl" query; "60-13001": unreachable
+    std::string userInfo;                // "isSupportUserInfo"
+    std::string fdLib;                   // "isSupportFDLib"
+    int doorMin = 0;                     // "AcsAbility" "doorNo"
+    int doorMax = 0;
+    std::string faceReaders;            // the answer to the face card-reader query (2250)
+    std::map<int, std::string> itemCodes;  // command -> code of every item in a first exchange ("0-0")
+    // When set, answers every exchange instead (the request, and its index among the device's
+    // exchanges).
+    std::function<BatchAnswer(const protocol::BatchPassThroughReq&, size_t)> batch;
+};
+
+// The text of a batch reply that reports every item of request with `code`.
+inline std::string reportAll(const protocol::BatchPassThroughReq& request, const std::string& guid,
+                             const std::string& code, bool finished = true)
+{
+    std::string list;
+    for (const protocol::BatchSendData& item : request.batchSendDataList) {
+        list += (list.empty() ? "" : ",") + std::string("{\"id\": \"") + item.id + "\", \"code\": \"" + code + "\"}";
+    }
+    return "{\"guid\": \"" + guid + "\", \"isFinish\": " + (finished ? "true" : "false") +
+           ", \"batchReturnDataList\": [" + list + "]}";
+}
+
+// What a device answers to an exchange when no script says otherwise: a first exchange reports
+// every item with "0-0" and finishes; a follow-up or cancel just finishes.
+inline BatchAnswer plainAnswer(const protocol::BatchPassThroughReq& request, const std::string& batchGuid)
+{
+    BatchAnswer answer;
+    answer.rsp = request.guid.empty() && !request.cancel
+                     ? reportAll(request, batchGuid, "0-0")
+                     : "{\"guid\": \"" + request.guid + "\", \"isFinish\": true}";
+    return answer;
+}
+
+// A door that device answers wait behind until the test opens it (at most kPatience).
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait_for(lock, kPatience, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// The framework behind courier: answers by the URL table's row, per device, and records every
+// batch exchange. Owned by the communication layer once installed. Thread-safe.
+class ScriptedFramework : public courier::IHTTPClient {
+public:
+    void addDevice(const std::string& guid, const SimDevice& device)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        devices_[guid] = device;
+    }
+    void addPicture(const std::string& url, const std::string& bytes)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pictures_[url] = bytes;
+    }
+    // Runs before each request is answered (on the requesting thread).
+    void onRequest(std::function<void(const std::string& url)> hook)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook_ = std::move(hook);
+    }
+
+    std::vector<Exchange> exchanges(const std::string& device) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<Exchange> out;
+        for (const Exchange& exchange : exchanges_) {
+            if (exchange.device == device) {
+                out.push_back(exchange);
+            }
+        }
+        return out;
+    }
+    // The commands of the device's first exchanges (neither follow-up nor cancel), in order.
+    std::vector<int> commands(const std::string& device) const
+    {
+        std::vector<int> out;
+        for (const Exchange& exchange : exchanges(device)) {
+            if (exchange.request.guid.empty() && !exchange.request.cancel) {
+                out.push_back(exchange.request.command);
+            }
+        }
+        return out;
+    }
+    // The first exchange of `command` on the device (a default request when there is none).
+    protocol::BatchPassThroughReq firstOf(const std::string& device, int command) const
+    {
+        for (const Exchange& exchange : exchanges(device)) {
+            if (exchange.request.guid.empty() && exchange.request.command == command) {
+                return exchange.request;
+            }
+        }
+        ADD_FAILURE() << "device " << device << " was sent no " << command;
+        return protocol::BatchPassThroughReq();
+    }
+
+    bool request(courier::RspInfos& rsp, const courier::RequestParams& params, bool) override
+    {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            hook = hook_;
+        }
+        if (hook) {
+            hook(params.url);
+        }
+        const courier::Route* row = courier::findRoute(params.url);
+        if (row == nullptr) {
+            return answer(rsp, "60-4", "");
+        }
+        const protocol::JsonPtr body = VS_PARSE_JSON_TEXT(params.body);
+        std::string guid;
+        protocol::readTextMember(body.get(), courier::kDeviceGuidKey, guid);
+
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (row->kind == courier::RequestKind::PicStorage) {
+            protocol::PicStorageSource source;
+            protocol::TParseJSONStr(source, params.body);
+            const auto picture = pictures_.find(source.picUrl);
+            if (picture == pictures_.end()) {
+                return answer(rsp, "60-7", "");
+            }
+            std::string base64;
+            Keel::Encrypt::Base64Encode(base64, picture->second);
+            return answer(rsp, "0-0", "{\"pictureData\": \"" + base64 + "\"}");
+        }
+        const auto found = devices_.find(guid);
+        if (found == devices_.end()) {
+            return answer(rsp, "60-5", "");
+        }
+        const SimDevice device = found->second;
+        switch (row->kind) {
+        case courier::RequestKind::AccessTotalCapability:
+            return answer(rsp, device.capabilityCode,
+                          "{\"AccessControl\": {\"isSupportUserInfo\": \"" + device.userInfo +
+                              "\", \"isSupportFDLib\": \"" + device.fdLib + "\"}}");
+        case courier::RequestKind::AccessAcsCapability:
+            return answer(rsp, "0-0",
+                          "{\"AcsAbility\": {\"doorNo\": {\"min\": " + std::to_string(device.doorMin) +
+                              ", \"max\": " + std::to_string(device.doorMax) + "}}}");
+        case courier::RequestKind::AccessDagPassThrough:
+            return answer(rsp, "0-0", "{\"dagPassThroughRsp\": {\"outBuffer\": \"" + device.faceReaders + "\"}}");
+        case courier::RequestKind::AccessBatchPassThrough: {
+            protocol::BatchPassThroughReq request;
+            protocol::TParseJSONStr(request, params.body);
+            const size_t index = exchanges(guid, lock);
+            exchanges_.push_back({guid, request});
+            lock.unlock();  // a scripted answer may wait for the test
+            BatchAnswer reply;
+            if (device.batch) {
+                reply = device.batch(request, index);
+            } else {
+                const std::string batchGuid = guid + "-" + std::to_string(index);
+                const auto code = device.itemCodes.find(request.command);
+                reply = plainAnswer(request, batchGuid);
+                if (code != device.itemCodes.end() && request.guid.empty() && !request.cancel) {
+                    reply.rsp = reportAll(request, batchGuid, code->second);
+                }
+            }
+            return answer(rsp, reply.code, reply.rsp.empty() ? "" : "{\"batchPassThroughRsp\": " + reply.rsp + "}");
+        }
+        default:
+            return answer(rsp, "60-4", "");
+        }
+    }
+
+private:
+    size_t exchanges(const std::string& device, const std::unique_lock<std::mutex>&) const
+    {
+        size_t n = 0;
+        for (const Exchange& exchange : exchanges_) {
+            n += exchange.device == device ? 1 : 0;
+        }
+        return n;
+    }
+
+    // The envelope as the framework sends it; a failing code fails the request, as the IPC
+    // client does, with the data still in the body.
+    static bool answer(courier::RspInfos& rsp, const std::string& code, const std::string& data)
+    {
+        rsp.headers["Content-Type"] = courier::kJsonContentType;
+        rsp.body = "{\"code\": \"" + code + "\", \"msg\": \"\"" + (data.empty() ? "" : ", \"data\": " + data) + "}";
+        const Keel::Error::ErrorCode parsed = protocol::Str2ErrorCode(code);
+        if (parsed.second != 0) {
+            Keel::Error::SetLastError(parsed);
+            return false;
+        }
+        return true;
+    }
+
+    mutable std::mutex mutex_;
+    std::map<std::string, SimDevice> devices_;
+    std::map<std::string, std::string> pictures_;
+    std::vector<Exchange> exchanges_;
+    std::function<void(const std::string&)> hook_;
+};
+
+// A "downloadPermission" notification as the framework received it.
+struct Notified {
+    std::string type;
+    std::string guid;
+    std::string accessgroup;
+    int result = 0;
+};
+
+// Empty visitor tables, the service's IPC link to a recording server (the notifications), and a
+// ScriptedFramework behind the communication layer.
+class DownloadFixture : public handlertest::RouteTest {
+protected:
+    void SetUp() override
+    {
+        handlertest::RouteTest::SetUp();
+        ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
+        ASSERT_TRUE(host.started);
+        ASSERT_TRUE(visitorserver::lpcInit());
+        framework = new ScriptedFramework;
+        ASSERT_TRUE(courier::CourierInit({framework, nullptr}));
+    }
+    void TearDown() override { visitorserver::lpcUnInit(); }
+
+    // The notifications received so far, once at least n have come.
+    std::vector<Notified> notifications(size_t n)
+    {
+        EXPECT_TRUE(host.handler.WaitFor("notify", n)) << "fewer than " << n << " notifications";
+        std::vector<Notified> out;
+        for (const auto& event : host.handler.Events("notify")) {
+            const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(event.body);
+            Notified n;
+            protocol::readTextMember(root.get(), "type", n.type);
+            const cJSON* data = cJSON_GetObjectItemCaseSensitive(root.get(), "data");
+            protocol::readTextMember(data, "guid", n.guid);
+            protocol::readTextMember(data, "accessgroup", n.accessgroup);
+            const cJSON* result = cJSON_GetObjectItemCaseSensitive(data, "result");
+            n.result = cJSON_IsNumber(result) ? result->valueint : -1;
+            out.push_back(n);
+        }
+        return out;
+    }
+
+    ipctest::ScopedSocketDir dir;
+    ipctest::TestServer host;
+    ScriptedFramework* framework = nullptr;  // owned by the communication layer
+};
+
+// A visitor record row: the id and the columns the download reads.
+struct Visitor {
+    std::string id;
+    std::string employeeNo = "1000000001";
+    std::string name = "Visitor";
+    std::string cardNo;
+    std::string registerStatus = "registered";
+    std::string accessGroups;  // ids joined with ";"
+    std::string visitTime = "2021-03-01T09:00:00+08:00";
+    std::string leaveTime = "2021-03-01T18:00:00+08:00";  // AppointmentLeaveTime
+    std::string faceImageUrl;
+};
+
+inline void addVisitor(const Visitor& v)
+{
+    insertRow("VisitorRecord", {{"VisitorRecordID", v.id},
+                                {"EmployeeNo", v.employeeNo},
+                                {"Name", v.name},
+                                {"CardNo", v.cardNo},
+                                {"RegisterStatus", v.registerStatus},
+                                {"AccessGroupGuid", v.accessGroups},
+                                {"VisitTime", v.visitTime},
+                                {"AppointmentLeaveTime", v.leaveTime},
+                                {"FaceImageUrl", v.faceImageUrl},
+                                {"DownloadResult", 0}});
+}
+
+inline void addGroup(const std::string& guid, const std::string& name, int defaultGroup = 0)
+{
+    insertRow("VisitAccessGroup", {{"AccessGroupGuid", guid}, {"GroupName", name}, {"DefaultGroup", defaultGroup}});
+}
+
+inline void addDoor(const std::string& group, const std::string& device, int doorNo)
+{
+    insertRow("VisitAccessGroupDoor", {{"AccessGroupGuid", group}, {"DeviceGuid", device}, {"DoorNo", doorNo}});
+}
+
+inline void addFailure(const std::string& record, const std::string& device, int failType, int downloadType)
+{
+    insertRow("FailStatusRecord", {{"VisitorRecordID", record},
+                                   {"DeviceGuid", device},
+                                   {"FailType", failType},
+                                   {"ErrorCode", "1-2"},
+                                   {"DownloadType", downloadType}});
+}
+
+inline int downloadResult(const std::string& record)
+{
+    return std::stoi("0" + handlertest::columnOf("VisitorRecord", "VisitorRecordID", record, "DownloadResult"));
+}
+
+// The failure row of a record on a device: FailType, ErrorCode, DownloadType ("" when none).
+inline std::string failureOf(const std::string& record, const std::string& device)
+{
+    RowKit::CSQLite3Recordset rows;
+    EXPECT_TRUE(database().execute(
+        "SELECT FailType, ErrorCode, DownloadType FROM FailStatusRecord WHERE VisitorRecordID = ? AND DeviceGuid = ?",
+        {record, device}, rows));
+    if (rows.IsEOF()) {
+        return "";
+    }
+    return std::to_string(rows.GetInt(0)) + " " + rows.GetString(1) + " " + std::to_string(rows.GetInt(2));
+}
+
+// Polls `done` until it holds or kPatience has passed.
+inline bool eventually(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The text of member `key` of the JSON object text, under its root key `root` when given.
+inline std::string member(const std::string& text, const char* root, const char* key)
+{
+    const protocol::JsonPtr node = VS_PARSE_JSON_TEXT(text);
+    const cJSON* object = root != nullptr ? cJSON_GetObjectItemCaseSensitive(node.get(), root) : node.get();
+    const cJSON* value = cJSON_GetObjectItemCaseSensitive(object, key);
+    if (value == nullptr) {
+        return "<none>";
+    }
+    if (cJSON_IsString(value)) {
+        return value->valuestring;
+    }
+    char* printed = cJSON_PrintUnformatted(value);
+    std::string out = printed != nullptr ? printed : "";
+    cJSON_free(printed);
+    return out;
+}
+
+}  // namespace downloadtest

@@ -1,0 +1,270 @@
+// The download queue and its manager thread, and the permission route that feeds it: records
+// are downloaded one after the other in queue order, a caller of addDownload waits while a record
+// is in progress, and stop lets the record in progress finish.
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "Logic/PermissionLogic.h"
+#include "PermissionDownloadKit.h"
+#include "keel/LogCapture.h"
+
+namespace {
+
+using namespace downloadtest;
+using visitorserver::VisitorAccessDownloadManager;
+using Commands = std::vector<int>;
+
+VisitorAccessDownloadManager& manager()
+{
+    return Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+}
+
+// Device D reaches door 1 of group G1; every visitor of the tests is in G1.
+class PermissionDownloadQueueConcurrency : public DownloadFixture {
+protected:
+    void SetUp() override
+    {
+        DownloadFixture::SetUp();
+        manager().start();
+        addGroup("G1", "Lobby");
+        addDoor("G1", "D", 1);
+    }
+    void TearDown() override
+    {
+        gate.open();
+        manager().stop();  // before the framework stand-in goes
+        DownloadFixture::TearDown();
+    }
+
+    // Device D, whose first exchange waits for the gate.
+    void gatedDevice()
+    {
+        SimDevice sim;
+        sim.userInfo = "true";
+        sim.batch = [this](const protocol::BatchPassThroughReq& request, size_t index) {
+            gate.pass();
+            return plainAnswer(request, "B" + std::to_string(index));
+        };
+        framework->addDevice("D", sim);
+    }
+
+    void addVisitors(const std::vector<std::string>& ids, const std::string& status = "registered")
+    {
+        for (const std::string& id : ids) {
+            Visitor v;
+            v.id = id;
+            v.registerStatus = status;
+            v.accessGroups = "G1";
+            addVisitor(v);
+        }
+    }
+
+    std::vector<std::string> notifiedGuids(size_t n)
+    {
+        std::vector<std::string> guids;
+        for (const Notified& notified : notifications(n)) {
+            guids.push_back(notified.guid);
+        }
+        return guids;
+    }
+
+    Gate gate;
+};
+
+TEST_F(PermissionDownloadQueueConcurrency, QueuingWaitsForTheRecordInProgressThenRunsInOrder)
+{
+    gatedDevice();
+    addVisitors({"A", "B", "C", "D"});
+    manager().addDownload("A", visitorserver::CMD_ADD);
+    ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A is in progress
+
+    int resultOfAWhenQueued = -1;
+    std::thread caller([&] {
+        manager().addDownload("B", visitorserver::CMD_ADD);
+        resultOfAWhenQueued = downloadResult("A");  // A was stored before the lock was let go
+        manager().addDownload("C", visitorserver::CMD_ADD);
+        manager().addDownload("D", visitorserver::CMD_ADD);
+    });
+    gate.open();
+    caller.join();
+    EXPECT_EQ(resultOfAWhenQueued, 1);
+
+    EXPECT_EQ(notifiedGuids(4), (std::vector<std::string>{"A", "B", "C", "D"}));
+    ASSERT_TRUE(eventually([] { return downloadResult("D") == 1; }));
+    for (const char* id : {"A", "B", "C"}) {
+        EXPECT_EQ(downloadResult(id), 1) << id;
+    }
+}
+
+// The same record twice: both downloads run, the second after the first.
+TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordQueuedTwiceIsDownloadedTwiceInOrder)
+{
+    SimDevice sim;
+    sim.userInfo = "true";
+    framework->addDevice("D", sim);
+    addVisitors({"R"});
+    manager().stop();
+    manager().addDownload(visitorserver::DownloadQueueItem{"R", visitorserver::CMD_ADD});
+    manager().addDownload("R", visitorserver::CMD_DELETE);
+    EXPECT_EQ(manager().queuedCount(), 2u);
+    manager().start();
+
+    EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"R", "R"}));
+    ASSERT_TRUE(eventually([this] { return framework->commands("D").size() == 4; }));
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8203, 8200}));  // the add, then the delete
+}
+
+// stop lets the record in progress finish and store its result; what is still queued is dropped.
+TEST_F(PermissionDownloadQueueConcurrency, StopFinishesTheRecordInProgressAndDropsTheRest)
+{
+    gatedDevice();
+    addVisitors({"A", "B"});
+    manager().stop();
+    manager().addDownload("A", visitorserver::CMD_ADD);
+    manager().addDownload("B", visitorserver::CMD_ADD);
+    Keel::LogCapture log;
+    manager().start();
+    ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));
+
+    int resultOfAWhenStopped = -1;
+    std::thread stopper([&] {
+        manager().stop();
+        resultOfAWhenStopped = downloadResult("A");
+    });
+    ASSERT_TRUE(eventually([&log] { return log.has(Keel::LogLevel::Info, "Download manager stopping."); }));
+    gate.open();
+    stopper.join();
+
+    EXPECT_EQ(resultOfAWhenStopped, 1);
+    EXPECT_EQ(downloadResult("B"), 0);
+    EXPECT_EQ(manager().queuedCount(), 0u);
+    EXPECT_EQ(notifiedGuids(1), (std::vector<std::string>{"A"}));
+}
+
+// A record without any device: the notification says 3 at once, and so does its DownloadResult.
+TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutDevicesEndsWithResult3)
+{
+    Visitor v;
+    v.id = "R";
+    addVisitor(v);  // no group, and no default group
+    manager().addDownload("R", visitorserver::CMD_ADD);
+    const auto sent = notifications(1);
+    EXPECT_EQ(sent.at(0).result, 3);
+    EXPECT_EQ(sent.at(0).accessgroup, "");
+    EXPECT_TRUE(eventually([] { return downloadResult("R") == 3; }));
+}
+
+// A record without groups takes the default group, which is written into the record.
+TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutGroupsTakesTheDefaultGroup)
+{
+    SimDevice sim;
+    sim.userInfo = "true";
+    framework->addDevice("D", sim);
+    addGroup("G2", "Default", 1);
+    addDoor("G2", "D", 2);
+    Visitor v;
+    v.id = "R";
+    addVisitor(v);
+    manager().addDownload("R", visitorserver::CMD_ADD);
+    EXPECT_EQ(notifications(1).at(0).accessgroup, "Default");
+    ASSERT_TRUE(eventually([] { return downloadResult("R") == 1; }));
+    EXPECT_EQ(handlertest::columnOf("VisitorRecord", "VisitorRecordID", "R", "AccessGroupGuid"), "G2");
+    EXPECT_EQ(member(framework->firstOf("D", 8201).batchSendDataList.at(0).inBuffer, "UserInfo", "doorRight"), "2");
+}
+
+// A delete goes only to the devices where an earlier delete of the record failed.
+TEST_F(PermissionDownloadQueueConcurrency, ADeleteGoesOnlyWhereAnEarlierDeleteFailed)
+{
+    SimDevice sim;
+    sim.userInfo = "true";
+    framework->addDevice("D", sim);
+    framework->addDevice("E", sim);
+    addDoor("G1", "E", 1);
+    addVisitors({"R", "S"});
+    addFailure("R", "E", 1, visitorserver::CMD_DELETE);
+    addFailure("S", "E", 1, visitorserver::CMD_ADD);  // an add failure restricts nothing
+
+    manager().addDownload("R", visitorserver::CMD_DELETE);
+    manager().addDownload("S", visitorserver::CMD_DELETE);
+    ASSERT_EQ(notifications(2).size(), 2u);
+    ASSERT_TRUE(eventually([] { return downloadResult("S") == 1; }));
+    EXPECT_EQ(framework->commands("D"), (Commands{8203, 8200}));               // S only
+    EXPECT_EQ(framework->commands("E"), (Commands{8203, 8200, 8203, 8200}));  // R and S
+    EXPECT_EQ(failureOf("R", "E"), "");  // the delete succeeded this time
+}
+
+// Three devices ending 1, 3, 1: one notification with 2, DownloadResult 2; the failed device's
+// row stays, the others' earlier rows go.
+TEST_F(PermissionDownloadQueueConcurrency, MixedDeviceOutcomesGiveResult2)
+{
+    struct Case {
+        const char* record;
+        std::vector<const char*> cardCodes;  // one device each
+        int result;
+    };
+    const Case cases[] = {
+        {"R1", {"0-0", "1-2", "0-0"}, 2},
+        {"R2", {"0-0", "0-0", "0-0"}, 1},
+        {"R3", {"1-2", "1-2", "1-2"}, 3},
+    };
+    size_t notified = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
+        for (size_t i = 0; i < c.cardCodes.size(); ++i) {
+            const std::string device = std::string(c.record) + "-D" + std::to_string(i);
+            SimDevice sim;
+            sim.userInfo = "true";
+            sim.itemCodes[8204] = c.cardCodes[i];
+            framework->addDevice(device, sim);
+            addDoor("G1", device, 1);
+            addFailure(c.record, device, 0, visitorserver::CMD_ADD);
+        }
+        Visitor v;
+        v.id = c.record;
+        v.cardNo = "C1";
+        v.accessGroups = "G1";
+        addVisitor(v);
+
+        manager().addDownload(c.record, visitorserver::CMD_ADD);
+        const auto sent = notifications(++notified);
+        EXPECT_EQ(sent.back().guid, c.record);
+        EXPECT_EQ(sent.back().result, c.result);
+        EXPECT_TRUE(eventually([&] { return downloadResult(c.record) == c.result; }));
+        for (size_t i = 0; i < c.cardCodes.size(); ++i) {
+            const std::string device = std::string(c.record) + "-D" + std::to_string(i);
+            const bool failed = std::string(c.cardCodes[i]) != "0-0";
+            EXPECT_EQ(failureOf(c.record, device), failed ? "1 1-2 1" : "") << device;
+        }
+    }
+    EXPECT_EQ(host.handler.Events("notify").size(), notified);  // one per record
+}
+
+// The permission route queues each id with "by status" in request order and answers 0-0.
+TEST_F(PermissionDownloadQueueConcurrency, ThePermissionRouteQueuesEachIdByStatus)
+{
+    SimDevice sim;
+    sim.userInfo = "true";
+    framework->addDevice("D", sim);
+    addVisitors({"A", "C"});
+    addVisitors({"B"}, "signOff");
+
+    std::string reply;
+    Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+        reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["A", "B", "C"]}})");
+    const handlertest::Reply answer(reply);
+    EXPECT_EQ(answer.code, "0-0");
+    EXPECT_EQ(answer.data, nullptr);
+
+    EXPECT_EQ(notifiedGuids(3), (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_TRUE(eventually([] { return downloadResult("C") == 1; }));
+    // A and C registered: modified (delete, then add); B signed off: deleted.
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8203, 8200, 8200, 8201}));
+}
+
+}  // namespace

@@ -1,0 +1,753 @@
+#include "Logic/AccessDownload/DeviceDownload.h"
+
+#include <chrono>
+#include <cstdint>
+#include <system_error>
+
+#include "Communication/LpcInterface.h"
+#include "DatabaseSession/FailStatusRecordSession.h"
+#include "JSONStruct/DeviceBodyRecords.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/StringConvert.h"
+#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "courier/AccessCapabilityComm.h"
+#include "courier/AccessParamComm.h"
+#include "keel/Clock.h"
+#include "keel/Encrypt.h"
+#include "keel/Log.h"
+#include "keel/StringUtil.h"
+
+namespace visitorserver {
+namespace {
+
+// Error codes in their text form.
+constexpr const char kNoError[] = "0-0";
+constexpr const char kDeviceUnreachable[] = "60-13001";      // also pre-filled for an unreachable device
+constexpr const char kDeviceUnreachableOther[] = "50-7";
+constexpr const char kItemNotReported[] = "23-6109";         // card and face items
+constexpr const char kFaceWithoutKey[] = "23-6108";          // a face add without person or card key
+constexpr const char kSendTimedOut[] = "67-1015";            // the IPC send timed out
+
+// The device's answer to a delete while it is offline.
+constexpr int kOfflineModule = 60;
+constexpr int kOfflineNumber = 5003;
+
+// Kinds of getCommand.
+constexpr int kKindCard = 1;
+constexpr int kKindPerson = 2;
+constexpr int kKindFace = 4;
+
+// Kind of getFaceCardReaders that keeps face-capable readers.
+constexpr int kFaceReaderKind = 2;
+
+// The single command that lists the device's face-capable card readers.
+constexpr int kFaceReaderCommand = 2250;
+constexpr const char kFaceReaderInBuffer[] = "2";
+constexpr int kFaceReaderTimeoutMs = 15000;
+
+// Pause between the exchanges of one batch.
+constexpr auto kExchangePause = std::chrono::milliseconds(30);
+// Longest time one request's exchange (its resends and follow-ups) may take, on Keel::Clock.
+// A device or framework that never finishes would otherwise hold the device thread, the record
+// and the whole download queue for ever.
+constexpr int64_t kExchangeLimitMs = 120000;
+
+// FailStatusRecord download types: the command the failed download ran under.
+constexpr int kDownloadTypeDelete = CMD_DELETE;
+constexpr int kDownloadTypeAdd = CMD_ADD;
+
+// Failure types.
+constexpr int kFailPerson = 0;
+constexpr int kFailCard = 1;
+constexpr int kFailFace = 2;
+constexpr int kFailOffline = 3;
+
+const char* const kTrue = "true";
+
+// The code's numbers (pieces between "-", empty ones skipped).
+std::vector<int32_t> codeNumbers(const std::string& code)
+{
+    std::vector<int32_t> numbers;
+    splitIntList(numbers, code, '-');
+    return numbers;
+}
+
+bool isCode(const std::string& code, int module, int number)
+{
+    const std::vector<int32_t> numbers = codeNumbers(code);
+    return numbers.size() >= 2 && numbers[0] == module && numbers[1] == number;
+}
+
+bool isSendTimeout(const std::string& code)
+{
+    return isCode(code, 67, 1015);
+}
+
+// The piece at `index` of text split at "#" (empty pieces kept); "" when there is none.
+std::string keptPiece(const std::string& text, size_t index)
+{
+    std::vector<std::string> pieces;
+    Keel::StringUtil::SplitString(pieces, text, "#");
+    return index < pieces.size() ? pieces[index] : std::string();
+}
+
+// The piece at `index` of text split at "#" with empty pieces skipped; "" when there is none.
+std::string nonEmptyPiece(const std::string& text, size_t index)
+{
+    std::vector<std::string> pieces;
+    splitString(pieces, text, '#');
+    return index < pieces.size() ? pieces[index] : std::string();
+}
+
+std::string joined(std::initializer_list<std::string> pieces)
+{
+    std::string out;
+    bool first = true;
+    for (const std::string& piece : pieces) {
+        if (!first) {
+            out += '#';
+        }
+        out += piece;
+        first = false;
+    }
+    return out;
+}
+
+std::vector<int32_t> numberList(const std::string& commaText)
+{
+    std::vector<int32_t> numbers;
+    splitIntList(numbers, commaText, ',');
+    return numbers;
+}
+
+// Merges the device's reported items into the expected results.
+void mergeResults(const std::vector<protocol::BatchReturnData>& reported, std::vector<credDownloadResult>& expected)
+{
+    for (const protocol::BatchReturnData& item : reported) {
+        for (credDownloadResult& entry : expected) {
+            if (entry.data.id == item.id) {
+                entry.matched = true;
+                entry.data.code = item.code;
+                entry.data.outBuffer = item.outBuffer;
+                entry.data.outBufferEncoding = item.outBufferEncoding;
+            }
+        }
+    }
+}
+
+void pause()
+{
+    std::this_thread::sleep_for(kExchangePause);
+}
+
+}  // namespace
+
+CDeviceDownload::CDeviceDownload(VisitorAccessDownload* owner) : owner_(owner) {}
+
+CDeviceDownload::~CDeviceDownload()
+{
+    join();
+}
+
+void CDeviceDownload::join()
+{
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void CDeviceDownload::setDownloadInfo(const DeviceDownloadInfo& info)
+{
+    info_ = info;
+    command_ = info.command;
+}
+
+bool CDeviceDownload::supportsUserInfo() const
+{
+    return m_struAccessCapability.isSupportUserInfo == kTrue;
+}
+
+bool CDeviceDownload::supportsFaceLibrary() const
+{
+    return m_struAccessCapability.isSupportFDLib == kTrue;
+}
+
+std::vector<int> CDeviceDownload::deviceDoors() const
+{
+    std::vector<int> doors;
+    // 64-bit count, so that a range up to INT32_MAX ends.
+    for (int64_t door = acsAbility_.doorNo.min; door <= acsAbility_.doorNo.max; ++door) {
+        doors.push_back(static_cast<int>(door));
+    }
+    return doors;
+}
+
+std::string CDeviceDownload::preFilled(const std::string& code) const
+{
+    return unreachable_ ? std::string(kDeviceUnreachable) : code;
+}
+
+void CDeviceDownload::startDownloadData()
+{
+    finished_.store(false, std::memory_order_release);
+    if (command_ == CMD_MODIFY) {
+        command_ = CMD_ADD;  // a modify is carried out as delete, then add
+        LOG_INFO("startDownloadData, CMD_MODIFY.VisitorRecordGuid:[%s],DeviceGuid:[%s]", info_.visitorRecordId.c_str(),
+                 info_.deviceId.c_str());
+        info_.iResult = FailStatusRecordSession::queryFailType(info_.visitorRecordId, info_.deviceId);
+        if (info_.iResult == -1) {
+            LOG_INFO("iResult == -1.VisitorRecordGuid:[%s],DeviceGuid:[%s]", info_.visitorRecordId.c_str(),
+                     info_.deviceId.c_str());
+        }
+    } else {
+        info_.iResult = 1;
+    }
+    faceReaders_.clear();
+
+    std::string error;
+    courier::accessCapabilityComm::requestTotalCapability(m_struAccessCapability, info_.deviceId, error);
+    if (error == kDeviceUnreachable || error == kDeviceUnreachableOther) {
+        unreachable_ = true;
+    }
+    if (!unreachable_) {
+        courier::accessCapabilityComm::requestAcsCapability(acsAbility_, info_.deviceId);
+        protocol::DagPassThroughReq request;
+        request.command = kFaceReaderCommand;
+        request.inBuffer = kFaceReaderInBuffer;
+        protocol::DagPassThroughRspData reply;
+        if (courier::accessParamComm::dagThroughRequest(request, info_.deviceId, reply, kFaceReaderTimeoutMs)) {
+            const std::string& readers = reply.dagPassThroughRsp.outBuffer;
+            if (readers.empty()) {
+                LOG_INFO("get device face cardreaderfailed, deviceguid[%s]", info_.deviceId.c_str());
+            } else {
+                const std::vector<int32_t> numbers = numberList(readers);
+                faceReaders_.insert(faceReaders_.end(), numbers.begin(), numbers.end());
+            }
+        }
+    }
+
+    join();  // a worker is started once; nothing is held here in practice
+    try {
+        thread_ = std::thread(&CDeviceDownload::downloadProc, this);
+    } catch (const std::system_error& e) {
+        // No thread: the device counts as failed, and the owner still hears of its end.
+        LOG_ERROR("Failed to start the device download thread.Device[%s],Reason[%s]", info_.deviceId.c_str(), e.what());
+        info_.iResult = 3;
+        finish();
+    }
+}
+
+void CDeviceDownload::finish()
+{
+    owner_->onDeviceFinished(this);
+    finished_.store(true, std::memory_order_release);
+}
+
+void CDeviceDownload::downloadProc()
+{
+    const std::vector<int> doors = deviceDoors();
+    m_bEnableFace = !getFaceCardReaders(doors, kFaceReaderKind).empty();
+    LOG_INFO("Device[%s]  m_bEnableFace is:[%d]", info_.deviceId.c_str(), m_bEnableFace ? 1 : 0);
+
+    const bool withFace = m_bEnableFace && !info_.facePicture.empty();
+    if (command_ == CMD_ADD || command_ == CMD_MODIFY) {
+        LOG_INFO("==========CMD_ADD or CMD_MODIFY");
+        if (withFace) {
+            LOG_INFO("==========delFaces1()");
+            delFaces();
+        }
+        if (!info_.CardNo.empty()) {
+            LOG_INFO("==========delCards1()");
+            delCards();
+        }
+        LOG_INFO("==========delPersons1()");
+        delPersons();
+        LOG_INFO("==========downloadPersonel()");
+        if (downloadPersonel()) {
+            if (!info_.CardNo.empty()) {
+                LOG_INFO("==========downloadCards()");
+                if (!downloadCards()) {
+                    finish();
+                    return;
+                }
+            }
+            if (withFace) {
+                LOG_INFO("==========downloadFaces()");
+                if (!downloadFaces()) {
+                    finish();
+                    return;
+                }
+            }
+        }
+    } else if (command_ == CMD_DELETE) {
+        LOG_INFO("==========CMD_DELETE");
+        if (m_bEnableFace) {
+            LOG_INFO("==========delFaces2()");
+            delFaces();
+        }
+        LOG_INFO("==========delCards2()");
+        delCards();
+        LOG_INFO("==========delPersons2()");
+        delPersons();
+    }
+    clearFailRecord();
+    finish();
+    LOG_INFO("==========Download Finish");
+}
+
+std::string CDeviceDownload::getFaceCardReaders(const std::vector<int>& doors, int kind) const
+{
+    std::vector<int32_t> kept;
+    if (kind != kFaceReaderKind) {
+        return std::string();
+    }
+    for (int door : doors) {
+        if (door == 0) {
+            continue;
+        }
+        for (int64_t reader : {2 * static_cast<int64_t>(door) - 1, 2 * static_cast<int64_t>(door)}) {
+            for (int faceReader : faceReaders_) {
+                if (faceReader == reader) {
+                    kept.push_back(faceReader);
+                    break;
+                }
+            }
+        }
+    }
+    std::string text;
+    joinIntList(text, kept, ',');
+    return text;
+}
+
+int CDeviceDownload::getCommand(CMDDownload cmd, int kind) const
+{
+    if (cmd != CMD_DELETE && cmd != CMD_ADD && cmd != CMD_MODIFY) {
+        return 0;
+    }
+    // The base numbers of delete; add and modify follow it. A device's own variant is 53 above.
+    constexpr int kVariantOffset = 53;
+    int base = 0;
+    bool variant = false;
+    switch (kind) {
+    case kKindCard:
+        base = 8150;
+        variant = supportsUserInfo();
+        break;
+    case kKindPerson:
+        base = 8200;
+        break;
+    case 3:
+        base = 8153;
+        variant = supportsUserInfo();
+        break;
+    case kKindFace:
+        base = 8156;
+        variant = supportsFaceLibrary();
+        break;
+    default:
+        return 0;
+    }
+    return base + static_cast<int>(cmd) + (variant ? kVariantOffset : 0);
+}
+
+bool CDeviceDownload::isSuccessCode(const std::string& code)
+{
+    if (code.empty()) {
+        return true;
+    }
+    std::vector<std::string> pieces;
+    Keel::StringUtil::SplitString(pieces, code, "-");
+    if (pieces.size() != 2) {
+        return false;
+    }
+    return pieces[1] == "0" || (pieces[0] == "68" && pieces[1] == "1");
+}
+
+void CDeviceDownload::storeFailure(int failType, const std::string& errorCode, int downloadType) const
+{
+    FailStatusRecordInfo row;
+    row.VisitorRecordID = info_.visitorRecordId;
+    row.DeviceGuid = info_.deviceId;
+    row.FailType = failType;
+    row.ErrorCode = errorCode;
+    row.DownloadType = downloadType;
+    FailStatusRecordSession::insert(row);
+}
+
+void CDeviceDownload::clearFailRecord()
+{
+    if (info_.iResult == 1) {
+        FailStatusRecordSession::removeResult(info_.visitorRecordId, info_.deviceId);
+    }
+}
+
+void CDeviceDownload::execDownloadRequest(const std::vector<protocol::BatchPassThroughReq>& requests,
+                                          CredDownloadResults& results)
+{
+    if (unreachable_) {
+        if (command_ == CMD_DELETE) {
+            info_.iResult = 3;
+        }
+        return;
+    }
+    for (const protocol::BatchPassThroughReq& request : requests) {
+        std::vector<credDownloadResult>& expected = results[request.command];
+        std::string code = kNoError;
+        protocol::BatchPassThroughRspData reply;
+        protocol::BatchPassThroughRsp& answer = reply.batchPassThroughRsp;
+        const int64_t deadline = Keel::Clock::NowMs() + kExchangeLimitMs;
+        bool overdue = false;
+
+        // The first exchange, sent again while the IPC send times out.
+        for (;;) {
+            courier::accessParamComm::batchPassThroughRequest(request, info_.deviceId, reply, code);
+            if (isSuccessCode(code) || !isSendTimeout(code)) {
+                break;
+            }
+            if (Keel::Clock::NowMs() >= deadline) {
+                overdue = true;
+                break;
+            }
+            pause();
+            LOG_INFO("CDeviceDownload::batchPassThroughRequest failed, lpc send data timeout:[%s]", code.c_str());
+        }
+
+        batchGuid_ = answer.guid;
+        while (!answer.isFinish) {
+            pause();
+            mergeResults(answer.batchReturnDataList, expected);
+            const bool askAgain = !isSuccessCode(code) && isSendTimeout(code) && !overdue;
+            if (overdue || !isSuccessCode(code)) {
+                if (!isSuccessCode(code)) {
+                    LOG_INFO("DeviceDownload batchPassThroughRequest error code :[%s]", code.c_str());
+                }
+                if (!askAgain) {
+                    if (overdue) {
+                        LOG_ERROR("CDeviceDownload::batchPassThroughRequest gave up after [%lld] ms.Device[%s],Code[%s]",
+                                  static_cast<long long>(kExchangeLimitMs), info_.deviceId.c_str(), code.c_str());
+                        if (isSuccessCode(code)) {
+                            code = kSendTimedOut;  // the device never finished: its items are not done
+                        }
+                    }
+                    LOG_INFO("CDeviceDownload::batchPassThroughRequest download failed[%s]", code.c_str());
+                    if (isCode(code, kOfflineModule, kOfflineNumber) && command_ == CMD_DELETE) {
+                        LOG_INFO("===delete OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
+                                 info_.visitorRecordId.c_str());
+                        storeFailure(kFailOffline, code, kDownloadTypeDelete);
+                        info_.iResult = 3;
+                    }
+                    answer.batchReturnDataList.clear();
+                    answer.isFinish = false;
+                    protocol::BatchPassThroughReq cancel;
+                    cancel.guid = batchGuid_;
+                    cancel.cancel = true;
+                    std::string cancelCode;
+                    courier::accessParamComm::batchPassThroughRequest(cancel, info_.deviceId, reply, cancelCode);
+                    break;
+                }
+            }
+            answer.batchReturnDataList.clear();
+            answer.isFinish = false;
+            protocol::BatchPassThroughReq followUp;
+            followUp.guid = batchGuid_;
+            followUp.getPreviousData = askAgain;
+            courier::accessParamComm::batchPassThroughRequest(followUp, info_.deviceId, reply, code);
+            if (Keel::Clock::NowMs() >= deadline) {
+                overdue = true;
+            }
+        }
+        if (answer.isFinish) {
+            mergeResults(answer.batchReturnDataList, expected);
+        }
+        if (code != kNoError) {
+            for (credDownloadResult& entry : expected) {
+                if (!entry.matched) {
+                    entry.data.code = code;
+                }
+            }
+        }
+    }
+}
+
+std::string CDeviceDownload::runStep(int command, const std::string& itemId, const std::string& itemText,
+                                     const std::string& preFilledCode, const std::string& enableCardReader, bool send,
+                                     CredDownloadResults& results)
+{
+    protocol::BatchSendData item;
+    item.id = itemId;
+    item.inBuffer = itemText;
+    protocol::BatchPassThroughReq request;
+    request.command = command;
+    protocol::CredCfgCond condition;
+    condition.totalNum = 1;
+    condition.enableCardReader = enableCardReader;
+    request.condBuffer = toJsonString(condition);
+    request.batchSendDataList.push_back(item);
+
+    credDownloadResult expected;
+    expected.data.id = itemId;
+    expected.data.code = preFilledCode;
+    results[command].push_back(expected);
+    if (send) {
+        execDownloadRequest({request}, results);
+    }
+    return results[command].front().data.code;
+}
+
+bool CDeviceDownload::judgeAddStep(const std::string& code, int failType, const char* successLine,
+                                   const char* failureLine)
+{
+    if (isSuccessCode(code)) {
+        LOG_INFO("%s", successLine);
+        info_.iResult = 1;
+        return true;
+    }
+    storeFailure(failType, code, kDownloadTypeAdd);
+    LOG_INFO("%s", failureLine);
+    info_.iResult = 3;
+    return false;
+}
+
+protocol::CardConfigParam CDeviceDownload::cardConfig(bool valid) const
+{
+    protocol::CardConfigParam card;
+    card.cardNo = info_.CardNo;
+    card.cardValid = valid;
+    card.cardType = 1;
+    card.effectiveTime.enable = true;
+    card.effectiveTime.beginTime = info_.beginTime;
+    card.effectiveTime.endTime = info_.endTime;
+    card.doorRight.assign(info_.doorNos.begin(), info_.doorNos.end());
+    card.userName = info_.Name;
+    return card;
+}
+
+bool CDeviceDownload::downloadPersonel()
+{
+    LOG_INFO("===========  download Personel Start");
+    const int command = getCommand(command_, kKindPerson);
+    const std::string itemId = joined({info_.visitorRecordId, info_.EmployeeNo});
+
+    protocol::AccessUserAuth person;
+    person.employeeNo = keptPiece(itemId, 1);
+    person.userName = info_.Name;
+    person.userType = info_.userType;
+    person.valid.enable = true;
+    person.valid.beginTime = info_.beginTime;
+    person.valid.endTime = info_.endTime;
+    std::vector<int32_t> doors(info_.doorNos.begin(), info_.doorNos.end());
+    joinIntList(person.doorRight, doors, ',');
+    for (int door : info_.doorNos) {
+        protocol::PersonRightPlan plan;
+        plan.doorNo = door;
+        plan.planTemplateNo = "1";
+        person.rightPlan.push_back(plan);
+    }
+    const std::string itemText = toJsonString(person);
+
+    const bool send = supportsUserInfo();
+    if (send) {
+        LOG_INFO("===download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
+                 protocol::logExcerpt(itemText).c_str());
+    } else {
+        LOG_INFO("======== not download person, m_struAccessCapability.strIsSupportUserInfo = false  [record:%s]",
+                 info_.visitorRecordId.c_str());
+    }
+    CredDownloadResults results;
+    const std::string code = runStep(command, itemId, itemText, preFilled(""), "", send, results);
+    return judgeAddStep(code, kFailPerson, "===========  download Person 1", "===========  download Person 2");
+}
+
+void CDeviceDownload::delPersons()
+{
+    LOG_INFO("===========  del person Start");
+    const int command = getCommand(CMD_DELETE, kKindPerson);
+    const std::string itemId = joined({info_.visitorRecordId, info_.EmployeeNo});
+    std::vector<std::string> pieces;
+    Keel::StringUtil::SplitString(pieces, itemId, "#");
+    std::string itemText;
+    if (pieces.size() < 2) {
+        LOG_INFO("==========CDeviceDownload::delPersons data error===");
+    } else {
+        itemText = pieces[1];
+    }
+    if (unreachable_ && command_ == CMD_DELETE) {
+        LOG_INFO("===delete Person OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
+                 info_.visitorRecordId.c_str());
+        storeFailure(kFailPerson, kDeviceUnreachable, kDownloadTypeDelete);
+    }
+    protocol::CredCfgCond condition;
+    condition.totalNum = 1;
+    LOG_INFO("===  download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
+             toJsonString(condition).c_str());
+    const bool send = supportsUserInfo();
+    if (!send) {
+        LOG_INFO("======== not download person, m_struAccessCapability.strIsSupportUserInfo = false  [device:%s]",
+                 info_.deviceId.c_str());
+    }
+    CredDownloadResults results;
+    runStep(command, itemId, itemText, preFilled(""), "", send, results);
+}
+
+bool CDeviceDownload::downloadCards()
+{
+    if (command_ == CMD_DELETE) {
+        return true;
+    }
+    LOG_INFO("===========  download Card Start");
+    const int command = getCommand(command_, kKindCard);
+    std::string itemId;
+    std::string itemText;
+    if (supportsUserInfo()) {
+        itemId = joined({info_.visitorRecordId, info_.EmployeeNo, info_.CardNo});
+        protocol::CardForPerson card;
+        card.employeeNo = keptPiece(joined({info_.visitorRecordId, info_.EmployeeNo}), 1);
+        card.cardNo = info_.CardNo;
+        card.cardType = "normalCard";
+        itemText = toJsonString(card);
+    } else {
+        itemId = info_.EmployeeNo;
+        protocol::CardConfigParam card = cardConfig(true);
+        for (int door : info_.doorNos) {
+            protocol::CardRight right;
+            right.doorNo = door;
+            right.planTemplateNo = "1";
+            card.cardRight.push_back(right);
+        }
+        card.employeeNo = 0;
+        itemText = toJsonString(card);
+    }
+    LOG_INFO("===  download card:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
+             protocol::logExcerpt(itemText).c_str());
+    CredDownloadResults results;
+    const std::string code = runStep(command, itemId, itemText, preFilled(kItemNotReported), "", true, results);
+    return judgeAddStep(code, kFailCard, "===========  download Card 1", "===========  download Card 2");
+}
+
+void CDeviceDownload::delCards()
+{
+    LOG_INFO("===========  del Card Start");
+    const int command = getCommand(CMD_DELETE, kKindCard);
+    const bool personForm = supportsUserInfo();
+    std::string itemId;
+    std::string itemText;
+    if (personForm) {
+        itemId = joined({info_.visitorRecordId, info_.EmployeeNo, info_.CardNo});
+        itemText = info_.CardNo;
+    } else {
+        itemId = joined({info_.EmployeeNo, info_.CardNo});
+        protocol::CardConfigParam card = cardConfig(false);
+        card.employeeNo = static_cast<int32_t>(stringToLong(info_.EmployeeNo));
+        itemText = toJsonString(card);
+    }
+    if (unreachable_ && command_ == CMD_DELETE) {
+        if (personForm) {
+            LOG_INFO("===delete face OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
+                     info_.visitorRecordId.c_str());
+        } else {
+            LOG_INFO("===delete card OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
+                     info_.visitorRecordId.c_str());
+        }
+        storeFailure(kFailCard, kDeviceUnreachable, kDownloadTypeDelete);
+    }
+    const std::string excerpt = protocol::logExcerpt(itemText);
+    if (personForm) {
+        LOG_INFO("===delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command, itemId.c_str(),
+                 excerpt.c_str());
+    } else {
+        LOG_INFO("===  delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command, itemId.c_str(),
+                 excerpt.c_str());
+    }
+    CredDownloadResults results;
+    runStep(command, itemId, itemText, preFilled(kItemNotReported), "", true, results);
+}
+
+bool CDeviceDownload::downloadFaces()
+{
+    if (command_ == CMD_DELETE) {
+        return true;
+    }
+    LOG_INFO("===========  download Face Start");
+    const int command = getCommand(command_, kKindFace);
+    std::string faceData;
+    Keel::Encrypt::Base64Encode(faceData, info_.facePicture);
+    const std::string enableCardReader = getFaceCardReaders(deviceDoors(), kFaceReaderKind);
+    const std::string itemId = joined({info_.EmployeeNo, info_.CardNo, info_.visitorRecordId, "1"});
+
+    std::string itemText;
+    std::string key;  // the person or card the face belongs to
+    if (supportsUserInfo()) {
+        protocol::AddFaceForPer face;
+        face.faceLibType = "blackFD";
+        face.FDID = "1";
+        face.FPID = nonEmptyPiece(itemId, 0);
+        face.faceData = faceData;
+        key = face.FPID;
+        itemText = face.ToJsonString();
+    } else {
+        protocol::FaceConfigForCard face;
+        face.cardNo = nonEmptyPiece(itemId, 1);
+        face.faceDataLength = info_.facePictureSize;
+        face.enableCardReader = numberList(getFaceCardReaders(info_.doorNos, kFaceReaderKind));
+        face.faceID = 1;
+        face.faceType = 1;
+        face.faceData = faceData;
+        key = face.cardNo;
+        itemText = toJsonString(face);
+    }
+    const std::string code0 = preFilled(key.empty() ? kFaceWithoutKey : kItemNotReported);
+    LOG_INFO("===  download Face:[device:%s]-[%d,%s]", info_.deviceId.c_str(), command, itemId.c_str());
+    CredDownloadResults results;
+    const std::string code = runStep(command, itemId, itemText, code0, enableCardReader, true, results);
+    return judgeAddStep(code, kFailFace, "===========  download Face 1", "===========  download Face 2");
+}
+
+void CDeviceDownload::delFaces()
+{
+    if (acsAbility_.doorNo.max == 0) {
+        return;
+    }
+    LOG_INFO("===========  del Face Start");
+    const int command = getCommand(CMD_DELETE, kKindFace);
+    const std::string enableCardReader = getFaceCardReaders(deviceDoors(), kFaceReaderKind);
+    std::string itemId;
+    std::string itemText;
+    if (supportsFaceLibrary()) {
+        itemId = joined({info_.EmployeeNo, "cardNo", "1"});
+        protocol::DelFaceForPer face;
+        face.FPID = info_.EmployeeNo;
+        face.faceLibType = "blackFD";
+        itemText = face.ToBareJsonString();
+    } else {
+        itemId = joined({info_.EmployeeNo, info_.CardNo, "1"});
+        protocol::FaceDelete face;
+        face.mode = 0;
+        face.cardNoMode.cardNo = nonEmptyPiece(joined({info_.EmployeeNo, info_.CardNo}), 1);
+        face.cardNoMode.enableCardReader = numberList(enableCardReader);
+        face.cardNoMode.faceID = {1};
+        itemText = toJsonString(face);
+    }
+    LOG_INFO("===delete face:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
+             protocol::logExcerpt(itemText).c_str());
+    CredDownloadResults results;
+    runStep(command, itemId, itemText, preFilled(kItemNotReported), enableCardReader, true, results);
+
+    for (const credDownloadResult& entry : results[command]) {
+        if (isSuccessCode(entry.data.code)) {
+            continue;
+        }
+        std::vector<std::string> pieces;
+        Keel::StringUtil::SplitString(pieces, entry.data.id, "#");
+        int faceIndex = 0;
+        if (pieces.size() == 3) {
+            faceIndex = stringToInt(pieces[2]);
+        } else if (pieces.size() == 2) {
+            faceIndex = stringToInt(pieces[1]);
+        }
+        LOG_INFO("======delete face failed,employeeno:[%s],no:[%s],faceindex:[%d], error ---[%s]",
+                 keptPiece(entry.data.id, 0).c_str(), keptPiece(entry.data.id, 1).c_str(), faceIndex,
+                 entry.data.code.c_str());
+    }
+}
+
+}  // namespace visitorserver

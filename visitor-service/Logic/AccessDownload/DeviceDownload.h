@@ -1,0 +1,128 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JSONStruct/AccessControlRecords.h"
+#include "JSONStruct/AcsAbilityRecords.h"
+#include "JSONStruct/DeviceBodyRecords.h"
+#include "JSONStruct/PassThroughRecords.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+class VisitorAccessDownload;
+
+// What one device worker is told about its part of a visitor record's download.
+struct DeviceDownloadInfo {
+    std::string visitorRecordId;
+    std::string EmployeeNo;  // person number on the device
+    std::string Name;
+    std::string userType = "visitor";  // the record download sets "normal"
+    std::string beginTime;             // validity, local date and time without zone
+    std::string endTime;
+    std::string deviceId;      // DeviceGuid
+    std::vector<int> doorNos;  // the visitor's doors on this device
+    std::string CardNo;
+    std::string facePicture;  // raw picture bytes
+    int facePictureSize = 0;
+    int iResult = 0;  // the device's outcome: 1 succeeded, 3 failed
+    CMDDownload command = CMD_ADD;
+};
+
+// The expected result of one item of a batch, until the device reports it.
+struct credDownloadResult {
+    bool matched = false;           // the device reported this item
+    protocol::BatchReturnData data;  // "id" the item id, "code" pre-filled until reported
+};
+
+// Expected results of a step by device command number.
+using CredDownloadResults = std::map<int, std::vector<credDownloadResult>>;
+
+// One visitor record's download to one access-control device. Created and owned by a
+// VisitorAccessDownload, configured with setDownloadInfo and started once by startDownloadData
+// on the manager's thread; the work runs on a thread of the worker's own, which reports to the
+// owner (onDeviceFinished) and then sets the finished flag as its last act on the worker.
+// join (and the destructor) wait for that thread.
+class CDeviceDownload : public Keel::CNoncopyable {
+public:
+    explicit CDeviceDownload(VisitorAccessDownload* owner);
+    ~CDeviceDownload();
+
+    // Copies the info; its command becomes the worker's.
+    void setDownloadInfo(const DeviceDownloadInfo& info);
+    // Asks the framework for the device's capabilities and face-capable card readers, then
+    // starts the device thread. Once per worker.
+    void startDownloadData();
+    // Waits until the device thread (if any) has ended.
+    void join();
+
+    // Set by the device thread as its last act on the worker. Any thread.
+    bool isFinished() const { return finished_.load(std::memory_order_acquire); }
+    const std::string& deviceId() const { return info_.deviceId; }
+    // The device's outcome (1 or 3); read once isFinished, or by the owner's onDeviceFinished.
+    int result() const { return info_.iResult; }
+
+    // The face-capable card readers among the two readers 2d-1 and 2d of every door d (0
+    // skipped), in door order, joined with ","; only kind 2 (face) keeps any. "" when none.
+    std::string getFaceCardReaders(const std::vector<int>& doors, int kind) const;
+    // The device command number of a download command and a kind (1 card, 2 person, 3, 4 face),
+    // by the device's supported functions; 0 for any other command.
+    int getCommand(CMDDownload cmd, int kind) const;
+    // True for "" and for a code "<a>-<b>" with b 0, or "68-1".
+    static bool isSuccessCode(const std::string& code);
+
+private:
+    void downloadProc();
+    // The end of the device's work: the owner is told, then the finished flag is set.
+    void finish();
+    void clearFailRecord();
+
+    // Runs each batch request's exchange with the framework and merges the device's per-item
+    // results into `results` under the request's command.
+    void execDownloadRequest(const std::vector<protocol::BatchPassThroughReq>& requests, CredDownloadResults& results);
+    // One step's single-item request and its expected result; returns the item's final code.
+    std::string runStep(int command, const std::string& itemId, const std::string& itemText,
+                        const std::string& preFilledCode, const std::string& enableCardReader, bool send,
+                        CredDownloadResults& results);
+    // Stores a failure row of this record and device.
+    void storeFailure(int failType, const std::string& errorCode, int downloadType) const;
+
+    // An add step's end: success (its line, result 1) or failure (the failure row, its line,
+    // result 3).
+    bool judgeAddStep(const std::string& code, int failType, const char* successLine, const char* failureLine);
+    // The card form's body with the fields an add and a delete share.
+    protocol::CardConfigParam cardConfig(bool valid) const;
+
+    bool downloadPersonel();
+    void delPersons();
+    bool downloadCards();
+    void delCards();
+    bool downloadFaces();
+    void delFaces();
+
+    bool supportsUserInfo() const;
+    bool supportsFaceLibrary() const;
+    // The device's own doors: its "doorNo" range, min to max.
+    std::vector<int> deviceDoors() const;
+    // The code every item of this device starts with: "60-13001" when unreachable, else `code`.
+    std::string preFilled(const std::string& code) const;
+
+    CMDDownload command_ = CMD_ADD;
+    std::atomic<bool> finished_{false};
+    bool unreachable_ = false;
+    bool m_bEnableFace = false;
+    std::string batchGuid_;
+    std::thread thread_;
+    std::vector<int> faceReaders_;
+    protocol::AccessControl m_struAccessCapability;
+    protocol::CommonAcsAbility acsAbility_;
+    DeviceDownloadInfo info_;
+    VisitorAccessDownload* owner_;
+};
+
+}  // namespace visitorserver

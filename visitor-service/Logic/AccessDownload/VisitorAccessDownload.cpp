@@ -1,0 +1,230 @@
+#include "Logic/AccessDownload/VisitorAccessDownload.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+
+#include "Communication/LpcInterface.h"
+#include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "DatabaseSession/VisitorRecordSession.h"
+#include "JSONStruct/DeviceListRecords.h"
+#include "JSONStruct/StringConvert.h"
+#include "JSONStruct/VisitorNotifyRecords.h"
+#include "courier/InternalCGetPicFromPicStorage.h"
+#include "keel/Log.h"
+#include "keel/TimeUtil.h"
+
+namespace visitorserver {
+namespace {
+
+constexpr const char kRegistered[] = "registered";
+constexpr int kAllSucceeded = 1;
+constexpr int kSomeFailed = 2;
+constexpr int kAllFailed = 3;
+
+// The local date and time of a stored time text, without its zone: the text before its first
+// "+", and before a "-" or "Z" zone after the time of day. "2021-03-01T09:00:00+08:00" and
+// "2021-03-01T09:00:00-05:00" both give "2021-03-01T09:00:00".
+std::string withoutZone(const std::string& stored)
+{
+    std::string text = stored.substr(0, stored.find('+'));
+    const std::string::size_type timeOfDay = text.find('T');
+    if (timeOfDay != std::string::npos) {
+        const std::string::size_type zone = text.find_first_of("-Z", timeOfDay);
+        if (zone != std::string::npos) {
+            text.erase(zone);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+VisitorAccessDownload::VisitorAccessDownload() = default;
+
+VisitorAccessDownload::~VisitorAccessDownload()
+{
+    clearDevices();
+}
+
+void VisitorAccessDownload::setVisitRecordGuid(const std::string& strGuid)
+{
+    LOG_INFO(" VisitorAccessDownload::setVisitRecordGuid, strGuid[%s]", strGuid.c_str());
+    visitorRecordId_ = strGuid;
+}
+
+void VisitorAccessDownload::setCMDDownload(CMDDownload iType)
+{
+    LOG_INFO(" VisitorAccessDownload::setCMDDownload, iType[%d]", static_cast<int>(iType));
+    command_ = iType;
+}
+
+void VisitorAccessDownload::initData()
+{
+    clearDevices();
+    VisitorRecordInfo row;
+    VisitorRecordSession::queryById(row, visitorRecordId_);
+    if (command_ == CMD_BY_STATUS) {
+        command_ = row.RegisterStatus == kRegistered ? CMD_MODIFY : CMD_DELETE;
+    }
+
+    LOG_INFO("initData, EmployeeNo[%s], Name[%s], CardNo[%s]", row.EmployeeNo.c_str(), row.Name.c_str(),
+             row.CardNo.c_str());
+    employeeNo_ = row.EmployeeNo;
+    name_ = row.Name;
+    beginTime_ = withoutZone(row.VisitTime);
+    endTime_ = withoutZone(row.AppointmentLeaveTime);
+    const std::string today = Keel::TimeUtil::TimeT2StrDate(std::time(nullptr));
+    if (beginTime_.empty()) {
+        beginTime_ = today + "T00:00:00";
+    }
+    if (endTime_.empty()) {
+        endTime_ = today + "T23:59:59";
+    }
+
+    cardNo_ = row.CardNo;
+    facePicture_.clear();
+    if (!row.FaceImageUrl.empty()) {
+        protocol::PicStorageSource source;
+        source.picUrl = row.FaceImageUrl;
+        courier::CInternalCGetPicFromPicStorage::request(facePicture_, source);
+    }
+    // The picture itself is face data and never logged; its size stands for it.
+    LOG_INFO("initData, FaceData[%s]", ("<" + std::to_string(facePicture_.size()) + " bytes>").c_str());
+    facePictureSize_ = static_cast<int>(facePicture_.size());
+
+    accessGroups_.clear();
+    if (row.AccessGroupGuid.empty()) {
+        const std::string defaultGroup = VisitAccessGroupSession::queryDefaultGroupGuid();
+        if (!defaultGroup.empty()) {
+            accessGroups_.push_back(defaultGroup);
+            VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, defaultGroup);
+        }
+    } else {
+        splitString(accessGroups_, row.AccessGroupGuid, ';');
+    }
+
+    // A delete goes only to the devices where an earlier delete of this record failed, if any.
+    std::vector<FailStatusRecordInfo> failedDeletes;
+    if (command_ == CMD_DELETE) {
+        FailStatusRecordSession::queryByRecordAndType(failedDeletes, visitorRecordId_, CMD_DELETE);
+    }
+    std::vector<std::string> onlyDevices;
+    for (const FailStatusRecordInfo& failure : failedDeletes) {
+        LOG_INFO("initData, strDeviceGuid[%s]", failure.DeviceGuid.c_str());
+        onlyDevices.push_back(failure.DeviceGuid);
+    }
+    LOG_INFO("initData, AccessPointGroupGuid[%s]", row.AccessGroupGuid.c_str());
+
+    std::map<std::string, std::vector<int>> doorsByDevice;  // devices in byte order of their ids
+    for (const std::string& group : accessGroups_) {
+        std::vector<VisitAccessGroupDoorInfo> doors;
+        VisitAccessGroupDoorSession::queryByGroup(doors, group);
+        for (const VisitAccessGroupDoorInfo& door : doors) {
+            if (!onlyDevices.empty() &&
+                std::find(onlyDevices.begin(), onlyDevices.end(), door.DeviceGuid) == onlyDevices.end()) {
+                continue;
+            }
+            std::vector<int>& list = doorsByDevice[door.DeviceGuid];
+            if (std::find(list.begin(), list.end(), door.DoorNo) == list.end()) {
+                list.push_back(door.DoorNo);
+            }
+        }
+    }
+
+    for (const auto& [deviceId, doors] : doorsByDevice) {
+        DeviceDownloadInfo info;
+        info.visitorRecordId = visitorRecordId_;
+        info.EmployeeNo = employeeNo_;
+        info.Name = name_;
+        info.userType = userType_;
+        info.beginTime = beginTime_;
+        info.endTime = endTime_;
+        info.deviceId = deviceId;
+        info.doorNos = doors;
+        info.CardNo = cardNo_;
+        info.facePicture = facePicture_;
+        info.facePictureSize = facePictureSize_;
+        info.command = command_;
+        auto device = std::make_unique<CDeviceDownload>(this);
+        device->setDownloadInfo(info);
+        devices_.push_back(std::move(device));
+    }
+    running_.store(static_cast<int>(devices_.size()), std::memory_order_release);
+}
+
+void VisitorAccessDownload::startDownload()
+{
+    if (devices_.empty()) {
+        notifyResult(kAllFailed);
+        return;
+    }
+    for (const auto& device : devices_) {
+        device->startDownloadData();
+    }
+}
+
+void VisitorAccessDownload::onDeviceFinished(CDeviceDownload*)
+{
+    // Each device has set its result before it gets here; the last one reads them all.
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0) {
+        return;
+    }
+    notifyResult(recordResult());
+}
+
+bool VisitorAccessDownload::isFinished() const
+{
+    for (const auto& device : devices_) {
+        if (!device->isFinished()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void VisitorAccessDownload::updateDownloadResult()
+{
+    VisitorRecordSession::updateDownloadResult(visitorRecordId_, recordResult());
+}
+
+void VisitorAccessDownload::clearDevices()
+{
+    for (const auto& device : devices_) {
+        device->join();
+    }
+    devices_.clear();
+}
+
+int VisitorAccessDownload::recordResult() const
+{
+    if (devices_.empty()) {
+        return kAllFailed;
+    }
+    bool allSucceeded = true;
+    bool allFailed = true;
+    for (const auto& device : devices_) {
+        allSucceeded = allSucceeded && device->result() == kAllSucceeded;
+        allFailed = allFailed && device->result() == kAllFailed;
+    }
+    return allSucceeded ? kAllSucceeded : allFailed ? kAllFailed : kSomeFailed;
+}
+
+void VisitorAccessDownload::notifyResult(int result) const
+{
+    protocol::DownloadPermissionNotifyData data;
+    data.guid = visitorRecordId_;
+    data.result = result;
+    for (size_t i = 0; i < accessGroups_.size(); ++i) {
+        VisitAccessGroupInfo group;
+        VisitAccessGroupSession::queryByGuid(group, accessGroups_[i]);
+        if (i != 0) {
+            data.accessGroup += ',';
+        }
+        data.accessGroup += group.GroupName;
+    }
+    TWebsocket(data);
+}
+
+}  // namespace visitorserver

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Logic/AccessDownload/DeviceDownload.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "keel/Singleton.h"
+
+namespace visitorserver {
+
+// Downloads one visitor record's permissions to every access-control device that the record's
+// access-point groups reach, one CDeviceDownload per device on a thread of its own. The
+// manager owns one and reuses it for each record: setVisitRecordGuid, setCMDDownload, initData,
+// startDownload, then (once isFinished) updateDownloadResult, all on the manager's thread.
+// The last device to end sends the record's "downloadPermission" notification.
+//
+// Record result: 1 every device succeeded, 2 some failed, 3 every device failed or no device.
+class VisitorAccessDownload : public Keel::CNoncopyable {
+public:
+    VisitorAccessDownload();
+    // Waits for the device threads and frees the device workers.
+    ~VisitorAccessDownload();
+
+    void setVisitRecordGuid(const std::string& strGuid);
+    void setCMDDownload(CMDDownload iType);
+    // Loads the record and creates one device worker per device of its access-point groups.
+    void initData();
+    // Starts every device worker in turn; with none, sends the notification with result 3.
+    void startDownload();
+    // Told by each device worker's thread once, at the end of its work. Any device thread.
+    void onDeviceFinished(CDeviceDownload* device);
+    // True when every device worker has finished (also when there is none).
+    bool isFinished() const;
+    // Stores the record result in the record's DownloadResult.
+    void updateDownloadResult();
+    // Waits for the device threads and frees the device workers.
+    void clearDevices();
+
+    // The command after initData's choice for CMD_BY_STATUS.
+    CMDDownload command() const { return command_; }
+    // The device workers of the current record, in device order.
+    const std::vector<std::unique_ptr<CDeviceDownload>>& devices() const { return devices_; }
+
+private:
+    int recordResult() const;
+    void notifyResult(int result) const;
+
+    std::vector<std::unique_ptr<CDeviceDownload>> devices_;
+    std::string employeeNo_;
+    std::string name_;
+    std::string userType_ = "normal";
+    std::string beginTime_;
+    std::string endTime_;
+    std::vector<std::string> accessGroups_;
+    std::string cardNo_;
+    std::string facePicture_;
+    int facePictureSize_ = 0;
+    CMDDownload command_ = CMD_ADD;
+    std::string visitorRecordId_;
+    std::atomic<int> running_{0};
+};
+
+}  // namespace visitorserver
