@@ -11,6 +11,7 @@
 #include "JSONStruct/RegistrationRecords.h"
 #include "courier/CourierRecords.h"
 #include "courier/CourierRoutes.h"
+#include "courier/LogViewerComm.h"
 #include "keel/Log.h"
 
 namespace frameworkhost {
@@ -34,6 +35,13 @@ std::string badBody(const courier::Route& row)
 {
     LOG_WARN("The body of [%s] does not carry its record.", row.name);
     return returnText(kBadRequestBody, "request body does not parse");
+}
+
+// Whether body is the request of a typed request that carries no record of its own.
+bool carriesNoCondition(const std::string& body)
+{
+    courier::NoCondition none;
+    return protocol::TParseJSONStr(none, body);
 }
 
 // The guid of the device a pass-through body names ("" when none).
@@ -141,6 +149,39 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         return deviceReply<protocol::DagPassThroughRspData>(*row, guid,
                                                             devices_.answerCommand(guid, request.command));
     }
+    case courier::RequestKind::SearchFilterLogs: {
+        protocol::LogCodition condition;
+        if (!protocol::TParseJSONStr(condition, body)) {
+            return {badBody(*row)};
+        }
+        return {success(std::make_shared<protocol::LogFilterConditionSupportedData>(logs_.search(condition)))};
+    }
+    case courier::RequestKind::LogBackup:
+        if (!carriesNoCondition(body)) {
+            return {badBody(*row)};
+        }
+        return {success(std::make_shared<protocol::LogFilterConditionSupportedData>(logs_.backup()))};
+    case courier::RequestKind::AllUserBasicInfo:
+        if (!carriesNoCondition(body)) {
+            return {badBody(*row)};
+        }
+        return {success(std::make_shared<protocol::UserInfoListData>(logs_.users()))};
+    case courier::RequestKind::DateTimeFormat:
+        if (!carriesNoCondition(body)) {
+            return {badBody(*row)};
+        }
+        return {success(std::make_shared<protocol::DateTimeFormatData>(logs_.dateTimeFormat()))};
+    case courier::RequestKind::LocalFile: {
+        protocol::LocalFile file;
+        if (!protocol::TParseJSONStr(file, body)) {
+            return {badBody(*row)};
+        }
+        auto result = std::make_shared<protocol::LocalFileResultData>();
+        if (!logs_.localFile(file, *result)) {
+            return {returnText(kNoLocalFile, "no such file")};
+        }
+        return {success(result)};
+    }
     case courier::RequestKind::AccessTotalCapability:
     case courier::RequestKind::AccessAcsCapability: {
         courier::DeviceCapabilityQuery query;
@@ -175,6 +216,8 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         list->deviceResponseList = devices_.listing(condition.deviceCategoryFilterList);
         return {success(list)};
     }
+    case courier::RequestKind::FindPersonByCardNo:
+        break;  // the host keeps no persons yet: answered as an unknown request below
     }
     return {returnText(kUnknownRequest, "unknown request")};
 }

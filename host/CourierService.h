@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/LogStore.h"
 #include "host/Registry.h"
 #include "host/SimulatedDevices.h"
 #include "ipcbridge/IpcServer.h"
@@ -14,6 +15,7 @@ const Keel::Error::ErrorCode kBadRequestBody(60, 3);  // the body does not carry
 const Keel::Error::ErrorCode kUnknownRequest(60, 4);  // no row of the URL table has that URL
 const Keel::Error::ErrorCode kUnknownDevice(60, 5);   // a pass-through names no simulated device
 const Keel::Error::ErrorCode kNoDeviceReply(60, 6);   // the device has no scripted reply left for the command
+const Keel::Error::ErrorCode kNoLocalFile(60, 7);     // the log store has no file of that type and guid
 const Keel::Error::ErrorCode kUnknownPicture(60, 8);  // the picture storage has no picture at that address
 
 // The reply to a typed request and how long after the request it is due.
@@ -24,22 +26,27 @@ struct CourierAnswer {
 
 // The framework's services as the components reach them through the communication layer: one
 // answer for each row of the URL table (courier/CourierRoutes.h), worked out from and applied to
-// the host's registry; the device pass-through requests are answered by the simulated devices.
+// the host's registry; the device pass-through requests are answered by the simulated devices,
+// the log viewer's requests by the log store.
 // Thread-safe (the registry and the devices guard themselves).
 class CCourierService {
 public:
-    CCourierService(CRegistry& registry, CSimulatedDevices& devices) : registry_(registry), devices_(devices) {}
+    CCourierService(CRegistry& registry, CSimulatedDevices& devices, CLogStore& logs)
+        : registry_(registry), devices_(devices), logs_(logs)
+    {
+    }
 
     // Applies the typed request `url` with `body` that came from `peer` and gives the reply: a
     // protocol::ReturnData text, "code" "0-0" and "msg" "success" (with the reply record as
     // "data" where the request has one), a device's scripted reply, or a failure code
-    // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply, kUnknownPicture) and its
-    // msg.
+    // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply, kNoLocalFile,
+    // kUnknownPicture) and its msg.
     CourierAnswer answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body);
 
 private:
     CRegistry& registry_;
     CSimulatedDevices& devices_;
+    CLogStore& logs_;
 };
 
 }  // namespace frameworkhost

@@ -73,6 +73,7 @@ struct CGateway::Impl {
     CEventJournal& journal;
     CTestSwitches& switches;
     CSimulatedDevices& devices;
+    CLogStore& logs;
     httplib::Server server;
     std::thread listener;
     std::atomic<bool> listenEnded{false};
@@ -81,8 +82,8 @@ struct CGateway::Impl {
     std::string token;
     std::vector<std::string> files;
 
-    Impl(CComponentLink& l, CRegistry& r, CEventJournal& j, CTestSwitches& s, CSimulatedDevices& d)
-        : link(l), registry(r), journal(j), switches(s), devices(d)
+    Impl(CComponentLink& l, CRegistry& r, CEventJournal& j, CTestSwitches& s, CSimulatedDevices& d, CLogStore& g)
+        : link(l), registry(r), journal(j), switches(s), devices(d), logs(g)
     {
     }
 
@@ -207,6 +208,17 @@ struct CGateway::Impl {
         respond(res, 200, deviceScriptJson(guid, script));
     }
 
+    // POST /host/logs: {"logDataList", "userInfoList", "DateTimeFormat", "localFileList"}.
+    void loadLogs(const httplib::Request& req, httplib::Response& res)
+    {
+        std::string error;
+        if (!logs.load(req.body, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        respond(res, 200, "{}");
+    }
+
     // POST /host/devices/{guid}/capability: {"capability", "code", "data"}.
     void setDeviceCapability(const httplib::Request& req, httplib::Response& res)
     {
@@ -285,6 +297,7 @@ struct CGateway::Impl {
         server.Post(R"(/host/devices/([^/]+)/listing)",
                     [this](const httplib::Request& req, httplib::Response& res) { setDeviceListing(req, res); });
         server.Post("/host/pictures", [this](const httplib::Request& req, httplib::Response& res) { setPicture(req, res); });
+        server.Post("/host/logs", [this](const httplib::Request& req, httplib::Response& res) { loadLogs(req, res); });
         const std::string switchPath = "/host/test/typed-request";
         server.Post(switchPath, [this](const httplib::Request& req, httplib::Response& res) { setSwitch(req, res); });
         server.Get(switchPath, [this](const httplib::Request&, httplib::Response& res) {
@@ -326,8 +339,8 @@ struct CGateway::Impl {
 };
 
 CGateway::CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,
-                   CSimulatedDevices& devices)
-    : impl_(std::make_unique<Impl>(link, registry, journal, switches, devices))
+                   CSimulatedDevices& devices, CLogStore& logs)
+    : impl_(std::make_unique<Impl>(link, registry, journal, switches, devices, logs))
 {
 }
 

@@ -17,6 +17,7 @@
 #include "host/TestSwitches.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcServer.h"
+#include "ipcbridge/IpcSettings.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
 
@@ -77,11 +78,12 @@ struct CHost::Parts {
     CEventJournal journal;
     CTestSwitches switches;
     CSimulatedDevices devices;
-    CCourierService courier{registry, devices};
+    CLogStore logs;
+    CCourierService courier{registry, devices, logs};
     ipcbridge::CIpcServer server;
     CDelayedReplies delayed;  // after the server: it sends through it
     CComponentLink link{server, registry, journal, courier, switches, delayed};
-    CGateway gateway{link, registry, journal, switches, devices};
+    CGateway gateway{link, registry, journal, switches, devices, logs};
     CComponentLauncher launcher;
 
     // Brings down whatever runs, in the shut-down order; safe on a partly started host.
@@ -138,7 +140,7 @@ bool CHost::Start(const HostOptions& options, std::string& error)
     });
 
     ipcbridge::ServerOptions serverOptions;
-    serverOptions.serverNames = {kServerFramework, kLogViewerServer};
+    serverOptions.serverNames = {kServerFramework, ipcbridge::LogViewerServerName()};
     serverOptions.socketDir = options.runtimeDir;
     serverOptions.token = options.token;
     if (options.runtimeDir.size() + 1 + sizeof(kLogViewerServer) - 1 > kMaxSocketPath) {

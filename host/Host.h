@@ -7,7 +7,8 @@
 
 namespace frameworkhost {
 
-// The IPC server names the host listens on: the visitor service's and the log viewer's.
+// The IPC server names the host listens on: the visitor service's and the log viewer's (by default:
+// ipcbridge::LogViewerServerName() gives the name in use, always as long as this one).
 constexpr const char kServerFramework[] = "ServerFramework";
 constexpr const char kLogViewerServer[] = "Vexa-Orbit_ClientFramework_IpcHub_5D0E8B14C27A49F3A61E09D7B35C8E20";
 

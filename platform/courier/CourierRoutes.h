@@ -27,10 +27,16 @@ enum class RequestKind {
     AccessBatchPassThrough,  // accessParamComm::batchPassThroughRequest
     AccessDagPassThrough,    // accessParamComm::dagThroughRequest
     VisitorDagPassThrough,   // VisitorDagComm::dagThroughRequest
+    FindPersonByCardNo,      // InternalFindPersonbyCardNoComm
     AccessTotalCapability,   // accessCapabilityComm::requestTotalCapability
     AccessAcsCapability,     // accessCapabilityComm::requestAcsCapability
     PicStorage,              // CInternalCGetPicFromPicStorage
     DeviceList,              // CInteralGetAllDeviceInfo
+    SearchFilterLogs,        // CSearchFilterLogsComm
+    LogBackup,               // CLogBackupComm
+    AllUserBasicInfo,        // CGetAllUserBasicInfoComm
+    DateTimeFormat,          // CGetDateTimeFormat
+    LocalFile,               // CLocalFileComm
 };
 
 // How a request's record travels in the body.
@@ -87,6 +93,11 @@ constexpr Route kRoutes[] = {
     {RequestKind::VisitorDagPassThrough, "VisitorDagComm::dagThroughRequest",
      "/Orbit/v1/framework/visitorTerminal/passThrough", HTTP_POST,
      BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+    // The owner of a card, with the owner's data: the reply's "data" is {"cardInfowithPguid",
+    // "personnelResp"}.
+    {RequestKind::FindPersonByCardNo, "InternalFindPersonbyCardNoComm",
+     "/Orbit/v1/framework/personnel/cardQuery", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
     // A device's capabilities, which the framework reads from the device: the body's record is
     // courier::DeviceCapabilityQuery, the reply's "data" {"AccessControl": {...}}, respectively
     // {"AcsAbility": {...}} (courier/CourierRecords.h).
@@ -103,6 +114,28 @@ constexpr Route kRoutes[] = {
     // The devices that match a condition: the reply's "data" is {"deviceResponseList": [...]}.
     {RequestKind::DeviceList, "CInteralGetAllDeviceInfo",
      "/Orbit/v1/framework/device/list", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    // The log viewer's requests. A search gives one page of the logs that match the condition
+    // (the reply's "data" is a protocol::LogFilterConditionSupportedData), a backup fetch the
+    // entries to back up, all of them: both go through the framework's log store, so they wait
+    // longer. The requests without a record of their own carry courier::NoCondition.
+    {RequestKind::SearchFilterLogs, "CSearchFilterLogsComm",
+     "/Orbit/v1/framework/log/search", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 30000, true},
+    {RequestKind::LogBackup, "CLogBackupComm",
+     "/Orbit/v1/framework/log/backup", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 30000, true},
+    // The suite's users: the reply's "data" is {"userInfoList": [...]}.
+    {RequestKind::AllUserBasicInfo, "CGetAllUserBasicInfoComm",
+     "/Orbit/v1/framework/user/basicInfo", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    // The date and time display formats: {"DateTimeFormat": {"DateFormat", "TimeFormat"}}.
+    {RequestKind::DateTimeFormat, "CGetDateTimeFormat",
+     "/Orbit/v1/framework/config/dateTimeFormat", HTTP_POST,
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+    // The local path of a log entry's capture or clip: {"localFileResult": {"path"}}.
+    {RequestKind::LocalFile, "CLocalFileComm",
+     "/Orbit/v1/framework/file/local", HTTP_POST,
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "keel/Log.h"
@@ -48,6 +49,26 @@ size_t MaxFrameBytes()
         return kDefaultMaxFrame;
     }
     return static_cast<size_t>(value);
+}
+
+std::string LogViewerServerName()
+{
+    static const char kPrefix[] = "Vexa-Orbit_ClientFramework_IpcHub_";
+    static const char kDefaultSuffix[] = "5D0E8B14C27A49F3A61E09D7B35C8E20";
+    std::string suffix = Env("VS_LOGVIEWER_SERVER_SUFFIX");
+    if (suffix.empty()) {
+        return std::string(kPrefix) + kDefaultSuffix;
+    }
+    bool hex = suffix.size() == 32;
+    for (char& c : suffix) {
+        hex = hex && std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (!hex) {
+        LOG_WARN("VS_LOGVIEWER_SERVER_SUFFIX must be 32 hexadecimal digits; using the built-in suffix.");
+        return std::string(kPrefix) + kDefaultSuffix;
+    }
+    return kPrefix + suffix;
 }
 
 std::string IdentityToken(const std::string& component)

@@ -16,6 +16,12 @@ std::string SocketDirectory();
 // from 4096 to 1073741824, else 64 MiB (a value outside that range is logged and ignored).
 size_t MaxFrameBytes();
 
+// The name of the framework's server that the log viewer connects to:
+// "Vexa-Orbit_ClientFramework_IpcHub_" followed by VS_LOGVIEWER_SERVER_SUFFIX when that holds 32
+// hexadecimal digits (upper-cased), else by the built-in suffix (a value of another form is
+// logged and ignored).
+std::string LogViewerServerName();
+
 // The identity token that `component` presents and the server expects from it: VS_IPC_TOKEN
 // when set and not empty, else the component's built-in token ("VisitorManagement.S" and
 // "Log.C" have one); empty for any other component. Never log the result.

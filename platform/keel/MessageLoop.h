@@ -88,4 +88,18 @@ class CMessageLoopForNotify : public CMessageLoopWorkThread, public CSingleton<C
     ~CMessageLoopForNotify() override = default;
 };
 
+// The process-wide loop for clean-up work handed off by other threads.
+class CMessageLoopForCleanup : public CMessageLoopWorkThread, public CSingleton<CMessageLoopForCleanup> {
+    friend class CSingleton<CMessageLoopForCleanup>;
+    CMessageLoopForCleanup() = default;
+    ~CMessageLoopForCleanup() override = default;
+};
+
+// The process-wide loop for device-library work.
+class CMessageLoopForNetSDK : public CMessageLoopWorkThread, public CSingleton<CMessageLoopForNetSDK> {
+    friend class CSingleton<CMessageLoopForNetSDK>;
+    CMessageLoopForNetSDK() = default;
+    ~CMessageLoopForNetSDK() override = default;
+};
+
 }  // namespace Keel

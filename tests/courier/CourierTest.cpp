@@ -25,6 +25,8 @@
 #include "courier/GetComponentIDComm.h"
 #include "courier/InteralGetAllDeviceInfo.h"
 #include "courier/InternalCGetPicFromPicStorage.h"
+#include "courier/InternalFindPersonbyCardNoComm.h"
+#include "courier/LogViewerComm.h"
 #include "courier/MessagesComm.h"
 #include "courier/PermissionRegisterComm.h"
 #include "courier/VisitorDagComm.h"
@@ -122,6 +124,21 @@ bool queryComponents()
     return courier::CGetComponentIDComm::request(ids, pcLogoff());
 }
 
+protocol::personnelcommon::CardQueryCondition employeeCard()
+{
+    protocol::personnelcommon::CardQueryCondition condition;
+    condition.personnelInfo = true;
+    condition.queryType = "basic";
+    condition.cardNo = "12345678";
+    return condition;
+}
+
+bool findCardOwner()
+{
+    protocol::personnelcommon::CardInfowithPguidData owner;
+    return courier::InternalFindPersonbyCardNoComm::request(owner, employeeCard());
+}
+
 bool queryAccessControl()
 {
     protocol::AccessControl capability;
@@ -167,6 +184,24 @@ std::string capabilityBody(const char* capability)
 {
     return std::string("{\n\t\"deviceGuid\":\t\"ACS1\",\n\t\"capabilityQuery\":\t{\n\t\t\"capability\":\t\"") +
            capability + "\"\n\t}\n}";
+}
+
+protocol::LogCodition operationLogsPage()
+{
+    protocol::LogCodition condition;
+    condition.isQuery = true;
+    condition.logQueryCondition.logType = 2;
+    condition.logFilterCondition.pageSize = 20;
+    condition.logFilterCondition.pageNo = 1;
+    return condition;
+}
+
+protocol::LocalFile clipFile()
+{
+    protocol::LocalFile file;
+    file.type = 1;
+    file.guid = "CLIP1";
+    return file;
 }
 
 protocol::BatchPassThroughReq firstBatchExchange()
@@ -254,6 +289,8 @@ std::vector<TypedRequest> typedRequests()
              return courier::VisitorDagComm::dagThroughRequest(faceReaderQuery(), "ACS1", reply, 0);
          },
          kDagBody},
+        {"card owner", RequestKind::FindPersonByCardNo, findCardOwner,
+         protocol::ToRootedJsonString(employeeCard(), "cardQueryCondition")},
         {"supported functions", RequestKind::AccessTotalCapability, queryAccessControl,
          capabilityBody("AccessControl")},
         {"access-control ability", RequestKind::AccessAcsCapability, queryAcsAbility, capabilityBody("AcsAbility")},
@@ -261,6 +298,36 @@ std::vector<TypedRequest> typedRequests()
          protocol::ToRootedJsonString(static_cast<const protocol::IInboundData&>(faceUrl()), "picStorageSource")},
         {"device list", RequestKind::DeviceList, listDevices,
          protocol::ToRootedJsonString(visitorTerminals(), "deviceQueryCondition")},
+        {"log search", RequestKind::SearchFilterLogs,
+         [] {
+             protocol::LogFilterConditionSupportedData page;
+             return courier::CSearchFilterLogsComm::request(page, operationLogsPage());
+         },
+         protocol::ToRootedJsonString(operationLogsPage(), "logCodition")},
+        {"log backup", RequestKind::LogBackup,
+         [] {
+             protocol::LogFilterConditionSupportedData logs;
+             return courier::CLogBackupComm::request(logs);
+         },
+         "{\n\t\"condition\":\t{\n\t}\n}"},
+        {"users", RequestKind::AllUserBasicInfo,
+         [] {
+             protocol::UserInfoListData users;
+             return courier::CGetAllUserBasicInfoComm::request(users);
+         },
+         "{\n\t\"condition\":\t{\n\t}\n}"},
+        {"date and time formats", RequestKind::DateTimeFormat,
+         [] {
+             protocol::DateTimeFormatData formats;
+             return courier::CGetDateTimeFormat::request(formats);
+         },
+         "{\n\t\"condition\":\t{\n\t}\n}"},
+        {"local file", RequestKind::LocalFile,
+         [] {
+             protocol::LocalFileResultData file;
+             return courier::CLocalFileComm::request(file, clipFile());
+         },
+         protocol::ToRootedJsonString(clipFile(), "localFile")},
     };
 }
 

@@ -59,6 +59,14 @@ std::string bodyOf(RequestKind kind)
         return R"({"picStorageSource": {"picUrl": "pic://faces/R1"}})";
     case RequestKind::DeviceList:
         return R"({"deviceQueryCondition": {"queryType": 2, "deviceCategoryFilterList": [108]}})";
+    case RequestKind::SearchFilterLogs:
+        return R"({"logCodition": {"isQuery": true, "logQueryCondition": {"logType": 3}}})";
+    case RequestKind::LogBackup:
+    case RequestKind::AllUserBasicInfo:
+    case RequestKind::DateTimeFormat:
+        return R"({"condition": {}})";
+    case RequestKind::LocalFile:
+        return R"({"localFile": {"type": 1, "guid": "CLIP1"}})";
     }
     return "";
 }
@@ -91,6 +99,9 @@ protected:
         devices_.setCapability("ACS1", "AccessControl", {{}, R"({"AccessControl": {"isSupportUserInfo": "true"}})"});
         devices_.setCapability("ACS1", "AcsAbility", {{}, R"({"AcsAbility": {"doorNo": {"min": 1, "max": 2}}})"});
         devices_.setPicture("pic://faces/R1", "AAEC");
+        // What the local-file row finds.
+        std::string error;
+        EXPECT_TRUE(logs_.load(R"({"localFileList": [{"type": 1, "guid": "CLIP1", "path": "/videos/clip1.mp4"}]})", error));
     }
 
     // The code of a reply text.
@@ -103,7 +114,8 @@ protected:
 
     CRegistry registry_;
     frameworkhost::CSimulatedDevices devices_;
-    CCourierService service_{registry_, devices_};
+    frameworkhost::CLogStore logs_;
+    CCourierService service_{registry_, devices_, logs_};
     ipcbridge::PeerInfo peer_;
 };
 

@@ -80,3 +80,26 @@ TEST(IpcSettings, IdentityTokenIsTheSettingOrTheComponentsBuiltInToken)
 }
 
 }  // namespace
+
+TEST(IpcSettings, LogViewerServerNameTakesOnlyA32DigitHexSuffix)
+{
+    const std::string prefix = "Vexa-Orbit_ClientFramework_IpcHub_";
+    const std::string builtIn = prefix + "5D0E8B14C27A49F3A61E09D7B35C8E20";
+    struct Case {
+        const char* suffix;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {nullptr, builtIn},
+        {"", builtIn},
+        {"00112233445566778899AABBCCDDEEFF", prefix + "00112233445566778899AABBCCDDEEFF"},
+        {"00112233445566778899aabbccddeeff", prefix + "00112233445566778899AABBCCDDEEFF"},
+        {"00112233445566778899AABBCCDDEEF", builtIn},     // 31 digits
+        {"../../../../tmp/elsewhere/socket", builtIn},    // not a name at all
+        {"00112233445566778899AABBCCDDEEFG", builtIn},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env("VS_LOGVIEWER_SERVER_SUFFIX", c.suffix);
+        EXPECT_EQ(ipcbridge::LogViewerServerName(), c.expected) << (c.suffix != nullptr ? c.suffix : "(unset)");
+    }
+}

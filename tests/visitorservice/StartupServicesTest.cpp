@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
 #include <memory>
 
 #include "CommonMethod/NotifyCenterManager.h"
@@ -9,6 +8,8 @@
 #include "Logic/AccessDownload/OberverNotifyManager.h"
 #include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
+#include "TerminalEventsKit.h"
+#include "VisitorDatabase.h"
 #include "keel/MessageLoop.h"
 
 namespace {
@@ -34,6 +35,7 @@ private:
 
 TEST(AutoTaskManagerTest, StartRunsTheCheckOutTaskUntilStopWhichJoinsRepeatably)
 {
+    visitortest::prepareVisitorDatabase();  // each start's first pass reads the visitor records
     autoTasks().stop();  // never started: nothing to do
     EXPECT_FALSE(autoTasks().IsRunning());
     for (int round = 0; round < 3; ++round) {
@@ -55,16 +57,6 @@ TEST(AutoTaskManagerTest, StartRunsTheCheckOutTaskUntilStopWhichJoinsRepeatably)
     autoTasks().stop();
 }
 
-// Runs on the notify loop after the deliveries queued before it.
-class Sentinel : public Keel::CTask {
-public:
-    explicit Sentinel(std::promise<void>& reached) : reached_(reached) {}
-    void Run() override { reached_.set_value(); }
-
-private:
-    std::promise<void>& reached_;
-};
-
 // The service's observers with a count of what reaches them.
 template <typename Observer>
 class Counted : public Observer {
@@ -83,9 +75,7 @@ protected:
     {
         Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().addNotify(
             std::make_shared<protocol::TemplateStateNotifyData>());
-        std::promise<void> reached;
-        ASSERT_TRUE(Keel::CMessageLoopForNotify::Instance().PostTask(new Sentinel(reached)));
-        reached.get_future().wait();
+        ASSERT_TRUE(terminaltest::drainNotifyLoop());
     }
 };
 

@@ -7,11 +7,13 @@
 namespace visitorserver {
 
 // Handler of the visitor-record routes. Every operation writes the whole reply text into `reply`.
+// Stored times are listed as plain local date and time ("2026-12-16 09:30:00"), or empty when the
+// stored text names no time.
 // No state; any thread. One per process: Keel::CSingleton<CVisitorRecordLogic>::Instance().
 class CVisitorRecordLogic : public Keel::CNoncopyable {
 public:
-    // One filtered page of visitor records and the total; a body that does not parse or check
-    // leaves reply empty.
+    // One filtered page of visitor records and the number of all that match; a body that is not
+    // the condition is answered 31-7 "Parse Json Failed.".
     void queryVisitorRecord(std::string& reply, const std::string& body);
     // The download failures of the visitor record `guid`.
     void queryVisitorErrorRecord(std::string& reply, const std::string& guid);

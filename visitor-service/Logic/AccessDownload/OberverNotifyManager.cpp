@@ -1,5 +1,10 @@
 #include "Logic/AccessDownload/OberverNotifyManager.h"
 
+#include <memory>
+
+#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "JSONStruct/DeviceNotifyRecords.h"
+
 namespace visitorserver {
 
 void COberverNotifyManager::init()
@@ -12,6 +17,17 @@ void COberverNotifyManager::uninit()
     Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().removeObserver(this);
 }
 
-void COberverNotifyManager::updateNotify(const Param&) {}
+void COberverNotifyManager::updateNotify(const Param& param)
+{
+    if (!param.data || param.type != "deviceRemoved") {
+        return;
+    }
+    const auto removed = std::dynamic_pointer_cast<protocol::DeviceRemovedNotifyData>(param.data);
+    if (removed) {
+        // The device's doors leave every group; groups, visitor records and permissions already
+        // on devices stay as they are.
+        VisitAccessGroupDoorSession::removeByDevice(removed->guid);
+    }
+}
 
 }  // namespace visitorserver

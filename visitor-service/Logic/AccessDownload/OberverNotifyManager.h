@@ -5,10 +5,10 @@
 
 namespace visitorserver {
 
-// The observer of "deviceRemoved": takes a deleted device's doors out of the access-point groups.
-// (Its work comes with the permission download; until then it ignores every notification.)
-// Reached through Keel::CSingleton<COberverNotifyManager>::Instance(); updateNotify runs on the
-// notify message loop's thread.
+// The observer of "deviceRemoved": takes a deleted device's doors out of every access-point
+// group (one statement on the notify thread); every other notification is ignored. Reached
+// through Keel::CSingleton<COberverNotifyManager>::Instance(); updateNotify runs on the notify
+// message loop's thread.
 class COberverNotifyManager : public Keel::CSingleton<COberverNotifyManager>,
                               public Keel::CNoncopyable,
                               public comm_method::INotifyCenterManagerObserver {

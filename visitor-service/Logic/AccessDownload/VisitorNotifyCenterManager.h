@@ -5,9 +5,15 @@
 
 namespace visitorserver {
 
-// The observer of "alarmMessage" and "deviceLogin": starts the visitor-terminal event tasks and a
-// logged-in device's configuration tasks on the steal pool. (Its work comes with the permission
-// download; until then it ignores every notification.) Reached through
+// The observer of "alarmMessage" and "deviceLogin": only posts tasks to the steal pool, which
+// owns and deletes them.
+//   "alarmMessage", alarmContent.eventType 1602: VisitorEventConfirmTask; 1603:
+//     EmployeeAuthEventConfirmTask; 1604: VisitorInfoSearchEventConfirmTask (each sharing the
+//     notification); any other event: nothing.
+//   "deviceLogin" (logged at Info), deviceCategory 108 (a visitor terminal): VisitorRightListCfgTask,
+//     then VisitorAdvanceParamCfgTask; 102 (an access controller): CAccessLoginTask; any other
+//     category: nothing more.
+// Every other notification, and a payload of another class, is ignored. Reached through
 // Keel::CSingleton<VisitorNotifyCenterManager>::Instance(), which start-up adds to the notify
 // centre; updateNotify runs on the notify message loop's thread.
 class VisitorNotifyCenterManager : public comm_method::INotifyCenterManagerObserver,

@@ -2,12 +2,37 @@
 
 #include <chrono>
 #include <utility>
+#include <vector>
+
+#include "Communication/LpcInterface.h"
+#include "DatabaseSession/AppointmentSession.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/VisitorRecordSession.h"
+#include "JSONStruct/VisitorNotifyRecords.h"
+#include "Task/WallClock.h"
+#include "keel/TimeUtil.h"
 
 namespace visitorserver {
 
 namespace {
 
 constexpr int kPauseMs = 900;
+
+void queueToManager(const std::string& visitorRecordId, CMDDownload cmd)
+{
+    Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(visitorRecordId, cmd);
+}
+
+std::string signedOffStatus(const std::string& registerStatus)
+{
+    if (registerStatus == "registered") {
+        return "overdueAutoSignOff";
+    }
+    if (registerStatus == "notRegister") {
+        return "overdueNotRegister";
+    }
+    return "UnKnown";
+}
 
 }  // namespace
 
@@ -30,8 +55,67 @@ AutoCheckOutTask::AutoCheckOutTask(std::shared_ptr<StopFlag> stop) : stop_(std::
 
 void AutoCheckOutTask::Run()
 {
-    while (!stop_->waitFor(kPauseMs)) {
+    signOff(startOfDay(wallClockNow()), false);
+    do {
+        const time_t now = wallClockNow();
+        if (isNightPassTime(now)) {
+            signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(now), true);
+        }
+    } while (!stop_->waitFor(kPauseMs));
+}
+
+void AutoCheckOutTask::signOff(const std::string& time, bool notify)
+{
+    signOff(time, notify, queueToManager);
+}
+
+void AutoCheckOutTask::signOff(const std::string& time, bool notify, const QueueDownload& queue)
+{
+    std::vector<std::string> signedOff;
+    std::vector<std::string> removals;
+    {
+        // The selection is read inside the batch too, so no terminal event changes a record
+        // between its selection and its new status.
+        CDatabaseConn::CBatch batch(Keel::CSingleton<CDatabaseConn>::Instance());
+        OverdueVisitorList overdue;
+        VisitorRecordSession::queryOverdue(overdue, time);
+        for (const auto& record : overdue) {
+            const std::string& registerStatus = record.first;
+            const std::string& visitorRecordId = record.second;
+            if (registerStatus == "registered") {
+                removals.push_back(visitorRecordId);
+            }
+            VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus), time);
+            signedOff.push_back(visitorRecordId);
+        }
     }
+    for (const std::string& visitorRecordId : removals) {
+        queue(visitorRecordId, CMD_DELETE);
+    }
+    if (signedOff.empty()) {
+        return;
+    }
+    Keel::CSingleton<AppointmentManager>::Instance().deleteAppointments(signedOff);
+    if (notify) {
+        TWebsocket(protocol::AppointmentDeleteNotifyData());
+    }
+}
+
+std::string AutoCheckOutTask::startOfDay(time_t now)
+{
+    struct tm local {};
+    localtime_r(&now, &local);
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;  // whatever the zone says for that midnight
+    return Keel::TimeUtil::TimeT2LocalTimeStrISO(mktime(&local));
+}
+
+bool AutoCheckOutTask::isNightPassTime(time_t now)
+{
+    const std::string timeOfDay = Keel::TimeUtil::TimeT2StrTime(now);
+    return timeOfDay == "23:59:58" || timeOfDay == "23:59:59";
 }
 
 }  // namespace visitorserver

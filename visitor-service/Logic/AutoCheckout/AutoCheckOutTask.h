@@ -1,16 +1,26 @@
 #pragma once
 
 #include <condition_variable>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "keel/MessageLoop.h"
 
 namespace visitorserver {
 
-// The automatic check-out: runs on AutoTaskManager's loop from the manager's start to its stop,
-// looking at the clock every 900 ms. (The sign-off passes come with the permission download;
-// until then the task only waits for its stop.)
+// The automatic check-out: signs off every overdue visitor. Runs on AutoTaskManager's loop from
+// the manager's start to its stop: one pass at once for everything that fell due before today
+// (without notification), then, looking at the wall clock (Task/WallClock.h) every 900 ms, one
+// pass whenever the local time of day reads "23:59:58" or "23:59:59" (with notification), that
+// is two or three passes every night.
+//
+// A visitor record is overdue at the moment t (a local ISO date-time text) when its
+// AppointmentLeaveTime is at most t, compared as text (an empty one always is), and its
+// RegisterStatus is "registered" or "notRegister".
 class AutoCheckOutTask : public Keel::CTask {
 public:
     // The task's stop flag, shared with whoever stops it: the stopper never needs the task
@@ -28,10 +38,31 @@ public:
         bool set_ = false;
     };
 
+    // Where a pass queues the removal of a visitor's permissions.
+    using QueueDownload = std::function<void(const std::string& visitorRecordId, CMDDownload cmd)>;
+
     explicit AutoCheckOutTask(std::shared_ptr<StopFlag> stop);
 
     // Returns once the stop flag is set.
     void Run() override;
+
+    // One sign-off pass at `time`. In one database batch every overdue record gets its new
+    // status ("registered" -> "overdueAutoSignOff", "notRegister" -> "overdueNotRegister") with
+    // UpdateTime and LeaveTime = time. After the batch has committed, the removal of each
+    // signed-off registered visitor's permissions is queued (CMD_DELETE, in the order the records
+    // were read): queueing waits for the download in progress, which itself writes to the
+    // database, so it must never happen inside the batch. Then the appointments with the
+    // signed-off records' ids are deleted and their auth codes freed, and, with `notify`, one
+    // "appointmentDeleted" with an empty "authCode" goes to the framework. A pass that signs
+    // nothing off does nothing more. Reports nothing; any thread.
+    static void signOff(const std::string& time, bool notify);
+    // The same, queueing through `queue` (the download manager's addDownload by default).
+    static void signOff(const std::string& time, bool notify, const QueueDownload& queue);
+
+    // The local midnight that began the day of `now`, as a local ISO date-time text.
+    static std::string startOfDay(time_t now);
+    // True when the local time of day of `now` is "23:59:58" or "23:59:59".
+    static bool isNightPassTime(time_t now);
 
 private:
     std::shared_ptr<StopFlag> stop_;

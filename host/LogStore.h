@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "JSONStruct/JsonRecord.h"
+#include "JSONStruct/LogRecords.h"
+
+namespace frameworkhost {
+
+// One stored file that a log entry's capture (type 0) or clip (type 1) guid names.
+struct StoredLocalFile : protocol::IReturnData {
+    int32_t type = 0;
+    std::string guid;
+    std::string path;
+
+    VS_JSON_RECORD(StoredLocalFile, VS_FIELD("type", type), VS_FIELD("guid", guid), VS_FIELD("path", path))
+};
+
+// What POST /host/logs loads; each member that the body has replaces that part of the store.
+struct LogStoreContent : protocol::IInboundData {
+    std::vector<protocol::LogData> logDataList;
+    std::vector<protocol::UserInfo> userInfoList;
+    protocol::DateTimeFormat dateTimeFormat;
+    std::vector<StoredLocalFile> localFileList;
+
+    const char* name() const override { return "logStore"; }
+    VS_JSON_RECORD(LogStoreContent,
+                   VS_FIELD("logDataList", logDataList),
+                   VS_FIELD("userInfoList", userInfoList),
+                   VS_FIELD("DateTimeFormat", dateTimeFormat),
+                   VS_FIELD("localFileList", localFileList))
+};
+
+// The framework's log store as the log viewer reaches it: the suite's log entries, users, date
+// and time display formats and stored files, empty until loaded. Thread-safe.
+class CLogStore {
+public:
+    // Reads a LogStoreContent object from body (the object itself, no root key); false with
+    // `error` set when body is no JSON object.
+    bool load(const std::string& body, std::string& error);
+
+    // One page of the entries that match condition, in store order or sorted by its sort key,
+    // with the total that match and, per column, the sorted distinct values of the entries that
+    // match the query part (before the column filters). The query part: the log kinds of the
+    // "logType" bits (1 system logs, main type "System Log" or "系统日志"; 2 operation logs,
+    // "Operation Log" or "操作日志"), the users of "userGUIDList" by name (empty: all), and
+    // "beginTime" to "endTime" as texts (an empty bound is open). A column filter list keeps the
+    // entries whose value it holds (empty: no filter). A page size or number below 1 gives all.
+    protocol::LogFilterConditionSupportedData search(const protocol::LogCodition& condition) const;
+    // Every entry.
+    protocol::LogFilterConditionSupportedData backup() const;
+    protocol::UserInfoListData users() const;
+    protocol::DateTimeFormatData dateTimeFormat() const;
+    // The path of the stored file of file.type and file.guid; false when there is none.
+    bool localFile(const protocol::LocalFile& file, protocol::LocalFileResultData& result) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<protocol::LogData> logs_;
+    std::vector<protocol::UserInfo> users_;
+    protocol::DateTimeFormat formats_;
+    std::vector<StoredLocalFile> files_;
+};
+
+}  // namespace frameworkhost

@@ -1,0 +1,416 @@
+#include "ui/LogFile/LoadLogFile.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+
+#include "keel/Log.h"
+#include "keel/Singleton.h"
+#include "toolbelt/UserDataPath.h"
+#include "ui/LogFile/CSVLogController.h"
+#include "ui/LogFilter/LogFilterWidget.h"
+#include "ui/LogTable/ClientLogFilterProxyModel.h"
+#include "ui/LogTable/ClientLogModel.h"
+#include "ui/LogWindows.h"
+#include "ui/Widgets/Buttons.h"
+#include "ui/Widgets/InformationMgr.h"
+#include "ui/Widgets/LineEdits.h"
+#include "ui/Widgets/LogStyle.h"
+#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/ItemDataRole.h"
+#include "vexaguitoolkit/ObjectSingleton.h"
+#include "vexaguitoolkit/TreeViewItem.h"
+#include "viewdeck/LocalLogManager.h"
+#include "viewdeck/PermissionManager.h"
+
+namespace Log {
+namespace {
+
+const char kFormClass[] = "CLoadLogFileClass";
+constexpr int kOpenLogFileFunction = 3;
+constexpr int kLogFileLoadedCode = 1300;
+constexpr int kPageSize = 100;
+const char kCsvTitle[] = "Client Log";
+
+// The first and last column whose values the popups offer.
+constexpr int kFirstValueColumn = CClientLogModel::UserNameColumn;
+constexpr int kLastValueColumn = CClientLogModel::ObjectTypeColumn;
+
+// Where a field element of an XML backup goes: its column, and whether its values are collected
+// for the column's popup.
+struct XmlField {
+    const char* element;
+    int column;
+    bool collected;
+};
+const XmlField kXmlFields[] = {
+    {"OperationTime", CClientLogModel::OperationTimeColumn, false},
+    {"UserName", CClientLogModel::UserNameColumn, true},
+    {"LogType", CClientLogModel::LogTypeColumn, true},
+    {"LogDescription", CClientLogModel::LogDescriptionColumn, true},
+    {"ServerName", CClientLogModel::DeviceNameColumn, true},
+    {"ServerType", CClientLogModel::DeviceTypeColumn, true},
+    {"GroupName", CClientLogModel::GroupNameColumn, true},
+    {"ObjectName", CClientLogModel::ObjectNameColumn, true},
+    {"ObjectType", CClientLogModel::ObjectTypeColumn, true},
+    {"Detail", CClientLogModel::DetailInfoColumn, false},
+};
+
+// The column of each cell of a CSV backup row, in cell order (the backup's header order).
+const int kCsvColumns[] = {
+    CClientLogModel::OperationTimeColumn, CClientLogModel::UserNameColumn,
+    CClientLogModel::LogTypeColumn,       CClientLogModel::LogDescriptionColumn,
+    CClientLogModel::DeviceNameColumn,    CClientLogModel::DeviceTypeColumn,
+    CClientLogModel::DetailInfoColumn,    CClientLogModel::GroupNameColumn,
+    CClientLogModel::ObjectNameColumn,    CClientLogModel::ObjectTypeColumn,
+    CClientLogModel::OperationColumn,
+};
+
+bool collectsValues(int column) { return column >= kFirstValueColumn && column <= kLastValueColumn; }
+
+QString errorTitle() { return QObject::tr("Error"); }
+
+}  // namespace
+
+QWidget* createOpenLogFileWindow()
+{
+    return new CLoadLogFile(nullptr);
+}
+
+CLoadLogFile::CLoadLogFile(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
+{
+    setupUi();
+    applyStyle();
+    connect(m_pOpenFileBtn, &QPushButton::clicked, this, &CLoadLogFile::onOpenFileBtnClicked);
+
+    m_model = new CClientLogModel(this);
+    m_proxy = new CClientLogFilterProxyModel(this);
+    m_proxy->setSourceModel(m_model);
+    m_pTableLoadLog->SetModel(m_proxy);
+    m_pTableLoadLog->m_iPageSize = kPageSize;
+
+    connect(m_pTableLoadLog->GetTableView(), &VexaGUIToolkit::CTableView::SignalHeaderPixmapClicked, this,
+            &CLoadLogFile::onHeadPixmapClicked);
+    connect(m_pSearchLogWidget, &VexaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this,
+            &CLoadLogFile::onSearchLineEditChanged);
+
+    VexaGUIToolkit::CTableView* view = m_pTableLoadLog->GetTableView();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto* header = qobject_cast<VexaGUIToolkit::CHeaderView*>(view->horizontalHeader())) {
+        header->SetRightClickMenu(true);
+        header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
+        header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogFile/CLocalLogFile/pHeader"));
+    }
+    m_pTableLoadLog->UpdatePage();
+}
+
+CLoadLogFile::~CLoadLogFile()
+{
+    clearPendingRows();
+}
+
+void CLoadLogFile::setupUi()
+{
+    if (objectName().isEmpty()) {
+        setObjectName(QString::fromLatin1(kFormClass));
+    }
+    setMinimumSize(960, 680);
+    setMaximumSize(960, 680);
+    resize(960, 680);
+
+    gridLayout_4 = new QGridLayout(this);
+    gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
+    gridLayout_4->setSpacing(0);
+    gridLayout_4->setContentsMargins(0, 0, 0, 0);
+    loadLogFileContainer = new QWidget(this);
+    loadLogFileContainer->setObjectName(QStringLiteral("loadLogFileContainer"));
+    gridLayout_3 = new QGridLayout(loadLogFileContainer);
+    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
+    gridLayout_3->setSpacing(0);
+    gridLayout_3->setContentsMargins(24, 16, 24, 24);
+
+    topFrameContainer = new QFrame(loadLogFileContainer);
+    topFrameContainer->setObjectName(QStringLiteral("topFrameContainer"));
+    topFrameContainer->setFixedHeight(36);
+    topFrameContainer->setFrameShape(QFrame::StyledPanel);
+    topFrameContainer->setFrameShadow(QFrame::Raised);
+    gridLayout = new QGridLayout(topFrameContainer);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setSpacing(0);
+    gridLayout->setContentsMargins(0, 0, 0, 4);
+    m_pOpenFileBtn = new VexaGUIToolkit::CToolPushButton(topFrameContainer);
+    m_pOpenFileBtn->setObjectName(QStringLiteral("m_pOpenFileBtn"));
+    m_pOpenFileBtn->setMinimumSize(96, 32);
+    gridLayout->addWidget(m_pOpenFileBtn, 0, 0);
+    gridLayout->addItem(new QSpacerItem(808, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    m_pSearchLogWidget = new VexaGUIToolkit::CSearchFilterLineEdit(topFrameContainer);
+    m_pSearchLogWidget->setObjectName(QStringLiteral("m_pSearchLogWidget"));
+    m_pSearchLogWidget->setMinimumSize(268, 32);
+    gridLayout->addWidget(m_pSearchLogWidget, 0, 2);
+    gridLayout_3->addWidget(topFrameContainer, 0, 0);
+
+    loadLogWidgetContainer = new QWidget(loadLogFileContainer);
+    loadLogWidgetContainer->setObjectName(QStringLiteral("loadLogWidgetContainer"));
+    gridLayout_2 = new QGridLayout(loadLogWidgetContainer);
+    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
+    gridLayout_2->setSpacing(0);
+    gridLayout_2->setContentsMargins(0, 0, 0, 0);
+    m_pTableLoadLog = new VexaGUIToolkit::CMultiPageTableView(loadLogWidgetContainer);
+    m_pTableLoadLog->setObjectName(QStringLiteral("m_pTableLoadLog"));
+    m_pTableLoadLog->setMinimumSize(912, 572);
+    m_pTableLoadLog->GetTableView()->setFrameShape(QFrame::StyledPanel);
+    m_pTableLoadLog->GetTableView()->setFrameShadow(QFrame::Raised);
+    gridLayout_2->addWidget(m_pTableLoadLog, 0, 0);
+    gridLayout_3->addWidget(loadLogWidgetContainer, 1, 0);
+
+    gridLayout_4->addWidget(loadLogFileContainer, 0, 0);
+    retranslateUi();
+}
+
+void CLoadLogFile::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate(kFormClass, "Form"));
+    m_pOpenFileBtn->setText(QCoreApplication::translate(kFormClass, "OpenFile"));
+}
+
+void CLoadLogFile::applyStyle()
+{
+    setStyleSheet(logStyleSheet());
+}
+
+void CLoadLogFile::onOpenFileBtnClicked()
+{
+    auto* permissions = VexaGUIToolkit::CObjectSingleton<ViewDeck::CPermissionManager>::Instance();
+    if (!permissions->zidoriFunPermission(kOpenLogFileFunction, 0, this, 1)) {
+        LOG_WARN("Zidori Open Log File Permission Failed");
+        return;
+    }
+    // Qt separates the patterns of one filter by blanks.
+    const QString path = QFileDialog::getOpenFileName(this, tr("OpenLogFile"), QStringLiteral("."),
+                                                      tr("LogFile") + QStringLiteral("(*.xml *.csv)"));
+    openLogFile(path);
+}
+
+bool CLoadLogFile::openLogFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    m_filePath = path;
+    if (!loadFile()) {
+        return false;
+    }
+    m_proxy->setFilterKeyColumn(0);
+    m_model->setItems(m_pendingRows);
+    m_pendingRows.clear();  // the model owns them now
+    m_pTableLoadLog->UpdatePage();
+    if (m_model->rowCount() > 0) {
+        m_model->showFilterIcons();
+    } else {
+        m_model->hideFilterIcons();
+    }
+    Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().writeOtherLog(kLogFileLoadedCode);
+    return true;
+}
+
+bool CLoadLogFile::loadFile()
+{
+    if (m_filePath.contains(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        return loadCsvFile();
+    }
+    if (!m_filePath.contains(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    if (!isLogXmlFile()) {
+        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), tr("LogFileFormatMismatch"), this);
+        return false;
+    }
+    return loadXmlFile();
+}
+
+bool CLoadLogFile::isLogXmlFile()
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return false;
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        const QStringRef name = reader.name();
+        if (name == QLatin1String("AlarmLog") || name == QLatin1String("OperationLog") ||
+            name == QLatin1String("SystemLog")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CLoadLogFile::clearPendingRows()
+{
+    qDeleteAll(m_pendingRows);
+    m_pendingRows.clear();
+}
+
+VexaGUIToolkit::CTreeViewItem* CLoadLogFile::currentRow() const
+{
+    return m_pendingRows.isEmpty() ? nullptr : m_pendingRows.last();
+}
+
+bool CLoadLogFile::loadXmlFile()
+{
+    clearPendingRows();
+    for (std::vector<std::string>& values : m_collected) {
+        values.clear();
+    }
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), tr("OpeningFileFailed"), this);
+        return false;
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const QStringRef name = reader.name();
+        if (name == QLatin1String("Log")) {
+            m_pendingRows.append(new VexaGUIToolkit::CTreeViewItem);
+            continue;
+        }
+        if (name == QLatin1String("Operation")) {
+            VexaGUIToolkit::CTreeViewItem* row = currentRow();
+            if (row == nullptr) {
+                return false;
+            }
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString pixmap = attributes.value(QLatin1String("Pixmap")).toString();
+            if (!pixmap.isEmpty()) {
+                row->setData(CClientLogModel::OperationColumn, pixmap, VexaGUIToolkit::BackupPixmapRole);
+                row->setData(CClientLogModel::OperationColumn, attributes.value(QLatin1String("ClipFileID")).toString(),
+                             VexaGUIToolkit::VideoFileRole);
+                row->setData(CClientLogModel::OperationColumn, attributes.value(QLatin1String("CaptureID")).toString(),
+                             VexaGUIToolkit::PictureFileRole);
+            }
+            continue;
+        }
+        const auto field = std::find_if(std::begin(kXmlFields), std::end(kXmlFields),
+                                        [&name](const XmlField& f) { return name == QLatin1String(f.element); });
+        if (field == std::end(kXmlFields)) {
+            continue;
+        }
+        VexaGUIToolkit::CTreeViewItem* row = currentRow();
+        if (row == nullptr) {
+            return false;  // a field outside any entry: not a log backup
+        }
+        const QString text = reader.readElementText();
+        row->setData(field->column, text, Qt::DisplayRole);
+        if (field->collected) {
+            m_collected[field->column - kFirstValueColumn].push_back(text.toStdString());
+        }
+    }
+    file.close();
+    buildColumnValues();
+    return true;
+}
+
+bool CLoadLogFile::loadCsvFile()
+{
+    clearPendingRows();
+    CCSVLogController controller(this);
+    m_csvRows.clear();
+    for (std::vector<std::string>& values : m_collected) {
+        values.clear();
+    }
+    if (!controller.importFile(m_csvRows, m_filePath)) {
+        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), controller.lastError(), this);
+        return false;
+    }
+    if (m_csvRows.isEmpty() || m_csvRows.first().value(0) != QLatin1String(kCsvTitle)) {
+        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), tr("LogFileFormatMismatch"), this);
+        return false;
+    }
+    // The title row and the header row carry no entry.
+    for (int line = 2; line < m_csvRows.size(); ++line) {
+        const QStringList& cells = m_csvRows.at(line);
+        auto* row = new VexaGUIToolkit::CTreeViewItem;
+        m_pendingRows.append(row);
+        const int count = std::min(cells.size(), static_cast<int>(std::size(kCsvColumns)));
+        for (int cell = 0; cell < count; ++cell) {
+            const int column = kCsvColumns[cell];
+            row->setData(column, cells.at(cell), Qt::DisplayRole);
+            if (collectsValues(column)) {
+                m_collected[column - kFirstValueColumn].push_back(cells.at(cell).toStdString());
+            }
+        }
+    }
+    buildColumnValues();
+    return true;
+}
+
+void CLoadLogFile::buildColumnValues()
+{
+    m_columnValues.clear();
+    for (int column = kFirstValueColumn; column <= kLastValueColumn; ++column) {
+        std::vector<std::string> values = m_collected[column - kFirstValueColumn];
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        m_columnValues[column] = std::move(values);
+    }
+}
+
+void CLoadLogFile::onHeadPixmapClicked(int iIndex)
+{
+    const auto values = m_columnValues.find(iIndex);
+    if (iIndex == CClientLogModel::OperationColumn || values == m_columnValues.end()) {
+        return;
+    }
+    CLogFilterWidget*& popup = m_popups[iIndex];
+    if (popup == nullptr) {
+        popup = new CLogFilterWidget(iIndex, this);
+        connect(popup, &CLogFilterWidget::SignalFilter, this, &CLoadLogFile::onConditionalSearch);
+    }
+    popup->setItems(values->second);
+    popup->move(QCursor::pos());
+    popup->show();
+}
+
+void CLoadLogFile::onConditionalSearch(int iIndex)
+{
+    CLogFilterWidget* popup = m_popups.value(iIndex, nullptr);
+    if (popup == nullptr) {
+        return;
+    }
+    bool reset = false;
+    QStringList list;
+    popup->getChecked(reset, list);
+    if (reset) {
+        list.clear();
+        const std::vector<std::string>& values = m_columnValues[iIndex];
+        for (const std::string& value : values) {
+            list << QString::fromStdString(value);
+        }
+        popup->resetItems(values);
+        m_model->setFilterIcon(iIndex, false);
+    } else {
+        m_model->setFilterIcon(iIndex, true);
+    }
+    m_proxy->setConditions({list});
+    m_pTableLoadLog->UpdatePage();
+}
+
+void CLoadLogFile::onSearchLineEditChanged(QString strFilter)
+{
+    m_proxy->setKeyword(strFilter);
+    m_pTableLoadLog->UpdatePage();
+}
+
+}  // namespace Log

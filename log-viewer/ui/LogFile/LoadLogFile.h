@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QGridLayout;
+
+namespace VexaGUIToolkit {
+class CMultiPageTableView;
+class CSearchFilterLineEdit;
+class CToolPushButton;
+class CTreeViewItem;
+}  // namespace VexaGUIToolkit
+
+namespace Log {
+
+class CClientLogFilterProxyModel;
+class CClientLogModel;
+class CLogFilterWidget;
+
+// The log-file window ("OpenLogFileWID"): the user opens an XML or CSV log backup and reads it in
+// the log table, narrowed by a keyword in the search line or by the column filter popups. All
+// of it runs on the GUI thread, reading included; nothing goes to the framework.
+class CLoadLogFile : public QWidget {
+    Q_OBJECT
+public:
+    explicit CLoadLogFile(QWidget* parent = nullptr);
+    ~CLoadLogFile() override;
+
+    // Loads the file at path as the open button does after its file dialog: on success the table
+    // shows every row of the file, the header filter icons follow, and the operation log gets
+    // 1300; on failure the table keeps what it showed (the user sees the failure's message, if
+    // it has one). An empty path does nothing. Returns whether the file was loaded.
+    bool openLogFile(const QString& path);
+
+    // Reads the file named by the last chosen path into the pending rows; false when it cannot
+    // be read as a log backup.
+    bool loadFile();
+    // Whether the file holds one of the groups of an XML log backup.
+    bool isLogXmlFile();
+    bool loadXmlFile();
+    bool loadCsvFile();
+    // The sorted distinct values of columns 1 to 8 from the values collected while reading.
+    void buildColumnValues();
+
+    // What the window shows and holds, for its owner and its tests.
+    CClientLogModel* model() const { return m_model; }
+    CClientLogFilterProxyModel* proxy() const { return m_proxy; }
+    VexaGUIToolkit::CMultiPageTableView* table() const { return m_pTableLoadLog; }
+    VexaGUIToolkit::CSearchFilterLineEdit* searchLine() const { return m_pSearchLogWidget; }
+    CLogFilterWidget* popup(int column) const { return m_popups.value(column, nullptr); }
+    const std::map<int, std::vector<std::string>>& columnValues() const { return m_columnValues; }
+
+public slots:
+    void onOpenFileBtnClicked();
+    void onSearchLineEditChanged(QString strFilter);
+    void onHeadPixmapClicked(int iIndex);
+    void onConditionalSearch(int iIndex);
+
+private:
+    void setupUi();
+    void retranslateUi();
+    void applyStyle();
+    void clearPendingRows();
+    // The item of the row being read, or null before the first row.
+    VexaGUIToolkit::CTreeViewItem* currentRow() const;
+
+    // The form, by the names the style sheets use.
+    QGridLayout* gridLayout_4 = nullptr;
+    QWidget* loadLogFileContainer = nullptr;
+    QGridLayout* gridLayout_3 = nullptr;
+    QFrame* topFrameContainer = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    VexaGUIToolkit::CToolPushButton* m_pOpenFileBtn = nullptr;
+    VexaGUIToolkit::CSearchFilterLineEdit* m_pSearchLogWidget = nullptr;
+    QWidget* loadLogWidgetContainer = nullptr;
+    QGridLayout* gridLayout_2 = nullptr;
+    VexaGUIToolkit::CMultiPageTableView* m_pTableLoadLog = nullptr;
+
+    QString m_filePath;
+    CClientLogModel* m_model = nullptr;
+    CClientLogFilterProxyModel* m_proxy = nullptr;
+    // Rows read from the file; the model takes them over after a successful load.
+    QList<VexaGUIToolkit::CTreeViewItem*> m_pendingRows;
+    QVector<QStringList> m_csvRows;
+    std::map<int, std::vector<std::string>> m_columnValues;
+    QMap<int, CLogFilterWidget*> m_popups;
+    // Values of columns 1 to 8 collected while a file is read.
+    std::array<std::vector<std::string>, 8> m_collected;
+};
+
+}  // namespace Log

@@ -1,0 +1,157 @@
+#include "ui/LogFilter/LogFilterWidget.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QSpacerItem>
+
+#include <unordered_set>
+
+#include "ui/Widgets/Buttons.h"
+#include "ui/Widgets/TableViews.h"
+
+namespace Log {
+namespace {
+
+const char kFormClass[] = "CLogFilterWidgetClass";
+constexpr int kPopupWidth = 200;
+
+}  // namespace
+
+CLogFilterWidget::CLogFilterWidget(int column, QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_column(column)
+{
+    setupUi();
+    m_pTreeView->setColumnCount(1);
+    m_pTreeView->setHorizontalHeaderLabels({tr("All")});
+    m_pTreeView->SetHeaderCheckable(true);
+    m_pTreeView->SetHeaderChecked(false);
+    m_pTreeView->setShowGrid(false);
+    connect(m_pBtnConfirm, &QPushButton::clicked, this, &CLogFilterWidget::onConfirmBtnClicked);
+    connect(m_pCancleSelect, &QPushButton::clicked, this, &CLogFilterWidget::onCancelSelect);
+    setFixedWidth(kPopupWidth);
+}
+
+void CLogFilterWidget::setupUi()
+{
+    if (objectName().isEmpty()) {
+        setObjectName(QString::fromLatin1(kFormClass));
+    }
+    resize(255, 647);
+    setFrameShape(QFrame::NoFrame);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(0);
+
+    gridLayout = new QGridLayout(this);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setSpacing(0);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    contentWidget = new QWidget(this);
+    contentWidget->setObjectName(QStringLiteral("contentWidget"));
+    gridLayout_2 = new QGridLayout(contentWidget);
+    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
+
+    m_pTreeView = new VexaGUIToolkit::CTableWidget(contentWidget);
+    m_pTreeView->setObjectName(QStringLiteral("m_pTreeView"));
+    m_pTreeView->setFrameShape(QFrame::NoFrame);
+    m_pTreeView->setLineWidth(0);
+    gridLayout_2->addWidget(m_pTreeView, 0, 0, 1, 3);
+
+    m_pBtnConfirm = new VexaGUIToolkit::CCommandButton(contentWidget);
+    m_pBtnConfirm->setObjectName(QStringLiteral("m_pBtnConfirm"));
+    m_pBtnConfirm->setMinimumSize(160, 30);
+    gridLayout_2->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
+    gridLayout_2->addWidget(m_pBtnConfirm, 1, 1);
+    gridLayout_2->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
+
+    m_pCancleSelect = new VexaGUIToolkit::CSecondaryButton(contentWidget);
+    m_pCancleSelect->setObjectName(QStringLiteral("m_pCancleSelect"));
+    m_pCancleSelect->setMinimumSize(160, 30);
+    gridLayout_2->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 2, 0);
+    gridLayout_2->addWidget(m_pCancleSelect, 2, 1);
+    gridLayout_2->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 2, 2);
+
+    gridLayout->addWidget(contentWidget, 0, 0);
+    retranslateUi();
+}
+
+void CLogFilterWidget::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate(kFormClass, "Frame"));
+    m_pBtnConfirm->setText(QCoreApplication::translate(kFormClass, "Confirm"));
+    m_pCancleSelect->setText(QCoreApplication::translate(kFormClass, "Reset"));
+}
+
+void CLogFilterWidget::onConfirmBtnClicked()
+{
+    m_reset = false;
+    emit SignalFilter(m_column);
+    hide();
+}
+
+void CLogFilterWidget::onCancelSelect()
+{
+    m_reset = true;
+    emit SignalFilter(m_column);
+    hide();
+}
+
+void CLogFilterWidget::getChecked(bool& reset, QStringList& checked) const
+{
+    checked.clear();
+    for (int row = 0; row < m_pTreeView->rowCount(); ++row) {
+        const QTableWidgetItem* cell = m_pTreeView->item(row, 0);
+        if (cell != nullptr && cell->checkState() == Qt::Checked) {
+            checked << cell->text();
+        }
+    }
+    reset = m_reset;
+}
+
+void CLogFilterWidget::getChecked(bool& reset, std::vector<std::string>& checked) const
+{
+    QStringList texts;
+    getChecked(reset, texts);
+    checked.clear();
+    for (const QString& text : texts) {
+        checked.push_back(text.toStdString());
+    }
+}
+
+void CLogFilterWidget::setItems(const std::vector<std::string>& values)
+{
+    const std::unordered_set<std::string> wanted(values.begin(), values.end());
+    std::unordered_set<std::string> shown;
+    for (int row = m_pTreeView->rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem* cell = m_pTreeView->item(row, 0);
+        const std::string text = cell == nullptr ? std::string() : cell->text().toStdString();
+        if (wanted.count(text) == 0) {
+            m_pTreeView->removeRow(row);
+        } else {
+            shown.insert(text);
+        }
+    }
+    for (const std::string& value : values) {
+        if (value.empty() || !shown.insert(value).second) {
+            continue;
+        }
+        auto* cell = new QTableWidgetItem(QString::fromStdString(value));
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        cell->setCheckState(Qt::Checked);
+        const int row = m_pTreeView->rowCount();
+        m_pTreeView->insertRow(row);
+        m_pTreeView->setItem(row, 0, cell);
+    }
+}
+
+void CLogFilterWidget::resetItems(const std::vector<std::string>& values)
+{
+    setItems(values);
+    for (int row = 0; row < m_pTreeView->rowCount(); ++row) {
+        if (QTableWidgetItem* cell = m_pTreeView->item(row, 0)) {
+            cell->setCheckState(Qt::Checked);
+        }
+    }
+}
+
+}  // namespace Log

@@ -1,0 +1,755 @@
+#include "ui/LogSearch/LocalLogWidget.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegExp>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "courier/LogViewerComm.h"
+#include "keel/CodePage.h"
+#include "keel/FileUtil.h"
+#include "keel/Log.h"
+#include "keel/Singleton.h"
+#include "logical/Communication/SignalTransmit.h"
+#include "tessera/ConfigMgr.h"
+#include "toolbelt/UserDataPath.h"
+#include "ui/Backup/CSVParser.h"
+#include "ui/Backup/LogWriteThread.h"
+#include "ui/LogFilter/LogFilterWidget.h"
+#include "ui/LogSearch/LogBackup.h"
+#include "ui/LogTable/ClientLogModel.h"
+#include "ui/LogWindows.h"
+#include "ui/Widgets/Buttons.h"
+#include "ui/Widgets/CalendarText.h"
+#include "ui/Widgets/InformationMgr.h"
+#include "ui/Widgets/LineEdits.h"
+#include "ui/Widgets/LogStyle.h"
+#include "ui/Widgets/MutilColumnFilterProxyModel.h"
+#include "ui/Widgets/ProcessUtil.h"
+#include "ui/Widgets/RangeDateTimeEdit.h"
+#include "ui/Widgets/SnapShotDialog.h"
+#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/ObjectSingleton.h"
+#include "vexaguitoolkit/WaitWatcher.h"
+#include "viewdeck/LocalLogManager.h"
+#include "viewdeck/PermissionManager.h"
+
+namespace Log {
+namespace {
+
+const char kFormClass[] = "CLocalLogWidgetClass";
+const char kAllUsers[] = "All";
+const char kSearchAnimation[] = ":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.gif";
+const char kBackupAnimation[] = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
+const char kPlayerCommand[] = "../Player\\Player.exe %d 0 %s%s%s";
+constexpr int kCommandLineLimit = 1023;
+
+constexpr int kLogSearchFunction = 3;
+constexpr int kSearchStartedCode = 1300;
+constexpr int kBackupAttemptedCode = 1400;
+constexpr int kSystemLogBit = 1;
+constexpr int kOperationLogBit = 2;
+constexpr int kSortRole = 396;
+constexpr int kSearchLineLength = 32;
+constexpr int kCaptureFile = 0;
+constexpr int kClipFile = 1;
+
+// Allowed dates of the range: from, and up to at start-up and after a calendar switch.
+const QDate kFirstDate(1971, 1, 1);
+const QDate kLastDate(2050, 12, 30);
+const QDate kLastDateAfterSwitch(2050, 12, 31);
+
+// The search keys of columns 0 to 9 (column 10, the operation column, has none). Column 3 sorts
+// by "subType" while its filter list is "logTypeList".
+const char* const kSortKeys[] = {"time",           "userName",  "mainType",    "subType",     "deviceName",
+                                 "deviceCategory", "groupName", "elementName", "elementType", "detail"};
+const int kColumnWidths[] = {180, 130, 130, 230, 150, 150, 150, 150, 150, 130, 130};
+
+// The filter lists of a condition and of a reply, per filterable column.
+using ConditionList = std::vector<std::string> protocol::LogFilterCondition::*;
+using OfferedList = std::vector<std::string> protocol::LogFilterConditionSupported::*;
+struct FilterColumn {
+    int column;
+    ConditionList condition;
+    OfferedList offered;
+};
+const FilterColumn kFilterColumns[] = {
+    {CClientLogModel::UserNameColumn, &protocol::LogFilterCondition::userNameList,
+     &protocol::LogFilterConditionSupported::userNameList},
+    {CClientLogModel::LogTypeColumn, &protocol::LogFilterCondition::mainTypeList,
+     &protocol::LogFilterConditionSupported::mainTypeList},
+    {CClientLogModel::LogDescriptionColumn, &protocol::LogFilterCondition::logTypeList,
+     &protocol::LogFilterConditionSupported::logTypeList},
+    {CClientLogModel::DeviceNameColumn, &protocol::LogFilterCondition::deviceNameList,
+     &protocol::LogFilterConditionSupported::deviceNameList},
+    {CClientLogModel::DeviceTypeColumn, &protocol::LogFilterCondition::deviceCategoryList,
+     &protocol::LogFilterConditionSupported::deviceCategoryList},
+    {CClientLogModel::GroupNameColumn, &protocol::LogFilterCondition::groupNameList,
+     &protocol::LogFilterConditionSupported::groupNameList},
+    {CClientLogModel::ObjectNameColumn, &protocol::LogFilterCondition::elementNameList,
+     &protocol::LogFilterConditionSupported::elementNameList},
+    {CClientLogModel::ObjectTypeColumn, &protocol::LogFilterCondition::elementTypeList,
+     &protocol::LogFilterConditionSupported::elementTypeList},
+    {CClientLogModel::DetailInfoColumn, &protocol::LogFilterCondition::detailList,
+     &protocol::LogFilterConditionSupported::detailList},
+};
+
+const FilterColumn* filterColumn(int column)
+{
+    for (const FilterColumn& entry : kFilterColumns) {
+        if (entry.column == column) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+QString utf8(const std::string& text) { return QString::fromStdString(text); }
+
+ViewDeck::CPermissionManager* permissionManager()
+{
+    return VexaGUIToolkit::CObjectSingleton<ViewDeck::CPermissionManager>::Instance();
+}
+
+void writeOperationLog(int code)
+{
+    Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().writeOtherLog(code);
+}
+
+void notice(const QString& text, QWidget* parent)
+{
+    ViewDeck::CInformationMgr::ShowInformationAtScreenRightBottom(text, parent, false, false, false);
+}
+
+QDateTime plusYears(const QDateTime& moment, int years)
+{
+    return QDateTime(moment.date().addYears(years), moment.time(), moment.timeSpec());
+}
+
+}  // namespace
+
+QWidget* createLogSearchWindow()
+{
+    return new CLocalLogWidget(nullptr);
+}
+
+std::string CLocalLogWidget::columnKey(int column)
+{
+    if (column < 0 || column >= static_cast<int>(std::size(kSortKeys))) {
+        return std::string();
+    }
+    return kSortKeys[column];
+}
+
+CLocalLogWidget::CLocalLogWidget(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
+{
+    setupUi();
+    setStyleSheet(logStyleSheet());
+    qRegisterMetaType<VexaGUIToolkit::CalendarType>("CalendarType");
+    CSwitchUserMgr::Instance().addObserver(this);
+    connect(this, &CLocalLogWidget::signalUpdateFramePermession, this, &CLocalLogWidget::onUpdateFramePermession);
+    connect(&CSignalTransmit::Instance(), &CSignalTransmit::signalUpdatUserListInfo, this,
+            &CLocalLogWidget::onUpdateUsers);
+    initWidget();
+    loadUsers();
+    applyPermission();
+}
+
+CLocalLogWidget::~CLocalLogWidget()
+{
+    // Off the fan-out first: removeObserver waits for a pass in progress, so no call comes later.
+    CSwitchUserMgr::Instance().removeObserver(this);
+    delete m_snapshot;
+    m_snapshot = nullptr;
+    m_result.reset();
+    m_condition.reset();
+    m_selectedValues.clear();
+    m_offeredValues.clear();
+}
+
+void CLocalLogWidget::setupUi()
+{
+    if (objectName().isEmpty()) {
+        setObjectName(QString::fromLatin1(kFormClass));
+    }
+    resize(1155, 815);
+    horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    contentwidget = new QWidget(this);
+    contentwidget->setObjectName(QStringLiteral("contentwidget"));
+    horizontalLayout_2 = new QHBoxLayout(contentwidget);
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->setSpacing(0);
+    horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    // The query on the left.
+    m_pLeftWidget = new QWidget(contentwidget);
+    m_pLeftWidget->setObjectName(QStringLiteral("m_pLeftWidget"));
+    m_pLeftWidget->setFixedWidth(260);
+    gridLayout_2 = new QGridLayout(m_pLeftWidget);
+    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
+    gridLayout_2->setSpacing(16);
+    gridLayout_2->setContentsMargins(10, 16, 10, 16);
+    pTimeLabel = new QLabel(m_pLeftWidget);
+    pTimeLabel->setObjectName(QStringLiteral("pTimeLabel"));
+    gridLayout_2->addWidget(pTimeLabel, 0, 0);
+    m_pPushButtonSearch = new VexaGUIToolkit::CCommandButton(m_pLeftWidget);
+    m_pPushButtonSearch->setObjectName(QStringLiteral("m_pPushButtonSearch"));
+    m_pPushButtonSearch->setFixedSize(240, 32);
+    gridLayout_2->addWidget(m_pPushButtonSearch, 8, 0);
+    m_pLineEditDateRange = new VexaGUIToolkit::CRangeDateTimeEdit(m_pLeftWidget);
+    m_pLineEditDateRange->setObjectName(QStringLiteral("m_pLineEditDateRange"));
+    m_pLineEditDateRange->setFixedHeight(32);
+    gridLayout_2->addWidget(m_pLineEditDateRange, 1, 0);
+    pUserNameLabel = new QLabel(m_pLeftWidget);
+    pUserNameLabel->setObjectName(QStringLiteral("pUserNameLabel"));
+    gridLayout_2->addWidget(pUserNameLabel, 2, 0);
+    pLogTyleLabel = new QLabel(m_pLeftWidget);
+    pLogTyleLabel->setObjectName(QStringLiteral("pLogTyleLabel"));
+    gridLayout_2->addWidget(pLogTyleLabel, 4, 0);
+    m_pComboBoxUser = new VexaGUIToolkit::C3ComboBox(m_pLeftWidget);
+    m_pComboBoxUser->setObjectName(QStringLiteral("m_pComboBoxUser"));
+    m_pComboBoxUser->setFixedSize(240, 32);
+    gridLayout_2->addWidget(m_pComboBoxUser, 3, 0);
+    m_pCheckBoxSystemLog = new VexaGUIToolkit::CCheckBox(m_pLeftWidget);
+    m_pCheckBoxSystemLog->setObjectName(QStringLiteral("m_pCheckBoxSystemLog"));
+    m_pCheckBoxSystemLog->setFixedHeight(24);
+    gridLayout_2->addWidget(m_pCheckBoxSystemLog, 6, 0);
+    verticalSpacer = new QSpacerItem(20, 431, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    gridLayout_2->addItem(verticalSpacer, 7, 0);
+    m_pCheckBoxOperatorLog = new VexaGUIToolkit::CCheckBox(m_pLeftWidget);
+    m_pCheckBoxOperatorLog->setObjectName(QStringLiteral("m_pCheckBoxOperatorLog"));
+    m_pCheckBoxOperatorLog->setFixedHeight(24);
+    gridLayout_2->addWidget(m_pCheckBoxOperatorLog, 5, 0);
+    horizontalLayout_2->addWidget(m_pLeftWidget);
+
+    // The gap with the button that folds the query away.
+    m_widgetGap = new QWidget(contentwidget);
+    m_widgetGap->setObjectName(QStringLiteral("m_widgetGap"));
+    m_widgetGap->setFixedWidth(8);
+    gridLayout_3 = new QGridLayout(m_widgetGap);
+    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
+    gridLayout_3->setSpacing(0);
+    gridLayout_3->setContentsMargins(0, 0, 0, 0);
+    m_pBtnShrink = new QPushButton(m_widgetGap);
+    m_pBtnShrink->setObjectName(QStringLiteral("m_pBtnShrink"));
+    m_pBtnShrink->setFixedSize(9, 60);
+    gridLayout_3->addWidget(m_pBtnShrink, 0, 0);
+    horizontalLayout_2->addWidget(m_widgetGap);
+
+    // The results on the right.
+    m_pRightWidget = new QWidget(contentwidget);
+    m_pRightWidget->setObjectName(QStringLiteral("m_pRightWidget"));
+    gridLayout = new QGridLayout(m_pRightWidget);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(10, 9, 10, 9);
+    m_pTableLog = new VexaGUIToolkit::CMultiPageServerTableView(m_pRightWidget);
+    m_pTableLog->setObjectName(QStringLiteral("m_pTableLog"));
+    gridLayout->addWidget(m_pTableLog, 1, 0, 1, 4);
+    m_pToolBtnLogbackup = new VexaGUIToolkit::CToolPushButton(m_pRightWidget);
+    m_pToolBtnLogbackup->setObjectName(QStringLiteral("m_pToolBtnLogbackup"));
+    m_pToolBtnLogbackup->setFixedHeight(32);
+    gridLayout->addWidget(m_pToolBtnLogbackup, 0, 0);
+    m_pToolBtnExportPicture = new VexaGUIToolkit::CToolPushButton(m_pRightWidget);
+    m_pToolBtnExportPicture->setObjectName(QStringLiteral("m_pToolBtnExportPicture"));
+    m_pToolBtnExportPicture->setFixedHeight(32);
+    gridLayout->addWidget(m_pToolBtnExportPicture, 0, 1);
+    horizontalSpacer = new QSpacerItem(538, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    gridLayout->addItem(horizontalSpacer, 0, 2);
+    m_pLineEditSearch = new VexaGUIToolkit::CFilterLineEdit(m_pRightWidget);
+    m_pLineEditSearch->setObjectName(QStringLiteral("m_pLineEditSearch"));
+    m_pLineEditSearch->setFixedSize(240, 32);
+    gridLayout->addWidget(m_pLineEditSearch, 0, 3);
+    horizontalLayout_2->addWidget(m_pRightWidget);
+
+    horizontalLayout->addWidget(contentwidget);
+    retranslateUi();
+}
+
+void CLocalLogWidget::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate(kFormClass, "Form"));
+    pTimeLabel->setText(QCoreApplication::translate(kFormClass, "Time"));
+    m_pPushButtonSearch->setText(QCoreApplication::translate(kFormClass, "Search"));
+    pUserNameLabel->setText(QCoreApplication::translate(kFormClass, "UserName"));
+    pLogTyleLabel->setText(QCoreApplication::translate(kFormClass, "LogType"));
+    m_pCheckBoxSystemLog->setText(QCoreApplication::translate(kFormClass, "SystemLog"));
+    m_pCheckBoxOperatorLog->setText(QCoreApplication::translate(kFormClass, "OperationLog"));
+    m_pToolBtnLogbackup->setText(QCoreApplication::translate(kFormClass, "LogBackups"));
+    m_pToolBtnExportPicture->setText(QCoreApplication::translate(kFormClass, "ExportPicture"));
+    m_pBtnShrink->setText(QString());
+}
+
+void CLocalLogWidget::initWidget()
+{
+    // The range: today, within the allowed dates, in the suite's calendar.
+    m_pLineEditDateRange->SetRangeLimit(1, 1);
+    m_pLineEditDateRange->SetRangeEnable(true);
+    const QDate today = QDate::currentDate();
+    const QDateTime start(today, QTime(0, 0, 0));
+    const QDateTime end(today, QTime(23, 59, 59));
+    m_pLineEditDateRange->setMaxMinDate(kLastDate, kFirstDate);
+    m_pLineEditDateRange->SetDateTimeRange(start, end);
+    m_calendarMode = VexaGUIToolkit::Gregorian;
+    const VexaGUIToolkit::CalendarType calendar = VexaGUIToolkit::CCalendarManager::GetCalendarType();
+    if (calendar == VexaGUIToolkit::Nepali) {
+        // The Nepali calendar is not drawn by this toolkit: the range stays Gregorian.
+        m_calendarMode = VexaGUIToolkit::Nepali;
+    } else if (calendar == VexaGUIToolkit::ThaiBuddhist) {
+        m_pLineEditDateRange->setMaxMinDate(kLastDate.addYears(VexaGUIToolkit::kThaiYearOffset),
+                                            kFirstDate.addYears(VexaGUIToolkit::kThaiYearOffset));
+        m_pLineEditDateRange->SetDateTimeRange(plusYears(start, VexaGUIToolkit::kThaiYearOffset),
+                                               plusYears(end, VexaGUIToolkit::kThaiYearOffset));
+        m_calendarMode = VexaGUIToolkit::ThaiBuddhist;
+    }
+
+    m_model = new CClientLogModel(this);
+    m_proxy = new VexaGUIToolkit::CMutilColumnFilterProxyModel(this);
+    m_proxy->setDynamicSortFilter(false);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setSortRole(kSortRole);
+    m_pTableLog->SetModel(m_proxy);
+
+    loadUsers();
+    m_pCheckBoxSystemLog->setChecked(true);
+    m_pCheckBoxOperatorLog->setChecked(true);
+
+    VexaGUIToolkit::CTableView* view = m_pTableLog->GetTableView();
+    connect(m_pToolBtnLogbackup, &QPushButton::clicked, this, &CLocalLogWidget::onBackupBtnClicked);
+    connect(m_pToolBtnExportPicture, &QPushButton::clicked, this, &CLocalLogWidget::onExportPicBtnClicked);
+    connect(m_pPushButtonSearch, &QPushButton::clicked, this, &CLocalLogWidget::onSearchBtnClicked);
+    connect(view, &VexaGUIToolkit::CTableView::SignalHeaderPixmapClicked, this, &CLocalLogWidget::onHeadPixmapClicked);
+    connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
+            &CLocalLogWidget::onPageInfoChanged);
+    connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SignalTableHeaderClicked, this,
+            &CLocalLogWidget::onTableHeaderClicked);
+    connect(view, &VexaGUIToolkit::CTableView::SignalClicked, this, &CLocalLogWidget::OnClickAction);
+    connect(this, &CLocalLogWidget::signalShowData, this, &CLocalLogWidget::showData);
+    connect(m_pBtnShrink, &QPushButton::clicked, this, &CLocalLogWidget::onShrinkBtnClicked);
+
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    VexaGUIToolkit::CHeaderView* header = view->GetHeaderView();
+    header->SetRightClickMenu(true);
+    header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
+    header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogWidget/CLocalLogWidget/pHeader"));
+
+    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
+        view->setColumnWidth(column, kColumnWidths[column]);
+    }
+    m_pTableLog->SetSortingEnabled(true, 0);
+
+    m_pToolBtnLogbackup->setVisible(true);
+    m_pToolBtnExportPicture->setVisible(false);
+    horizontalSpacer->changeSize(0, 0);
+
+    m_pLineEditSearch->setValidator(new VexaGUIToolkit::CRegExpValidator(kSearchLineLength, this));
+    connect(m_pLineEditSearch, &VexaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this,
+            &CLocalLogWidget::onWidgetFilter);
+
+    connect(VexaGUIToolkit::CObjectSingleton<VexaGUIToolkit::CCalendarManager>::Instance(),
+            &VexaGUIToolkit::CCalendarManager::signalCalendarTypeChanged, this, &CLocalLogWidget::onCalendarTypeChanged);
+}
+
+void CLocalLogWidget::loadUsers()
+{
+    m_pComboBoxUser->clear();
+    m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
+    protocol::UserInfoListData users;
+    if (!courier::CGetAllUserBasicInfoComm::request(users)) {
+        return;
+    }
+    std::stable_sort(users.userInfoList.begin(), users.userInfoList.end(),
+                     [](const protocol::UserInfo& a, const protocol::UserInfo& b) { return a.type < b.type; });
+    for (const protocol::UserInfo& user : users.userInfoList) {
+        m_pComboBoxUser->addItem(utf8(user.sname), utf8(user.guid));
+    }
+}
+
+void CLocalLogWidget::applyPermission()
+{
+    const bool allowed = permissionManager()->zidoriFunPermission(kLogSearchFunction, 0, this, 0);
+    m_pLeftWidget->setEnabled(allowed);
+    m_pRightWidget->setEnabled(allowed);
+}
+
+void CLocalLogWidget::updateSwitchUser(const Param& param)
+{
+    if (param.type == 1) {
+        emit signalUpdateFramePermession();
+    }
+}
+
+void CLocalLogWidget::onUpdateFramePermession()
+{
+    loadUsers();
+    applyPermission();
+}
+
+void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
+
+void CLocalLogWidget::onSearchBtnClicked()
+{
+    m_selectedValues.clear();
+    m_offeredValues.clear();
+    qDeleteAll(m_popups);
+    m_popups.clear();
+
+    QDateTime begin;
+    QDateTime end;
+    m_pLineEditDateRange->GetDateTimeRange(begin, end);
+    if (m_calendarMode == VexaGUIToolkit::ThaiBuddhist) {
+        // The range shows Thai Buddhist years; the framework counts Gregorian ones.
+        begin = plusYears(begin, -VexaGUIToolkit::kThaiYearOffset);
+        end = plusYears(end, -VexaGUIToolkit::kThaiYearOffset);
+    }
+    const std::string user = m_pComboBoxUser->currentData().toString().toStdString();
+
+    auto condition = std::make_unique<protocol::LogCodition>();
+    condition->isQuery = true;
+    protocol::LogQueryCondition& query = condition->logQueryCondition;
+    query.beginTime = begin.toString(Qt::ISODate).toStdString();
+    query.endTime = end.toString(Qt::ISODate).toStdString();
+    if (user == kAllUsers) {
+        for (int item = 1; item < m_pComboBoxUser->count(); ++item) {
+            query.userGUIDList.push_back(m_pComboBoxUser->itemData(item).toString().toStdString());
+        }
+    } else {
+        query.userGUIDList.push_back(user);
+    }
+    query.logType = (m_pCheckBoxOperatorLog->isChecked() ? kOperationLogBit : 0) +
+                    (m_pCheckBoxSystemLog->isChecked() ? kSystemLogBit : 0);
+    m_userGuids = query.userGUIDList;
+    m_beginTime = query.beginTime;
+    m_endTime = query.endTime;
+    m_logType = query.logType;
+
+    protocol::LogFilterCondition& filter = condition->logFilterCondition;
+    filter.pageSize = m_pTableLog->GetPageSize();
+    filter.pageNo = 1;
+    filter.pageChangeOnly = false;
+    filter.sortRole = columnKey(CClientLogModel::OperationTimeColumn);
+    filter.descending = true;
+
+    runRequest(std::move(condition), ResultFlags{true, true, true});
+    writeOperationLog(kSearchStartedCode);
+}
+
+std::unique_ptr<protocol::LogCodition> CLocalLogWidget::followUpCondition(int pageSize, int pageNo,
+                                                                         bool pageChangeOnly,
+                                                                         const std::string& sortRole,
+                                                                         bool descending) const
+{
+    auto condition = std::make_unique<protocol::LogCodition>();
+    condition->isQuery = false;
+    condition->logQueryCondition.userGUIDList = m_userGuids;
+    condition->logQueryCondition.beginTime = m_beginTime;
+    condition->logQueryCondition.endTime = m_endTime;
+    condition->logQueryCondition.logType = m_logType;
+    protocol::LogFilterCondition& filter = condition->logFilterCondition;
+    filter.pageSize = pageSize;
+    filter.pageNo = pageNo;
+    filter.pageChangeOnly = pageChangeOnly;
+    filter.sortRole = sortRole;
+    filter.descending = descending;
+    return condition;
+}
+
+void CLocalLogWidget::onPageInfoChanged(int iPageSize, int iPageNo)
+{
+    runRequest(followUpCondition(iPageSize, iPageNo, true, columnKey(CClientLogModel::OperationTimeColumn), true),
+               ResultFlags{});
+}
+
+void CLocalLogWidget::onTableHeaderClicked(int iColumn)
+{
+    if (m_model->rowCount() == 0 || iColumn == CClientLogModel::OperationColumn) {
+        return;
+    }
+    onFilter(iColumn);
+}
+
+void CLocalLogWidget::onFilter(int iIndex)
+{
+    auto condition = followUpCondition(m_pTableLog->GetPageSize(), 1, false, columnKey(iIndex),
+                                       m_pTableLog->GetSortOrder() == Qt::DescendingOrder);
+    for (auto popup = m_popups.cbegin(); popup != m_popups.cend(); ++popup) {
+        const FilterColumn* column = filterColumn(popup.key());
+        if (column == nullptr) {
+            continue;
+        }
+        std::vector<std::string>& list = condition->logFilterCondition.*(column->condition);
+        bool reset = false;
+        popup.value()->getChecked(reset, list);
+        if (reset) {
+            list = m_selectedValues[column->column];
+        }
+        m_model->setFilterIcon(column->column, !reset);
+    }
+    runRequest(std::move(condition), ResultFlags{true, false, false});
+}
+
+void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
+{
+    if (iIndex == CClientLogModel::OperationColumn) {
+        return;
+    }
+    const auto offered = m_offeredValues.find(iIndex);
+    if (offered == m_offeredValues.end()) {
+        return;
+    }
+    CLogFilterWidget*& popup = m_popups[iIndex];
+    if (popup == nullptr) {
+        popup = new CLogFilterWidget(iIndex, this);
+        connect(popup, &CLogFilterWidget::SignalFilter, this, &CLocalLogWidget::onFilter);
+    }
+    popup->setItems(offered->second);
+
+    QPoint position = QCursor::pos();
+    int screensRight = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screensRight = std::max(screensRight, screen->geometry().x() + screen->geometry().width());
+    }
+    if (position.x() + popup->width() > screensRight) {
+        position.rx() -= popup->width();
+    }
+    popup->move(position);
+    popup->show();
+}
+
+void CLocalLogWidget::runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags)
+{
+    m_condition = std::move(condition);
+    m_flags = flags;
+    VexaGUIToolkit::CWaitWatcher<bool>::run(this, &CLocalLogWidget::searchWorker, this,
+                                            QString::fromLatin1(kSearchAnimation), tr("Processing"));
+}
+
+bool CLocalLogWidget::searchWorker()
+{
+    auto result = std::make_unique<protocol::LogFilterConditionSupportedData>();
+    const bool answered = courier::CSearchFilterLogsComm::request(*result, *m_condition);
+    m_result = std::move(result);
+    if (answered) {
+        emit signalShowData();
+    }
+    return answered;
+}
+
+void CLocalLogWidget::showData()
+{
+    if (!m_result) {
+        return;
+    }
+    std::vector<protocol::LogData>& rows = m_result->logDataList;
+    if (m_calendarMode == VexaGUIToolkit::ThaiBuddhist) {
+        for (protocol::LogData& row : rows) {
+            row.time = VexaGUIToolkit::TextGregorianToTextThai(utf8(row.time)).toStdString();
+        }
+    }
+    m_model->setLogData(rows);
+
+    // Telling the pager what came must not ask for a page.
+    disconnect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
+               &CLocalLogWidget::onPageInfoChanged);
+    m_pTableLog->SetFilterCondition(m_result->total, m_result->pageNo, m_result->pageSize);
+    connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
+            &CLocalLogWidget::onPageInfoChanged);
+
+    if (m_flags.refreshOffered) {
+        updateFilterValues(m_result->logFilterConditionSupported, m_flags.resetSelected);
+    }
+    if (m_flags.resetIcons) {
+        if (m_model->rowCount() > 0) {
+            m_model->showFilterIcons();
+        } else {
+            m_model->hideFilterIcons();
+        }
+    }
+}
+
+void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered, bool resetSelected)
+{
+    for (const FilterColumn& column : kFilterColumns) {
+        m_offeredValues[column.column] = offered.*(column.offered);
+        if (resetSelected) {
+            m_selectedValues[column.column] = offered.*(column.offered);
+        }
+    }
+}
+
+void CLocalLogWidget::OnClickAction(const QModelIndex& miIndex, VexaGUIToolkit::CItemDataRole enumType)
+{
+    if (enumType != VexaGUIToolkit::PixmapClickRole || !miIndex.isValid()) {
+        return;
+    }
+    const QString picture = miIndex.data(VexaGUIToolkit::PictureFileRole).toString();
+    const QString clip = miIndex.data(VexaGUIToolkit::VideoFileRole).toString();
+    if (!picture.isEmpty()) {
+        showCapture(picture);
+    } else if (!clip.isEmpty()) {
+        playClip(clip);
+    }
+}
+
+void CLocalLogWidget::showCapture(const QString& pictureGuid)
+{
+    if (m_snapshot == nullptr) {
+        m_snapshot = new VexaGUIToolkit::CSnapShotDialog(this);
+    }
+    protocol::LocalFile file;
+    file.type = kCaptureFile;
+    file.guid = pictureGuid.toStdString();
+    protocol::LocalFileResultData found;
+    if (!courier::CLocalFileComm::request(found, file)) {
+        return;
+    }
+    m_snapshot->SetSnapFile(utf8(found.localFileResult.path));
+    m_snapshot->show();
+    m_snapshot->raise();
+}
+
+void CLocalLogWidget::playClip(const QString& clipGuid)
+{
+    protocol::LocalFile file;
+    file.type = kClipFile;
+    file.guid = clipGuid.toStdString();
+    protocol::LocalFileResultData found;
+    if (!courier::CLocalFileComm::request(found, file)) {
+        return;
+    }
+    const std::string format = Keel::FileUtil::GetCurExeDir() + kPlayerCommand;
+    const std::string path = Keel::UTF8ToLocal(found.localFileResult.path);
+    const int language = Keel::CSingleton<tessera::CConfigMgr>::Instance().getLanguage();
+    char commandLine[kCommandLineLimit + 1];
+    const int length = std::snprintf(commandLine, sizeof(commandLine), format.c_str(), language, "\"", path.c_str(), "\"");
+    if (length < 0 || length > kCommandLineLimit) {
+        // A cut command line would name another file; the clip is not played.
+        LOG_WARN("Failed to play the clip. The command line is longer than %d characters.", kCommandLineLimit);
+        return;
+    }
+    Keel::ProcessUtil::LaunchApp(commandLine, false, false, nullptr);
+}
+
+void CLocalLogWidget::onBackupBtnClicked()
+{
+    if (m_model->rowCount() == 0) {
+        notice(tr("NoLogToBackup"), this);
+        return;
+    }
+    CLogBackup dialog(this);
+    connect(&dialog, &CLogBackup::signalAccepted, this, &CLocalLogWidget::onLogBackUp);
+    dialog.exec();
+}
+
+void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
+{
+    if (strXmlName.isEmpty()) {
+        return;
+    }
+    const bool xml = strXmlName.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
+    const bool csv = strXmlName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (!xml && !csv) {
+        ViewDeck::CInformationMgr::ShowInfoAtRightBottomANDAddEvent(tr("TheFormatIsNotSupported"), this);
+        return;
+    }
+    VexaGUIToolkit::CChaseDialog chase(this, QString::fromLatin1(kBackupAnimation), tr("Processing"), false);
+    connect(this, &CLocalLogWidget::signalStopChase, &chase, &VexaGUIToolkit::CChaseDialog::OnImmediatelyStopChase);
+
+    protocol::LogFilterConditionSupportedData backup;
+    if (courier::CLogBackupComm::request(backup)) {
+        if (xml) {
+            CLogWriteThread writer;
+            writer.setFilePath(strXmlName);
+            writer.setLogData(backup.logDataList);
+            connect(&writer, &CLogWriteThread::signalSendWriteOver, this, &CLocalLogWidget::onWriteOver);
+            writer.start(QThread::InheritPriority);
+            if (writer.isRunning()) {
+                chase.exec();
+            }
+            // The writer's destructor waits for its thread.
+        } else {
+            CCSVParser parser(this);
+            connect(&parser, &CCSVParser::signalWriteOver, this, &CLocalLogWidget::onWriteOver);
+            if (!parser.openFile(strXmlName)) {
+                notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
+                return;
+            }
+            parser.writeLogs(backup.logDataList);
+            parser.startExport();
+            parser.closeFile();
+        }
+    }
+    writeOperationLog(kBackupAttemptedCode);
+}
+
+void CLocalLogWidget::onWriteOver(int iErrorCode)
+{
+    emit signalStopChase();
+    if (iErrorCode == 0) {
+        notice(tr("OpeningFileFailed"), this);
+    } else if (iErrorCode == 1) {
+        notice(tr("BackupingSucceeded"), this);
+    } else {
+        notice(tr("UnknownError"), this);
+    }
+}
+
+void CLocalLogWidget::onWidgetFilter(const QString& strText)
+{
+    m_proxy->SetCoustomFilter(QRegExp(strText.trimmed(), Qt::CaseInsensitive, QRegExp::FixedString));
+    m_proxy->setFilterRegExp(QRegExp());
+    m_pTableLog->GetTableView()->setCurrentIndex(m_proxy->index(0, 0));
+}
+
+void CLocalLogWidget::onCalendarTypeChanged(VexaGUIToolkit::CalendarType eType)
+{
+    if (eType == m_calendarMode) {
+        return;
+    }
+    QDateTime start;
+    QDateTime end;
+    m_pLineEditDateRange->GetDateTimeRange(start, end);
+    const int offset = VexaGUIToolkit::kThaiYearOffset;
+    if (m_calendarMode == VexaGUIToolkit::Gregorian && eType == VexaGUIToolkit::ThaiBuddhist) {
+        m_pLineEditDateRange->setMaxMinDate(kLastDateAfterSwitch.addYears(offset), kFirstDate.addYears(offset));
+        m_pLineEditDateRange->SetDateTimeRange(plusYears(start, offset), plusYears(end, offset));
+    } else if (m_calendarMode == VexaGUIToolkit::ThaiBuddhist && eType == VexaGUIToolkit::Gregorian) {
+        m_pLineEditDateRange->setMaxMinDate(kLastDateAfterSwitch, kFirstDate);
+        m_pLineEditDateRange->SetDateTimeRange(plusYears(start, -offset), plusYears(end, -offset));
+    }
+    // Switches to and from the Nepali calendar keep the Gregorian range (the toolkit here does
+    // not draw Nepali dates), and switches between the Nepali and the Thai calendar convert
+    // nothing.
+    m_calendarMode = eType;
+}
+
+void CLocalLogWidget::onShrinkBtnClicked()
+{
+    if (!m_pLeftWidget->isHidden()) {
+        m_pLeftWidget->hide();
+        m_pBtnShrink->setStyleSheet(QStringLiteral(
+            "QPushButton{ border-image: url(:/Log/Images/SepShow_nor.svg); }QPushButton:hover{ border-image: "
+            "url(:/Log/Images/SepShow_hov.svg); }"));
+    } else {
+        m_pLeftWidget->show();
+        m_pBtnShrink->setStyleSheet(QStringLiteral(
+            "QPushButton{ border-image: url(:/Log/Images/SepHide_nor.svg); }QPushButton:hover{ border-image: "
+            "url(:/Log/Images/SepHide_hov.svg); }"));
+    }
+}
+
+void CLocalLogWidget::onExportPicBtnClicked() {}
+
+}  // namespace Log

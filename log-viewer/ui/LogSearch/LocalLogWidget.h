@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QMap>
+#include <QModelIndex>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JSONStruct/LogRecords.h"
+#include "logical/Communication/SwitchUserMgr.h"
+#include "vexaguitoolkit/CalendarManager.h"
+#include "vexaguitoolkit/ItemDataRole.h"
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+
+namespace VexaGUIToolkit {
+class C3ComboBox;
+class CCheckBox;
+class CCommandButton;
+class CFilterLineEdit;
+class CMultiPageServerTableView;
+class CMutilColumnFilterProxyModel;
+class CRangeDateTimeEdit;
+class CSnapShotDialog;
+class CToolPushButton;
+}  // namespace VexaGUIToolkit
+
+namespace Log {
+
+class CClientLogModel;
+class CLogFilterWidget;
+
+// The log search window ("LogSearch"): the user picks a time range, a user (or all) and the log
+// kinds, and the window asks the framework for the logs page by page (courier's
+// CSearchFilterLogsComm on a worker of Qt's global pool, behind a modal processing dialog, the
+// result back by a queued signal). Sorting, paging and the column filters go to the framework
+// with the last search's query; the search line filters the page shown. A row's capture opens
+// in the snapshot dialog and its clip in the player; the found logs can be backed up to an XML
+// or CSV file. Lives on the GUI thread; only updateSwitchUser is called on another.
+class CLocalLogWidget : public QWidget, public CSwitchUserMgrObserver {
+    Q_OBJECT
+public:
+    explicit CLocalLogWidget(QWidget* parent = nullptr);
+    ~CLocalLogWidget() override;
+
+    // Columns of the table (CClientLogModel's) and their search keys: the sort key of a column,
+    // empty for any number outside 0 to 9.
+    static std::string columnKey(int column);
+
+    // The switch-user fan-out (the notify loop's thread): type 1 asks, through a queued signal,
+    // for the user list and the permission to be applied again.
+    void updateSwitchUser(const Param& param) override;
+
+    // What the window holds, for its owner and its tests.
+    CClientLogModel* model() const { return m_model; }
+    VexaGUIToolkit::CMutilColumnFilterProxyModel* proxy() const { return m_proxy; }
+    VexaGUIToolkit::CMultiPageServerTableView* table() const { return m_pTableLog; }
+    VexaGUIToolkit::CRangeDateTimeEdit* dateRange() const { return m_pLineEditDateRange; }
+    VexaGUIToolkit::C3ComboBox* userBox() const { return m_pComboBoxUser; }
+    VexaGUIToolkit::CCheckBox* systemLogBox() const { return m_pCheckBoxSystemLog; }
+    VexaGUIToolkit::CCheckBox* operationLogBox() const { return m_pCheckBoxOperatorLog; }
+    VexaGUIToolkit::CSnapShotDialog* snapshotDialog() const { return m_snapshot; }
+    QWidget* leftWidget() const { return m_pLeftWidget; }
+    QWidget* rightWidget() const { return m_pRightWidget; }
+    QPushButton* shrinkButton() const { return m_pBtnShrink; }
+    CLogFilterWidget* popup(int column) const { return m_popups.value(column, nullptr); }
+    // The condition of the last request (null before the first).
+    const protocol::LogCodition* condition() const { return m_condition.get(); }
+    int calendarMode() const { return m_calendarMode; }
+
+signals:
+    void signalUpdateFramePermession();
+    void signalStopChase();
+    // A request succeeded; emitted on the worker.
+    void signalShowData();
+
+public slots:
+    void onUpdateFramePermession();
+    void onCalendarTypeChanged(VexaGUIToolkit::CalendarType eType);
+    void onBackupBtnClicked();
+    void onExportPicBtnClicked();
+    void onSearchBtnClicked();
+    void onHeadPixmapClicked(int iIndex);
+    void onFilter(int iIndex);
+    void onPageInfoChanged(int iPageSize, int iPageNo);
+    void onTableHeaderClicked(int iColumn);
+    void OnClickAction(const QModelIndex& miIndex, VexaGUIToolkit::CItemDataRole enumType);
+    void onLogBackUp(const QString& strXmlName);
+    void onWriteOver(int iErrorCode);
+    void onUpdateUsers();
+    void onWidgetFilter(const QString& strText);
+    void onShrinkBtnClicked();
+
+private:
+    // Which parts of the window a result refreshes.
+    struct ResultFlags {
+        bool refreshOffered = false;
+        bool resetSelected = false;
+        bool resetIcons = false;
+    };
+
+    void setupUi();
+    void retranslateUi();
+    void initWidget();
+    void loadUsers();
+    void applyPermission();
+    // The worker: asks the framework with the current condition and keeps the reply as the
+    // current result; emits signalShowData when the framework answered. Pool thread.
+    bool searchWorker();
+    void showData();
+    void updateFilterValues(const protocol::LogFilterConditionSupported& offered, bool resetSelected);
+    // A condition with the last query, page pageNo of pageSize rows, sorted by sortRole.
+    std::unique_ptr<protocol::LogCodition> followUpCondition(int pageSize, int pageNo, bool pageChangeOnly,
+                                                             const std::string& sortRole, bool descending) const;
+    // Replaces the current condition and runs the worker behind the processing dialog.
+    void runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags);
+    void showCapture(const QString& pictureGuid);
+    void playClip(const QString& clipGuid);
+
+    // The form, by the names the style sheets use.
+    QHBoxLayout* horizontalLayout = nullptr;
+    QWidget* contentwidget = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QWidget* m_pLeftWidget = nullptr;
+    QGridLayout* gridLayout_2 = nullptr;
+    QLabel* pTimeLabel = nullptr;
+    VexaGUIToolkit::CCommandButton* m_pPushButtonSearch = nullptr;
+    VexaGUIToolkit::CRangeDateTimeEdit* m_pLineEditDateRange = nullptr;
+    QLabel* pUserNameLabel = nullptr;
+    QLabel* pLogTyleLabel = nullptr;
+    VexaGUIToolkit::C3ComboBox* m_pComboBoxUser = nullptr;
+    VexaGUIToolkit::CCheckBox* m_pCheckBoxSystemLog = nullptr;
+    QSpacerItem* verticalSpacer = nullptr;
+    VexaGUIToolkit::CCheckBox* m_pCheckBoxOperatorLog = nullptr;
+    QWidget* m_widgetGap = nullptr;
+    QGridLayout* gridLayout_3 = nullptr;
+    QPushButton* m_pBtnShrink = nullptr;
+    QWidget* m_pRightWidget = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    VexaGUIToolkit::CMultiPageServerTableView* m_pTableLog = nullptr;
+    VexaGUIToolkit::CToolPushButton* m_pToolBtnLogbackup = nullptr;
+    VexaGUIToolkit::CToolPushButton* m_pToolBtnExportPicture = nullptr;
+    QSpacerItem* horizontalSpacer = nullptr;
+    VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
+
+    CClientLogModel* m_model = nullptr;
+    // Per column: the values the user has chosen, and the values the framework offers.
+    std::map<int, std::vector<std::string>> m_selectedValues;
+    std::map<int, std::vector<std::string>> m_offeredValues;
+    QMap<int, CLogFilterWidget*> m_popups;
+    // The query of the last search, which paging, sorting and filtering reuse.
+    std::vector<std::string> m_userGuids;
+    std::string m_beginTime;
+    std::string m_endTime;
+    int m_logType = 0;
+    VexaGUIToolkit::CSnapShotDialog* m_snapshot = nullptr;
+    VexaGUIToolkit::CMutilColumnFilterProxyModel* m_proxy = nullptr;
+    // Written on the GUI thread before a request and read by its worker; the worker replaces the
+    // result, which the GUI thread reads once the worker has finished.
+    std::unique_ptr<protocol::LogCodition> m_condition;
+    std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
+    ResultFlags m_flags;
+    int m_calendarMode = VexaGUIToolkit::Gregorian;
+};
+
+}  // namespace Log

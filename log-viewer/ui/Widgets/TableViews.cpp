@@ -1,0 +1,411 @@
+#include "ui/Widgets/TableViews.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace VexaGUIToolkit {
+namespace {
+
+constexpr int kIconSize = 16;
+constexpr int kIconMargin = 4;
+constexpr int kCheckBoxSize = 14;
+const int kPageSizes[] = {50, 100, 200, 500};
+constexpr int kDefaultPageSize = 100;
+
+QPixmap headerIcon(const QAbstractItemModel* model, int section, Qt::Orientation orientation)
+{
+    if (model == nullptr) {
+        return QPixmap();
+    }
+    return model->headerData(section, orientation, HeaderFilterIconRole).value<QPixmap>();
+}
+
+// Draws the pixmap of a cell's PixmapClickRole in the middle of the cell.
+class PixmapDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QPixmap pixmap = index.data(PixmapClickRole).value<QPixmap>();
+        if (pixmap.isNull()) {
+            return;
+        }
+        const QSize size = pixmap.size().scaled(kIconSize, kIconSize, Qt::KeepAspectRatio);
+        QRect target(QPoint(0, 0), size);
+        target.moveCenter(option.rect.center());
+        painter->drawPixmap(target, pixmap);
+    }
+};
+
+QWidget* pager(QPushButton*& previous, QLabel*& label, QPushButton*& next, QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("pagerBar"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addStretch();
+    previous = new QPushButton(QStringLiteral("<"), bar);
+    previous->setObjectName(QStringLiteral("pagerPrevious"));
+    label = new QLabel(bar);
+    label->setObjectName(QStringLiteral("pagerLabel"));
+    next = new QPushButton(QStringLiteral(">"), bar);
+    next->setObjectName(QStringLiteral("pagerNext"));
+    for (QPushButton* button : {previous, next}) {
+        button->setFixedSize(28, 24);
+    }
+    layout->addWidget(previous);
+    layout->addWidget(label);
+    layout->addWidget(next);
+    return bar;
+}
+
+}  // namespace
+
+// ---- CDecoratedHeaderView ----------------------------------------------------------------------
+
+CDecoratedHeaderView::CDecoratedHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setStretchLastSection(true);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CDecoratedHeaderView::paintSectionAround(QPainter* painter, const QRect& rect, int logicalIndex,
+                                              const QPixmap& leading, int right) const
+{
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = logicalIndex;
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+        option.sortIndicator =
+            sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+    }
+    const int visual = visualIndex(logicalIndex);
+    option.position = count() == 1                ? QStyleOptionHeader::OnlyOneSection
+                      : visual == 0               ? QStyleOptionHeader::Beginning
+                      : visual == count() - 1     ? QStyleOptionHeader::End
+                                                  : QStyleOptionHeader::Middle;
+    int reserved = right;
+    if (!leading.isNull()) {
+        // The style draws the leading picture as the section's icon and puts the label after it.
+        option.icon = QIcon(leading);
+        option.iconAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        reserved += leading.width() + kIconMargin;
+    }
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+    const QString text = model() == nullptr ? QString() : model()->headerData(logicalIndex, orientation()).toString();
+    option.text = fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, rect.width() - reserved - 2 * margin));
+    // The style may leave the painter changed (a style sheet's section does).
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+}
+
+// ---- CHeaderView ------------------------------------------------------------------------------
+
+CHeaderView::CHeaderView(QWidget* parent) : CDecoratedHeaderView(parent)
+{
+    setHighlightSections(false);
+}
+
+void CHeaderView::SetRightClickMenu(bool enabled) { m_rightClickMenu = enabled; }
+void CHeaderView::SetApplyPath(const QString& path) { m_applyPath = path; }
+void CHeaderView::SetHeaderName(const QString& name) { m_headerName = name; }
+
+QRect CHeaderView::filterIconRect(int logicalIndex) const
+{
+    if (headerIcon(model(), logicalIndex, orientation()).isNull() || isSectionHidden(logicalIndex)) {
+        return QRect();
+    }
+    const int right = sectionViewportPosition(logicalIndex) + sectionSize(logicalIndex);
+    return QRect(right - kIconSize - kIconMargin, (height() - kIconSize) / 2, kIconSize, kIconSize);
+}
+
+int CHeaderView::iconSectionAt(const QPoint& pos) const
+{
+    const int section = logicalIndexAt(pos);
+    return section >= 0 && filterIconRect(section).contains(pos) ? section : -1;
+}
+
+void CHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const QPixmap icon = headerIcon(model(), logicalIndex, orientation());
+    if (icon.isNull()) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    paintSectionAround(painter, rect, logicalIndex, QPixmap(), kIconSize + 2 * kIconMargin);
+    const QRect target(rect.right() - kIconSize - kIconMargin + 1, rect.top() + (rect.height() - kIconSize) / 2,
+                       kIconSize, kIconSize);
+    painter->drawPixmap(target, icon);
+}
+
+void CHeaderView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedIcon = event->button() == Qt::LeftButton ? iconSectionAt(event->pos()) : -1;
+    if (m_pressedIcon < 0) {
+        QHeaderView::mousePressEvent(event);
+    }
+}
+
+void CHeaderView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressedIcon < 0) {
+        QHeaderView::mouseReleaseEvent(event);
+        return;
+    }
+    const int pressed = m_pressedIcon;
+    m_pressedIcon = -1;
+    if (iconSectionAt(event->pos()) == pressed) {
+        emit SignalHeaderPixmapClicked(pressed);
+    }
+}
+
+void CHeaderView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_rightClickMenu || model() == nullptr) {
+        QHeaderView::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    for (int section = 0; section < count(); ++section) {
+        QAction* action = menu.addAction(model()->headerData(section, orientation()).toString());
+        action->setCheckable(true);
+        action->setChecked(!isSectionHidden(section));
+        action->setEnabled(!model()->headerData(section, orientation(), HeaderAlwaysShownRole).toBool());
+        connect(action, &QAction::toggled, this,
+                [this, section](bool shown) { setSectionHidden(section, !shown); });
+    }
+    menu.exec(event->globalPos());
+}
+
+// ---- CTableView -------------------------------------------------------------------------------
+
+CTableView::CTableView(QWidget* parent) : QTableView(parent), m_header(new CHeaderView(this))
+{
+    setHorizontalHeader(m_header);
+    verticalHeader()->hide();
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setItemDelegate(new PixmapDelegate(this));
+    connect(m_header, &CHeaderView::SignalHeaderPixmapClicked, this,
+            &CTableView::SignalHeaderPixmapClicked);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.data(PixmapClickRole).value<QPixmap>().isNull()) {
+            emit SignalClicked(index, PixmapClickRole);
+        }
+    });
+}
+
+// ---- CMultiPageServerTableView ----------------------------------------------------------------
+
+CMultiPageServerTableView::CMultiPageServerTableView(QWidget* parent)
+    : QWidget(parent), m_view(new CTableView(this)), m_pageSize(new QComboBox(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    QWidget* bar = pager(m_previous, m_pageLabel, m_next, this);
+    m_pageSize->setObjectName(QStringLiteral("pagerPageSize"));
+    for (int size : kPageSizes) {
+        m_pageSize->addItem(QString::number(size), size);
+    }
+    m_pageSize->setCurrentIndex(m_pageSize->findData(kDefaultPageSize));
+    bar->layout()->addWidget(m_pageSize);
+    layout->addWidget(bar);
+
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        emit SiganlFilterConditionChanged(GetPageSize(), m_pageNo - 1);
+    });
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        emit SiganlFilterConditionChanged(GetPageSize(), m_pageNo + 1);
+    });
+    connect(m_pageSize, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int) { emit SiganlFilterConditionChanged(GetPageSize(), 1); });
+    connect(m_view->GetHeaderView(), &QHeaderView::sectionClicked, this,
+            &CMultiPageServerTableView::SignalTableHeaderClicked);
+    updatePager();
+}
+
+void CMultiPageServerTableView::SetModel(QAbstractItemModel* model) { m_view->setModel(model); }
+
+void CMultiPageServerTableView::SetSortingEnabled(bool enabled, int column)
+{
+    QHeaderView* header = m_view->GetHeaderView();
+    header->setSortIndicatorShown(enabled);
+    if (enabled) {
+        header->setSortIndicator(column, Qt::DescendingOrder);
+    }
+}
+
+Qt::SortOrder CMultiPageServerTableView::GetSortOrder() const
+{
+    return m_view->GetHeaderView()->sortIndicatorOrder();
+}
+
+int CMultiPageServerTableView::GetPageSize() const { return m_pageSize->currentData().toInt(); }
+
+void CMultiPageServerTableView::SetFilterCondition(int total, int pageNo, int pageSize)
+{
+    m_total = std::max(0, total);
+    m_pageNo = std::max(1, pageNo);
+    const int index = m_pageSize->findData(pageSize);
+    if (index >= 0) {
+        m_pageSize->setCurrentIndex(index);
+    }
+    updatePager();
+}
+
+int CMultiPageServerTableView::pageCount() const
+{
+    const int size = std::max(1, GetPageSize());
+    return std::max(1, (m_total + size - 1) / size);
+}
+
+void CMultiPageServerTableView::updatePager()
+{
+    m_pageLabel->setText(QStringLiteral("%1/%2 (%3)").arg(m_pageNo).arg(pageCount()).arg(m_total));
+    m_previous->setEnabled(m_pageNo > 1);
+    m_next->setEnabled(m_pageNo < pageCount());
+}
+
+// ---- CMultiPageTableView ----------------------------------------------------------------------
+
+CMultiPageTableView::CMultiPageTableView(QWidget* parent) : QWidget(parent), m_view(new CTableView(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(pager(m_previous, m_pageLabel, m_next, this));
+    connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_pageNo - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_pageNo + 1); });
+    UpdatePage();
+}
+
+void CMultiPageTableView::SetModel(QAbstractItemModel* model) { m_view->setModel(model); }
+
+int CMultiPageTableView::GetPageCount() const
+{
+    const int rows = m_view->model() == nullptr ? 0 : m_view->model()->rowCount();
+    const int size = std::max(1, m_iPageSize);
+    return std::max(1, (rows + size - 1) / size);
+}
+
+void CMultiPageTableView::UpdatePage() { showPage(m_pageNo); }
+
+void CMultiPageTableView::showPage(int pageNo)
+{
+    m_pageNo = std::min(std::max(1, pageNo), GetPageCount());
+    if (QAbstractItemModel* model = m_view->model()) {
+        const int size = std::max(1, m_iPageSize);
+        const int first = (m_pageNo - 1) * size;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            m_view->setRowHidden(row, row < first || row >= first + size);
+        }
+    }
+    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_pageNo).arg(GetPageCount()));
+    m_previous->setEnabled(m_pageNo > 1);
+    m_next->setEnabled(m_pageNo < GetPageCount());
+}
+
+// ---- CTableWidget -----------------------------------------------------------------------------
+
+// A header that draws a check box before the label of section 0 when checkable.
+class CTableWidget::CheckHeader : public CDecoratedHeaderView {
+public:
+    explicit CheckHeader(QWidget* parent) : CDecoratedHeaderView(parent) {}
+
+    bool checkable = false;
+    bool checked = false;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!checkable || logicalIndex != 0) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QPixmap box(kCheckBoxSize, kCheckBoxSize);
+        box.fill(Qt::transparent);
+        QPainter boxPainter(&box);
+        QStyleOptionButton indicator;
+        indicator.rect = box.rect();
+        indicator.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &indicator, &boxPainter, this);
+        boxPainter.end();
+        paintSectionAround(painter, rect, logicalIndex, box, 0);
+    }
+};
+
+CTableWidget::CTableWidget(QWidget* parent) : QTableWidget(parent), m_header(new CheckHeader(this))
+{
+    setHorizontalHeader(m_header);
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    connect(m_header, &QHeaderView::sectionClicked, this, &CTableWidget::onHeaderClicked);
+    connect(this, &QTableWidget::itemChanged, this, [this] { syncHeader(); });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { syncHeader(); });
+}
+
+void CTableWidget::SetHeaderCheckable(bool checkable)
+{
+    m_header->checkable = checkable;
+    m_header->viewport()->update();
+}
+
+void CTableWidget::SetHeaderChecked(bool checked)
+{
+    m_header->checked = checked;
+    m_header->viewport()->update();
+}
+
+bool CTableWidget::IsHeaderChecked() const { return m_header->checked; }
+
+void CTableWidget::onHeaderClicked(int section)
+{
+    if (!m_header->checkable || section != 0) {
+        return;
+    }
+    const Qt::CheckState state = m_header->checked ? Qt::Unchecked : Qt::Checked;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (QTableWidgetItem* cell = item(row, 0)) {
+            cell->setCheckState(state);
+        }
+    }
+    SetHeaderChecked(state == Qt::Checked);
+}
+
+void CTableWidget::syncHeader()
+{
+    bool all = rowCount() > 0;
+    for (int row = 0; all && row < rowCount(); ++row) {
+        all = item(row, 0) != nullptr && item(row, 0)->checkState() == Qt::Checked;
+    }
+    if (all != m_header->checked) {
+        SetHeaderChecked(all);
+    }
+}
+
+}  // namespace VexaGUIToolkit

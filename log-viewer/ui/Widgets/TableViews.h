@@ -1,0 +1,171 @@
+#pragma once
+// The toolkit's table views as the log windows use them: a header that draws and reports the
+// filter icon of a column (VexaGUIToolkit::HeaderFilterIconRole), a table that draws and reports
+// clickable cell icons (VexaGUIToolkit::PixmapClickRole), the two multi-page tables (pages asked
+// of a server, or pages of a local model) and the check list of a filter popup. GUI thread only.
+
+#include "vexaguitoolkit/ItemDataRole.h"
+
+#include <QHeaderView>
+#include <QString>
+#include <QTableView>
+#include <QTableWidget>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace VexaGUIToolkit {
+
+// A horizontal header that can draw a section with room kept free beside its label.
+class CDecoratedHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit CDecoratedHeaderView(QWidget* parent);
+
+protected:
+    // Draws section logicalIndex as QHeaderView does (background, label, sort indicator), with
+    // `leading` (may be null) before the label and `right` pixels kept free at the right, the label
+    // shortened to fit; the painter is left as it came.
+    void paintSectionAround(QPainter* painter, const QRect& rect, int logicalIndex, const QPixmap& leading,
+                            int right) const;
+};
+
+// A horizontal header. A section whose header data under HeaderFilterIconRole is a pixmap shows
+// it at its right end; a click on it is reported as SignalHeaderPixmapClicked instead of a section
+// click. With the right-click menu on, a right click offers to hide and show columns (a column
+// whose HeaderAlwaysShownRole is set stays shown).
+class CHeaderView : public CDecoratedHeaderView {
+    Q_OBJECT
+public:
+    explicit CHeaderView(QWidget* parent = nullptr);
+
+    void SetRightClickMenu(bool enabled);
+    // Where and under which name the header's layout belongs; kept for the client's settings.
+    void SetApplyPath(const QString& path);
+    void SetHeaderName(const QString& name);
+    QString applyPath() const { return m_applyPath; }
+    QString headerName() const { return m_headerName; }
+
+    // The filter icon's place of a section, in viewport coordinates; empty without an icon.
+    QRect filterIconRect(int logicalIndex) const;
+
+signals:
+    void SignalHeaderPixmapClicked(int logicalIndex);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int iconSectionAt(const QPoint& pos) const;
+
+    bool m_rightClickMenu = false;
+    QString m_applyPath;
+    QString m_headerName;
+    int m_pressedIcon = -1;
+};
+
+// A table of rows with a CHeaderView. A cell that carries a pixmap under PixmapClickRole shows it;
+// a click on such a cell is reported as SignalClicked with that role.
+class CTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit CTableView(QWidget* parent = nullptr);
+
+    CHeaderView* GetHeaderView() const { return m_header; }
+
+signals:
+    void SignalHeaderPixmapClicked(int logicalIndex);
+    void SignalClicked(const QModelIndex& index, VexaGUIToolkit::CItemDataRole role);
+
+private:
+    CHeaderView* m_header;
+};
+
+// A table whose pages a server gives: the window asks for a page when SiganlFilterConditionChanged
+// comes and tells the pager what it got with SetFilterCondition. Header clicks flip the sort
+// indicator and are reported as SignalTableHeaderClicked; the rows are not sorted here.
+class CMultiPageServerTableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMultiPageServerTableView(QWidget* parent = nullptr);
+
+    CTableView* GetTableView() const { return m_view; }
+    void SetModel(QAbstractItemModel* model);
+    // Shows the sort indicator on column, descending, and lets header clicks flip it.
+    void SetSortingEnabled(bool enabled, int column);
+    Qt::SortOrder GetSortOrder() const;
+    // The page size chosen in the pager.
+    int GetPageSize() const;
+    // What the server gave: all matching rows, the page shown and its size. Emits nothing.
+    void SetFilterCondition(int total, int pageNo, int pageSize);
+    int GetPageNo() const { return m_pageNo; }
+    int GetTotal() const { return m_total; }
+
+signals:
+    // The user asks for page pageNo (from 1) of pageSize rows.
+    void SiganlFilterConditionChanged(int pageSize, int pageNo);
+    void SignalTableHeaderClicked(int column);
+
+private:
+    int pageCount() const;
+    void updatePager();
+
+    CTableView* m_view;
+    QPushButton* m_previous;
+    QPushButton* m_next;
+    QLabel* m_pageLabel;
+    QComboBox* m_pageSize;
+    int m_total = 0;
+    int m_pageNo = 1;
+};
+
+// A table that pages a local model: UpdatePage shows the rows of the current page (m_iPageSize
+// rows a page) and hides the others; call it whenever the model's rows change.
+class CMultiPageTableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMultiPageTableView(QWidget* parent = nullptr);
+
+    CTableView* GetTableView() const { return m_view; }
+    void SetModel(QAbstractItemModel* model);
+    void UpdatePage();
+    int GetPageNo() const { return m_pageNo; }
+    int GetPageCount() const;
+
+    int m_iPageSize = 100;
+
+private:
+    void showPage(int pageNo);
+
+    CTableView* m_view;
+    QPushButton* m_previous;
+    QPushButton* m_next;
+    QLabel* m_pageLabel;
+    int m_pageNo = 1;
+};
+
+// A one-column check list under a header that can carry a check box: clicking a checkable header
+// checks or unchecks every row, and the header shows checked while every row is checked.
+class CTableWidget : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit CTableWidget(QWidget* parent = nullptr);
+
+    void SetHeaderCheckable(bool checkable);
+    void SetHeaderChecked(bool checked);
+    bool IsHeaderChecked() const;
+
+private:
+    void onHeaderClicked(int section);
+    void syncHeader();
+
+    class CheckHeader;
+    CheckHeader* m_header;
+};
+
+}  // namespace VexaGUIToolkit

@@ -1,0 +1,33 @@
+#include "courier/LogViewerComm.h"
+
+#include "courier/internal/TypedRequest.h"
+
+namespace courier {
+
+bool CSearchFilterLogsComm::request(protocol::LogFilterConditionSupportedData& data,
+                                    const protocol::LogCodition& condition)
+{
+    return detail::sendTypedRequest(RequestKind::SearchFilterLogs, condition, &data);
+}
+
+bool CLogBackupComm::request(protocol::LogFilterConditionSupportedData& data)
+{
+    return detail::sendTypedRequest(RequestKind::LogBackup, NoCondition(), &data);
+}
+
+bool CGetAllUserBasicInfoComm::request(protocol::UserInfoListData& data)
+{
+    return detail::sendTypedRequest(RequestKind::AllUserBasicInfo, NoCondition(), &data);
+}
+
+bool CGetDateTimeFormat::request(protocol::DateTimeFormatData& data)
+{
+    return detail::sendTypedRequest(RequestKind::DateTimeFormat, NoCondition(), &data);
+}
+
+bool CLocalFileComm::request(protocol::LocalFileResultData& data, const protocol::LocalFile& file)
+{
+    return detail::sendTypedRequest(RequestKind::LocalFile, file, &data);
+}
+
+}  // namespace courier

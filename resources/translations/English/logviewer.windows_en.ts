@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>CLocalLogWidgetClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>User Name</translation>
+    </message>
+    <message>
+        <source>LogType</source>
+        <translation>Log Type</translation>
+    </message>
+    <message>
+        <source>SystemLog</source>
+        <translation>System Log</translation>
+    </message>
+    <message>
+        <source>OperationLog</source>
+        <translation>Operation Log</translation>
+    </message>
+    <message>
+        <source>LogBackups</source>
+        <translation>Back Up Logs</translation>
+    </message>
+    <message>
+        <source>ExportPicture</source>
+        <translation>Export Picture</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLocalLogWidget</name>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>Processing...</translation>
+    </message>
+    <message>
+        <source>NoLogToBackup</source>
+        <translation>There are no logs to back up.</translation>
+    </message>
+    <message>
+        <source>TheFormatIsNotSupported</source>
+        <translation>The file format is not supported.</translation>
+    </message>
+    <message>
+        <source>TheFileIsOpenedPleaseCloseItAndTryAgain</source>
+        <translation>The file is open in another program. Close it and try again.</translation>
+    </message>
+    <message>
+        <source>OpeningFileFailed</source>
+        <translation>Opening the file failed.</translation>
+    </message>
+    <message>
+        <source>BackupingSucceeded</source>
+        <translation>The logs were backed up.</translation>
+    </message>
+    <message>
+        <source>UnknownError</source>
+        <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>CLogFilterWidgetClass</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLogFilterWidget</name>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>CLoadLogFileClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>OpenFile</source>
+        <translation>Open File</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLoadLogFile</name>
+    <message>
+        <source>OpenLogFile</source>
+        <translation>Open Log File</translation>
+    </message>
+    <message>
+        <source>LogFile</source>
+        <translation>Log File</translation>
+    </message>
+    <message>
+        <source>LogFileFormatMismatch</source>
+        <translation>The file is not a log backup.</translation>
+    </message>
+    <message>
+        <source>OpeningFileFailed</source>
+        <translation>Opening the file failed.</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CCSVLogController</name>
+    <message>
+        <source>PleaseSelectTheFileToImport</source>
+        <translation>Select the file to open.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>UiLogBackup</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>FilePath</source>
+        <translation>File Path</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLogBackup</name>
+    <message>
+        <source>BackupLog</source>
+        <translation>Back Up Logs</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Back Up</translation>
+    </message>
+    <message>
+        <source>SelectLogFileForBackup</source>
+        <translation>Select the Backup File</translation>
+    </message>
+    <message>
+        <source>FilePathCannotBeEmpty</source>
+        <translation>The file path cannot be empty.</translation>
+    </message>
+    <message>
+        <source>TheFilePathIsTooLong</source>
+        <translation>The file path is too long.</translation>
+    </message>
+</context>
+</TS>

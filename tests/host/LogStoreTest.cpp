@@ -1,0 +1,204 @@
+// The framework's log store as the log viewer reaches it: the search over the stored entries, and
+// the log viewer's typed requests through the communication layer over a real IPC link to an
+// in-process host, the store loaded through the gateway.
+#include "host/LogStore.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CommonMethod/HTTPOverIpcBridge.h"
+#include "InProcessHost.h"
+#include "JSONStruct/ErrorCodeText.h"
+#include "courier/Courier.h"
+#include "courier/LogViewerComm.h"
+#include "ipcbridge/IpcBridge.h"
+#include "ipcbridge/IpcSettings.h"
+#include "keel/Error.h"
+
+namespace {
+
+// Entries "<n>": time "2026-01-0<n> 10:00:00", and the other fields as given.
+const char kStore[] = R"({
+  "logDataList": [
+    {"time": "2026-01-01 10:00:00", "userName": "admin", "mainType": "Operation Log", "logType": "Login",
+     "deviceName": "Door 1", "detailInfo": "d1", "pictureFileGUID": "PIC1"},
+    {"time": "2026-01-02 10:00:00", "userName": "guard", "mainType": "System Log", "logType": "Start",
+     "deviceName": "Door 2", "detailInfo": "d2"},
+    {"time": "2026-01-03 10:00:00", "userName": "admin", "mainType": "操作日志", "logType": "Logout",
+     "deviceName": "Door 1", "detailInfo": "d3", "videoFileGUID": "CLIP3"},
+    {"time": "2026-01-04 10:00:00", "userName": "admin", "mainType": "Alarm Log", "logType": "Alarm",
+     "deviceName": "Door 3", "detailInfo": "d4"}
+  ],
+  "userInfoList": [{"guid": "U1", "sname": "admin"}, {"guid": "U2", "sname": "guard"}],
+  "DateTimeFormat": {"DateFormat": "yyyy-MM-dd", "TimeFormat": "HH:mm:ss"},
+  "localFileList": [{"type": 0, "guid": "PIC1", "path": "/captures/pic1.jpg"},
+                    {"type": 1, "guid": "CLIP3", "path": "/videos/clip3.mp4"}]
+})";
+
+std::vector<std::string> detailsOf(const protocol::LogFilterConditionSupportedData& result)
+{
+    std::vector<std::string> details;
+    for (const protocol::LogData& log : result.logDataList) {
+        details.push_back(log.detailInfo);
+    }
+    return details;
+}
+
+protocol::LogCodition condition(int logType)
+{
+    protocol::LogCodition out;
+    out.isQuery = true;
+    out.logQueryCondition.logType = logType;
+    return out;
+}
+
+TEST(LogStore, SearchesByQueryThenColumnFiltersThenSortsAndPages)
+{
+    frameworkhost::CLogStore store;
+    std::string error;
+    ASSERT_TRUE(store.load(kStore, error)) << error;
+
+    struct Case {
+        const char* name;
+        protocol::LogCodition condition;
+        std::vector<std::string> details;
+        int total;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"both kinds, store order; other main types never match", condition(3), {"d1", "d2", "d3"}, 3});
+    cases.push_back({"system logs only", condition(1), {"d2"}, 1});
+    cases.push_back({"operation logs in either language", condition(2), {"d1", "d3"}, 2});
+    cases.push_back({"no kind chosen", condition(0), {}, 0});
+    {
+        protocol::LogCodition c = condition(3);
+        c.logQueryCondition.userGUIDList = {"U2"};
+        cases.push_back({"one user by guid", c, {"d2"}, 1});
+    }
+    {
+        protocol::LogCodition c = condition(3);
+        c.logQueryCondition.beginTime = "2026-01-02 00:00:00";
+        c.logQueryCondition.endTime = "2026-01-02 23:59:59";
+        cases.push_back({"a time range", c, {"d2"}, 1});
+    }
+    {
+        protocol::LogCodition c = condition(3);
+        c.logFilterCondition.deviceNameList = {"Door 1"};
+        cases.push_back({"a column filter", c, {"d1", "d3"}, 2});
+    }
+    {
+        protocol::LogCodition c = condition(3);
+        c.logFilterCondition.sortRole = "subType";
+        c.logFilterCondition.descending = true;
+        cases.push_back({"sorted by the log type, descending", c, {"d2", "d3", "d1"}, 3});
+    }
+    {
+        protocol::LogCodition c = condition(3);
+        c.logFilterCondition.pageSize = 2;
+        c.logFilterCondition.pageNo = 2;
+        cases.push_back({"the second page of two", c, {"d3"}, 3});
+    }
+    for (const Case& c : cases) {
+        const protocol::LogFilterConditionSupportedData result = store.search(c.condition);
+        EXPECT_EQ(detailsOf(result), c.details) << c.name;
+        EXPECT_EQ(result.total, c.total) << c.name;
+    }
+
+    // The offered values come from the query's matches, before the column filters.
+    protocol::LogCodition filtered = condition(3);
+    filtered.logFilterCondition.userNameList = {"guard"};
+    const protocol::LogFilterConditionSupported offered = store.search(filtered).logFilterConditionSupported;
+    EXPECT_EQ(offered.userNameList, (std::vector<std::string>{"admin", "guard"}));
+    EXPECT_EQ(offered.deviceNameList, (std::vector<std::string>{"Door 1", "Door 2"}));
+}
+
+TEST(LogStore, ALoadReplacesOnlyThePartsItGives)
+{
+    frameworkhost::CLogStore store;
+    std::string error;
+    ASSERT_TRUE(store.load(kStore, error));
+    ASSERT_TRUE(store.load(R"({"userInfoList": []})", error));
+    EXPECT_TRUE(store.users().userInfoList.empty());
+    EXPECT_EQ(store.backup().logDataList.size(), 4u);
+    EXPECT_EQ(store.dateTimeFormat().dateTimeFormat.DateFormat, "yyyy-MM-dd");
+    EXPECT_FALSE(store.load("[]", error));
+    EXPECT_FALSE(store.load("not json", error));
+    EXPECT_EQ(store.backup().logDataList.size(), 4u);
+}
+
+// ---- through the communication layer ------------------------------------------------------
+
+class HostLogRequestsConcurrency : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host_.started);
+        ASSERT_TRUE(ipcbridge::Init(std::string("Log.C_") + hosttest::kToken, false));
+        ASSERT_TRUE(ipcbridge::ConnectToServer(ipcbridge::LogViewerServerName()));
+        ASSERT_TRUE(courier::CourierInit({new comm_method::CHTTPOverIpcBridge(), nullptr}));
+    }
+    void TearDown() override
+    {
+        courier::CourierUnInit();
+        ipcbridge::Uninit();
+    }
+
+    hosttest::InProcessHost host_;
+    std::optional<hosttest::GatewayClient>& gateway_ = host_.gateway;
+};
+
+TEST_F(HostLogRequestsConcurrency, TheLogViewersRequestsAreAnsweredFromTheLoadedStore)
+{
+    // Before anything is loaded: empty answers, and no file.
+    protocol::UserInfoListData users;
+    EXPECT_TRUE(courier::CGetAllUserBasicInfoComm::request(users));
+    EXPECT_TRUE(users.userInfoList.empty());
+    protocol::LocalFile clip;
+    clip.type = 1;
+    clip.guid = "CLIP3";
+    protocol::LocalFileResultData file;
+    EXPECT_FALSE(courier::CLocalFileComm::request(file, clip));
+    EXPECT_EQ(protocol::ErrorCode2Str(Keel::Error::GetLastError()), "60-7");
+
+    const httplib::Result loaded = gateway_->send("POST", "/host/logs", kStore);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->status, 200) << loaded->body;
+    EXPECT_EQ(gateway_->send("POST", "/host/logs", "[1]")->status, 400);
+
+    protocol::LogCodition search = condition(2);
+    search.logFilterCondition.pageSize = 1;
+    search.logFilterCondition.pageNo = 2;
+    protocol::LogFilterConditionSupportedData page;
+    ASSERT_TRUE(courier::CSearchFilterLogsComm::request(page, search));
+    EXPECT_EQ(detailsOf(page), std::vector<std::string>{"d3"});
+    EXPECT_EQ(page.total, 2);
+    EXPECT_EQ(page.pageNo, 2);
+    EXPECT_EQ(page.logDataList.at(0).videoFileGUID, "CLIP3");
+    EXPECT_EQ(page.logFilterConditionSupported.mainTypeList, (std::vector<std::string>{"Operation Log", "操作日志"}));
+
+    protocol::LogFilterConditionSupportedData backup;
+    ASSERT_TRUE(courier::CLogBackupComm::request(backup));
+    EXPECT_EQ(detailsOf(backup), (std::vector<std::string>{"d1", "d2", "d3", "d4"}));
+
+    ASSERT_TRUE(courier::CGetAllUserBasicInfoComm::request(users));
+    ASSERT_EQ(users.userInfoList.size(), 2u);
+    EXPECT_EQ(users.userInfoList[1].guid, "U2");
+    EXPECT_EQ(users.userInfoList[1].sname, "guard");
+
+    protocol::DateTimeFormatData formats;
+    ASSERT_TRUE(courier::CGetDateTimeFormat::request(formats));
+    EXPECT_EQ(formats.dateTimeFormat.DateFormat, "yyyy-MM-dd");
+    EXPECT_EQ(formats.dateTimeFormat.TimeFormat, "HH:mm:ss");
+
+    ASSERT_TRUE(courier::CLocalFileComm::request(file, clip));
+    EXPECT_EQ(file.localFileResult.path, "/videos/clip3.mp4");
+    protocol::LocalFile wrongType = clip;
+    wrongType.type = 0;  // the clip's guid names no capture
+    protocol::LocalFileResultData none;
+    EXPECT_FALSE(courier::CLocalFileComm::request(none, wrongType));
+    EXPECT_TRUE(none.localFileResult.path.empty());
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The log-file window: XML and CSV backups, as the backup writers write them, read back into the
+// log table, the reader chosen by the path, every failure leaving the table as it was, and the
+// column popups and the search line narrowing the rows.
+#include "ui/LogFile/LoadLogFile.h"
+
+#include "QtTestSupport.h"
+#include "keel/LogCapture.h"
+#include "keel/Singleton.h"
+#include "tessera/Delegates.h"
+#include "ui/Backup/CSVParser.h"
+#include "ui/Backup/LogWriteThread.h"
+#include "ui/LogFilter/LogFilterWidget.h"
+#include "ui/LogTable/ClientLogFilterProxyModel.h"
+#include "ui/LogTable/ClientLogModel.h"
+#include "ui/Widgets/LineEdits.h"
+#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/ItemDataRole.h"
+#include "viewdeck/LocalLogManager.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using logviewertest::logEntry;
+using Strings = std::vector<std::string>;
+
+const char kFilterIcon[] = ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg";
+const char kNoFilterIcon[] = ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg";
+
+// The message boxes the window has opened and not yet closed, as (title, text); closes them.
+std::vector<std::pair<QString, QString>> takeMessages()
+{
+    std::vector<std::pair<QString, QString>> messages;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->objectName() == "CMessageInfo" && box->isVisible()) {
+            messages.emplace_back(box->windowTitle(), box->text());
+            box->close();
+        }
+    }
+    return messages;
+}
+
+bool sameIcon(const QVariant& value, const char* resource)
+{
+    return value.value<QPixmap>().toImage() == QPixmap(resource).toImage();
+}
+
+class LogFileWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        static tessera::CLocalLogDelegate operationLog;
+        Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().init(&operationLog);
+        takeMessages();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The texts of a column, in the order the table shows its rows (after the proxy's filter).
+    QStringList shown(int column) const
+    {
+        QStringList texts;
+        const QAbstractItemModel* proxy = window.proxy();
+        for (int row = 0; row < proxy->rowCount(); ++row) {
+            texts << proxy->index(row, column).data().toString();
+        }
+        return texts;
+    }
+
+    void writeFile(const QString& name, const QByteArray& content)
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QString writeXmlBackup(const QString& name, const std::vector<protocol::LogData>& logs)
+    {
+        Log::CLogWriteThread writer;
+        writer.setFilePath(path(name));
+        writer.setLogData(logs);
+        logviewertest::ResultReceiver receiver;
+        receiver.listen(&writer, &Log::CLogWriteThread::signalSendWriteOver);
+        writer.start();
+        EXPECT_TRUE(receiver.waitForResult());
+        writer.wait();
+        return path(name);
+    }
+
+    QString writeCsvBackup(const QString& name, const std::vector<protocol::LogData>& logs)
+    {
+        Log::CCSVParser parser(nullptr);
+        EXPECT_TRUE(parser.openFile(path(name)));
+        parser.writeLogs(logs);
+        parser.startExport();
+        parser.closeFile();
+        return path(name);
+    }
+
+    std::vector<protocol::LogData> entries()
+    {
+        protocol::LogData system = logEntry("1", "System Log");
+        system.userName = "zoe";
+        protocol::LogData operation = logEntry("2", "Operation Log");
+        operation.userName = "adam";
+        operation.videoFileGUID = "clip2";
+        operation.pictureFileGUID = "capture2";
+        protocol::LogData other = logEntry("3", "Alarm");
+        protocol::LogData second = logEntry("4", "Operation Log");
+        second.userName = "zoe";
+        return {system, operation, other, second};
+    }
+
+    QTemporaryDir dir;
+    Log::CLoadLogFile window;
+};
+
+TEST_F(LogFileWindow, HasTheFormsObjectsAndStartsEmpty)
+{
+    EXPECT_EQ(window.objectName(), "CLoadLogFileClass");
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window.minimumSize(), QSize(960, 680));
+    EXPECT_EQ(window.maximumSize(), QSize(960, 680));
+    for (const char* name : {"loadLogFileContainer", "topFrameContainer", "m_pOpenFileBtn", "m_pSearchLogWidget",
+                             "loadLogWidgetContainer", "m_pTableLoadLog"}) {
+        EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
+    }
+    EXPECT_EQ(window.findChild<QPushButton*>("m_pOpenFileBtn")->text(), "OpenFile");
+    EXPECT_EQ(window.table()->m_iPageSize, 100);
+    EXPECT_EQ(window.model()->rowCount(), 0);
+    // Before a load no popup opens.
+    window.onHeadPixmapClicked(1);
+    EXPECT_EQ(window.popup(1), nullptr);
+}
+
+TEST_F(LogFileWindow, AnXmlBackupShowsItsEntriesOperationLogsFirst)
+{
+    Keel::LogCapture log;
+    ASSERT_TRUE(window.openLogFile(writeXmlBackup("backup.xml", entries())));
+
+    // The entry of another main type is not in the backup.
+    EXPECT_EQ(shown(Log::CClientLogModel::OperationTimeColumn), (QStringList{"time2", "time4", "time1"}));
+    EXPECT_EQ(shown(Log::CClientLogModel::DetailInfoColumn), (QStringList{"detail2", "detail4", "detail1"}));
+    EXPECT_EQ(shown(Log::CClientLogModel::DeviceTypeColumn), (QStringList{"category2", "category4", "category1"}));
+    // The writer writes no "Pixmap", so no preview data.
+    const QModelIndex operation = window.model()->index(0, Log::CClientLogModel::OperationColumn);
+    EXPECT_FALSE(operation.data(VexaGUIToolkit::PictureFileRole).isValid());
+    EXPECT_FALSE(operation.data(VexaGUIToolkit::VideoFileRole).isValid());
+    // Sorted distinct values for columns 1 to 8 only.
+    EXPECT_EQ(window.columnValues().at(1), (Strings{"adam", "zoe"}));
+    EXPECT_EQ(window.columnValues().at(2), (Strings{"Operation Log", "System Log"}));
+    EXPECT_EQ(window.columnValues().count(0), 0u);
+    EXPECT_EQ(window.columnValues().count(9), 0u);
+    EXPECT_TRUE(sameIcon(window.model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+                         kNoFilterIcon));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
+}
+
+TEST_F(LogFileWindow, AnXmlFileWithAPixmapAttributeCarriesTheFileIdentifiers)
+{
+    writeFile("pictures.xml",
+              "<LogTypes><SystemLog><Logs><Log><OperationTime>t</OperationTime>"
+              "<Operation ClipFileID=\"clip\" CaptureID=\"capture\" Pixmap=\"p.png\"/></Log>"
+              "<Log><OperationTime>u</OperationTime><Operation ClipFileID=\"c2\" CaptureID=\"\"/></Log>"
+              "</Logs></SystemLog></LogTypes>");
+    ASSERT_TRUE(window.openLogFile(path("pictures.xml")));
+    const QModelIndex first = window.model()->index(0, Log::CClientLogModel::OperationColumn);
+    EXPECT_EQ(first.data(VexaGUIToolkit::BackupPixmapRole).toString(), "p.png");
+    EXPECT_EQ(first.data(VexaGUIToolkit::VideoFileRole).toString(), "clip");
+    EXPECT_EQ(first.data(VexaGUIToolkit::PictureFileRole).toString(), "capture");
+    const QModelIndex second = window.model()->index(1, Log::CClientLogModel::OperationColumn);
+    EXPECT_FALSE(second.data(VexaGUIToolkit::VideoFileRole).isValid());
+}
+
+TEST_F(LogFileWindow, ACsvBackupShowsEveryEntryWithItsOperationCell)
+{
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("backup.csv", entries())));
+    EXPECT_EQ(shown(Log::CClientLogModel::OperationTimeColumn), (QStringList{"time1", "time2", "time3", "time4"}));
+    EXPECT_EQ(shown(Log::CClientLogModel::DetailInfoColumn), (QStringList{"detail1", "detail2", "detail3", "detail4"}));
+    EXPECT_EQ(shown(Log::CClientLogModel::GroupNameColumn), (QStringList{"group1", "group2", "group3", "group4"}));
+    EXPECT_EQ(shown(Log::CClientLogModel::OperationColumn),
+              (QStringList{"ClipFileID#CaptureID#", "ClipFileID#clip2CaptureID#capture2", "ClipFileID#CaptureID#",
+                           "ClipFileID#CaptureID#"}));
+    EXPECT_FALSE(window.model()->index(1, Log::CClientLogModel::OperationColumn)
+                     .data(VexaGUIToolkit::PictureFileRole).isValid());
+    EXPECT_EQ(window.columnValues().at(2), (Strings{"Alarm", "Operation Log", "System Log"}));
+}
+
+TEST_F(LogFileWindow, ACsvBackupWithoutEntriesLoadsNoRowsAndNoIcons)
+{
+    Keel::LogCapture log;
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("empty.CSV", {})));
+    EXPECT_EQ(window.model()->rowCount(), 0);
+    EXPECT_TRUE(window.model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole)
+                    .value<QPixmap>().isNull());
+    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
+}
+
+TEST_F(LogFileWindow, ThePathChoosesTheReaderCsvFirstAndAnywhere)
+{
+    const QString xml = writeXmlBackup("backup.xml", entries());
+    ASSERT_TRUE(QDir().mkpath(path("old.csv.d")));
+    ASSERT_TRUE(QFile::copy(xml, path("old.csv.d/backup.xml")));
+    ASSERT_TRUE(QFile::copy(xml, path("BACKUP.XML")));
+    ASSERT_TRUE(QFile::copy(xml, path("backup.log")));
+
+    EXPECT_TRUE(window.openLogFile(path("BACKUP.XML")));
+    EXPECT_TRUE(takeMessages().empty());
+    // An XML file under a folder named with ".csv" is read as CSV, which it is not.
+    EXPECT_FALSE(window.openLogFile(path("old.csv.d/backup.xml")));
+    EXPECT_EQ(takeMessages(), (std::vector<std::pair<QString, QString>>{{"Error", "LogFileFormatMismatch"}}));
+    // Neither: no load and no message.
+    EXPECT_FALSE(window.openLogFile(path("backup.log")));
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
+{
+    writeFile("nogroups.xml", "<Backup><Log><OperationTime>t</OperationTime></Log></Backup>");
+    writeFile("early.xml", "<LogTypes><SystemLog><OperationTime>t</OperationTime><Log/></SystemLog></LogTypes>");
+    writeFile("notitle.csv", "Server Log,,,\nOperationTime\nt,u\n");
+    writeFile("blank.csv", "");
+    struct Case {
+        const char* file;
+        const char* message;  // null: no message
+    };
+    const Case cases[] = {
+        {"nogroups.xml", "LogFileFormatMismatch"},
+        {"missing.xml", "LogFileFormatMismatch"},  // not openable for the check
+        {"early.xml", nullptr},                    // a field before the first entry
+        {"missing.csv", "OpeningFileFailed"},
+        {"blank.csv", "LogFileFormatMismatch"},
+        {"notitle.csv", "LogFileFormatMismatch"},
+    };
+    ASSERT_TRUE(window.openLogFile(writeXmlBackup("good.xml", entries())));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Keel::LogCapture log;
+        EXPECT_FALSE(window.openLogFile(path(c.file)));
+        const auto messages = takeMessages();
+        if (c.message == nullptr) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(messages, (std::vector<std::pair<QString, QString>>{{"Error", c.message}}));
+        }
+        EXPECT_EQ(shown(0), (QStringList{"time2", "time4", "time1"}));
+        EXPECT_EQ(window.columnValues().at(1), (Strings{"adam", "zoe"}));
+        EXPECT_FALSE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
+    }
+}
+
+TEST_F(LogFileWindow, APopupNarrowsTheRowsAndAResetShowsThemAgain)
+{
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("backup.csv", entries())));
+    // Columns without values offer no popup.
+    for (int column : {0, 9, 10}) {
+        window.onHeadPixmapClicked(column);
+        EXPECT_EQ(window.popup(column), nullptr) << column;
+    }
+    window.onHeadPixmapClicked(Log::CClientLogModel::UserNameColumn);
+    Log::CLogFilterWidget* popup = window.popup(Log::CClientLogModel::UserNameColumn);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->treeView()->rowCount(), 3);  // adam, user3, zoe
+    popup->treeView()->item(2, 0)->setCheckState(Qt::Unchecked);  // zoe
+
+    popup->onConfirmBtnClicked();
+    EXPECT_EQ(shown(0), (QStringList{"time2", "time3"}));
+    EXPECT_TRUE(sameIcon(window.model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+                         kFilterIcon));
+
+    popup->onCancelSelect();
+    EXPECT_EQ(shown(0), (QStringList{"time1", "time2", "time3", "time4"}));
+    EXPECT_EQ(popup->treeView()->item(2, 0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(sameIcon(window.model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+                         kNoFilterIcon));
+}
+
+TEST_F(LogFileWindow, TheLastFilterAppliedWinsAndANewFileShowsAllItsRows)
+{
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("backup.csv", entries())));
+    window.onHeadPixmapClicked(Log::CClientLogModel::UserNameColumn);
+    Log::CLogFilterWidget* users = window.popup(Log::CClientLogModel::UserNameColumn);
+    users->treeView()->item(0, 0)->setCheckState(Qt::Unchecked);  // adam
+    users->onConfirmBtnClicked();
+    EXPECT_EQ(shown(0), (QStringList{"time1", "time3", "time4"}));
+
+    // The keyword replaces the column's list, letter case ignored.
+    window.searchLine()->setText("TIME2");
+    EXPECT_EQ(shown(0), (QStringList{"time2"}));
+
+    // A second load shows every row until the search line changes again.
+    ASSERT_TRUE(window.openLogFile(writeXmlBackup("backup.xml", entries())));
+    EXPECT_EQ(shown(0), (QStringList{"time2", "time4", "time1"}));
+    EXPECT_EQ(window.searchLine()->text(), "TIME2");
+}
+
+TEST_F(LogFileWindow, AHeadersFilterIconIsDrawnAndAClickOnItOpensThePopup)
+{
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("backup.csv", entries())));
+    // Sections drawn by the windows' own style sheet.
+    QFile sheet(QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../log-viewer/ui/resources/qss/Log.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    window.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    window.show();
+    auto* header = window.table()->GetTableView()->GetHeaderView();
+    const QRect icon = header->filterIconRect(Log::CClientLogModel::UserNameColumn);
+    ASSERT_FALSE(icon.isEmpty());
+    const QRect inWindow(header->viewport()->mapTo(&window, icon.topLeft()), icon.size());
+    const QImage withIcons = window.grab().toImage().copy(inWindow);
+    window.model()->hideFilterIcons();
+    const QImage withoutIcons = window.grab().toImage().copy(inWindow);
+    EXPECT_NE(withIcons, withoutIcons);
+    EXPECT_TRUE(header->filterIconRect(Log::CClientLogModel::UserNameColumn).isEmpty());
+    window.model()->showFilterIcons();
+
+    // A click beside the icon is a click on the section, not on the icon.
+    const int left = header->sectionViewportPosition(Log::CClientLogModel::UserNameColumn);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + 4, icon.center().y()));
+    EXPECT_EQ(window.popup(Log::CClientLogModel::UserNameColumn), nullptr);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, icon.center());
+    ASSERT_NE(window.popup(Log::CClientLogModel::UserNameColumn), nullptr);
+    EXPECT_TRUE(window.popup(Log::CClientLogModel::UserNameColumn)->isVisible());
+    window.popup(Log::CClientLogModel::UserNameColumn)->hide();
+}
+
+TEST_F(LogFileWindow, TheTableShowsAHundredRowsAPage)
+{
+    std::vector<protocol::LogData> many;
+    for (int i = 0; i < 250; ++i) {
+        many.push_back(logEntry(std::to_string(i), "Operation Log"));
+    }
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("many.csv", many)));
+    VexaGUIToolkit::CTableView* view = window.table()->GetTableView();
+    EXPECT_EQ(window.table()->GetPageCount(), 3);
+    EXPECT_FALSE(view->isRowHidden(99));
+    EXPECT_TRUE(view->isRowHidden(100));
+}
+
+}  // namespace

@@ -1,0 +1,631 @@
+// The log search window against a scripted framework: the conditions it sends for a search, a
+// page, a sort and a column filter, what it shows of the replies, the capture and clip of a row,
+// the backups, the calendar and the user switch.
+#include "ui/LogSearch/LocalLogWidget.h"
+
+#include "QtTestSupport.h"
+#include "courier/Courier.h"
+#include "courier/CourierRoutes.h"
+#include "JSONStruct/LogRecords.h"
+#include "keel/Error.h"
+#include "keel/FileUtil.h"
+#include "keel/LogCapture.h"
+#include "keel/Singleton.h"
+#include "tessera/ConfigMgr.h"
+#include "tessera/Delegates.h"
+#include "ui/LogFilter/LogFilterWidget.h"
+#include "ui/LogSearch/LogBackup.h"
+#include "ui/LogTable/ClientLogModel.h"
+#include "ui/Widgets/Buttons.h"
+#include "ui/Widgets/LineEdits.h"
+#include "ui/Widgets/MutilColumnFilterProxyModel.h"
+#include "ui/Widgets/ProcessUtil.h"
+#include "ui/Widgets/RangeDateTimeEdit.h"
+#include "ui/Widgets/SnapShotDialog.h"
+#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/CalendarManager.h"
+#include "vexaguitoolkit/ItemDataRole.h"
+#include "vexaguitoolkit/ObjectSingleton.h"
+#include "viewdeck/LocalLogManager.h"
+#include "viewdeck/PermissionManager.h"
+
+#include <cJSON.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using courier::RequestKind;
+using logviewertest::logEntry;
+using Strings = std::vector<std::string>;
+
+std::string printed(const protocol::IJSONStruct& record)
+{
+    cJSON* json = record.ToJson();
+    char* text = cJSON_PrintUnformatted(json);
+    std::string result = text;
+    cJSON_free(text);
+    cJSON_Delete(json);
+    return result;
+}
+
+// The framework as the tests script it: answers each of the log viewer's requests by its URL with
+// the reply data set for it, or fails it; keeps every request body. Called from the GUI thread
+// and from the search worker.
+class ScriptedFramework : public courier::IHTTPClient {
+public:
+    bool request(courier::RspInfos& rsp, const courier::RequestParams& params, bool) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bodies[params.url].push_back(params.body);
+        const auto failure = m_failing.find(params.url);
+        if (failure != m_failing.end() && failure->second) {
+            Keel::Error::SetLastError(Keel::Error::ErrorCode(67, 1015));
+            return false;
+        }
+        rsp.headers["Content-Type"] = courier::kJsonContentType;
+        rsp.body = "{\"code\": \"0-0\", \"msg\": \"\", \"data\": " + m_replies[params.url] + "}";
+        return true;
+    }
+
+    void answer(RequestKind kind, const protocol::IJSONStruct& data)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replies[courier::route(kind).path] = printed(data);
+    }
+    void fail(RequestKind kind, bool failing)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failing[courier::route(kind).path] = failing;
+    }
+    size_t count(RequestKind kind)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bodies[courier::route(kind).path].size();
+    }
+    // The record sent with the last request of kind, parsed back.
+    template <class Record>
+    Record last(RequestKind kind)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Record record;
+        const std::vector<std::string>& bodies = m_bodies[courier::route(kind).path];
+        if (!bodies.empty()) {
+            cJSON* root = cJSON_Parse(bodies.back().c_str());
+            record.Parse(cJSON_GetObjectItemCaseSensitive(root, record.name()));
+            cJSON_Delete(root);
+        }
+        return record;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::vector<std::string>> m_bodies;
+    std::map<std::string, std::string> m_replies;
+    std::map<std::string, bool> m_failing;
+};
+
+protocol::UserInfo user(int type, const std::string& guid, const std::string& name)
+{
+    protocol::UserInfo info;
+    info.type = type;
+    info.guid = guid;
+    info.sname = name;
+    return info;
+}
+
+// A search reply: the entries, the total, the page and the values offered per column.
+protocol::LogFilterConditionSupportedData page(std::vector<protocol::LogData> logs, int total, int pageNo)
+{
+    protocol::LogFilterConditionSupportedData data;
+    data.logDataList = std::move(logs);
+    data.total = total;
+    data.pageNo = pageNo;
+    data.pageSize = 100;
+    data.logFilterConditionSupported.userNameList = {"admin", "guest"};
+    data.logFilterConditionSupported.logTypeList = {"login"};
+    data.logFilterConditionSupported.detailList = {"d1", "d2", "d3"};
+    return data;
+}
+
+// The notices shown and not yet closed, in no particular order; closes them.
+QStringList takeNotices()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "CInformationNotice" && widget->isVisible()) {
+            texts << static_cast<QLabel*>(widget)->text();
+            widget->close();
+        }
+    }
+    return texts;
+}
+
+bool sameIcon(const QVariant& value, const char* resource)
+{
+    return value.value<QPixmap>().toImage() == QPixmap(resource).toImage();
+}
+
+class LogSearchWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static tessera::CLocalLogDelegate operationLog;
+        Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().init(&operationLog);
+        VexaGUIToolkit::CObjectSingleton<ViewDeck::CPermissionManager>::Instance()->init(
+            new tessera::CUserConfigDelegate);
+    }
+
+    void SetUp() override
+    {
+        VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Gregorian);
+        framework = new ScriptedFramework;
+        ASSERT_TRUE(courier::CourierInit({framework, nullptr}));
+        protocol::UserInfoListData users;
+        users.userInfoList = {user(2, "g-guest", "guest"), user(0, "g-admin", "admin"), user(1, "g-op", "operator")};
+        framework->answer(RequestKind::AllUserBasicInfo, users);
+        framework->answer(RequestKind::SearchFilterLogs, page({logEntry("1", "System Log"), logEntry("2", "Operation Log")}, 2, 1));
+        window = std::make_unique<Log::CLocalLogWidget>();
+        takeNotices();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        Keel::ProcessUtil::SetLauncher(nullptr);
+        courier::CourierUnInit();
+    }
+
+    // Runs a request from the window and waits until its reply is in the table.
+    void search()
+    {
+        QSignalSpy shown(window->model(), &QAbstractItemModel::modelReset);
+        window->onSearchBtnClicked();
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
+    }
+
+    protocol::LogCodition lastCondition() { return framework->last<protocol::LogCodition>(RequestKind::SearchFilterLogs); }
+
+    QStringList shownColumn(int column) const
+    {
+        QStringList texts;
+        for (int row = 0; row < window->proxy()->rowCount(); ++row) {
+            texts << window->proxy()->index(row, column).data().toString();
+        }
+        return texts;
+    }
+
+    ScriptedFramework* framework = nullptr;  // owned by courier
+    std::unique_ptr<Log::CLocalLogWidget> window;
+};
+
+TEST_F(LogSearchWindow, HasTheFormsObjectsTextsAndUsersSortedByType)
+{
+    EXPECT_EQ(window->objectName(), "CLocalLogWidgetClass");
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    for (const char* name : {"contentwidget", "m_pLeftWidget", "pTimeLabel", "m_pPushButtonSearch",
+                             "m_pLineEditDateRange", "pUserNameLabel", "pLogTyleLabel", "m_pComboBoxUser",
+                             "m_pCheckBoxSystemLog", "m_pCheckBoxOperatorLog", "m_widgetGap", "m_pBtnShrink",
+                             "m_pRightWidget", "m_pTableLog", "m_pToolBtnLogbackup", "m_pToolBtnExportPicture",
+                             "m_pLineEditSearch"}) {
+        EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
+    }
+    EXPECT_EQ(window->findChild<QPushButton*>("m_pPushButtonSearch")->text(), "Search");
+    EXPECT_EQ(window->findChild<QPushButton*>("m_pToolBtnLogbackup")->text(), "LogBackups");
+    EXPECT_TRUE(window->findChild<QPushButton*>("m_pToolBtnExportPicture")->isHidden());
+    EXPECT_TRUE(window->systemLogBox()->isChecked());
+    EXPECT_TRUE(window->operationLogBox()->isChecked());
+    EXPECT_TRUE(window->leftWidget()->isEnabled());
+    EXPECT_TRUE(window->rightWidget()->isEnabled());
+
+    QComboBox* users = window->userBox();
+    ASSERT_EQ(users->count(), 4);
+    EXPECT_EQ(users->itemText(0), "All");
+    EXPECT_EQ(users->itemData(0).toString(), "All");
+    EXPECT_EQ(users->itemText(1), "admin");
+    EXPECT_EQ(users->itemData(1).toString(), "g-admin");
+    EXPECT_EQ(users->itemText(2), "operator");
+    EXPECT_EQ(users->itemText(3), "guest");
+
+    QDateTime start;
+    QDateTime end;
+    window->dateRange()->GetDateTimeRange(start, end);
+    EXPECT_EQ(start, QDateTime(QDate::currentDate(), QTime(0, 0, 0)));
+    EXPECT_EQ(end, QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+}
+
+TEST_F(LogSearchWindow, ASearchForAllUsersSendsTheWholeQueryAndShowsTheFirstPage)
+{
+    Keel::LogCapture log;
+    search();
+
+    const protocol::LogCodition sent = lastCondition();
+    EXPECT_TRUE(sent.isQuery);
+    EXPECT_EQ(sent.logQueryCondition.userGUIDList, (Strings{"g-admin", "g-op", "g-guest"}));
+    EXPECT_EQ(sent.logQueryCondition.logType, 3);
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(sent.logQueryCondition.beginTime, today + "T00:00:00");
+    EXPECT_EQ(sent.logQueryCondition.endTime, today + "T23:59:59");
+    const protocol::LogFilterCondition& filter = sent.logFilterCondition;
+    EXPECT_EQ(filter.pageSize, window->table()->GetPageSize());
+    EXPECT_EQ(filter.pageNo, 1);
+    EXPECT_FALSE(filter.pageChangeOnly);
+    EXPECT_EQ(filter.sortRole, "time");
+    EXPECT_TRUE(filter.descending);
+    EXPECT_TRUE(filter.userNameList.empty() && filter.detailList.empty() && filter.logTypeList.empty());
+
+    EXPECT_EQ(shownColumn(Log::CClientLogModel::OperationTimeColumn), (QStringList{"time1", "time2"}));
+    EXPECT_EQ(window->table()->GetTotal(), 2);
+    EXPECT_TRUE(sameIcon(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+                         ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
+}
+
+TEST_F(LogSearchWindow, TheLogKindsAndTheChosenUserMakeTheQuery)
+{
+    struct Case {
+        bool system;
+        bool operation;
+        int user;  // index in the user box
+        int logType;
+        Strings guids;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0, {"g-admin", "g-op", "g-guest"}},
+        {true, false, 2, 1, {"g-op"}},
+        {false, true, 3, 2, {"g-guest"}},
+    };
+    for (const Case& c : cases) {
+        window->systemLogBox()->setChecked(c.system);
+        window->operationLogBox()->setChecked(c.operation);
+        window->userBox()->setCurrentIndex(c.user);
+        search();
+        const protocol::LogCodition sent = lastCondition();
+        EXPECT_EQ(sent.logQueryCondition.logType, c.logType);
+        EXPECT_EQ(sent.logQueryCondition.userGUIDList, c.guids);
+    }
+}
+
+TEST_F(LogSearchWindow, PagingAndSortingReuseTheLastQuery)
+{
+    window->userBox()->setCurrentIndex(1);
+    search();
+    window->userBox()->setCurrentIndex(2);  // not searched yet: no effect on paging
+    Keel::LogCapture log;
+
+    framework->answer(RequestKind::SearchFilterLogs, page({logEntry("7", "System Log")}, 250, 3));
+    window->onPageInfoChanged(100, 3);
+    protocol::LogCodition sent = lastCondition();
+    EXPECT_FALSE(sent.isQuery);
+    EXPECT_EQ(sent.logQueryCondition.userGUIDList, (Strings{"g-admin"}));
+    EXPECT_EQ(sent.logFilterCondition.pageSize, 100);
+    EXPECT_EQ(sent.logFilterCondition.pageNo, 3);
+    EXPECT_TRUE(sent.logFilterCondition.pageChangeOnly);
+    EXPECT_EQ(sent.logFilterCondition.sortRole, "time");
+    EXPECT_TRUE(sent.logFilterCondition.descending);
+    EXPECT_EQ(shownColumn(0), (QStringList{"time7"}));
+    EXPECT_EQ(window->table()->GetPageNo(), 3);
+
+    window->onTableHeaderClicked(3);
+    sent = lastCondition();
+    EXPECT_FALSE(sent.isQuery);
+    EXPECT_EQ(sent.logFilterCondition.sortRole, "subType");
+    EXPECT_EQ(sent.logFilterCondition.pageNo, 1);
+    EXPECT_FALSE(sent.logFilterCondition.pageChangeOnly);
+    EXPECT_EQ(sent.logFilterCondition.descending, window->table()->GetSortOrder() == Qt::DescendingOrder);
+
+    const size_t requests = framework->count(RequestKind::SearchFilterLogs);
+    window->onTableHeaderClicked(Log::CClientLogModel::OperationColumn);
+    EXPECT_EQ(framework->count(RequestKind::SearchFilterLogs), requests);
+    EXPECT_FALSE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
+}
+
+TEST_F(LogSearchWindow, BeforeAnyRowsHeaderClicksAndPopupsDoNothing)
+{
+    window->onTableHeaderClicked(3);
+    window->onHeadPixmapClicked(1);
+    EXPECT_EQ(framework->count(RequestKind::SearchFilterLogs), 0u);
+    EXPECT_EQ(window->popup(1), nullptr);
+}
+
+TEST_F(LogSearchWindow, APopupConfirmedFiltersByItsCheckedValuesAndAResetByTheSearchsValues)
+{
+    search();
+    window->onHeadPixmapClicked(Log::CClientLogModel::DetailInfoColumn);
+    Log::CLogFilterWidget* popup = window->popup(Log::CClientLogModel::DetailInfoColumn);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->treeView()->rowCount(), 3);
+    popup->treeView()->item(1, 0)->setCheckState(Qt::Unchecked);  // d2
+
+    // The next reply offers fewer values; the selection made at the search stays.
+    framework->answer(RequestKind::SearchFilterLogs, page({logEntry("1", "System Log")}, 1, 1));
+    popup->onConfirmBtnClicked();
+    protocol::LogCodition sent = lastCondition();
+    EXPECT_EQ(sent.logFilterCondition.detailList, (Strings{"d1", "d3"}));
+    EXPECT_TRUE(sent.logFilterCondition.userNameList.empty());
+    EXPECT_TRUE(sameIcon(window->model()->headerData(9, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+                         ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg"));
+
+    popup->onCancelSelect();
+    sent = lastCondition();
+    EXPECT_EQ(sent.logFilterCondition.detailList, (Strings{"d1", "d2", "d3"}));
+    EXPECT_TRUE(sameIcon(window->model()->headerData(9, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+                         ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg"));
+
+    // A new search drops the popups.
+    search();
+    EXPECT_EQ(window->popup(Log::CClientLogModel::DetailInfoColumn), nullptr);
+}
+
+TEST_F(LogSearchWindow, AFailedRequestLeavesTheTableAsItWas)
+{
+    search();
+    framework->fail(RequestKind::SearchFilterLogs, true);
+    window->onPageInfoChanged(100, 2);
+    window->onSearchBtnClicked();
+    EXPECT_EQ(shownColumn(0), (QStringList{"time1", "time2"}));
+    EXPECT_EQ(window->table()->GetPageNo(), 1);
+    EXPECT_TRUE(takeNotices().isEmpty());
+}
+
+TEST_F(LogSearchWindow, TheSearchLineFiltersTheShownPageLiterally)
+{
+    protocol::LogData dotted = logEntry("3", "System Log");
+    dotted.detailInfo = "a.b (x)";
+    framework->answer(RequestKind::SearchFilterLogs,
+                      page({logEntry("1", "System Log"), logEntry("2", "Operation Log"), dotted}, 3, 1));
+    search();
+    window->findChild<VexaGUIToolkit::CFilterLineEdit*>("m_pLineEditSearch")->setText("  TIME2 ");
+    EXPECT_EQ(shownColumn(0), (QStringList{"time2"}));
+    window->findChild<VexaGUIToolkit::CFilterLineEdit*>("m_pLineEditSearch")->setText("a.b (");
+    EXPECT_EQ(shownColumn(0), (QStringList{"time3"}));
+    window->findChild<VexaGUIToolkit::CFilterLineEdit*>("m_pLineEditSearch")->setText("");
+    EXPECT_EQ(shownColumn(0).size(), 3);
+}
+
+class LogSearchWindowFiles : public LogSearchWindow {
+protected:
+    void SetUp() override
+    {
+        LogSearchWindow::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        protocol::LogData both = logEntry("1", "System Log");
+        both.pictureFileGUID = "capture-1";
+        both.videoFileGUID = "clip-1";
+        protocol::LogData clip = logEntry("2", "Operation Log");
+        clip.videoFileGUID = "clip-2";
+        framework->answer(RequestKind::SearchFilterLogs, page({both, clip}, 2, 1));
+        search();
+        Keel::ProcessUtil::SetLauncher([this](const std::string& commandLine) {
+            launched.push_back(commandLine);
+            return true;
+        });
+    }
+
+    void answerPath(const std::string& path)
+    {
+        protocol::LocalFileResultData found;
+        found.localFileResult.path = path;
+        framework->answer(RequestKind::LocalFile, found);
+    }
+
+    void clickOperation(int row)
+    {
+        const QModelIndex index = window->proxy()->index(row, Log::CClientLogModel::OperationColumn);
+        emit window->table()->GetTableView()->SignalClicked(index, VexaGUIToolkit::PixmapClickRole);
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::string> launched;
+};
+
+TEST_F(LogSearchWindowFiles, ARowWithACaptureShowsItAndPlaysNoClip)
+{
+    const QString picture = dir.filePath("capture.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    answerPath(picture.toStdString());
+
+    clickOperation(0);
+
+    const protocol::LocalFile asked = framework->last<protocol::LocalFile>(RequestKind::LocalFile);
+    EXPECT_EQ(asked.type, 0);
+    EXPECT_EQ(asked.guid, "capture-1");
+    ASSERT_NE(window->snapshotDialog(), nullptr);
+    EXPECT_TRUE(window->snapshotDialog()->isVisible());
+    EXPECT_EQ(window->snapshotDialog()->snapFile(), picture);
+    EXPECT_TRUE(launched.empty());
+    window->snapshotDialog()->close();
+}
+
+TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndTheQuotedPath)
+{
+    tessera::ConfigParams params;
+    params.language = 1;
+    Keel::CSingleton<tessera::CConfigMgr>::Instance().init(params);
+    answerPath("/clips/a clip.mp4");
+
+    clickOperation(1);
+
+    const protocol::LocalFile asked = framework->last<protocol::LocalFile>(RequestKind::LocalFile);
+    EXPECT_EQ(asked.type, 1);
+    EXPECT_EQ(asked.guid, "clip-2");
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe 1 0 \"/clips/a clip.mp4\"");
+    EXPECT_EQ(Keel::ProcessUtil::SplitCommandLine(launched[0]),
+              (Strings{Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe", "1", "0", "/clips/a clip.mp4"}));
+    Keel::CSingleton<tessera::CConfigMgr>::Instance().init(tessera::ConfigParams());
+}
+
+TEST_F(LogSearchWindowFiles, AFileThatCannotBeFoundOrATooLongCommandLineDoesNothing)
+{
+    framework->fail(RequestKind::LocalFile, true);
+    clickOperation(0);
+    clickOperation(1);
+    EXPECT_EQ(window->snapshotDialog() == nullptr || !window->snapshotDialog()->isVisible(), true);
+
+    framework->fail(RequestKind::LocalFile, false);
+    answerPath(std::string(1100, 'x'));
+    clickOperation(1);
+    EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
+{
+    framework->answer(RequestKind::LogBackup, page({logEntry("1", "System Log"), logEntry("2", "Alarm")}, 2, 1));
+    struct Case {
+        const char* file;
+        const char* notice;
+        bool fromWriter;  // the notice comes with the writer's result
+        bool logged;      // operation-log code 1400
+        bool written;
+    };
+    const Case cases[] = {
+        {"backup.XML", "BackupingSucceeded", true, true, true},
+        {"backup.csv", "BackupingSucceeded", true, true, true},
+        {"backup.txt", "TheFormatIsNotSupported", false, false, false},
+        {"missing/backup.xml", "OpeningFileFailed", true, true, false},
+        {"missing/backup.csv", "TheFileIsOpenedPleaseCloseItAndTryAgain", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Keel::LogCapture log;
+        QSignalSpy writerDone(window.get(), &Log::CLocalLogWidget::signalStopChase);
+        const QString path = dir.filePath(c.file);
+        window->onLogBackUp(path);
+        if (c.fromWriter) {
+            ASSERT_TRUE(writerDone.count() > 0 || writerDone.wait(20000));
+        }
+        EXPECT_EQ(takeNotices(), QStringList{c.notice});
+        EXPECT_EQ(log.has(Keel::LogLevel::Info, "Operation log [1400]."), c.logged);
+        EXPECT_EQ(QFile::exists(path), c.written);
+    }
+    QFile xml(dir.filePath("backup.XML"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray written = xml.readAll();
+    EXPECT_TRUE(written.contains("<OperationTime>time1</OperationTime>"));
+    EXPECT_FALSE(written.contains("time2"));  // not a system or an operation log
+}
+
+TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingButIsLogged)
+{
+    framework->fail(RequestKind::LogBackup, true);
+    Keel::LogCapture log;
+    window->onLogBackUp(dir.filePath("backup.xml"));
+    EXPECT_TRUE(takeNotices().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("backup.xml")));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1400]."));
+}
+
+TEST_F(LogSearchWindow, ABackupWithoutRowsOnlySaysSo)
+{
+    window->onBackupBtnClicked();
+    EXPECT_EQ(takeNotices(), QStringList{"NoLogToBackup"});
+    EXPECT_EQ(framework->count(RequestKind::LogBackup), 0u);
+}
+
+TEST(LogBackupDialog, AcceptsAPathOfAtMost260Characters)
+{
+    struct Case {
+        int length;
+        const char* refusal;  // null: accepted
+    };
+    const Case cases[] = {{0, "FilePathCannotBeEmpty"}, {260, nullptr}, {261, "TheFilePathIsTooLong"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Log::CLogBackup dialog;
+        QSignalSpy accepted(&dialog, &Log::CLogBackup::signalAccepted);
+        const QString path = c.length == 0 ? QString() : "/" + QString(c.length - 5, 'p') + ".xml";
+        dialog.pathBox()->setEditText(path);
+        dialog.onAccepted();
+        if (c.refusal == nullptr) {
+            ASSERT_EQ(accepted.count(), 1);
+            EXPECT_EQ(accepted.at(0).at(0).toString(), path);
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(accepted.count(), 0);
+            EXPECT_EQ(dialog.lastRefusal(), c.refusal);
+        }
+    }
+}
+
+TEST_F(LogSearchWindow, TheThaiCalendarShowsBuddhistYearsAndSearchesGregorianOnes)
+{
+    const QDate today = QDate::currentDate();
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::ThaiBuddhist);
+    EXPECT_EQ(window->calendarMode(), VexaGUIToolkit::ThaiBuddhist);
+    QDateTime start;
+    QDateTime end;
+    window->dateRange()->GetDateTimeRange(start, end);
+    EXPECT_EQ(start, QDateTime(today.addYears(543), QTime(0, 0, 0)));
+    EXPECT_EQ(window->dateRange()->maximumDate(), QDate(2593, 12, 31));
+
+    protocol::LogData dated = logEntry("1", "System Log");
+    dated.time = "2024-05-06 07:08:09";
+    framework->answer(RequestKind::SearchFilterLogs, page({dated}, 1, 1));
+    search();
+    EXPECT_EQ(lastCondition().logQueryCondition.beginTime, today.toString(Qt::ISODate).toStdString() + "T00:00:00");
+    EXPECT_EQ(shownColumn(0), QStringList{"2567-05-06 07:08:09"});
+
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Gregorian);
+    window->dateRange()->GetDateTimeRange(start, end);
+    EXPECT_EQ(end, QDateTime(today, QTime(23, 59, 59)));
+    EXPECT_EQ(window->dateRange()->maximumDate(), QDate(2050, 12, 31));
+}
+
+TEST_F(LogSearchWindow, ASwitchBetweenTheNepaliAndTheThaiCalendarConvertsNothing)
+{
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Nepali);
+    QDateTime before;
+    QDateTime end;
+    window->dateRange()->GetDateTimeRange(before, end);
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::ThaiBuddhist);
+    QDateTime after;
+    window->dateRange()->GetDateTimeRange(after, end);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(window->calendarMode(), VexaGUIToolkit::ThaiBuddhist);
+}
+
+TEST_F(LogSearchWindow, AUserSwitchReloadsTheUsersOnTheGuiThread)
+{
+    protocol::UserInfoListData users;
+    users.userInfoList = {user(0, "g-new", "newcomer")};
+    framework->answer(RequestKind::AllUserBasicInfo, users);
+    QSignalSpy reloaded(window->userBox(), &QComboBox::currentTextChanged);
+    std::thread notifyLoop([this] { window->updateSwitchUser(Log::CSwitchUserMgrObserver::Param{1}); });
+    notifyLoop.join();
+    while (window->userBox()->count() != 2 && reloaded.wait(20000)) {
+    }
+    ASSERT_EQ(window->userBox()->count(), 2);
+    EXPECT_EQ(window->userBox()->itemText(1), "newcomer");
+    EXPECT_TRUE(window->leftWidget()->isEnabled());
+}
+
+TEST_F(LogSearchWindow, TheShrinkButtonFoldsTheQueryAwayAndBack)
+{
+    window->onShrinkBtnClicked();
+    EXPECT_TRUE(window->leftWidget()->isHidden());
+    EXPECT_TRUE(window->shrinkButton()->styleSheet().contains("SepShow_nor.svg"));
+    window->onShrinkBtnClicked();
+    EXPECT_FALSE(window->leftWidget()->isHidden());
+    EXPECT_TRUE(window->shrinkButton()->styleSheet().contains("SepHide_nor.svg"));
+}
+
+}  // namespace

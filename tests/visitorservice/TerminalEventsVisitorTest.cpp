@@ -1,0 +1,322 @@
+// A visitor terminal's visitor event (eventType 1602): the visitor record stored, the appointment
+// ended, the permissions queued with the real download manager, and the confirmation the
+// terminal receives (command 11000).
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Communication/LpcInterface.h"
+#include "JSONStruct/AlarmEventNotifyRecords.h"
+#include "JSONStruct/VisitorTerminalRecords.h"
+#include "Task/VisitorEventConfirmTask.h"
+#include "TerminalEventsKit.h"
+
+namespace {
+
+using handlertest::columnOf;
+using handlertest::insertRow;
+using handlertest::rowCount;
+using Keel::LogLevel;
+using terminaltest::TerminalCommand;
+
+constexpr int kVisitorEventConfirm = 11000;
+
+std::shared_ptr<protocol::AlarmMessageNotifyData> alarmOf(int eventType, const std::string& detail,
+                                                          const std::vector<std::string>& images = {})
+{
+    auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
+    alarm->alarmContent.eventType = eventType;
+    alarm->alarmContent.detail = detail;
+    alarm->alarmContent.deviceGuid = "T1";
+    alarm->alarmContent.imageGuidList = images;
+    return alarm;
+}
+
+protocol::VisitorEvent eventOf(const std::string& registerType, const std::string& registerStatus, bool currentEvent)
+{
+    protocol::VisitorEvent event;
+    event.uuid = "U1";
+    event.visitorName = "Ann";
+    event.sex = "female";
+    event.registerType = registerType;
+    event.registerStatus = registerStatus;
+    event.currentEvent = currentEvent;
+    return event;
+}
+
+void confirmEvent(const protocol::VisitorEvent& event, const std::vector<std::string>& images = {})
+{
+    visitorserver::VisitorEventConfirmTask task(alarmOf(1602, visitorserver::toJsonString(event), images));
+    task.Exec();
+}
+
+// The terminal's one confirmation, taken apart.
+struct Confirmation {
+    protocol::VisitorEventConfirm record;
+    bool hasQrCode = false;
+};
+
+Confirmation confirmationOf(const std::vector<TerminalCommand>& commands)
+{
+    Confirmation out;
+    EXPECT_EQ(commands.size(), 1u);
+    if (commands.empty()) {
+        return out;
+    }
+    EXPECT_EQ(commands[0].device, "T1");
+    EXPECT_EQ(commands[0].command, kVisitorEventConfirm);
+    EXPECT_TRUE(protocol::TParseJSONStr(out.record, commands[0].inBuffer)) << commands[0].inBuffer;
+    const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(commands[0].inBuffer);
+    out.hasQrCode = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "VisitorEventConfirm"),
+                                                     "QRCodeInfo") != nullptr;
+    return out;
+}
+
+void storeRecord(const std::string& id, const std::string& authCode, const std::string& status,
+                 const std::string& cardNo = "")
+{
+    insertRow("VisitorRecord", {{"VisitorRecordID", id}, {"Uuid", "U-" + id}, {"Name", "Stored " + id},
+                                {"AuthCode", authCode}, {"RegisterType", "appointment"},
+                                {"RegisterStatus", status}, {"CardNo", cardNo}, {"EmployeeNo", "1000000005"}});
+}
+
+class TerminalEventsVisitorConcurrency : public terminaltest::TerminalTest {
+protected:
+    std::vector<std::pair<std::string, int>> downloadsOf(const std::set<std::string>& records, size_t n)
+    {
+        EXPECT_TRUE(terminaltest::waitForDownloads(log, records, n));
+        return terminaltest::takenDownloads(log, records);
+    }
+};
+
+// A registration with an appointment needs a visitor of that code who has not come yet.
+TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentThatIsNotWaitingIsRefusedWithoutQrCodeOrChange)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> storedStatuses;  // of visitor records with code 0042
+        const char* result;
+    } cases[] = {
+        {"no visitor of the code", {}, "appointmentNotExist"},
+        {"every visitor of the code registered", {"registered", "registered"}, "appointmentRegistered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        storeRecord("R9", "1111", "notRegister");  // another appointment's visitor
+        for (size_t i = 0; i < c.storedStatuses.size(); ++i) {
+            storeRecord("R" + std::to_string(i), "0042", c.storedStatuses[i]);
+        }
+        insertRow("Appointment", {{"AppointmentID", "R0"}, {"AuthCode", "0042"}});
+        protocol::VisitorEvent event = eventOf("appointment", "registered", true);
+        event.authCode = "0042";
+
+        confirmEvent(event);
+
+        const Confirmation answer = confirmationOf(framework->commands());
+        EXPECT_EQ(answer.record.uuid, "U1");
+        EXPECT_EQ(answer.record.result, c.result);
+        EXPECT_FALSE(answer.hasQrCode);
+        EXPECT_EQ(rowCount("VisitorRecord"), static_cast<int>(c.storedStatuses.size()) + 1);
+        EXPECT_EQ(rowCount("VisitorRecord", "Name", "Ann"), 0);
+        EXPECT_EQ(rowCount("Appointment"), 1);
+        EXPECT_TRUE(log.has(LogLevel::Info, "struVisitorEvent.strAuthCode:[***]"));
+        EXPECT_EQ(log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[R0]"), 0u);
+    }
+}
+
+// The visitor of the appointment registers now: card number, QR code, appointment ended and
+// announced, permissions downloaded.
+TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentVisitorRegisteringGetsACardAndEndsTheAppointment)
+{
+    for (const bool qrCode : {true, false}) {
+        SCOPED_TRACE(qrCode ? "QR code enabled" : "QR code disabled");
+        reset();
+        terminaltest::NotificationLink link;
+        ASSERT_TRUE(link.connected());
+        const std::string id = qrCode ? "A-qr" : "A-plain";
+        storeRecord(id, "0042", "notRegister");
+        storeRecord("taken", "0099", "registered", "1000000000");  // holds the first card number
+        insertRow("Appointment", {{"AppointmentID", id}, {"AuthCode", "0042"}});
+        insertRow("Appointment", {{"AppointmentID", "other"}, {"AuthCode", "0099"}});
+        protocol::VisitorEvent event = eventOf("appointment", "registered", true);
+        event.authCode = "0042";
+        event.orCodeEnabled = qrCode;
+
+        confirmEvent(event);
+
+        const Confirmation answer = confirmationOf(framework->commands());
+        EXPECT_EQ(answer.record.result, "success");
+        ASSERT_TRUE(answer.hasQrCode);
+        EXPECT_EQ(answer.record.qrCodeInfo.cardNo, qrCode ? "1000000001" : "");
+        EXPECT_EQ(answer.record.qrCodeInfo.valid, 10080);
+        EXPECT_EQ(answer.record.qrCodeInfo.times, 4);
+
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "CardNo"), "1000000001");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "RegisterStatus"), "registered");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "State"), "1");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "Name"), "Ann");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "Uuid"), "U1");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "AuthType"), qrCode ? "2" : "");
+        EXPECT_EQ(rowCount("Appointment", "AuthCode", "0042"), 0);
+        EXPECT_EQ(rowCount("Appointment", "AuthCode", "0099"), 1);
+        ASSERT_TRUE(link.waitFor("appointmentDeleted", 1));
+        EXPECT_EQ(link.dataOf("appointmentDeleted"), std::vector<std::string>{R"({"authCode":"0042"})"});
+        EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
+        EXPECT_TRUE(log.has(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[" + id + "]"));
+        EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[" + id + "]"));
+    }
+}
+
+// A walk-in who is new to the service gets a record of its own, valid to the end of the visit day.
+TEST_F(TerminalEventsVisitorConcurrency, ANewWalkInIsStoredUntilTheEndOfItsVisitDay)
+{
+    insertRow("VisitorRecord", {{"VisitorRecordID", "old"}, {"Uuid", "U-old"}, {"EmployeeNo", "1000000000"}});
+    protocol::VisitorEvent event = eventOf("noAppointment", "registered", true);
+    event.cardNo = "555";
+    event.phoneNo = "0123";
+    event.appointmentVisitTime = "2021-05-03T09:00:00+08:00";
+    event.appointmentLeaveTime = "2021-05-03T12:00:00+08:00";
+    protocol::VisitorRight lobby;
+    lobby.uuid = "G1";
+    protocol::VisitorRight garage;
+    garage.uuid = "G2";
+    event.visitorRightList = {lobby, garage};
+
+    confirmEvent(event, {"pic-7"});
+
+    const std::string id = columnOf("VisitorRecord", "Uuid", "U1", "VisitorRecordID");
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AppointmentLeaveTime"), "2021-05-03T23:59:59+08:00");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AccessGroupGuid"), "G1;G2");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "CardNo"), "555");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "EmployeeNo"), "1000000001");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "Gender"), "2");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "Phone"), "0123");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "FaceImageUrl"), "pic-7");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AuthType"), "1,3");
+    EXPECT_FALSE(columnOf("VisitorRecord", "Uuid", "U1", "UpdateTime").empty());
+    const Confirmation answer = confirmationOf(framework->commands());
+    EXPECT_EQ(answer.record.result, "success");
+    EXPECT_EQ(answer.record.qrCodeInfo.cardNo, "555");
+    EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
+}
+
+// A companion without a master visitor has no leave time; one with a master keeps the event's.
+TEST_F(TerminalEventsVisitorConcurrency, ACompanionKeepsTheLeaveTimeOnlyWithAMasterVisitor)
+{
+    for (const std::string master : {"", "U0"}) {
+        SCOPED_TRACE("master [" + master + "]");
+        reset();
+        protocol::VisitorEvent event = eventOf("goTogether", "registered", false);
+        event.masterVisitorUuid = master;
+        event.appointmentVisitTime = "2021-05-03T09:00:00+08:00";
+        event.appointmentLeaveTime = "2021-05-03T12:00:00+08:00";
+
+        confirmEvent(event);
+
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AppointmentLeaveTime"),
+                  master.empty() ? "" : "2021-05-03T12:00:00+08:00");
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "MasterVisitorUuid"), master);
+        EXPECT_EQ(confirmationOf(framework->commands()).record.qrCodeInfo.cardNo, "");  // not a current event
+    }
+}
+
+// Signing off a stored walk-in changes only its status and removes its permissions, also when
+// the terminal merely passes the sign-off on.
+TEST_F(TerminalEventsVisitorConcurrency, ASignOffChangesTheStatusAndRemovesThePermissions)
+{
+    insertRow("VisitorRecord", {{"VisitorRecordID", "W1"}, {"Uuid", "U1"}, {"Name", "Ann"}, {"Phone", "0123"},
+                                {"RegisterType", "noAppointment"}, {"RegisterStatus", "registered"}, {"State", 1},
+                                {"CardNo", "777"}, {"EmployeeNo", "1000000003"}});
+    protocol::VisitorEvent event = eventOf("noAppointment", "signOff", false);
+    event.visitorName = "Someone else";
+    event.phoneNo = "9999";
+    event.leaveTime = "2021-05-03T17:00:00+08:00";
+
+    confirmEvent(event);
+
+    EXPECT_EQ(rowCount("VisitorRecord"), 1);
+    EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "RegisterStatus"), "signOff");
+    EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "State"), "2");
+    EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "LeaveTime"), "2021-05-03T17:00:00+08:00");
+    EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "Name"), "Ann");
+    EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "Phone"), "0123");
+    EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "CardNo"), "777");
+    EXPECT_EQ(downloadsOf({"W1"}, 1), (std::vector<std::pair<std::string, int>>{{"W1", 0}}));
+    EXPECT_TRUE(log.has(LogLevel::Info, "CMD_DELETE  VisitorEvent, struInfo.strGuid[W1]"));
+    EXPECT_EQ(confirmationOf(framework->commands()).record.result, "success");
+}
+
+// What the automatic check-out signed off is answered as it is and left alone.
+TEST_F(TerminalEventsVisitorConcurrency, AnOverdueStatusIsConfirmedWithoutQrCodeOrChange)
+{
+    for (const char* status : {"overdueAutoSignOff", "overdueNotRegister"}) {
+        SCOPED_TRACE(status);
+        reset();
+        insertRow("VisitorRecord", {{"VisitorRecordID", "W1"}, {"Uuid", "U1"}, {"Name", "Ann"},
+                                    {"RegisterStatus", status}});
+        confirmEvent(eventOf("noAppointment", status, true));
+
+        const Confirmation answer = confirmationOf(framework->commands());
+        EXPECT_EQ(answer.record.result, "success");
+        EXPECT_FALSE(answer.hasQrCode);
+        EXPECT_EQ(rowCount("VisitorRecord"), 1);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "RegisterStatus"), status);
+        EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[]"));
+        EXPECT_EQ(log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[W1]"), 0u);
+    }
+}
+
+// Without groups in the event the visitor gets the default group, or none.
+TEST_F(TerminalEventsVisitorConcurrency, AnEventWithoutGroupsTakesTheDefaultGroup)
+{
+    for (const bool withDefault : {true, false}) {
+        SCOPED_TRACE(withDefault ? "a default group" : "no default group");
+        reset();
+        insertRow("VisitAccessGroup", {{"AccessGroupGuid", "G1"}, {"GroupName", "Lobby"}, {"DefaultGroup", 0}});
+        insertRow("VisitAccessGroup",
+                  {{"AccessGroupGuid", "G2"}, {"GroupName", "Hall"}, {"DefaultGroup", withDefault ? 1 : 0}});
+        confirmEvent(eventOf("noAppointment", "notRegister", false));
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AccessGroupGuid"), withDefault ? "G2" : "");
+    }
+}
+
+// An unreachable terminal is logged; what was stored and queued stays.
+TEST_F(TerminalEventsVisitorConcurrency, AnUnreachableTerminalIsLoggedAndTheChangesStand)
+{
+    framework->setUnreachable("T1");
+    confirmEvent(eventOf("noAppointment", "registered", true));
+
+    const std::string id = columnOf("VisitorRecord", "Uuid", "U1", "VisitorRecordID");
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(log.has(LogLevel::Error, "confirm visitor event failed, device[T1], error[60-5003]"));
+    EXPECT_EQ(framework->commands().size(), 1u);  // never repeated
+    EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
+}
+
+// An event that cannot be read gets no answer; an unknown register type changes nothing but is
+// still confirmed.
+TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsAndUnknownRegisterTypes)
+{
+    visitorserver::VisitorEventConfirmTask unreadable(alarmOf(1602, R"({"EmployeeAuthEvent": {"uuid": "U1"}})"));
+    unreadable.Exec();
+    EXPECT_TRUE(log.has(LogLevel::Error,
+                        R"(confirm visitor event json parse failed, json[{"EmployeeAuthEvent": {"uuid": "U1"}}])"));
+    EXPECT_TRUE(framework->commands().empty());
+
+    confirmEvent(eventOf("vip", "registered", true));
+    EXPECT_TRUE(log.has(LogLevel::Error, "confirm visitor event RegisterType error, [vip]"));
+    EXPECT_EQ(rowCount("VisitorRecord"), 0);
+    const Confirmation answer = confirmationOf(framework->commands());
+    EXPECT_EQ(answer.record.result, "success");
+    EXPECT_TRUE(answer.hasQrCode);
+    EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[]"));
+}
+
+}  // namespace

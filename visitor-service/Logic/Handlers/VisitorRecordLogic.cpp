@@ -1,0 +1,139 @@
+#include "Logic/VisitorRecordLogic.h"
+
+#include <memory>
+#include <vector>
+
+#include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "DatabaseSession/VisitorRecordSession.h"
+#include "JSONStruct/PermissionRecords.h"
+#include "JSONStruct/StringConvert.h"
+#include "JSONStruct/VisitorRecordRecords.h"
+#include "Logic/Handlers/RequestFrame.h"
+#include "keel/TimeUtil.h"
+
+namespace visitorserver {
+
+namespace {
+
+// A stored time (ISO 8601 with its zone offset) as plain local date and time for the client;
+// empty when the text names no time.
+std::string displayTime(const std::string& stored)
+{
+    const time_t t = Keel::TimeUtil::ISODatetime2TimeT(stored);
+    return t >= 0 ? Keel::TimeUtil::TimeT2StrDatetime(t) : std::string();
+}
+
+protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row)
+{
+    protocol::VisitorRecordResult result;
+    result.guid = row.VisitorRecordID;
+    result.visitorName = row.Name;
+    result.gender = row.Gender;
+    result.phone = row.Phone;
+    // The card number is shown only for a visitor with a QR code or credentials of their own.
+    if (row.ORCodeEnabled != 0 || !row.AuthType.empty()) {
+        result.cardNo = row.CardNo;
+    }
+    result.visitTime = displayTime(row.VisitTime);
+    result.leaveTime = displayTime(row.LeaveTime);
+    result.visitReasonID = row.VisitReasonID;
+    result.visitReasonName = row.VisitReason;
+    result.orgPath = row.ReceptionistDepartment;
+    result.receptionistID = row.ReceptionistID;
+    result.receptionistName = row.ReceptionistName;
+    std::vector<std::string> groupIds;
+    splitString(groupIds, row.AccessGroupGuid, ';');
+    for (const std::string& groupId : groupIds) {
+        protocol::VisitGroup group;
+        group.visitGroupGuid = groupId;
+        group.visitGroupName = VisitAccessGroupSession::queryName(groupId);
+        result.visitGroupList.push_back(std::move(group));
+    }
+    result.accompanyingPersonnelNumber = row.AccompanyingPersonnelNumber;
+    result.identityType = row.IdentityType;
+    result.identityCode = row.IdentityCode;
+    result.plateCode = row.PlateCode;
+    result.company = row.Company;
+    result.belongings = row.Belongings;
+    result.address = row.Address;
+    result.remark = row.Remark;
+    result.state = row.State;
+    result.orCodeEnabled = row.ORCodeEnabled;
+    result.authCode = row.AuthCode;
+    result.authType = row.AuthType;
+    result.appointmentVisitTime = displayTime(row.AppointmentVisitTime);
+    result.appointmentLeaveTime = displayTime(row.AppointmentLeaveTime);
+    result.registerType = row.RegisterType;
+    result.registerStatus = row.RegisterStatus;
+    result.downloadResult = row.DownloadResult;
+    return result;
+}
+
+std::shared_ptr<protocol::QueryVisitorRecordResultListData> toResultList(const std::vector<VisitorRecordInfo>& rows)
+{
+    auto data = std::make_shared<protocol::QueryVisitorRecordResultListData>();
+    auto& list = data->queryVisitorRecordResultList.visitorRecordResultList;
+    list.reserve(rows.size());
+    for (const VisitorRecordInfo& row : rows) {
+        list.push_back(toResult(row));
+    }
+    return data;
+}
+
+}  // namespace
+
+void CVisitorRecordLogic::queryVisitorRecord(std::string& reply, const std::string& body)
+{
+    protocol::QueryVisitorRecordCondition request;
+    if (!handler::readRequest(reply, request, body)) {
+        return;
+    }
+    VisitorRecordCondition condition;
+    condition.name = request.visitorName;
+    condition.registerStatus = request.state;
+    condition.visitBeginTime = request.visitBeginTime;
+    condition.visitEndTime = request.visitEndTime;
+    condition.leaveBeginTime = request.leaveBeginTime;
+    condition.leaveEndTime = request.leaveEndTime;
+    condition.pageSize = request.pageSize;
+    condition.pageNo = request.pageNo;
+    condition.sortRole = request.sortRole;
+    condition.descending = request.descending;
+
+    std::vector<VisitorRecordInfo> rows;
+    VisitorRecordSession::queryPage(rows, condition);
+    auto data = toResultList(rows);
+    auto& page = data->queryVisitorRecordResultList;
+    page.total = VisitorRecordSession::queryCount(condition);
+    page.pageNo = request.pageNo;
+    page.pageSize = request.pageSize;
+    handler::answerSuccess(reply, data);
+}
+
+void CVisitorRecordLogic::queryVisitorErrorRecord(std::string& reply, const std::string& guid)
+{
+    std::vector<FailStatusRecordInfo> failures;
+    FailStatusRecordSession::queryByRecord(failures, guid);
+    auto data = std::make_shared<protocol::VisitorErrorRecordResponseData>();
+    auto& list = data->visitorErrorRecordResponse.visitorErrorRecordList;
+    for (const FailStatusRecordInfo& failure : failures) {
+        protocol::VisitorErrorRecord element;  // "VisitorRecordID" stays empty
+        element.deviceGuid = failure.DeviceGuid;
+        element.failType = failure.FailType;
+        element.errorCode = failure.ErrorCode;
+        list.push_back(std::move(element));
+    }
+    handler::answerSuccess(reply, data);
+}
+
+void CVisitorRecordLogic::queryDownloadFailedRecord(std::string& reply)
+{
+    std::vector<VisitorRecordInfo> rows;
+    VisitorRecordSession::queryDownloadFailed(rows);
+    auto data = toResultList(rows);
+    data->queryVisitorRecordResultList.total = static_cast<int32_t>(rows.size());  // pageNo, pageSize 0
+    handler::answerSuccess(reply, data);
+}
+
+}  // namespace visitorserver

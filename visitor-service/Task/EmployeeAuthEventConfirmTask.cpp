@@ -1,0 +1,67 @@
+#include "Task/EmployeeAuthEventConfirmTask.h"
+
+#include <string>
+
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/ParseJSONUtil.h"
+#include "JSONStruct/PersonRecords.h"
+#include "JSONStruct/VisitorTerminalRecords.h"
+#include "Task/TerminalRequest.h"
+#include "Task/WallClock.h"
+#include "courier/InternalFindPersonbyCardNoComm.h"
+#include "keel/Log.h"
+#include "keel/TimeUtil.h"
+
+namespace visitorserver {
+
+EmployeeAuthEventConfirmTask::EmployeeAuthEventConfirmTask(
+    const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify)
+    : notify_(notify)
+{
+}
+
+void EmployeeAuthEventConfirmTask::Exec()
+{
+    const protocol::AlarmContent& content = notify_->alarmContent;
+    protocol::EmployeeAuthEvent event;
+    if (!protocol::TParseJSONStr(event, content.detail)) {
+        LOG_ERROR("confirm employee auth Event Parse Json Failed, error json[%s]",
+                  protocol::logExcerpt(content.detail).c_str());
+        return;
+    }
+    protocol::EmployeeAuthEventConfirm confirm;
+    confirm.uuid = event.uuid;
+    const std::string cardForLog = terminal::credentialForLog(event.cardNo);
+
+    protocol::personnelcommon::CardQueryCondition condition;
+    condition.personnelInfo = true;
+    condition.queryType = "basic";
+    condition.cardNo = event.cardNo;
+    protocol::personnelcommon::CardInfowithPguidData owner;
+    if (courier::InternalFindPersonbyCardNoComm::request(owner, condition)) {
+        // The owner may register visitors within the validity of the person, both ends included.
+        const time_t now = wallClockNow();
+        const protocol::personnelcommon::Basic& basic = owner.personnelResp.basic;
+        const time_t effective = Keel::TimeUtil::StrDatetime2TimeT(basic.effectiveTime);
+        const time_t expire = Keel::TimeUtil::StrDatetime2TimeT(basic.expireTime);
+        confirm.visitorRegeiterEnabled = effective <= now && now <= expire;
+        if (confirm.visitorRegeiterEnabled) {
+            LOG_INFO("Employee card Enabled.CardNo[%s]", cardForLog.c_str());
+        } else {
+            LOG_INFO("Employee card expired.CardNo[%s]", cardForLog.c_str());
+        }
+    } else {
+        confirm.visitorRegeiterEnabled = false;
+        LOG_INFO("confirm employee auth event is not visitorRegeiter, Request Person Failed.CardNo[%s]",
+                 cardForLog.c_str());
+    }
+
+    std::string error;
+    if (!terminal::send(terminal::kEmployeeAuthEventConfirm, confirm, content.deviceGuid, error)) {
+        LOG_ERROR("Confirm EmployeeAuth Event Error, device[%s], CardNo[%s], error[%s]",
+                  protocol::logExcerpt(content.deviceGuid).c_str(), cardForLog.c_str(),
+                  protocol::logExcerpt(error).c_str());
+    }
+}
+
+}  // namespace visitorserver

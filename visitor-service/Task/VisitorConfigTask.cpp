@@ -1,0 +1,56 @@
+#include "Task/VisitorConfigTask.h"
+
+#include <vector>
+
+#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "Task/TerminalRequest.h"
+#include "keel/Log.h"
+
+namespace visitorserver {
+
+protocol::VisitorRightListCfg buildVisitorRightList()
+{
+    std::vector<VisitAccessGroupInfo> groups;
+    VisitAccessGroupSession::queryAll(groups);
+    protocol::VisitorRightListCfg list;
+    for (const VisitAccessGroupInfo& group : groups) {
+        protocol::VisitorRight right;
+        right.uuid = group.AccessGroupGuid;
+        right.remark = group.GroupName;
+        right.mode = protocol::SerializationIgnoreItemFeatures::KeepListedOnly;
+        right.items = {"remark", "uuid"};
+        list.visitorRightList.push_back(right);
+    }
+    return list;
+}
+
+VisitorRightListCfgTask::VisitorRightListCfgTask(const std::string& deviceGuid) : deviceGuid_(deviceGuid) {}
+
+void VisitorRightListCfgTask::Exec()
+{
+    std::string error;
+    if (!terminal::send(terminal::kVisitorRightListCfg, buildVisitorRightList(), deviceGuid_, error)) {
+        LOG_ERROR("Config VisitorRightListCfg Error, device[%s], error[%s]", protocol::logExcerpt(deviceGuid_).c_str(),
+                  protocol::logExcerpt(error).c_str());
+    }
+}
+
+VisitorAdvanceParamCfgTask::VisitorAdvanceParamCfgTask(const std::string& deviceGuid) : deviceGuid_(deviceGuid) {}
+
+void VisitorAdvanceParamCfgTask::Exec()
+{
+    protocol::VisitorAdvanceParamCfg config;
+    config.autoSyncInfoEnabled = true;
+    config.visitorAppointEnabled = true;
+    config.currentEventConfirmEnabled = true;
+    config.mode = protocol::SerializationIgnoreItemFeatures::IgnoreListed;
+    config.items = {"autoSyncInfoTimeInterval"};
+    std::string error;
+    if (!terminal::send(terminal::kVisitorAdvanceParamCfg, config, deviceGuid_, error)) {
+        LOG_ERROR("Config VisitorAdvanceParamCfgTask Error, device[%s], error[%s]",
+                  protocol::logExcerpt(deviceGuid_).c_str(), protocol::logExcerpt(error).c_str());
+    }
+}
+
+}  // namespace visitorserver

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "CommonMethod/InnerTask.h"
+#include "CommonMethod/PooledAllocation.h"
+#include "JSONStruct/AlarmEventNotifyRecords.h"
+
+namespace visitorserver {
+
+// A visitor terminal's visitor event ("alarmMessage" with eventType 1602): decides whether the
+// visit may go ahead, brings the visitor record (and a registered appointment) up to date, queues
+// the download or removal of the visitor's permissions, and answers the terminal with a
+// protocol::VisitorEventConfirm (pass-through command 11000). Runs on the steal pool; reports
+// nothing to a caller: failures are Error lines, and database changes made before a failed
+// answer stand.
+class VisitorEventConfirmTask : public comm_method::CInnerTask,
+                                public comm_method::CPooledAllocation<VisitorEventConfirmTask> {
+public:
+    // Shares the notification with the notify centre, so it lives until the task has run.
+    explicit VisitorEventConfirmTask(const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify);
+    ~VisitorEventConfirmTask() override = default;
+
+    void Exec() override;
+
+private:
+    std::shared_ptr<protocol::AlarmMessageNotifyData> notify_;
+};
+
+}  // namespace visitorserver

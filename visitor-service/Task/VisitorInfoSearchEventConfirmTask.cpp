@@ -1,0 +1,160 @@
+#include "Task/VisitorInfoSearchEventConfirmTask.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "DatabaseSession/VisitorRecordSession.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/ParseJSONUtil.h"
+#include "JSONStruct/StringConvert.h"
+#include "JSONStruct/VisitorTerminalRecords.h"
+#include "Task/TerminalRequest.h"
+#include "keel/Log.h"
+
+namespace visitorserver {
+
+namespace {
+
+constexpr size_t kBatchSize = 1000;  // visitors in one answer
+
+constexpr const char kMore[] = "MORE";
+constexpr const char kOk[] = "OK";
+constexpr const char kNoMatch[] = "NO MATCH";
+
+// The access-point groups named in visitor records, each read once per search.
+class GroupCache {
+public:
+    const VisitAccessGroupInfo& group(const std::string& guid)
+    {
+        auto found = groups_.find(guid);
+        if (found == groups_.end()) {
+            VisitAccessGroupInfo row;
+            VisitAccessGroupSession::queryByGuid(row, guid);
+            found = groups_.emplace(guid, row).first;
+        }
+        return found->second;
+    }
+
+private:
+    std::map<std::string, VisitAccessGroupInfo> groups_;
+};
+
+// One found visitor as the terminal reads it.
+protocol::Visitor visitorOf(const VisitorRecordInfo& row, GroupCache& groups)
+{
+    protocol::Visitor visitor;
+    visitor.uuid = row.Uuid;
+    visitor.masterVisitorUuid = row.MasterVisitorUuid;
+    visitor.visitorName = row.Name;
+    visitor.sex = row.Gender == 1 ? "male" : (row.Gender == 2 ? "female" : "");
+    visitor.certificateType = "ID";
+    visitor.idNum = row.IdentityCode;
+    visitor.authCode = row.AuthCode;
+    visitor.phoneNo = row.Phone;
+    visitor.cardNo = row.CardNo;
+    visitor.orCodeEnabled = row.ORCodeEnabled != 0;
+    visitor.registerType = row.RegisterType;
+    visitor.entourageNum = row.AccompanyingPersonnelNumber;
+    visitor.registerStatus = row.RegisterStatus;
+    visitor.reason = row.VisitReason;
+    visitor.visitTime = row.VisitTime;
+    visitor.leaveTime = row.LeaveTime;
+    visitor.appointmentVisitTime = row.AppointmentVisitTime;
+    visitor.appointmentLeaveTime = row.AppointmentLeaveTime;
+    visitor.receptionistName = row.ReceptionistName;
+    visitor.receptionistDepartment = row.ReceptionistDepartment;
+    visitor.plateNo = row.PlateCode;
+    visitor.company = row.Company;
+    visitor.belongings = row.Belongings;
+    visitor.address = row.Address;
+    visitor.remark = row.Remark;
+    std::vector<std::string> guids;
+    splitString(guids, row.AccessGroupGuid, ';');
+    for (const std::string& guid : guids) {
+        // A group that no longer exists gives an element without members.
+        const VisitAccessGroupInfo& group = groups.group(guid);
+        protocol::VisitorRight right;
+        right.uuid = group.AccessGroupGuid;
+        right.remark = group.GroupName;
+        visitor.visitorRightList.push_back(right);
+    }
+    return visitor;
+}
+
+}  // namespace
+
+VisitorInfoSearchEventConfirmTask::VisitorInfoSearchEventConfirmTask(
+    const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify)
+    : notify_(notify)
+{
+}
+
+void VisitorInfoSearchEventConfirmTask::Exec()
+{
+    const protocol::AlarmContent& content = notify_->alarmContent;
+    LOG_INFO("Confirm VisitorInfoSearch  Json, json[%s]", protocol::logExcerpt(content.detail).c_str());
+    protocol::VisitorInfoSearchEvent event;
+    if (!protocol::TParseJSONStr(event, content.detail)) {
+        LOG_ERROR("Confirm VisitorInfoSearch Event Parse Json Failed, error json[%s]",
+                  protocol::logExcerpt(content.detail).c_str());
+        return;
+    }
+
+    VisitorSearchCondition condition;
+    condition.uuid = event.uuid;
+    condition.IDNum = event.idNum;
+    condition.authCode = event.authCode;
+    condition.phoneNo = event.phoneNo;
+    condition.cardNo = event.cardNo;
+    condition.registerStatus = event.registerStatus;
+    condition.startTime = event.startTime;
+    condition.endTime = event.endTime;
+    LOG_ERROR("Confirm VisitorInfoSearch  Json =====1");
+    std::vector<VisitorRecordInfo> rows;
+    VisitorRecordSession::search(rows, condition);
+    LOG_ERROR("Confirm VisitorInfoSearch  Json =====2");
+
+    protocol::VisitorInfoSearchEventConfirm confirm;
+    confirm.searchID = event.searchID;
+    confirm.totalMatches = static_cast<int32_t>(rows.size());
+    std::string error;
+    if (rows.empty()) {
+        confirm.numOfMatches = 0;
+        confirm.responseStatusStrg = kNoMatch;
+        if (!terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
+            LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
+        }
+        LOG_ERROR("Confirm VisitorInfoSearch  Json return");
+        return;
+    }
+
+    GroupCache groups;
+    for (size_t begin = 0; begin < rows.size(); begin += kBatchSize) {
+        const size_t end = std::min(rows.size(), begin + kBatchSize);
+        confirm.visitorInfo.clear();
+        for (size_t i = begin; i < end; ++i) {
+            confirm.visitorInfo.push_back(visitorOf(rows[i], groups));
+        }
+        confirm.numOfMatches = static_cast<int32_t>(end - begin);
+        const bool last = end == rows.size();
+        confirm.responseStatusStrg = last ? kOk : kMore;
+        if (terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
+            continue;
+        }
+        LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
+        if (!last) {
+            // The terminal missed a part: the same batch once more, as the final answer.
+            confirm.responseStatusStrg = kOk;
+            if (!terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
+                LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
+            }
+        }
+        break;
+    }
+    LOG_ERROR("Confirm VisitorInfoSearch  Json return");
+}
+
+}  // namespace visitorserver
