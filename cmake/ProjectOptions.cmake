@@ -2,6 +2,13 @@
 add_library(vs_options INTERFACE)
 target_compile_options(vs_options INTERFACE -Wall -Wextra)
 
+# Log lines and assertion texts name source files relative to the repository root, never the
+# building machine's folders. The compiler sees the source either by its absolute path or, through
+# ccache's base folder, relative to the build folder; both prefixes are cut.
+file(RELATIVE_PATH vs_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+                    -fmacro-prefix-map=${vs_source_from_build}/=)
+
 if(VS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

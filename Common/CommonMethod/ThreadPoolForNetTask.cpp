@@ -41,8 +41,16 @@ struct CThreadPoolDelegateModel::State {
     std::atomic<bool> stopping{false};
     std::atomic<bool> discarding{false};
     std::atomic<int> pending{0};  // accepted, not yet handed to a worker
+    std::mutex freedLock;         // guards freedCount
+    std::condition_variable freedCondition;
+    uint64_t freedCount = 0;      // times a worker became idle or an exclusive name was freed
 
     void dispatch();
+    // A worker became idle or an exclusive task ended: wakes a dispatcher that waits for one.
+    void workerFreed();
+    uint64_t freedSnapshot();
+    // Dispatcher: waits until a worker has been freed since `seen`, at most the polling pause.
+    void waitForFreedWorker(uint64_t seen);
     CThreadDelegate* selectWorker(const std::string& name, NoWorker& reason);
     void dropUnplaced();
     void finishedOnExclusive(const CNetTask* task);
@@ -98,7 +106,10 @@ private:
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 if (queue_.empty()) {
-                    idle_ = true;
+                    if (!idle_) {
+                        idle_ = true;
+                        pool_->workerFreed();
+                    }
                     if (stopRequested_) {
                         return;
                     }
@@ -151,6 +162,7 @@ void CThreadPoolDelegateModel::State::dispatch()
             dropUnplaced();
             continue;
         }
+        const uint64_t freedSeen = freedSnapshot();
         if (ready.empty()) {
             {
                 std::lock_guard<std::mutex> lock(poolLock);
@@ -158,7 +170,7 @@ void CThreadPoolDelegateModel::State::dispatch()
             }
             if (!deferred.empty()) {
                 if (ready.empty()) {
-                    std::this_thread::sleep_for(kPollPause);
+                    waitForFreedWorker(freedSeen);
                 }
                 ready.insert(ready.begin(), deferred.begin(), deferred.end());
                 deferred.clear();
@@ -185,9 +197,30 @@ void CThreadPoolDelegateModel::State::dispatch()
             ready.pop_front();
             deferred.push_back(task);
         } else {
-            std::this_thread::sleep_for(kPollPause);
+            waitForFreedWorker(freedSeen);
         }
     }
+}
+
+void CThreadPoolDelegateModel::State::workerFreed()
+{
+    {
+        std::lock_guard<std::mutex> lock(freedLock);
+        ++freedCount;
+    }
+    freedCondition.notify_one();
+}
+
+uint64_t CThreadPoolDelegateModel::State::freedSnapshot()
+{
+    std::lock_guard<std::mutex> lock(freedLock);
+    return freedCount;
+}
+
+void CThreadPoolDelegateModel::State::waitForFreedWorker(uint64_t seen)
+{
+    std::unique_lock<std::mutex> lock(freedLock);
+    freedCondition.wait_for(lock, kPollPause, [this, seen] { return freedCount != seen; });
 }
 
 CThreadDelegate* CThreadPoolDelegateModel::State::selectWorker(const std::string& name, NoWorker& reason)
@@ -237,13 +270,16 @@ void CThreadPoolDelegateModel::State::dropUnplaced()
 
 void CThreadPoolDelegateModel::State::finishedOnExclusive(const CNetTask* task)
 {
-    std::lock_guard<std::mutex> lock(runningLock);
-    for (auto it = running.begin(); it != running.end(); ++it) {
-        if (it->first == task) {
-            running.erase(it);
-            return;
+    {
+        std::lock_guard<std::mutex> lock(runningLock);
+        for (auto it = running.begin(); it != running.end(); ++it) {
+            if (it->first == task) {
+                running.erase(it);
+                break;
+            }
         }
     }
+    workerFreed();  // a task deferred for this name may go now
 }
 
 CThreadPoolDelegateModel::CThreadPoolDelegateModel() : state_(std::make_unique<State>()) {}
