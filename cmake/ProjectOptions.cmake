@@ -6,6 +6,7 @@ target_compile_options(vs_options INTERFACE -Wall -Wextra)
 # building machine's folders. The compiler sees the source either by its absolute path or, through
 # ccache's base folder, relative to the build folder; both prefixes are cut.
 file(RELATIVE_PATH vs_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" vs_source_from_build "${vs_source_from_build}")
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
                     -fmacro-prefix-map=${vs_source_from_build}/=)
 
