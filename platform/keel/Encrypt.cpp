@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,29 +81,6 @@ bool RunCipher(std::string& out, const std::string& in, bool encrypt)
     result.resize(static_cast<size_t>(written) + static_cast<size_t>(finalWritten));
     out.swap(result);
     return true;
-}
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// The 6-bit value of a Base64 character, or -1.
-int Base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
 }
 
 bool IsSkippedBlank(char c)
@@ -197,27 +175,14 @@ bool Base64EncodeEx(std::string& out, const unsigned char* data, size_t size)
     if (data == nullptr && size != 0) {
         return false;
     }
-    out.reserve((size + 2) / 3 * 4);
-    size_t pos = 0;
-    for (; pos + 3 <= size; pos += 3) {
-        const unsigned value = (data[pos] << 16) | (data[pos + 1] << 8) | data[pos + 2];
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
-        out += kAlphabet[(value >> 6) & 63];
-        out += kAlphabet[value & 63];
+    if (size > static_cast<size_t>(INT_MAX) / 4 * 3) {
+        return false;
     }
-    if (size - pos == 1) {
-        const unsigned value = data[pos] << 16;
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
-        out += "==";
-    } else if (size - pos == 2) {
-        const unsigned value = (data[pos] << 16) | (data[pos + 1] << 8);
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
-        out += kAlphabet[(value >> 6) & 63];
-        out += '=';
-    }
+    std::string result((size + 2) / 3 * 4 + 1, '\0');  // EVP_EncodeBlock writes a closing NUL
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&result[0]), data, static_cast<int>(size));
+    result.resize(static_cast<size_t>(written));
+    out.swap(result);
     return true;
 }
 
@@ -231,36 +196,25 @@ bool Base64Decode(std::string& out, const std::string& in)
             symbols += c;
         }
     }
-    if (symbols.size() % 4 != 0) {
+    if (symbols.size() % 4 != 0 || symbols.size() > static_cast<size_t>(INT_MAX)) {
         return false;
     }
     size_t padding = 0;
     while (padding < 2 && padding < symbols.size() && symbols[symbols.size() - 1 - padding] == '=') {
         ++padding;
     }
-    std::string result;
-    result.reserve(symbols.size() / 4 * 3);
-    unsigned value = 0;
-    const size_t dataSymbols = symbols.size() - padding;
-    for (size_t i = 0; i < dataSymbols; ++i) {
-        const int sixBits = Base64Value(symbols[i]);
-        if (sixBits < 0) {
-            return false;
-        }
-        value = (value << 6) | static_cast<unsigned>(sixBits);
-        if (i % 4 == 3) {
-            result += static_cast<char>((value >> 16) & 0xFF);
-            result += static_cast<char>((value >> 8) & 0xFF);
-            result += static_cast<char>(value & 0xFF);
-            value = 0;
-        }
+    // Padding only at the end: OpenSSL's block decoder would read an inner "=" as a zero.
+    if (symbols.find('=') < symbols.size() - padding) {
+        return false;
     }
-    if (padding == 1) {
-        result += static_cast<char>((value >> 10) & 0xFF);
-        result += static_cast<char>((value >> 2) & 0xFF);
-    } else if (padding == 2) {
-        result += static_cast<char>((value >> 4) & 0xFF);
+    std::string result(symbols.size() / 4 * 3, '\0');
+    const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&result[0]),
+                                        reinterpret_cast<const unsigned char*>(symbols.data()),
+                                        static_cast<int>(symbols.size()));
+    if (written < 0 || static_cast<size_t>(written) < padding) {
+        return false;
     }
+    result.resize(static_cast<size_t>(written) - padding);  // the decoder counts padding as zeros
     out.swap(result);
     return true;
 }
