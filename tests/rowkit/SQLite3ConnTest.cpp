@@ -81,6 +81,33 @@ TEST_F(SQLite3ConnTest, FileIsEncryptedOwnerOnlyAndOpensOnlyWithItsKey)
     EXPECT_EQ(records.GetString("Name"), "Visitor Walker");
 }
 
+// A commit is written to the log with full sync; a checkpoint moves it into the file, which alone
+// is then the whole database.
+TEST_F(SQLite3ConnTest, FileIsKeptWithAWriteAheadLogAtFullSyncAndACheckpointEmptiesIt)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    CSQLite3Recordset records;
+    conn.Execute("PRAGMA journal_mode", records);
+    EXPECT_EQ(records.GetString(0), "wal");
+    conn.Execute("PRAGMA synchronous", records);
+    EXPECT_EQ(records.GetInt(0), 2);  // FULL
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (?, ?)", {1, "in the log"});
+    EXPECT_GT(std::filesystem::file_size(path() + "-wal"), 0u);
+
+    EXPECT_TRUE(conn.Checkpoint());
+    EXPECT_EQ(std::filesystem::file_size(path() + "-wal"), 0u);
+    std::filesystem::copy_file(path(), path("copy"));
+    CSQLite3Conn copy;
+    copy.Open(path("copy"), false, kKey);
+    copy.Execute("SELECT Name FROM T", records);
+    ASSERT_FALSE(records.IsEOF());
+    EXPECT_EQ(records.GetString("Name"), "in the log");
+
+    CSQLite3Conn closed;
+    EXPECT_FALSE(closed.Checkpoint());
+}
+
 TEST_F(SQLite3ConnTest, StaticKeyServesOpensWithoutKeyAndNoKeyIsRefused)
 {
     CSQLite3Conn conn;
