@@ -247,6 +247,33 @@ TEST_F(SQLite3ConnTest, BatchCommitsTheStatementsThatRanAndNestedBatchesJoinTheO
     EXPECT_EQ(committedRows(), 3);
 }
 
+// A COMMIT the engine refuses (here a deferred foreign key) leaves no transaction open: the batch
+// is undone, and the next statement commits on its own instead of joining a transaction that no
+// one ends.
+TEST_F(SQLite3ConnTest, RefusedCommitRollsTheBatchBack)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    conn.Execute("PRAGMA foreign_keys = ON");
+    conn.Execute("CREATE TABLE P (Id INTEGER PRIMARY KEY)");
+    conn.Execute("CREATE TABLE C (PId INTEGER REFERENCES P (Id) DEFERRABLE INITIALLY DEFERRED)");
+    CSQLite3Conn reader;
+    reader.Open(path(), false, kKey);
+    const auto committed = [&](const char* table) {
+        CSQLite3Recordset records;
+        reader.Execute(std::string("SELECT COUNT(*) FROM ") + table, records);
+        return records.GetInt(0);
+    };
+
+    ASSERT_TRUE(conn.Begin());
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'in the refused batch')");
+    conn.Execute("INSERT INTO C (PId) VALUES (7)");
+    EXPECT_FALSE(conn.Commit());
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'after it')");
+    EXPECT_EQ(committed("T"), 1);
+    EXPECT_EQ(committed("C"), 0);
+}
+
 TEST_F(SQLite3ConnTest, GuardedBatchCommitsWhenItsScopeEndsAndRollsBackWhenAnExceptionLeavesIt)
 {
     CSQLite3Conn conn;

@@ -122,11 +122,11 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
     enum class Outcome { Stored, NotFound, NameUsed };
     Outcome outcome = Outcome::Stored;
     const bool ran = CDatabaseConn::runBatch([&] {
-        VisitAccessGroupInfo stored;
-        if (!VisitAccessGroupSession::queryByGuid(stored, guid)) {
+        VisitAccessGroupInfo existing;
+        if (!VisitAccessGroupSession::queryByGuid(existing, guid)) {
             return false;
         }
-        if (stored.AccessGroupGuid.empty()) {
+        if (existing.AccessGroupGuid.empty()) {
             outcome = Outcome::NotFound;
             return true;
         }
