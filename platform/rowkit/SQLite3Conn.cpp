@@ -92,6 +92,8 @@ void CSQLite3Conn::SetStaticKey(const std::string& key)
 
 CSQLite3Conn::CSQLite3Conn() = default;
 
+void CSQLite3Conn::OnStatementFailed(const std::string&, const CSQlite3Error&) {}
+
 CSQLite3Conn::~CSQLite3Conn()
 {
     sqlite3_close_v2(db_);
@@ -128,6 +130,12 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
     if (rc == SQLITE_OK) {
         // The key is checked only when the first page is read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        // A commit costs one sync of the log instead of the several of a rollback journal, and is
+        // still on disk when it is answered. The log mode stays with the file; the sync level is
+        // the connection's.
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         CSQlite3Error error = engineError(db, rc);
@@ -189,12 +197,43 @@ bool CSQLite3Conn::Execute(const std::string& sql, const CSQLite3Params& params,
     return true;
 }
 
+bool CSQLite3Conn::Checkpoint()
+{
+    CHold hold(*this);
+    return db_ != nullptr &&
+           sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
 void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records)
 {
     if (records != nullptr) {
         records->Reset({});
     }
     CHold hold(*this);
+    try {
+        {
+            std::lock_guard<std::mutex> lock(holdMutex_);
+            if (spoilt_) {
+                throw CSQlite3Error(SQLITE_ABORT, "the batch was rolled back");
+            }
+        }
+        RunStatement(sql, params, records);
+    } catch (const CSQlite3Error& error) {
+        {
+            // The engine undoes the whole transaction after some errors (a full disk, ...): the
+            // rest of the batch must not run on its own.
+            std::lock_guard<std::mutex> lock(holdMutex_);
+            if (batchDepth_ > 0 && db_ != nullptr && sqlite3_get_autocommit(db_) != 0) {
+                spoilt_ = true;
+            }
+        }
+        OnStatementFailed(sql, error);
+        throw;
+    }
+}
+
+void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records)
+{
     if (db_ == nullptr) {
         throw CSQlite3Error(SQLITE_MISUSE, "the database is not open");
     }
@@ -257,7 +296,8 @@ bool CSQLite3Conn::Begin()
         outermost = batchDepth_++ == 0;
     }
     if (!outermost) {
-        return true;
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        return !spoilt_;
     }
     try {
         return Execute("BEGIN");
@@ -279,19 +319,37 @@ bool CSQLite3Conn::Rollback()
 bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
 {
     bool outermost = false;
+    bool spoilt = false;
     {
         std::lock_guard<std::mutex> lock(holdMutex_);
         if (batchDepth_ == 0 || owner_ != std::this_thread::get_id()) {
             return false;
         }
         outermost = --batchDepth_ == 0;
+        spoilt = spoilt_;
+        if (outermost) {
+            spoilt_ = false;
+        }
     }
     bool done = true;
-    if (outermost || atAnyLevel) {
+    if (spoilt) {
+        // The transaction is gone already: a commit stored nothing, a rollback has nothing left to undo.
+        done = atAnyLevel;
+    } else if (outermost || atAnyLevel) {
         try {
             Execute(finish);
         } catch (const CSQlite3Error&) {
             done = false;
+        }
+        if (!done && db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+            try {
+                Execute("ROLLBACK");  // a refused COMMIT leaves the transaction open
+            } catch (const CSQlite3Error&) {
+            }
+        }
+        if (!outermost) {
+            std::lock_guard<std::mutex> lock(holdMutex_);
+            spoilt_ = true;
         }
     }
     Release();

@@ -47,18 +47,24 @@ using CSQLite3Params = std::vector<CSQLite3Param>;
 // the order they asked for it. A thread must therefore not wait for another thread's database work
 // while its own batch is open. Batches nest: an inner Begin and Commit join the outer batch, whose
 // Commit ends the transaction.
+//
+// Every file is opened in write-ahead-log mode with full sync: a commit writes its pages to the log
+// ("<file>-wal", with its index "<file>-shm") and syncs that one file, so a committed batch survives a
+// killed process and a power cut. Committed pages reach the database file itself at checkpoints, so
+// whoever copies the file first checkpoints it (Checkpoint) while holding the connection.
 class CSQLite3Conn {
 public:
     // The key of every connection opened afterwards with an empty key argument. Never logged.
     static void SetStaticKey(const std::string& key);
 
     CSQLite3Conn();
-    ~CSQLite3Conn();
+    virtual ~CSQLite3Conn();
     CSQLite3Conn(const CSQLite3Conn&) = delete;
     CSQLite3Conn& operator=(const CSQLite3Conn&) = delete;
 
     // Opens the database at the absolute UTF-8 `path` with `key` (the static key when empty),
-    // first closing what was open. With `create` a missing file is made, owner-only (0600).
+    // first closing what was open, in write-ahead-log mode with full sync. With `create` a missing
+    // file is made, owner-only (0600); the engine gives its log files the same mode.
     // Throws CSQlite3Error when the path is relative, no key is set, the file cannot be opened,
     // or the file is not a database readable with the key (SQLITE_NOTADB).
     void Open(const std::string& path, bool create, const std::string& key);
@@ -78,12 +84,23 @@ public:
     bool Execute(const std::string& sql, const CSQLite3Params& params);
     bool Execute(const std::string& sql, const CSQLite3Params& params, CSQLite3Recordset& records);
 
+    // Moves every committed page from the log into the database file and empties the log, so that
+    // the file alone holds the whole database and may be copied. Run while the connection is held
+    // (CHold) and no transaction is open. True when the whole log was moved; false when the
+    // connection is not open or the engine could not move all of it. Never throws.
+    bool Checkpoint();
+
     // Batch of the calling thread. Begin waits for the connection and holds it; Commit (and
     // Rollback, which undoes the whole open transaction at once) ends one level and releases the
     // connection after the outermost one. Begin gives false when the engine refused BEGIN; the
     // connection is held all the same until the matching Commit. Commit and Rollback give false
     // when the engine refused the statement (the level ends all the same) or when the calling
-    // thread has no batch open (then nothing happens). Never throw.
+    // thread has no batch open (then nothing happens). A COMMIT the engine refuses is followed by
+    // a ROLLBACK, so no transaction stays open. Never throw.
+    //
+    // Once the transaction is gone before the outermost level ends (an inner Rollback, or the
+    // engine undid it after an error), the batch is spoilt: its further statements fail without
+    // running, instead of each committing on its own, and its outer Commit gives false.
     bool Begin();
     bool Commit();
     bool Rollback();
@@ -128,6 +145,12 @@ public:
         CSQLite3Conn& conn_;
     };
 
+protected:
+    // Told once of every statement that failed (also BEGIN, COMMIT and ROLLBACK), on the thread
+    // that ran it, before the error is thrown; the default does nothing. `sql` is the statement
+    // text as given: outside values are bound, never part of it.
+    virtual void OnStatementFailed(const std::string& sql, const CSQlite3Error& error);
+
 private:
     void Acquire();
     void Release();
@@ -135,6 +158,7 @@ private:
     // once when `atAnyLevel`.
     bool EndBatch(const char* finish, bool atAnyLevel);
     void Run(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records);
+    void RunStatement(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records);
 
     sqlite3* db_ = nullptr;  // used only by the thread that holds the connection
 
@@ -143,6 +167,7 @@ private:
     std::thread::id owner_;  // guarded by holdMutex_
     int holdDepth_ = 0;      // guarded by holdMutex_
     int batchDepth_ = 0;     // guarded by holdMutex_
+    bool spoilt_ = false;    // guarded by holdMutex_: the open batch lost its transaction
     uint64_t nextTicket_ = 0;     // guarded by holdMutex_: the turn of the next thread to ask
     uint64_t servingTicket_ = 0;  // guarded by holdMutex_: the turn that may take the connection
 };

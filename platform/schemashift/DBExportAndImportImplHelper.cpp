@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "osl/OslFile.h"
+#include "schemashift/internal/DatabaseFiles.h"
 #include "schemashift/internal/FolderCheck.h"
 
 namespace SchemaShift {
@@ -45,11 +46,7 @@ bool CDBExportAndImportImplHelper::copyFiles(std::string& msg, const DBImplHelpe
             msg = "[" + name + "] is not a file name";
             return false;
         }
-        const fs::path from = source / name;
-        const fs::path to = dest / name;
-        if (OSL_CopyFile(from.c_str(), to.c_str(), 0) != 0) {
-            msg = "cannot copy [" + from.string() + "] to [" + to.string() +
-                  "]: " + internal::systemErrorText(OSL_GetSystemLastError());
+        if (!internal::copyWithCompanions(source / name, dest / name, msg)) {
             return false;
         }
     }

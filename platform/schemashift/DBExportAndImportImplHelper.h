@@ -20,13 +20,16 @@ struct DBImplHelperParams {
 // Export and import of a component's configuration files.
 class CDBExportAndImportImplHelper {
 public:
-    // Copies each named file from sourcePath/sourceFolder into destPath/destFolder. Each copy
+    // Copies each named file from sourcePath/sourceFolder into destPath/destFolder, with the
+    // engine's non-empty logs beside it ("-wal", "-journal"); the destination's own logs and
+    // index ("-shm") are removed first, so that no stale log is played into the copy. Each copy
     // replaces its destination whole or leaves it untouched, owner-only (0600); a new folder is
     // owner-only (0700). False, with `msg` naming the folder or file and the reason, when a path
     // is not absolute or missing, a name is not a plain file name, or a copy fails; the files
     // before it are already copied. `msg` is empty after success. The caller makes sure nothing
     // writes the source files meanwhile: a live database is copied while its connection is held
-    // (RowKit::CSQLite3Conn::CHold), so that no transaction is half written.
+    // (RowKit::CSQLite3Conn::CHold) and after its log was checkpointed into the file
+    // (RowKit::CSQLite3Conn::Checkpoint), so that the copy holds every committed batch.
     bool copyFiles(std::string& msg, const DBImplHelperParams& params);
 };
 

@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "keel/Log.h"
-#include "osl/OslFile.h"
 #include "rowkit/SQLite3Conn.h"
 #include "schemashift/DataEncryptionMgr.h"
 #include "schemashift/SchemaSteps.h"
+#include "schemashift/internal/DatabaseFiles.h"
 #include "schemashift/internal/FolderCheck.h"
 
 namespace SchemaShift {
@@ -22,20 +22,6 @@ const char kBackupSuffix[] = ".bak";
 const char kUnchanged[] = "; the database is unchanged";
 // The engine's files that belong to a database file and must stay beside it under its name.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
-
-fs::path withSuffix(const fs::path& file, const char* suffix)
-{
-    return fs::path(file.string() + suffix);
-}
-
-void removeWithCompanions(const fs::path& file)
-{
-    std::error_code ignored;
-    fs::remove(file, ignored);
-    for (const char* companion : kCompanions) {
-        fs::remove(withSuffix(file, companion), ignored);
-    }
-}
 
 // Renames `from` with its companions to `to`, replacing what was there.
 bool moveWithCompanions(const fs::path& from, const fs::path& to, std::string& why)
@@ -88,8 +74,8 @@ private:
 bool prepareWorkCopy(const WorkCopy& work, const fs::path& staged, const std::string& name,
                      const DataEncryptionParams& keys, std::string& why)
 {
-    if (OSL_CopyFile(staged.c_str(), work.path().c_str(), 0) != 0) {
-        why = "cannot copy it to [" + work.path().string() + "]: " + systemErrorText(OSL_GetSystemLastError());
+    // With the log that came beside it: committed pages of the staged copy may still be there.
+    if (!copyWithCompanions(staged, work.path(), why)) {
         return false;
     }
     RowKit::CSQLite3Conn conn;
@@ -152,6 +138,7 @@ bool applyImport(const fs::path& staged, const std::string& name, const fs::path
         putBack();
         return false;
     }
+    removeWithCompanions(staged);
     work.taken();
     LOG_INFO("Staged database [%s] imported into [%s]; the former database is kept as [%s].", staged.c_str(),
              current.c_str(), hadDatabase ? backup.c_str() : "");

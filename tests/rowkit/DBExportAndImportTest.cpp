@@ -80,6 +80,30 @@ TEST_F(DBExportAndImportTest, ExportThenImportCarriesTheDatabaseOwnerOnly)
     EXPECT_EQ(scratch::permissions(importPath() + kDatabase), 0600u);
 }
 
+// A database travels with the log that holds its committed pages; the target's own logs and index
+// go, so that no stale log is played into the new copy.
+TEST_F(DBExportAndImportTest, LogsTravelWithTheDatabaseAndStaleOnesAtTheTargetGo)
+{
+    const std::string exported = chosen() + "/VisitorManagement.S/VisitorManagement";
+    fs::create_directories(chosen() + "/VisitorManagement.S");
+    for (const char* companion : {"-wal", "-journal", "-shm"}) {
+        scratch::writeFile(exported + companion, "stale");
+    }
+    scratch::writeFile(dbFile() + "-wal", "committed pages");
+    scratch::writeFile(dbFile() + "-shm", "index");
+    std::string msg;
+    ASSERT_TRUE(copy(msg, exportTo(chosen()))) << msg;
+    EXPECT_EQ(scratch::readFile(exported + "-wal"), "committed pages");
+    EXPECT_EQ(scratch::permissions(exported + "-wal"), 0600u);
+    EXPECT_FALSE(fs::exists(exported + "-journal"));
+    EXPECT_FALSE(fs::exists(exported + "-shm"));
+
+    scratch::writeFile(dbFile() + "-wal", "");  // checkpointed: the file holds everything
+    ASSERT_TRUE(copy(msg, exportTo(chosen()))) << msg;
+    EXPECT_FALSE(fs::exists(exported + "-wal"));
+    EXPECT_EQ(scratch::readFile(exported), "database bytes\n");
+}
+
 TEST_F(DBExportAndImportTest, FailedCopyTellsWhyAndLeavesTheTargetAlone)
 {
     struct Case {

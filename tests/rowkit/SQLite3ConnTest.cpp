@@ -81,6 +81,33 @@ TEST_F(SQLite3ConnTest, FileIsEncryptedOwnerOnlyAndOpensOnlyWithItsKey)
     EXPECT_EQ(records.GetString("Name"), "Visitor Walker");
 }
 
+// A commit is written to the log with full sync; a checkpoint moves it into the file, which alone
+// is then the whole database.
+TEST_F(SQLite3ConnTest, FileIsKeptWithAWriteAheadLogAtFullSyncAndACheckpointEmptiesIt)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    CSQLite3Recordset records;
+    conn.Execute("PRAGMA journal_mode", records);
+    EXPECT_EQ(records.GetString(0), "wal");
+    conn.Execute("PRAGMA synchronous", records);
+    EXPECT_EQ(records.GetInt(0), 2);  // FULL
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (?, ?)", {1, "in the log"});
+    EXPECT_GT(std::filesystem::file_size(path() + "-wal"), 0u);
+
+    EXPECT_TRUE(conn.Checkpoint());
+    EXPECT_EQ(std::filesystem::file_size(path() + "-wal"), 0u);
+    std::filesystem::copy_file(path(), path("copy"));
+    CSQLite3Conn copy;
+    copy.Open(path("copy"), false, kKey);
+    copy.Execute("SELECT Name FROM T", records);
+    ASSERT_FALSE(records.IsEOF());
+    EXPECT_EQ(records.GetString("Name"), "in the log");
+
+    CSQLite3Conn closed;
+    EXPECT_FALSE(closed.Checkpoint());
+}
+
 TEST_F(SQLite3ConnTest, StaticKeyServesOpensWithoutKeyAndNoKeyIsRefused)
 {
     CSQLite3Conn conn;
@@ -218,6 +245,33 @@ TEST_F(SQLite3ConnTest, BatchCommitsTheStatementsThatRanAndNestedBatchesJoinTheO
     EXPECT_EQ(committedRows(), 0);  // the inner commit leaves the outer batch open
     EXPECT_TRUE(conn.Commit());
     EXPECT_EQ(committedRows(), 3);
+}
+
+// A COMMIT the engine refuses (here a deferred foreign key) leaves no transaction open: the batch
+// is undone, and the next statement commits on its own instead of joining a transaction that no
+// one ends.
+TEST_F(SQLite3ConnTest, RefusedCommitRollsTheBatchBack)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    conn.Execute("PRAGMA foreign_keys = ON");
+    conn.Execute("CREATE TABLE P (Id INTEGER PRIMARY KEY)");
+    conn.Execute("CREATE TABLE C (PId INTEGER REFERENCES P (Id) DEFERRABLE INITIALLY DEFERRED)");
+    CSQLite3Conn reader;
+    reader.Open(path(), false, kKey);
+    const auto committed = [&](const char* table) {
+        CSQLite3Recordset records;
+        reader.Execute(std::string("SELECT COUNT(*) FROM ") + table, records);
+        return records.GetInt(0);
+    };
+
+    ASSERT_TRUE(conn.Begin());
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'in the refused batch')");
+    conn.Execute("INSERT INTO C (PId) VALUES (7)");
+    EXPECT_FALSE(conn.Commit());
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'after it')");
+    EXPECT_EQ(committed("T"), 1);
+    EXPECT_EQ(committed("C"), 0);
 }
 
 TEST_F(SQLite3ConnTest, GuardedBatchCommitsWhenItsScopeEndsAndRollsBackWhenAnExceptionLeavesIt)

@@ -146,6 +146,31 @@ TEST_F(StagedImportTest, StagedCopyReplacesTheDatabaseInTheCurrentKeyAndTheForme
     EXPECT_EQ(rowsOf(current(), kCurrentKey), (Rows{"imported 1", "imported 2", "after the import"}));
 }
 
+// A staged copy taken while its database was open comes with the log that holds its latest
+// committed batches; the import brings them in, and a stale log beside the database goes with it
+// to the backup, never into the imported database.
+TEST_F(StagedImportTest, StagedCopyWithItsLogBringsEveryCommittedBatch)
+{
+    makeDatabase(current(), kCurrentKey, {"before the import"});
+    {
+        const std::string source = folder_("/elsewhere/VisitorManagement");
+        makeDatabase(source, kImportedKey, {});
+        CSQLite3Conn open;
+        open.Open(source, false, kImportedKey);
+        open.Execute("INSERT INTO Test (Name) VALUES (?)", {"only in the log"});
+        ASSERT_GT(fs::file_size(source + "-wal"), 0u);
+        fs::copy_file(source, staged());
+        fs::copy_file(source + "-wal", staged() + "-wal");
+    }
+
+    std::string msg;
+    ASSERT_TRUE(check(msg)) << msg;
+    EXPECT_EQ(rowsOf(current(), kCurrentKey), (Rows{"only in the log"}));
+    EXPECT_EQ(rowsOf(backup(), kCurrentKey), (Rows{"before the import"}));
+    EXPECT_FALSE(fs::exists(staged()));
+    EXPECT_FALSE(fs::exists(staged() + "-wal"));
+}
+
 TEST_F(StagedImportTest, StagedCopyOfAnOlderVersionIsBroughtUpToDateAndNeedsNoDatabaseBefore)
 {
     makeDatabase(staged(), kImportedKey, {}, 0);

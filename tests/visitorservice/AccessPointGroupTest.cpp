@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "JSONStruct/AccessPointGroupRecords.h"
+#include "RefusedWrites.h"
 #include "RouteTestKit.h"
 
 namespace {
@@ -331,6 +333,86 @@ TEST_F(AccessPointGroupTest, BodiesThatAreNotTheRouteRecordAreRefusedAndChangeNo
     }
     EXPECT_EQ(rowCount("VisitAccessGroup"), 1);
     EXPECT_EQ(doorGuidsOf(lobby), (std::vector<std::string>{"devA-door1"}));
+}
+
+// Every row of both group tables, in storage order, as one text.
+std::string groupTables()
+{
+    std::string text;
+    const std::pair<const char*, int> tables[] = {{"VisitAccessGroup", 4}, {"VisitAccessGroupDoor", 7}};
+    for (const auto& table : tables) {
+        RowKit::CSQLite3Recordset records;
+        EXPECT_TRUE(database().execute(std::string("SELECT * FROM ") + table.first + " ORDER BY rowid", records));
+        for (; !records.IsEOF(); records.Next()) {
+            for (int column = 0; column < table.second; ++column) {
+                text += records.GetString(column) + "|";
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+Reply remove(const std::vector<std::string>& guids)
+{
+    std::string list;
+    for (const std::string& guid : guids) {
+        list += (list.empty() ? "\"" : ", \"") + guid + "\"";
+    }
+    std::string reply;
+    logic().deleteAccessPointGroup(reply,
+                                   R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": [)" + list + "]}}");
+    return Reply(reply);
+}
+
+// A write the database refuses part-way is stored not at all: the route answers the database
+// failure and the groups and doors are as they were before it.
+TEST_F(AccessPointGroupTest, AWriteRefusedPartWayAnswersTheDatabaseFailureAndLeavesTheEarlierGroups)
+{
+    const std::string lobby = addedGuid("Lobby", doorJson("devA", 1) + "," + doorJson("devA", 2));
+    const std::string garage = addedGuid("Garage");
+    const std::string threeDoors = doorJson("devB", 1) + "," + doorJson("devB", 2) + "," + doorJson("devB", 3);
+    struct Case {
+        const char* name;
+        const char* operation;
+        const char* table;
+        const char* when;
+        std::function<Reply()> write;
+    };
+    const std::vector<Case> cases = {
+        {"add, group row", "INSERT", "VisitAccessGroup", "", [&] { return add("New", threeDoors); }},
+        {"add, third door", "INSERT", "VisitAccessGroupDoor", "NEW.DoorNo = 3", [&] { return add("New", threeDoors); }},
+        {"modify, group row", "UPDATE", "VisitAccessGroup", "", [&] { return modify(lobby, "Hall", threeDoors); }},
+        {"modify, old doors", "DELETE", "VisitAccessGroupDoor", "", [&] { return modify(lobby, "Hall", threeDoors); }},
+        {"modify, third door", "INSERT", "VisitAccessGroupDoor", "NEW.DoorNo = 3",
+         [&] { return modify(lobby, "Hall", threeDoors); }},
+        {"delete, second group", "DELETE", "VisitAccessGroup", "OLD.GroupName = 'Lobby'",
+         [&] { return remove({garage, lobby}); }},
+    };
+    const std::string before = groupTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handlertest::RefusedWrites refused(c.operation, c.table, c.when);
+        const Reply answer = c.write();
+        EXPECT_EQ(answer.code, "0-5");
+        EXPECT_EQ(answer.msg, "Save Test Failed.");
+        EXPECT_EQ(answer.data, nullptr);
+        EXPECT_EQ(groupTables(), before);
+    }
+    EXPECT_EQ(doorGuidsOf(lobby), (std::vector<std::string>{"devA-door1", "devA-door2"}));
+}
+
+TEST_F(AccessPointGroupTest, ModifyOfAnIdWithoutAGroupRowIsRefusedAndStoresNoDoors)
+{
+    addedGuid("Lobby", doorJson("devA", 1));
+    const std::string before = groupTables();
+    const std::string missing(32, 'e');
+    const Reply answer = modify(missing, "Ghost", doorJson("devB", 2));
+    EXPECT_EQ(answer.code, "31-3");
+    EXPECT_EQ(answer.msg, "Input Parameters Is Invalid.access point group not found");
+    EXPECT_EQ(answer.data, nullptr);
+    EXPECT_TRUE(doorGuidsOf(missing).empty());
+    EXPECT_EQ(groupTables(), before);
 }
 
 // The download and the list route read a group's doors while it is modified; they must see one

@@ -8,6 +8,7 @@
 
 #include "DatabaseSession/BasicSettingSession.h"
 #include "JSONStruct/BasicSettingRecords.h"
+#include "RefusedWrites.h"
 #include "RouteTestKit.h"
 
 namespace {
@@ -183,6 +184,37 @@ TEST_F(BasicSettingTest, BodyThatIsNotTheSettingRecordIsRefusedAndChangesNothing
     }
     EXPECT_EQ(storedColumn("Gender"), "3");
     EXPECT_EQ(VisitReasonSession::queryName("R1"), "a");
+}
+
+// A save the database refuses part-way answers the database failure and leaves the settings and
+// reasons of the save before it.
+TEST_F(BasicSettingTest, ASaveRefusedPartWayLeavesTheEarlierSettingsAndReasons)
+{
+    ASSERT_EQ(Reply(setReply(R"("phone": [1], "visitReasonList": [{"visitReasonGuid": "R1", "Name": "a"}])")).code,
+              "0-0");
+    struct Case {
+        const char* operation;
+        const char* table;
+        const char* when;
+    };
+    const Case cases[] = {
+        {"DELETE", "BasicSetting", ""},
+        {"INSERT", "BasicSetting", ""},
+        {"DELETE", "VisitReason", ""},
+        {"INSERT", "VisitReason", "NEW.Name = 'second'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.table);
+        handlertest::RefusedWrites refused(c.operation, c.table, c.when);
+        const Reply answer(setReply(R"("phone": [2], "visitReasonList": [{"visitReasonGuid": "R2", "Name": "first"},
+            {"visitReasonGuid": "R3", "Name": "second"}])"));
+        EXPECT_EQ(answer.code, "0-5");
+        EXPECT_EQ(answer.msg, "Save Test Failed.");
+        EXPECT_EQ(rowCount("BasicSetting"), 1);
+        EXPECT_EQ(storedColumn("Phone"), "1");
+        EXPECT_EQ(rowCount("VisitReason"), 1);
+        EXPECT_EQ(VisitReasonSession::queryName("R1"), "a");
+    }
 }
 
 // Two clients saving at once: the stored settings and reasons are those of one save, never a mix.

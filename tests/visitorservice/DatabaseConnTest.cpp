@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DatabaseSession/TestSession.h"
+#include "RefusedWrites.h"
 #include "VisitorDatabase.h"
 #include "keel/LogCapture.h"
 #include "schemashift/DBExportAndImportImplHelper.h"
@@ -67,17 +68,66 @@ TEST_F(DatabaseConnTest, TemplateTextIsStoredAsOneRowWithItsQuotes)
     }
 }
 
-TEST_F(DatabaseConnTest, GuardedExecuteTurnsErrorsIntoFalseAndLogsNothing)
+// A failed statement gives false and one Error line with its text and the engine's message; the
+// values bound to it never reach the log.
+TEST_F(DatabaseConnTest, GuardedExecuteTurnsErrorsIntoFalseAndLogsEachOnceWithoutItsValues)
 {
+    handlertest::RefusedWrites refused("INSERT", "Test", "NEW.Name = 'refused secret'");
+    struct Case {
+        const char* sql;
+        RowKit::CSQLite3Params params;
+        const char* engineMessage;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO Missing (Name) VALUES (?)", {"missing secret"}, "no such table: Missing"},
+        {"INSERT INTO Test (Name) VALUES (?)", {"refused secret"}, "refused by the test"},
+        {"SELECT Name FROM Test WHERE Name = ?", {"count secret", "second secret"}, "1 parameters, 2 given"},
+        {"SELEC ?", {"syntax secret"}, "syntax error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Keel::LogCapture capture;
+        RowKit::CSQLite3Recordset records;
+        EXPECT_FALSE(database().execute(c.sql, c.params, records));
+        EXPECT_TRUE(records.IsEOF());
+        const std::vector<Keel::LogRecord> lines = capture.records();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, Keel::LogLevel::Error);
+        EXPECT_NE(lines[0].message.find(std::string("[") + c.sql + "]"), std::string::npos) << lines[0].message;
+        EXPECT_NE(lines[0].message.find(c.engineMessage), std::string::npos) << lines[0].message;
+        EXPECT_EQ(lines[0].message.find("secret"), std::string::npos) << lines[0].message;
+    }
     Keel::LogCapture capture;
     RowKit::CSQLite3Recordset records;
-    ASSERT_TRUE(database().execute("SELECT Name FROM Test", records));
-    EXPECT_FALSE(database().execute("INSERT INTO Missing (Name) VALUES ('x')"));
-    EXPECT_FALSE(database().execute("SELECT Name FROM Missing", records));
-    EXPECT_TRUE(records.IsEOF());
-    EXPECT_FALSE(database().execute("SELECT Name FROM Test WHERE Name = ?", {"a", "b"}, records));
-    EXPECT_FALSE(database().execute("SELEC 1"));
+    EXPECT_TRUE(database().execute("SELECT Name FROM Test", records));
     EXPECT_TRUE(capture.records().empty());
+}
+
+// A batch run through runBatch is stored whole or not at all, also when it is nested in another
+// batch, whose later statements then fail instead of committing on their own.
+TEST_F(DatabaseConnTest, RunBatchUndoesEveryStatementOfABatchWhoseWriteFailed)
+{
+    handlertest::RefusedWrites refused("INSERT", "Test", "NEW.Name = 'refused row'");
+    const auto insertBoth = [](const std::string& first, const std::string& second) {
+        return CDatabaseConn::runBatch([&] { return TestSession::insert(first) && TestSession::insert(second); });
+    };
+    EXPECT_TRUE(insertBoth("whole 1", "whole 2"));
+    EXPECT_FALSE(insertBoth("half 1", "refused row"));
+    EXPECT_FALSE(CDatabaseConn::runBatch([&] {
+        EXPECT_TRUE(TestSession::insert("outer 1"));
+        EXPECT_FALSE(insertBoth("inner 1", "refused row"));
+        EXPECT_FALSE(TestSession::insert("outer 2"));  // the transaction is gone
+        return true;
+    }));
+    EXPECT_FALSE(CDatabaseConn::runBatch([] { return false; }));
+    for (const char* name : {"whole 1", "whole 2"}) {
+        EXPECT_EQ(countOf(name), 1) << name;
+    }
+    for (const char* name : {"half 1", "outer 1", "inner 1", "outer 2"}) {
+        EXPECT_EQ(countOf(name), 0) << name;
+    }
+    EXPECT_TRUE(TestSession::insert("after the batches"));  // nothing is left open or spoilt
+    EXPECT_EQ(countOf("after the batches"), 1);
 }
 
 TEST_F(DatabaseConnTest, BatchWhoseThirdStatementFailsCommitsTheOthers)
@@ -115,8 +165,13 @@ TEST(DatabaseConnDeathTest, FileThatDoesNotOpenIsLoggedOnceAndEveryStatementFail
             const size_t fatal = capture.count(
                 Keel::LogLevel::Fatal,
                 "data base error, error code: 26, error message: file is encrypted or is not a database");
+            size_t failedStatements = 0;
+            for (const Keel::LogRecord& line : capture.records()) {
+                failedStatements += line.level == Keel::LogLevel::Error &&
+                                    line.message.find("the database is not open") != std::string::npos;
+            }
             std::fprintf(stderr, "fatal lines: %zu, any statement ran: %d, lines: %zu\n", fatal, anyRan,
-                         capture.records().size());
+                         capture.records().size() - failedStatements);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "fatal lines: 1, any statement ran: 0, lines: 1");

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "RefusedWrites.h"
 #include "RouteTestKit.h"
 #include "keel/LogCapture.h"
 
@@ -133,6 +134,30 @@ TEST_F(FailStatusRecordSessionTest, ListQueriesSelectByRecordDeviceAndCommandAnd
         twice.insert(c.codes.begin(), c.codes.end());
         EXPECT_EQ(codes, twice);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FailStatusRecordSessionTest, EachWriteReportsWhetherItWasStored)
+{
+    const FailStatusRecordInfo row = failure("VR1", "dev1", 1, "60-5003", 1);
+    ASSERT_TRUE(FailStatusRecordSession::insert(row));
+    ASSERT_TRUE(FailStatusRecordSession::update(failure("VR1", "dev1", 2, "60-1", 1)));
+    const std::vector<std::pair<const char*, std::function<bool()>>> writes = {
+        {"INSERT", [&] { return FailStatusRecordSession::insert(row); }},
+        {"UPDATE", [&] { return FailStatusRecordSession::update(row); }},
+        {"DELETE", [&] { return FailStatusRecordSession::removeResult("VR1", "dev1"); }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.first);
+        handlertest::RefusedWrites refused(write.first, "FailStatusRecord");
+        EXPECT_FALSE(write.second());
+        EXPECT_EQ(FailStatusRecordSession::queryFailType("VR1", "dev1"), 2);
+    }
+    EXPECT_TRUE(FailStatusRecordSession::removeResult("VR1", "dev1"));
+    EXPECT_EQ(FailStatusRecordSession::queryFailType("VR1", "dev1"), -1);
 }
 
 }  // namespace

@@ -21,21 +21,24 @@ std::string joined(const std::vector<int32_t>& values)
 
 }  // namespace
 
-void BasicSettingSession::save(const BasicSettingInfo& setting)
+bool BasicSettingSession::save(const BasicSettingInfo& setting)
 {
-    CDatabaseConn::CBatch batch(database());
-    database().execute("DELETE FROM BasicSetting");
-    database().execute(
-        "INSERT INTO BasicSetting (Name, Gender, Phone, VisitExpectTime, LeaveExpectTime, VisitReason, Receptionist, "
-        "Organization, AccessPointGroup, AccompanyingPersonnelNumber, IdentityType, IdentityCode, PlateCode, Company, "
-        "Belongs, Remark, Address, AppointmentDay) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {joined(setting.Name), joined(setting.Gender), joined(setting.Phone), joined(setting.VisitExpectTime),
-         joined(setting.LeaveExpectTime), joined(setting.VisitReason), joined(setting.Receptionist),
-         joined(setting.Organization), joined(setting.AccessPointGroup), joined(setting.AccompanyingPersonnelNumber),
-         joined(setting.IdentityType), joined(setting.IdentityCode), joined(setting.PlateCode),
-         joined(setting.Company), joined(setting.Belongs), joined(setting.Remark), joined(setting.Address),
-         setting.AppointmentDay});
-    VisitReasonSession::replaceAll(setting.visitReasons);
+    return CDatabaseConn::runBatch([&] {
+        return database().execute("DELETE FROM BasicSetting") &&
+               database().execute(
+                   "INSERT INTO BasicSetting (Name, Gender, Phone, VisitExpectTime, LeaveExpectTime, VisitReason, "
+                   "Receptionist, Organization, AccessPointGroup, AccompanyingPersonnelNumber, IdentityType, "
+                   "IdentityCode, PlateCode, Company, Belongs, Remark, Address, AppointmentDay) VALUES (?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {joined(setting.Name), joined(setting.Gender), joined(setting.Phone),
+                    joined(setting.VisitExpectTime), joined(setting.LeaveExpectTime), joined(setting.VisitReason),
+                    joined(setting.Receptionist), joined(setting.Organization), joined(setting.AccessPointGroup),
+                    joined(setting.AccompanyingPersonnelNumber), joined(setting.IdentityType),
+                    joined(setting.IdentityCode), joined(setting.PlateCode), joined(setting.Company),
+                    joined(setting.Belongs), joined(setting.Remark), joined(setting.Address),
+                    setting.AppointmentDay}) &&
+               VisitReasonSession::replaceAll(setting.visitReasons);
+    });
 }
 
 void BasicSettingSession::query(BasicSettingInfo& setting)
@@ -61,14 +64,20 @@ void BasicSettingSession::query(BasicSettingInfo& setting)
     VisitReasonSession::queryAll(setting.visitReasons);
 }
 
-void VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
+bool VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
 {
-    CDatabaseConn::CBatch batch(database());
-    database().execute("DELETE FROM VisitReason");
-    for (const VisitReasonInfo& reason : reasons) {
-        database().execute("INSERT OR REPLACE INTO VisitReason (VisitReasonID, Name) VALUES (?, ?)",
-                           {reason.VisitReasonID, reason.Name});
-    }
+    return CDatabaseConn::runBatch([&] {
+        if (!database().execute("DELETE FROM VisitReason")) {
+            return false;
+        }
+        for (const VisitReasonInfo& reason : reasons) {
+            if (!database().execute("INSERT OR REPLACE INTO VisitReason (VisitReasonID, Name) VALUES (?, ?)",
+                                    {reason.VisitReasonID, reason.Name})) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 void VisitReasonSession::queryAll(std::vector<VisitReasonInfo>& reasons)
@@ -90,9 +99,9 @@ std::string VisitReasonSession::queryName(const std::string& visitReasonId)
     return records.IsEOF() ? std::string() : records.GetString("Name");
 }
 
-void BasicSettingManager::setBasicSetting(const BasicSettingInfo& setting)
+bool BasicSettingManager::setBasicSetting(const BasicSettingInfo& setting)
 {
-    BasicSettingSession::save(setting);
+    return BasicSettingSession::save(setting);
 }
 
 void BasicSettingManager::getBasicSetting(BasicSettingInfo& setting)

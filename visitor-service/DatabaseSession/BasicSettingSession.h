@@ -39,13 +39,13 @@ struct BasicSettingInfo {
 };
 
 // The settings table BasicSetting (at most one row). Stateless; statements run on the shared
-// CDatabaseConn from any thread; database failures are absorbed.
+// CDatabaseConn from any thread; a failed query reads as no rows.
 class BasicSettingSession {
 public:
     // Replaces the settings row and then all visit reasons, as one batch, so that saves of
-    // several threads never mix. A statement that fails does not stop the others and nothing is
-    // undone: a failed row insert leaves no settings row.
-    static void save(const BasicSettingInfo& setting);
+    // several threads never mix: everything is stored, or (false) nothing is and the earlier
+    // settings and reasons stay as they were.
+    static bool save(const BasicSettingInfo& setting);
     // Fills `setting` from the settings row and appends the visit reasons; leaves it untouched
     // when there is no settings row.
     static void query(BasicSettingInfo& setting);
@@ -54,8 +54,9 @@ public:
 // The visit-reason table VisitReason, same rules.
 class VisitReasonSession {
 public:
-    // Deletes every visit reason and stores `reasons` in order, as one batch.
-    static void replaceAll(const std::vector<VisitReasonInfo>& reasons);
+    // Deletes every visit reason and stores `reasons` in order, as one batch: all of it, or
+    // (false) nothing; inside a batch of the caller, a failure undoes that whole batch.
+    static bool replaceAll(const std::vector<VisitReasonInfo>& reasons);
     // Appends every visit reason, in the database's order.
     static void queryAll(std::vector<VisitReasonInfo>& reasons);
     // The reason's name; "" when there is no such reason.
@@ -66,7 +67,8 @@ public:
 // Keel::CSingleton<BasicSettingManager>::Instance(). No state; any thread.
 class BasicSettingManager : public Keel::CNoncopyable {
 public:
-    void setBasicSetting(const BasicSettingInfo& setting);
+    // True only when the settings were stored (BasicSettingSession::save).
+    bool setBasicSetting(const BasicSettingInfo& setting);
     void getBasicSetting(BasicSettingInfo& setting);
 
 private:

@@ -11,7 +11,7 @@ namespace {
 
 const char kDatabaseName[] = "VisitorManagement";
 
-// The guarded execute: a database error becomes false.
+// The guarded execute: a database error becomes false (OnStatementFailed has logged it).
 template <typename Run>
 bool guarded(Run run)
 {
@@ -77,9 +77,30 @@ void CDatabaseConn::commitTransaction()
     Keel::CSingleton<CDatabaseConn>::Instance().commit();
 }
 
+bool CDatabaseConn::runBatch(const std::function<bool()>& writes)
+{
+    CBatch batch(Keel::CSingleton<CDatabaseConn>::Instance());
+    if (batch.Begun() && writes()) {
+        return batch.Commit();
+    }
+    batch.Rollback();
+    return false;
+}
+
+void CDatabaseConn::OnStatementFailed(const std::string& sql, const RowKit::CSQlite3Error& error)
+{
+    LOG_ERROR("database statement failed, error code: %d, error message: %s, statement: [%s]", error.ErrCode(),
+              error.ErrMsg(), sql.c_str());
+}
+
 bool CDatabaseConn::runExclusive(const std::function<bool()>& work)
 {
-    RowKit::CSQLite3Conn::CHold hold(Keel::CSingleton<CDatabaseConn>::Instance());
+    CDatabaseConn& database = Keel::CSingleton<CDatabaseConn>::Instance();
+    RowKit::CSQLite3Conn::CHold hold(database);
+    if (!database.Checkpoint()) {
+        LOG_ERROR("The database log could not be moved into the database file; the file is not copied.");
+        return false;
+    }
     return work();
 }
 

@@ -18,9 +18,10 @@ namespace visitorserver {
 // must not wait for another thread that uses the database.
 class CDatabaseConn : public Keel::CNoncopyable, public RowKit::CSQLite3Conn {
 public:
-    // Guarded execute: true when the statement ran; a database error gives false and is not
-    // logged. Outside values go in `params`, bound to the statement's "?" in order. A query fills
-    // `records` (empty when it failed).
+    // Guarded execute: true when the statement ran; a database error gives false. Every failed
+    // statement (BEGIN, COMMIT and ROLLBACK of a batch too) is logged once, at Error, with its SQL
+    // text and the engine's message; the bound values never are. Outside values go in `params`,
+    // bound to the statement's "?" in order. A query fills `records` (empty when it failed).
     bool execute(const std::string& sql);
     bool execute(const std::string& sql, RowKit::CSQLite3Recordset& records);
     bool execute(const std::string& sql, const RowKit::CSQLite3Params& params);
@@ -30,21 +31,32 @@ public:
     // exception between the two would leave the connection held for good. Every batch is
     // therefore written as a CDatabaseConn::CBatch (RowKit::CSQLite3Conn::CBatch) scope, which
     // commits whatever statements succeeded when the scope ends and rolls the batch back when an
-    // exception leaves it.
+    // exception leaves it. A write that must be stored whole or not at all calls the batch's
+    // Rollback at its first failed statement; the batch's further statements then fail.
     bool begin();
     bool commit();
     static void beginTransaction();
     static void commitTransaction();
 
+    // Runs `writes` as one batch of the calling thread that is stored whole or not at all: when
+    // `writes` gives false (a write failed) or the commit fails, every statement of it is undone.
+    // True only when `writes` gave true and the batch was committed. Inside an open batch of the
+    // same thread it joins that batch, and its failure undoes that whole batch.
+    static bool runBatch(const std::function<bool()>& writes);
+
     // Runs `work` on the calling thread while it holds the connection with no transaction open,
-    // so the database file is complete and nothing writes it; returns work's result. For copying
-    // the file (configuration export).
+    // after moving the log's committed pages into the database file, so the file alone is the
+    // complete database and nothing writes it; returns work's result, or false (work not run, an
+    // Error logged) when the log could not be moved. For copying the file (configuration export).
     static bool runExclusive(const std::function<bool()>& work);
+
+protected:
+    void OnStatementFailed(const std::string& sql, const RowKit::CSQlite3Error& error) override;
 
 private:
     friend class Keel::CSingleton<CDatabaseConn>;
     CDatabaseConn();
-    ~CDatabaseConn() = default;
+    ~CDatabaseConn() override = default;
 };
 
 }  // namespace visitorserver

@@ -30,9 +30,9 @@ void appendRows(std::vector<FailStatusRecordInfo>& rows, const std::string& sql,
 
 }  // namespace
 
-void FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
+bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 {
-    database().execute(
+    const bool stored = database().execute(
         "INSERT OR REPLACE INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, DownloadType) "
         "VALUES (?, ?, ?, ?, ?)",
         {row.VisitorRecordID, row.DeviceGuid, row.FailType, row.ErrorCode, row.DownloadType});
@@ -40,11 +40,12 @@ void FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
              "DownloadType:[%d]",
              row.DeviceGuid.c_str(), row.VisitorRecordID.c_str(), row.ErrorCode.c_str(), row.FailType,
              row.DownloadType);
+    return stored;
 }
 
-void FailStatusRecordSession::update(const FailStatusRecordInfo& row)
+bool FailStatusRecordSession::update(const FailStatusRecordInfo& row)
 {
-    database().execute("UPDATE FailStatusRecord SET FailType = ?, ErrorCode = ? WHERE VisitorRecordID = ? AND "
+    return database().execute("UPDATE FailStatusRecord SET FailType = ?, ErrorCode = ? WHERE VisitorRecordID = ? AND "
                        "DeviceGuid = ?",
                        {row.FailType, row.ErrorCode, row.VisitorRecordID, row.DeviceGuid});
 }
@@ -62,12 +63,13 @@ int32_t FailStatusRecordSession::queryFailType(const std::string& visitorRecordI
     return records.IsEOF() ? -1 : records.GetInt("FailType");
 }
 
-void FailStatusRecordSession::removeResult(const std::string& visitorRecordId, const std::string& deviceGuid)
+bool FailStatusRecordSession::removeResult(const std::string& visitorRecordId, const std::string& deviceGuid)
 {
-    database().execute("DELETE FROM FailStatusRecord WHERE VisitorRecordID = ? AND DeviceGuid = ?",
+    const bool removed = database().execute("DELETE FROM FailStatusRecord WHERE VisitorRecordID = ? AND DeviceGuid = ?",
                        {visitorRecordId, deviceGuid});
     LOG_INFO("remove FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s]", deviceGuid.c_str(),
              visitorRecordId.c_str());
+    return removed;
 }
 
 void FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,

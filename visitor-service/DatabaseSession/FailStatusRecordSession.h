@@ -17,20 +17,21 @@ struct FailStatusRecordInfo {
 };
 
 // The download-failure table FailStatusRecord. Stateless; every function runs one statement on
-// the shared CDatabaseConn, from any thread, and absorbs database failures (a failed query reads
-// as no rows). The list queries append to the caller's list in the database's order.
+// the shared CDatabaseConn, from any thread. A write gives true only when its statement ran (the
+// connection has logged a failed one); a failed query reads as no rows. The list queries append
+// to the caller's list in the database's order.
 class FailStatusRecordSession {
 public:
     // Stores the row, replacing the pair's earlier row. Logs the row (Info).
-    static void insert(const FailStatusRecordInfo& row);
+    static bool insert(const FailStatusRecordInfo& row);
     // Sets FailType and ErrorCode of the pair's row; DownloadType stays. Creates no row.
-    static void update(const FailStatusRecordInfo& row);
+    static bool update(const FailStatusRecordInfo& row);
     // Every row of the visitor record.
     static void queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId);
     // FailType of the pair's row; -1 when there is none.
     static int32_t queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid);
     // Deletes the pair's row. Logs the pair (Info) whether or not a row was there.
-    static void removeResult(const std::string& visitorRecordId, const std::string& deviceGuid);
+    static bool removeResult(const std::string& visitorRecordId, const std::string& deviceGuid);
     // Every row of the device stored under the download command `downloadType`.
     static void queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                               int32_t downloadType);

@@ -31,9 +31,9 @@ std::string firstText(const std::string& sql, const RowKit::CSQLite3Params& para
 
 }  // namespace
 
-void VisitAccessGroupSession::insert(const VisitAccessGroupInfo& group)
+bool VisitAccessGroupSession::insert(const VisitAccessGroupInfo& group)
 {
-    database().execute(
+    return database().execute(
         "INSERT INTO VisitAccessGroup (AccessGroupGuid, GroupName, DefaultGroup, Description) VALUES (?, ?, ?, ?)",
         {group.AccessGroupGuid, group.GroupName, group.DefaultGroup, group.Description});
 }
@@ -47,25 +47,26 @@ void VisitAccessGroupSession::queryAll(std::vector<VisitAccessGroupInfo>& groups
     }
 }
 
-void VisitAccessGroupSession::queryByGuid(VisitAccessGroupInfo& group, const std::string& guid)
+bool VisitAccessGroupSession::queryByGuid(VisitAccessGroupInfo& group, const std::string& guid)
 {
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT * FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid}, records);
+    const bool ran = database().execute("SELECT * FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid}, records);
     if (!records.IsEOF()) {
         group = readGroup(records);
     }
+    return ran;
 }
 
-void VisitAccessGroupSession::update(const VisitAccessGroupInfo& group)
+bool VisitAccessGroupSession::update(const VisitAccessGroupInfo& group)
 {
-    database().execute(
+    return database().execute(
         "UPDATE VisitAccessGroup SET GroupName = ?, DefaultGroup = ?, Description = ? WHERE AccessGroupGuid = ?",
         {group.GroupName, group.DefaultGroup, group.Description, group.AccessGroupGuid});
 }
 
-void VisitAccessGroupSession::remove(const std::string& guid)
+bool VisitAccessGroupSession::remove(const std::string& guid)
 {
-    database().execute("DELETE FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
+    return database().execute("DELETE FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
 }
 
 bool VisitAccessGroupSession::isNameUsed(const std::string& name, const std::string& guid)
@@ -107,14 +108,17 @@ bool VisitAccessGroupDoorSession::queryByGroup(std::vector<VisitAccessGroupDoorI
 
 bool VisitAccessGroupDoorSession::insertList(const std::vector<VisitAccessGroupDoorInfo>& doors)
 {
-    CDatabaseConn::CBatch batch(database());
-    for (const VisitAccessGroupDoorInfo& door : doors) {
-        database().execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorGuid, DoorName, DoorNo, "
-                           "ObjcetType, DoorGroupGuid) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                           {door.AccessGroupGuid, door.DeviceGuid, door.DoorGuid, door.DoorName, door.DoorNo,
-                            door.ObjcetType, door.DoorGroupGuid});
-    }
-    return true;
+    return CDatabaseConn::runBatch([&] {
+        for (const VisitAccessGroupDoorInfo& door : doors) {
+            if (!database().execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorGuid, DoorName, "
+                                    "DoorNo, ObjcetType, DoorGroupGuid) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                                    {door.AccessGroupGuid, door.DeviceGuid, door.DoorGuid, door.DoorName, door.DoorNo,
+                                     door.ObjcetType, door.DoorGroupGuid})) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 bool VisitAccessGroupDoorSession::removeByGroup(const std::string& guid)

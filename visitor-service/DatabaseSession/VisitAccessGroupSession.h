@@ -26,18 +26,20 @@ struct VisitAccessGroupDoorInfo {
 };
 
 // The group table VisitAccessGroup. Stateless; every function runs one statement on the shared
-// CDatabaseConn, from any thread; database failures are absorbed (a failed query reads as none).
+// CDatabaseConn, from any thread. A write gives true only when its statement ran (the connection
+// has logged a failed one); a failed query reads as none.
 class VisitAccessGroupSession {
 public:
-    static void insert(const VisitAccessGroupInfo& group);
+    static bool insert(const VisitAccessGroupInfo& group);
     // Appends every group, in the database's order.
     static void queryAll(std::vector<VisitAccessGroupInfo>& groups);
-    // Fills `group` from the group `guid`; leaves it as it was when there is none.
-    static void queryByGuid(VisitAccessGroupInfo& group, const std::string& guid);
+    // Fills `group` from the group `guid`; leaves it as it was when there is none. False when the
+    // query failed.
+    static bool queryByGuid(VisitAccessGroupInfo& group, const std::string& guid);
     // Sets name, default mark and description of the group group.AccessGroupGuid.
-    static void update(const VisitAccessGroupInfo& group);
+    static bool update(const VisitAccessGroupInfo& group);
     // Deletes the group's row only; its doors stay.
-    static void remove(const std::string& guid);
+    static bool remove(const std::string& guid);
     // True when a group other than `guid` has exactly this name.
     static bool isNameUsed(const std::string& name, const std::string& guid);
     // The group's name; "" when there is no such group.
@@ -51,8 +53,8 @@ class VisitAccessGroupDoorSession {
 public:
     // Appends the doors of the group `guid` (also of a deleted group). False when the query failed.
     static bool queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid);
-    // Stores every door, in order, in one batch; a door the database refuses does not stop the
-    // others. Always true.
+    // Stores every door, in order, as one batch: all of them, or (false) none when one is refused.
+    // Inside a batch of the caller, a refused door undoes that whole batch.
     static bool insertList(const std::vector<VisitAccessGroupDoorInfo>& doors);
     // Deletes the doors of the group. False when the statement failed.
     static bool removeByGroup(const std::string& guid);

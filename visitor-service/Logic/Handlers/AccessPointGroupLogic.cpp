@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Communication/Cmd/LpcCmd.h"
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
@@ -17,10 +18,12 @@ namespace {
 
 constexpr const char kSuccessCode[] = "0-0";
 constexpr const char kGroupInUseCode[] = "1-1";
+constexpr const char kGroupNotFound[] = "access point group not found";
 
-CDatabaseConn& database()
+// The reply of a write the database did not store.
+std::string databaseFailure()
 {
-    return Keel::CSingleton<CDatabaseConn>::Instance();
+    return makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
 }
 
 // The door rows of group `guid` from the doors of an add or modify body, in their order.
@@ -91,8 +94,13 @@ void CAccessPointGroupLogic::addAccessPointGroup(std::string& reply, const std::
     group.GroupName = request.groupName;
     group.DefaultGroup = request.defaultGroup;
     group.Description = request.description;
-    VisitAccessGroupSession::insert(group);
-    VisitAccessGroupDoorSession::insertList(toDoorRows(group.AccessGroupGuid, request.visitObjectAddList));
+    // The group and its doors are one batch: a group is never stored without its doors.
+    const std::vector<VisitAccessGroupDoorInfo> doors = toDoorRows(group.AccessGroupGuid, request.visitObjectAddList);
+    if (!CDatabaseConn::runBatch(
+            [&] { return VisitAccessGroupSession::insert(group) && VisitAccessGroupDoorSession::insertList(doors); })) {
+        reply = databaseFailure();
+        return;
+    }
 
     auto data = std::make_shared<protocol::VisitAccessGroupAddedResult>();
     data->groupName = request.groupName;
@@ -108,24 +116,45 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
     if (!handler::readRequest(reply, request, body)) {
         return;
     }
-    {
-        // One batch from the name test to the new doors: two modifications never mix their door
-        // sets or both take a free name, and no reader sees the group between its doors.
-        CDatabaseConn::CBatch batch(database());
+    // One batch from the tests to the new doors: two modifications never mix their door sets or
+    // both take a free name, no reader sees the group between its doors, and a failed statement
+    // leaves the group as it was.
+    enum class Outcome { Stored, NotFound, NameUsed };
+    Outcome outcome = Outcome::Stored;
+    const bool ran = CDatabaseConn::runBatch([&] {
+        VisitAccessGroupInfo existing;
+        if (!VisitAccessGroupSession::queryByGuid(existing, guid)) {
+            return false;
+        }
+        if (existing.AccessGroupGuid.empty()) {
+            outcome = Outcome::NotFound;
+            return true;
+        }
         if (VisitAccessGroupSession::isNameUsed(request.groupName, guid)) {
-            protocol::ReturnData envelope;
-            envelope.msg = "name existed.";
-            reply = envelope.ToJson();
-            return;
+            outcome = Outcome::NameUsed;
+            return true;
         }
         VisitAccessGroupInfo group;
         group.AccessGroupGuid = guid;
         group.GroupName = request.groupName;
         group.DefaultGroup = request.defaultGroup;
         group.Description = request.description;
-        VisitAccessGroupSession::update(group);
-        VisitAccessGroupDoorSession::removeByGroup(guid);
-        VisitAccessGroupDoorSession::insertList(toDoorRows(guid, request.objectModifyList));
+        return VisitAccessGroupSession::update(group) && VisitAccessGroupDoorSession::removeByGroup(guid) &&
+               VisitAccessGroupDoorSession::insertList(toDoorRows(guid, request.objectModifyList));
+    });
+    if (!ran) {
+        reply = databaseFailure();
+        return;
+    }
+    if (outcome == Outcome::NotFound) {
+        reply = makeReturnString(handler::kCheckRefused, std::string(handler::kCheckRefusedMsg) + kGroupNotFound);
+        return;
+    }
+    if (outcome == Outcome::NameUsed) {
+        protocol::ReturnData envelope;
+        envelope.msg = "name existed.";
+        reply = envelope.ToJson();
+        return;
     }
     auto data = std::make_shared<protocol::VisitAccessGroupModifyResultData>();
     data->visitAccessGroupModifyResult.groupName = request.groupName;
@@ -140,17 +169,27 @@ void CAccessPointGroupLogic::deleteAccessPointGroup(std::string& reply, const st
     if (!handler::readRequest(reply, request, body)) {
         return;
     }
+    // The use tests and the removals are one batch, so that no appointment or visitor record
+    // naming a group is stored between its test and its removal; a failed removal undoes them all.
     auto data = std::make_shared<protocol::DeleteAccessPointGroupResultData>();
-    for (const std::string& guid : request.deleteAccessPointGroupIDList) {
-        protocol::DeleteAccessPointGroupRe result;
-        result.guid = guid;
-        if (isGroupUsed(guid)) {
-            result.code = kGroupInUseCode;
-        } else {
-            VisitAccessGroupSession::remove(guid);
-            result.code = kSuccessCode;
+    const bool removed = CDatabaseConn::runBatch([&] {
+        for (const std::string& guid : request.deleteAccessPointGroupIDList) {
+            protocol::DeleteAccessPointGroupRe result;
+            result.guid = guid;
+            if (isGroupUsed(guid)) {
+                result.code = kGroupInUseCode;
+            } else if (VisitAccessGroupSession::remove(guid)) {
+                result.code = kSuccessCode;
+            } else {
+                return false;
+            }
+            data->deleteAccessPointGroupResult.push_back(result);
         }
-        data->deleteAccessPointGroupResult.push_back(result);
+        return true;
+    });
+    if (!removed) {
+        reply = databaseFailure();
+        return;
     }
     handler::answerSuccess(reply, data);
 }

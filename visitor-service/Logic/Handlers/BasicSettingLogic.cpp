@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Communication/Cmd/LpcCmd.h"
 #include "DatabaseSession/BasicSettingSession.h"
 #include "JSONStruct/BasicSettingRecords.h"
 #include "Logic/Handlers/RequestFrame.h"
@@ -58,7 +59,10 @@ void CBasicSettingLogic::setBasicSetting(std::string& reply, const std::string& 
         reason.Name = element.reasonName;
         setting.visitReasons.push_back(reason);
     }
-    Keel::CSingleton<BasicSettingManager>::Instance().setBasicSetting(setting);
+    if (!Keel::CSingleton<BasicSettingManager>::Instance().setBasicSetting(setting)) {
+        reply = makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
+        return;
+    }
     handler::answerSuccess(reply);
 }
 

@@ -1,0 +1,158 @@
+// One committed insert on an encrypted database file, per iteration, on the same disk in the same
+// run: through RowKit as the service writes (a batch around one bound insert, the file in
+// write-ahead-log mode with full sync), against the bare engine with the same statement in the
+// rollback-journal mode (the engine's default, full sync) and in write-ahead-log mode with full
+// sync. Each reports commits per second and the p50 and p99 latency in microseconds; the figures
+// are the ratios: RowKit against the bare write-ahead log (the layer's cost) and the bare rollback
+// journal against the bare write-ahead log (what the mode saves).
+#define SQLITE_HAS_CODEC 1
+
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rowkit/SQLite3Conn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kKey = "x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'";
+const char kCreate[] = "CREATE TABLE Test (Name TEXT)";
+const char kInsert[] = "INSERT INTO Test (Name) VALUES (?)";
+const std::string kText = "benchmark visitor";
+
+// Per-commit latencies of one benchmark run, reported as p50 and p99 in microseconds.
+class Latencies {
+public:
+    void add(Clock::duration elapsed) { samples_.push_back(elapsed); }
+
+    void report(benchmark::State& state)
+    {
+        if (samples_.empty()) {
+            return;
+        }
+        std::sort(samples_.begin(), samples_.end());
+        state.counters["p50_us"] = micros(0.50);
+        state.counters["p99_us"] = micros(0.99);
+        state.counters["commits_per_s"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+
+private:
+    double micros(double p) const
+    {
+        const size_t index = std::min(samples_.size() - 1, static_cast<size_t>(p * static_cast<double>(samples_.size())));
+        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(samples_[index]).count()) /
+               1000.0;
+    }
+
+    std::vector<Clock::duration> samples_;
+};
+
+// A throw-away folder on the disk of /tmp, removed at the end.
+class Folder {
+public:
+    Folder()
+    {
+        char pattern[] = "/tmp/vs-bench-db-XXXXXX";
+        dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    std::string file() const { return dir_ + "/VisitorManagement"; }
+
+private:
+    std::string dir_;
+};
+
+// The bare engine: one autocommitted bound insert per iteration in `journalMode`, full sync.
+void bareInserts(benchmark::State& state, const char* journalMode)
+{
+    Folder folder;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    const std::string pragmas = std::string("PRAGMA journal_mode=") + journalMode + "; PRAGMA synchronous=FULL;";
+    if (sqlite3_open_v2(folder.file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        sqlite3_key(db, kKey.data(), static_cast<int>(kKey.size())) != SQLITE_OK ||
+        sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the bare database could not be set up");
+        sqlite3_close_v2(db);
+        return;
+    }
+    Latencies latencies;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        sqlite3_bind_text(insert, 1, kText.data(), static_cast<int>(kText.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        latencies.add(Clock::now() - begin);
+        if (rc != SQLITE_DONE) {
+            state.SkipWithError("the bare insert failed");
+            break;
+        }
+    }
+    latencies.report(state);
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+}
+
+void BareInsertRollbackJournalFullSync(benchmark::State& state)
+{
+    bareInserts(state, "DELETE");
+}
+BENCHMARK(BareInsertRollbackJournalFullSync)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BareInsertWriteAheadLogFullSync(benchmark::State& state)
+{
+    bareInserts(state, "WAL");
+}
+BENCHMARK(BareInsertWriteAheadLogFullSync)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void RowKitBatchedInsert(benchmark::State& state)
+{
+    Folder folder;
+    RowKit::CSQLite3Conn conn;
+    try {
+        conn.Open(folder.file(), true, kKey);
+        conn.Execute(kCreate);
+    } catch (const RowKit::CSQlite3Error& error) {
+        state.SkipWithError(error.ErrMsg());
+        return;
+    }
+    Latencies latencies;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        bool stored = false;
+        try {
+            RowKit::CSQLite3Conn::CBatch batch(conn);
+            conn.Execute(kInsert, {kText});
+            stored = batch.Commit();
+        } catch (const RowKit::CSQlite3Error&) {
+        }
+        latencies.add(Clock::now() - begin);
+        if (!stored) {
+            state.SkipWithError("the insert was not committed");
+            break;
+        }
+    }
+    latencies.report(state);
+}
+BENCHMARK(RowKitBatchedInsert)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
