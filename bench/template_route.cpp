@@ -4,194 +4,22 @@
 // ipcbridge round trip (SendEx to an in-process server that echoes at once) with the same body.
 // Each reports requests per second and the p50 and p99 latency in microseconds; the figures are
 // the ratios of the two.
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <benchmark/benchmark.h>
-#include <httplib.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "IpcEcho.h"
-
-extern char** environ;
+#include "ServiceBench.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const char kTemplateTests[] = "/Orbit/v1/template/tests";
 const std::string kBody = R"({"templateTest": {"test": "benchmark visitor"}})";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.erase(text.find_last_not_of('\n') + 1);
-    return text;
-}
-
-// Per-request latencies of one benchmark run, reported as p50 and p99 in microseconds.
-class Latencies {
-public:
-    void add(Clock::duration elapsed) { samples_.push_back(elapsed); }
-
-    void report(benchmark::State& state)
-    {
-        if (samples_.empty()) {
-            return;
-        }
-        std::sort(samples_.begin(), samples_.end());
-        state.counters["p50_us"] = micros(percentile(0.50));
-        state.counters["p99_us"] = micros(percentile(0.99));
-        state.counters["requests_per_s"] =
-            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    }
-
-private:
-    Clock::duration percentile(double p) const
-    {
-        const size_t index = std::min(samples_.size() - 1, static_cast<size_t>(p * static_cast<double>(samples_.size())));
-        return samples_[index];
-    }
-    static double micros(Clock::duration d)
-    {
-        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) / 1000.0;
-    }
-
-    std::vector<Clock::duration> samples_;
-};
-
-// framework-host with VisitorService in a throw-away folder, for the length of one benchmark.
-class RunningService {
-public:
-    RunningService()
-    {
-        char pattern[] = "/tmp/vs-bench-XXXXXX";
-        dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
-        const std::vector<std::string> args{VS_FRAMEWORK_HOST_PROGRAM, "--runtime-dir", dir_ + "/run",
-                                            "--user-data-root", dir_ + "/users", "--start", VS_VISITOR_SERVICE_PROGRAM};
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        ::posix_spawn_file_actions_destroy(&actions);
-        ready_ = pid_ > 0 && awaitService();
-    }
-    ~RunningService()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    bool ready() const { return ready_; }
-    httplib::Client& client() { return *client_; }
-    const httplib::Headers& headers() const { return headers_; }
-
-private:
-    // Waits (at most 30 s) for the gateway and then for the service's "initFinish".
-    bool awaitService()
-    {
-        const auto end = Clock::now() + std::chrono::seconds(30);
-        const std::string addressFile = dir_ + "/run/gateway.addr";
-        while (!fs::exists(addressFile)) {
-            if (Clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        const std::string address = readFile(addressFile);
-        const size_t colon = address.rfind(':');
-        client_ = std::make_unique<httplib::Client>(address.substr(0, colon), std::stoi(address.substr(colon + 1)));
-        client_->set_keep_alive(true);
-        client_->set_tcp_nodelay(true);
-        client_->set_read_timeout(std::chrono::seconds(30));
-        headers_ = {{"Authorization", "Bearer " + readFile(dir_ + "/run/gateway.token")}};
-        while (Clock::now() < end) {
-            const httplib::Result notifications = client_->Get("/host/notifications", headers_);
-            if (notifications && notifications->body.find("initFinish") != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    std::string dir_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-    std::unique_ptr<httplib::Client> client_;
-    httplib::Headers headers_;
-};
-
 void TemplateRouteThroughGateway(benchmark::State& state)
 {
-    RunningService service;
-    if (!service.ready()) {
-        state.SkipWithError("framework-host with VisitorService did not come up");
-        return;
-    }
-    Latencies latencies;
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        const httplib::Result result = service.client().Post(kTemplateTests, service.headers(), kBody, "application/json");
-        latencies.add(Clock::now() - begin);
-        if (!result || result->status != 200 || result->body.find("\"0-0\"") == std::string::npos) {
-            state.SkipWithError("the template test was not stored");
-            break;
-        }
-    }
-    latencies.report(state);
+    benchservice::throughGateway(state, kTemplateTests, kBody);
 }
 BENCHMARK(TemplateRouteThroughGateway)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BareIpcBridgeRoundTrip(benchmark::State& state)
 {
-    benchipc::EchoLink link;
-    if (!link.ready()) {
-        state.SkipWithError("the IPC link could not be set up");
-        return;
-    }
-    ipcbridge::tag_LPCRequestData request;
-    request.text1 = "0";
-    request.headers = {{"url", kTemplateTests}, {"method", "POST"}};
-    request.body = kBody;
-    Latencies latencies;
-    for (auto _ : state) {
-        ipcbridge::tag_LPCResponseData response;
-        uint64_t value = 0;
-        const auto begin = Clock::now();
-        const bool answered = link.client().SendEx(response, request, value, 10000);
-        latencies.add(Clock::now() - begin);
-        if (!answered) {
-            state.SkipWithError("SendEx failed");
-            break;
-        }
-    }
-    latencies.report(state);
+    benchservice::bareIpcRoundTrip(state, kTemplateTests, kBody);
 }
 BENCHMARK(BareIpcBridgeRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

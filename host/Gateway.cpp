@@ -361,6 +361,8 @@ bool CGateway::start(int port, const std::string& runtimeDir, int replyTimeoutMs
     s.replyTimeoutMs = replyTimeoutMs;
     s.server.set_payload_max_length(ipcbridge::MaxFrameBytes());
     s.server.set_keep_alive_timeout(kKeepAliveSeconds);
+    // A reply goes out as soon as it is written, not held back for the client's acknowledgement.
+    s.server.set_tcp_nodelay(true);
     s.addRoutes();
     if (port == 0) {
         s.port = s.server.bind_to_any_port(kLoopback);

@@ -1,11 +1,10 @@
 #include "visitorroutes/RecordingHandlers.h"
 
-#include "Logic/AccessPointGroupLogic.h"
-#include "Logic/AppointmentLogic.h"
-#include "Logic/BasicSettingLogic.h"
-#include "Logic/PermissionLogic.h"
-#include "Logic/VisitorConfigTaskManager.h"
-#include "Logic/VisitorRecordLogic.h"
+#include <gtest/gtest.h>
+
+#include "Communication/Cmd/CmdManager.h"
+#include "Communication/Cmd/RouteHandlers.h"
+#include "keel/Singleton.h"
 
 namespace routetest {
 
@@ -33,70 +32,81 @@ HandlerCall readRecordedCall(const std::string& text)
 
 }  // namespace routetest
 
-namespace visitorserver {
+namespace {
 
 using routetest::recordCall;
 
-void CAppointmentLogic::addAppointment(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"addAppointment", body, ""});
-}
-void CAppointmentLogic::queryAppointment(std::string& reply) { reply = recordCall({"queryAppointment", "", ""}); }
-void CAppointmentLogic::queryAppointmentByCondition(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"queryAppointmentByCondition", body, ""});
-}
-void CAppointmentLogic::modifyAppointment(std::string& reply, const std::string& body, const std::string& guid)
-{
-    reply = recordCall({"modifyAppointment", body, guid});
-}
-void CAppointmentLogic::deleteAppointment(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"deleteAppointment", body, ""});
-}
+// Handlers that write what they were given into their reply text.
+class RecordingHandlers : public visitorserver::IRouteHandlers {
+public:
+    void addAppointment(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"addAppointment", body, ""});
+    }
+    void queryAppointment(std::string& reply) override { reply = recordCall({"queryAppointment", "", ""}); }
+    void queryAppointmentByCondition(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"queryAppointmentByCondition", body, ""});
+    }
+    void modifyAppointment(std::string& reply, const std::string& body, const std::string& guid) override
+    {
+        reply = recordCall({"modifyAppointment", body, guid});
+    }
+    void deleteAppointment(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"deleteAppointment", body, ""});
+    }
 
-void CVisitorRecordLogic::queryVisitorRecord(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"queryVisitorRecord", body, ""});
-}
-void CVisitorRecordLogic::queryVisitorErrorRecord(std::string& reply, const std::string& guid)
-{
-    reply = recordCall({"queryVisitorErrorRecord", "", guid});
-}
-void CVisitorRecordLogic::queryDownloadFailedRecord(std::string& reply)
-{
-    reply = recordCall({"queryDownloadFailedRecord", "", ""});
-}
+    void setBasicSetting(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"setBasicSetting", body, ""});
+    }
+    void getBasicSetting(std::string& reply) override { reply = recordCall({"getBasicSetting", "", ""}); }
 
-void CPermissionLogic::downloadPermission(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"downloadPermission", body, ""});
-}
+    void queryAccessPointGroup(std::string& reply) override { reply = recordCall({"queryAccessPointGroup", "", ""}); }
+    void addAccessPointGroup(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"addAccessPointGroup", body, ""});
+    }
+    void modifyAccessPointGroup(std::string& reply, const std::string& body, const std::string& guid) override
+    {
+        reply = recordCall({"modifyAccessPointGroup", body, guid});
+    }
+    void deleteAccessPointGroup(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"deleteAccessPointGroup", body, ""});
+    }
 
-void CBasicSettingLogic::setBasicSetting(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"setBasicSetting", body, ""});
-}
-void CBasicSettingLogic::getBasicSetting(std::string& reply) { reply = recordCall({"getBasicSetting", "", ""}); }
+    void queryVisitorRecord(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"queryVisitorRecord", body, ""});
+    }
+    void queryVisitorErrorRecord(std::string& reply, const std::string& guid) override
+    {
+        reply = recordCall({"queryVisitorErrorRecord", "", guid});
+    }
+    void queryDownloadFailedRecord(std::string& reply) override
+    {
+        reply = recordCall({"queryDownloadFailedRecord", "", ""});
+    }
 
-void CAccessPointGroupLogic::queryAccessPointGroup(std::string& reply)
-{
-    reply = recordCall({"queryAccessPointGroup", "", ""});
-}
-void CAccessPointGroupLogic::addAccessPointGroup(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"addAccessPointGroup", body, ""});
-}
-void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const std::string& body,
-                                                    const std::string& guid)
-{
-    reply = recordCall({"modifyAccessPointGroup", body, guid});
-}
-void CAccessPointGroupLogic::deleteAccessPointGroup(std::string& reply, const std::string& body)
-{
-    reply = recordCall({"deleteAccessPointGroup", body, ""});
-}
+    void setRightConfig(std::string& reply) override { reply = recordCall({"setRightConfig", "", ""}); }
+    void downloadPermission(std::string& reply, const std::string& body) override
+    {
+        reply = recordCall({"downloadPermission", body, ""});
+    }
+};
 
-void VisitorConfigTaskManager::setRightConfig(std::string& reply) { reply = recordCall({"setRightConfig", "", ""}); }
+// Gives the command manager the recording handlers before the first test of the program.
+class RecordingEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { Keel::CSingleton<visitorserver::CCmdManager>::Instance().setHandlers(&handlers_); }
+    void TearDown() override { Keel::CSingleton<visitorserver::CCmdManager>::Instance().setHandlers(nullptr); }
 
-}  // namespace visitorserver
+private:
+    RecordingHandlers handlers_;
+};
+
+::testing::Environment* const kRecording = ::testing::AddGlobalTestEnvironment(new RecordingEnvironment);
+
+}  // namespace

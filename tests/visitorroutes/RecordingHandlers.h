@@ -1,7 +1,7 @@
 #pragma once
-// The route handlers as the route tests link them: instead of working on the database, each
-// operation writes what it was given into its reply text, and the test reads that back from the
-// reply that reaches the framework.
+// The route handlers that the route tests give the command manager: instead of working on the
+// database, each operation writes what it was given into its reply text, and the test reads that
+// back from the reply that reaches the framework.
 
 #include <string>
 

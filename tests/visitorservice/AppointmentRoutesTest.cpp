@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <regex>
@@ -9,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Communication/Cmd/LpcCmd.h"
+#include "Communication/LpcInterface.h"
+#include "DatabaseSession/AppointmentSession.h"
+#include "DatabaseSession/SessionBatch.h"
 #include "JSONStruct/AppointmentRecords.h"
 #include "JSONStruct/HTTP.h"
 #include "RouteTestKit.h"
@@ -68,6 +73,28 @@ std::string visitorRecord(const std::string& id, const char* column)
 std::string now()
 {
     return Keel::TimeUtil::TimeT2LocalTimeStrISO(time(nullptr));
+}
+
+std::string deleteBody(const std::vector<std::string>& ids)
+{
+    std::string list;
+    for (const std::string& id : ids) {
+        list += (list.empty() ? "\"" : ", \"") + id + "\"";
+    }
+    return R"({"deleteAppointment": {"appointmentIDList": [)" + list + "]}}";
+}
+
+// The answer to a modification or deletion of an id without an appointment.
+std::string notFound()
+{
+    return visitorserver::makeReturnString({31, 3}, "Input Parameters Is Invalid.appointment not found");
+}
+
+std::string fourDigits(int code)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04d", code);
+    return text;
 }
 
 class AppointmentRoutes : public handlertest::RouteTest {};
@@ -282,8 +309,12 @@ TEST_F(AppointmentRoutes, ModifyRewritesTheAppointmentOfThePathAndResetsItsVisit
     EXPECT_LE(before, visitorRecord(id, "UpdateTime"));
     EXPECT_EQ(visitorRecord(other, "Name"), "Other");
 
-    logic().modifyAppointment(reply, R"({"modifyAppointment": {"name": "Nobody"}})", std::string(32, 'F'));
-    EXPECT_EQ(Reply(reply).code, "0-0") << "an unknown appointment changes nothing and is no error";
+    // A visitor record without an appointment (a walk-in) is no appointment either.
+    insertRow("VisitorRecord", {{"VisitorRecordID", std::string(32, 'E')}, {"Name", "Walk-in"}});
+    for (const std::string& unknown : {std::string(32, 'F'), std::string(32, 'E')}) {
+        logic().modifyAppointment(reply, R"({"modifyAppointment": {"name": "Nobody"}})", unknown);
+        EXPECT_EQ(reply, notFound()) << unknown;
+    }
     EXPECT_EQ(rowCount("Appointment", "Name", "Nobody"), 0);
     EXPECT_EQ(rowCount("VisitorRecord", "Name", "Nobody"), 0);
 }
@@ -292,8 +323,7 @@ TEST_F(AppointmentRoutes, DeleteRemovesTheListedAppointmentsAndTheirVisitorRecor
 {
     const auto added = add(R"({"name": "A"}, {"name": "B"}, {"name": "C"})");
     std::string reply;
-    logic().deleteAppointment(reply, R"({"deleteAppointment": {"appointmentIDList": [")" + added[0].guid + R"(", ")" +
-                                         added[2].guid + R"(", "no-such-id"]}})");
+    logic().deleteAppointment(reply, deleteBody({added[0].guid, added[2].guid}));
     EXPECT_EQ(reply, protocol::ReturnData().ToJson()) << "0-0 without data";
     for (int i : {0, 2}) {
         EXPECT_EQ(rowCount("Appointment", "AppointmentID", added[i].guid), 0);
@@ -301,6 +331,141 @@ TEST_F(AppointmentRoutes, DeleteRemovesTheListedAppointmentsAndTheirVisitorRecor
     }
     EXPECT_EQ(appointment(added[1].guid, "Name"), "B");
     EXPECT_EQ(visitorRecord(added[1].guid, "Name"), "B");
+
+    // A list naming an id without an appointment (unknown, or deleted already) deletes nothing.
+    for (const std::vector<std::string>& ids : {std::vector<std::string>{added[1].guid, "no-such-id"},
+                                                std::vector<std::string>{added[0].guid}}) {
+        logic().deleteAppointment(reply, deleteBody(ids));
+        EXPECT_EQ(reply, notFound()) << ids.back();
+    }
+    EXPECT_EQ(appointment(added[1].guid, "Name"), "B");
+    EXPECT_EQ(visitorRecord(added[1].guid, "Name"), "B");
+}
+
+// Every code but a few is held by a stored appointment, so the test sees where each code goes.
+class AppointmentCodes : public AppointmentRoutes {
+protected:
+    // Every code free again for the tests that follow.
+    void TearDown() override
+    {
+        ASSERT_TRUE(handlertest::database().execute("DELETE FROM Appointment"));
+        Keel::CSingleton<visitorserver::AppointmentManager>::Instance().initAuthCodePool();
+    }
+
+    // Stores an appointment row for every code but `free`, and rebuilds the pool from the table.
+    void holdAllCodesBut(const std::set<int>& free)
+    {
+        const bool stored = visitorserver::writeInOneBatch([&] {
+            for (int code = 0; code < 10000; ++code) {
+                if (free.count(code) == 0 &&
+                    !handlertest::database().execute("INSERT INTO Appointment (AppointmentID, AuthCode) VALUES (?, ?)",
+                                                     {"held" + std::to_string(code), fourDigits(code)})) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        ASSERT_TRUE(stored);
+        Keel::CSingleton<visitorserver::AppointmentManager>::Instance().initAuthCodePool();
+    }
+};
+
+TEST_F(AppointmentCodes, ADeletedCodeIsHandedOutAgainButADoubleDeleteNeverFreesItTwice)
+{
+    holdAllCodesBut({42});
+    const auto first = add(R"({"name": "First"})");
+    ASSERT_EQ(first.at(0).code, "0042");
+
+    std::string reply;
+    logic().deleteAppointment(reply, deleteBody({first[0].guid}));
+    EXPECT_EQ(Reply(reply).code, "0-0");
+    const auto second = add(R"({"name": "Second"})");
+    EXPECT_EQ(second.at(0).code, "0042") << "the deleted appointment's code is free again";
+
+    logic().deleteAppointment(reply, deleteBody({first[0].guid}));
+    EXPECT_EQ(reply, notFound());
+    EXPECT_EQ(add(R"({"name": "Third"})").at(0).code, "") << "0042 is Second's: a second delete freed nothing";
+}
+
+// A write that the database refuses: a trigger aborts it.
+class RefusedWrite {
+public:
+    RefusedWrite(const std::string& when, const std::string& table)
+    {
+        EXPECT_TRUE(handlertest::database().execute("CREATE TEMP TRIGGER Refuse " + when + " ON " + table +
+                                                    " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    ~RefusedWrite() { EXPECT_TRUE(handlertest::database().execute("DROP TRIGGER Refuse")); }
+};
+
+TEST_F(AppointmentCodes, AFailedWriteStoresNothingAnswersTheDatabaseFailureAndGivesItsCodesBack)
+{
+    holdAllCodesBut({7, 8});
+    const auto kept = add(R"({"name": "Kept", "phone": "1"})");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string spare = kept[0].code == "0007" ? "0008" : "0007";
+    const std::string notStored =
+        visitorserver::makeReturnString(visitorserver::cmdcode::kTemplateSaveFailed, "Save Test Failed.");
+
+    struct Row {
+        const char* name;
+        const char* when;
+        const char* table;
+        std::function<void(std::string&)> operation;
+    };
+    const Row rows[] = {
+        // The visitor records are stored, then the appointment is refused: the records go too.
+        {"add", "BEFORE INSERT", "Appointment",
+         [](std::string& r) {
+             logic().addAppointment(r, R"({"addAppointment": {"appointmentList": [{"name": "Lost"}]}})");
+         }},
+        {"modify", "BEFORE UPDATE", "VisitorRecord",
+         [&](std::string& r) {
+             logic().modifyAppointment(r, R"({"modifyAppointment": {"name": "Lost"}})", kept[0].guid);
+         }},
+        {"delete", "BEFORE DELETE", "VisitorRecord",
+         [&](std::string& r) { logic().deleteAppointment(r, deleteBody({kept[0].guid})); }},
+    };
+    for (const Row& row : rows) {
+        std::string reply;
+        {
+            RefusedWrite refused(row.when, row.table);
+            row.operation(reply);
+        }
+        EXPECT_EQ(reply, notStored) << row.name;
+        EXPECT_EQ(rowCount("Appointment", "Name", "Lost"), 0) << row.name;
+        EXPECT_EQ(rowCount("VisitorRecord", "Name", "Lost"), 0) << row.name;
+        EXPECT_EQ(appointment(kept[0].guid, "Phone"), "1") << row.name;
+        EXPECT_EQ(visitorRecord(kept[0].guid, "Phone"), "1") << row.name;
+    }
+    // The failed add gave its code back, and the failed delete freed none.
+    const auto next = add(R"({"name": "Next"}, {"name": "Last"})");
+    EXPECT_EQ(next.at(0).code, spare);
+    EXPECT_EQ(next.at(1).code, "");
+}
+
+TEST_F(AppointmentRoutes, PageNumbersBelowOneReadTheFirstPageAndPageSizesAreBounded)
+{
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve += (i == 0 ? "" : ",") + std::string(R"({"name": "V)") + std::to_string(i) + "\"}";
+    }
+    ASSERT_EQ(add(twelve).size(), 12u);
+    struct Row {
+        int pageNo;
+        int pageSize;
+        size_t rows;
+        int readPageNo;  // the page read, as the reply gives it
+        int readPageSize;
+    };
+    for (const Row& row : {Row{0, 5, 5, 1, 5}, Row{-3, 10, 10, 1, 10}, Row{2147483647, 10, 0, 2147483647, 10},
+                           Row{1, -1, 0, 1, 0}, Row{1, 2000000, 12, 1, visitorserver::kMaxPageSize}}) {
+        const auto page = queryPage(row.pageNo, row.pageSize);
+        EXPECT_EQ(page.appointmentResultList.size(), row.rows) << row.pageNo << " " << row.pageSize;
+        EXPECT_EQ(page.pageNo, row.readPageNo) << row.pageNo << " " << row.pageSize;
+        EXPECT_EQ(page.pageSize, row.readPageSize) << row.pageNo << " " << row.pageSize;
+        EXPECT_EQ(page.total, 12);
+    }
 }
 
 }  // namespace

@@ -340,10 +340,16 @@ TEST_F(AuthCodePool, CodeOfARowThatWasNotDeletedStaysTaken)
     ASSERT_TRUE(database().execute("CREATE TEMP TRIGGER KeepId0 BEFORE DELETE ON Appointment "
                                    "WHEN old.AppointmentID = 'id0' BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     drainPool();
-    manager().deleteAppointments({"id0", "id1"});
+    EXPECT_FALSE(manager().deleteAppointments({"id0", "id1"}));
     EXPECT_TRUE(database().execute("DROP TRIGGER KeepId0"));
 
-    EXPECT_EQ(storedIds(), (std::multiset<std::string>{"id0"}));
+    // One batch: a failed delete deletes nothing, and frees nothing.
+    EXPECT_EQ(storedIds(), (std::multiset<std::string>{"id0", "id1"}));
+    EXPECT_EQ(drainPool(), std::vector<std::string>{});
+
+    // Deleted, a code is free once, however often its appointment is deleted.
+    EXPECT_TRUE(manager().deleteAppointments({"id1"}));
+    EXPECT_TRUE(manager().deleteAppointments({"id1"}));
     EXPECT_EQ(drainPool(), std::vector<std::string>{"0008"});
 }
 

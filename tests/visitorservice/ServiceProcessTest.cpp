@@ -131,12 +131,12 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
     ASSERT_TRUE(query);
     EXPECT_EQ(member(query->body, "code"), "3-3");
 
-    // A GUID route reaches its handler, which answers.
+    // A GUID route reaches its handler, which answers: no appointment has that GUID.
     const std::string guidUrl = kAppointment + "0123456789ABCDEF0123456789ABCDEF";
-    httplib::Result guid = gateway.send("POST", guidUrl, "{}");
+    httplib::Result guid = gateway.send("POST", guidUrl, R"({"modifyAppointment": {}})");
     ASSERT_TRUE(guid);
     EXPECT_EQ(guid->status, 200);
-    EXPECT_FALSE(member(guid->body, "code").empty()) << guid->body;
+    EXPECT_EQ(member(guid->body, "code"), "31-3") << guid->body;
     EXPECT_TRUE(eventually([&] { return occurrences(log, "Get Http Request.URL[" + guidUrl + "]") == 1; }));
 
     // A notification the service subscribed to is parsed and handed to the notify centre.

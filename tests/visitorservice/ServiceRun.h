@@ -167,6 +167,22 @@ public:
         }
     }
 
+    // Runs one statement; false (with the failure added to the test) when it did not run.
+    bool execute(const std::string& sql, const RowKit::CSQLite3Params& params = {})
+    {
+        RowKit::CSQLite3Recordset records;
+        return query(sql, params, records);
+    }
+    bool query(const std::string& sql, const RowKit::CSQLite3Params& params, RowKit::CSQLite3Recordset& records)
+    {
+        try {
+            return open_ && conn_.Execute(sql, params, records);
+        } catch (const RowKit::CSQlite3Error& error) {
+            ADD_FAILURE() << sql << ": " << error.ErrMsg();
+            return false;
+        }
+    }
+
     // Rows of table Test whose Name is LIKE `pattern`.
     int countLike(const std::string& pattern)
     {

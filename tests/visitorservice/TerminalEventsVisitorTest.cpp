@@ -195,7 +195,7 @@ TEST_F(TerminalEventsVisitorConcurrency, ANewWalkInIsStoredUntilTheEndOfItsVisit
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AppointmentLeaveTime"), "2021-05-03T23:59:59+08:00");
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AccessGroupGuid"), "G1;G2");
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "CardNo"), "555");
-    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "EmployeeNo"), "1000000001");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "EmployeeNo"), "1000010000");
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "Gender"), "2");
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "Phone"), "0123");
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "FaceImageUrl"), "pic-7");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DatabaseSession/SessionBatch.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/PermissionRecords.h"
 #include "JSONStruct/VisitorRecordRecords.h"
@@ -217,6 +218,24 @@ TEST_F(VisitorRecordRoutes, PagesHoldAtMostPageSizeRecordsWhileTheTotalCountsAll
         }
     }
     EXPECT_EQ(seen.size(), 25u);
+
+    // Page numbers below 1 read page 1; page sizes are cut to 0..1000. The reply gives what was read.
+    struct Row {
+        int pageNo;
+        int pageSize;
+        size_t rows;
+        int readPageNo;
+        int readPageSize;
+    };
+    for (const Row& row : {Row{0, 20, 20, 1, 20}, Row{-7, 20, 20, 1, 20}, Row{1, -1, 0, 1, 0},
+                           Row{1, 5000, 25, 1, visitorserver::kMaxPageSize}}) {
+        const auto page =
+            query(R"("pageNo": )" + std::to_string(row.pageNo) + R"(, "pageSize": )" + std::to_string(row.pageSize));
+        EXPECT_EQ(page.visitorRecordResultList.size(), row.rows) << row.pageNo << " " << row.pageSize;
+        EXPECT_EQ(page.pageNo, row.readPageNo) << row.pageNo << " " << row.pageSize;
+        EXPECT_EQ(page.pageSize, row.readPageSize) << row.pageNo << " " << row.pageSize;
+        EXPECT_EQ(page.total, 25);
+    }
 }
 
 TEST_F(VisitorRecordRoutes, ConditionThatIsNotTheRecordIsAnsweredParseFailed)

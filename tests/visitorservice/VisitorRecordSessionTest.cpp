@@ -367,9 +367,11 @@ TEST_F(VisitorRecordFilters, PageFiltersAndCountAgree)
              Case{"visit range", condition("", "", "2024-05-01T10:00:00", "2024-05-01T10:00:00"), {"oneil"}},
              Case{"visit range without its end", condition("", "", "2024-05-01T10:00:00", ""), all},
              Case{"visit range without its begin", condition("", "", "", "2024-05-01T10:00:00"), all},
-             // An end with an offset is turned into UTC first: 18:00+08:00 is 10:00.
+             // An end with an offset keeps it: 18:00+08:00 takes in the whole afternoon.
              Case{"visit end with offset", condition("", "", "2024-05-01", "2024-05-01T18:00:00+08:00"),
-                  {"oneil", "neilson"}},
+                  {"oneil", "nell", "neilson"}},
+             Case{"visit end with offset, its second included",
+                  condition("", "", "2024-05-01", "2024-05-01T10:00:01+08:00"), {"oneil", "neilson"}},
              Case{"leave range", condition("", "", "", "", "2024-05-01T11:00:00", "2024-05-01T23:00:00"), {"oneil"}},
              Case{"leave range and name", condition("ll", "", "", "", "2024-05-01", "2024-05-03"), {"nell"}},
              Case{"quote does not break the statement", condition("' OR '1'='1", "", "", ""), {}},
@@ -471,40 +473,47 @@ TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
     EXPECT_EQ(search([](C& c) { c.uuid = "' OR '1'='1"; }), Ids{});
 }
 
-class FreeNumbers : public VisitorRecordTable,
-                    public ::testing::WithParamInterface<std::pair<const char*, std::string (*)()>> {};
+// A free-number function, the column it reads and the first number it hands out.
+struct NumberColumn {
+    const char* column;
+    std::string (*next)();
+    int64_t first;
+};
 
-TEST_P(FreeNumbers, SmallestNumberFromOneThousandMillionThatNoRecordHolds)
+class FreeNumbers : public VisitorRecordTable, public ::testing::WithParamInterface<NumberColumn> {};
+
+TEST_P(FreeNumbers, SmallestNumberFromTheFirstThatNoRecordHolds)
 {
-    const std::string column = GetParam().first;
+    const std::string column = GetParam().column;
+    const auto n = [](int64_t above) { return std::to_string(GetParam().first + above); };
     struct Case {
         const char* name;
         std::vector<std::string> stored;
-        const char* expected;
+        std::string expected;
     };
     for (const Case& c : {
-             Case{"empty table", {}, "1000000000"},
-             Case{"first two taken", {"1000000001", "1000000000"}, "1000000002"},
-             Case{"only the second taken", {"1000000001"}, "1000000000"},
-             Case{"texts without digits and small numbers block nothing", {"", "abc", "999999999", "0"},
-                  "1000000000"},
-             Case{"read as leading digits after blanks", {"  1000000000", "1000000001x"}, "1000000002"},
-             Case{"a gap after a run", {"1000000000", "1000000001", "1000000003", "1000000002", "1000000005"},
-                  "1000000004"},
+             Case{"empty table", {}, n(0)},
+             Case{"first two taken", {n(1), n(0)}, n(2)},
+             Case{"only the second taken", {n(1)}, n(0)},
+             Case{"texts without digits and smaller numbers block nothing", {"", "abc", n(-1), "0"}, n(0)},
+             Case{"read as leading digits after blanks", {"  " + n(0), n(1) + "x"}, n(2)},
+             Case{"a gap after a run", {n(0), n(1), n(3), n(2), n(5)}, n(4)},
          }) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
         for (const std::string& value : c.stored) {
             ASSERT_TRUE(database().execute("INSERT INTO VisitorRecord (" + column + ") VALUES (?)", {value}));
         }
-        EXPECT_EQ(GetParam().second(), c.expected);
+        EXPECT_EQ(GetParam().next(), c.expected);
     }
 }
 
+// Card numbers from 1000000000; employee numbers above those of the appointments' visitors
+// (1000000000 + a code up to 9999), so a walk-in never takes an appointment visitor's number.
 INSTANTIATE_TEST_SUITE_P(Column, FreeNumbers,
-                         ::testing::Values(std::make_pair("CardNo", &visitorserver::newCardNo),
-                                           std::make_pair("EmployeeNo", &visitorserver::newEmployeeNo)),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         ::testing::Values(NumberColumn{"CardNo", &visitorserver::newCardNo, 1000000000},
+                                           NumberColumn{"EmployeeNo", &visitorserver::newEmployeeNo, 1000010000}),
+                         [](const auto& info) { return std::string(info.param.column); });
 
 // Three stored rows A, B and C; A and C share an authorization code. Each case rewrites them with
 // a row of new values carrying some keys, and names the records that change and the columns the

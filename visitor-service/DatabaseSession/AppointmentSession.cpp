@@ -9,6 +9,7 @@
 
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/RowColumns.h"
+#include "DatabaseSession/SessionBatch.h"
 #include "JSONStruct/StringConvert.h"
 
 namespace visitorserver {
@@ -70,38 +71,6 @@ std::vector<std::string> storedAuthCodes()
     return codes;
 }
 
-// (AppointmentID, AuthCode) of every row whose id is listed.
-std::vector<std::pair<std::string, std::string>> authCodesOf(const std::vector<std::string>& appointmentIds)
-{
-    std::vector<std::pair<std::string, std::string>> codes;
-    for (size_t first = 0; first < appointmentIds.size(); first += kIdsPerQuery) {
-        const size_t count = std::min(kIdsPerQuery, appointmentIds.size() - first);
-        RowKit::CSQLite3Params params(appointmentIds.begin() + first, appointmentIds.begin() + first + count);
-        RowKit::CSQLite3Recordset records;
-        database().execute("SELECT AppointmentID, AuthCode FROM Appointment WHERE AppointmentID IN (" +
-                               sqlPlaceholders(count) + ")",
-                           params, records);
-        for (; !records.IsEOF(); records.Next()) {
-            codes.emplace_back(records.GetString("AppointmentID"), records.GetString("AuthCode"));
-        }
-    }
-    return codes;
-}
-
-// Deletes the rows of each id in one batch; returns the ids whose delete ran.
-std::set<std::string> removeIds(const std::vector<std::string>& appointmentIds)
-{
-    std::set<std::string> removed;
-    CDatabaseConn& db = database();
-    CDatabaseConn::CBatch batch(db);
-    for (const std::string& id : appointmentIds) {
-        if (db.execute("DELETE FROM Appointment WHERE AppointmentID = ?", {id})) {
-            removed.insert(id);
-        }
-    }
-    return removed;
-}
-
 // Draws an index below `size` from the system's cryptographic random source. Called under the
 // pool's mutex only.
 size_t randomIndex(size_t size)
@@ -112,19 +81,18 @@ size_t randomIndex(size_t size)
 
 }  // namespace
 
-void AppointmentSession::insert(const AppointmentInfo& row)
+bool AppointmentSession::insert(const AppointmentInfo& row)
 {
     RowKit::CSQLite3Params params;
     const std::string sql = kColumns.insertOf(row, params);
-    database().execute(sql, params);
+    return database().execute(sql, params);
 }
 
-void AppointmentSession::insertList(const std::vector<AppointmentInfo>& rows)
+bool AppointmentSession::insertList(const std::vector<AppointmentInfo>& rows)
 {
-    CDatabaseConn::CBatch batch(database());
-    for (const AppointmentInfo& row : rows) {
-        insert(row);
-    }
+    return writeInOneBatch([&] {
+        return std::all_of(rows.begin(), rows.end(), [](const AppointmentInfo& row) { return insert(row); });
+    });
 }
 
 void AppointmentSession::queryAll(std::vector<AppointmentInfo>& rows)
@@ -136,10 +104,9 @@ void AppointmentSession::queryAll(std::vector<AppointmentInfo>& rows)
 
 void AppointmentSession::queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
 {
-    // The offset in 64 bits, so that a far page number cannot wrap round to an earlier page.
-    const int64_t offset = (static_cast<int64_t>(page.pageNo) - 1) * page.pageSize;
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM Appointment LIMIT ?, ?", {offset, page.pageSize}, records);
+    database().execute("SELECT* FROM Appointment LIMIT ?, ?",
+                       {pageOffset(page.pageNo, page.pageSize), boundedPageSize(page.pageSize)}, records);
     kColumns.readAll(records, rows);
 }
 
@@ -157,7 +124,7 @@ void AppointmentSession::queryAllAuthCode(std::vector<int32_t>& codes)
     }
 }
 
-void AppointmentSession::update(const AppointmentInfo& row)
+bool AppointmentSession::update(const AppointmentInfo& row)
 {
     RowKit::CSQLite3Params params;
     const std::string sql = kColumns.updateOf(row,
@@ -167,17 +134,22 @@ void AppointmentSession::update(const AppointmentInfo& row)
                                                "PlateCode", "Company", "Address", "Belongings", "Remark",
                                                "ReceptionistName", "ReceptionistDepartment"},
                                               "AppointmentID", params);
-    database().execute(sql, params);
+    return database().execute(sql, params);
 }
 
-void AppointmentSession::removeList(const std::vector<std::string>& appointmentIds)
+bool AppointmentSession::removeList(const std::vector<std::string>& appointmentIds)
 {
-    removeIds(appointmentIds);
+    CDatabaseConn& db = database();
+    return writeInOneBatch([&] {
+        return std::all_of(appointmentIds.begin(), appointmentIds.end(), [&](const std::string& id) {
+            return db.execute("DELETE FROM Appointment WHERE AppointmentID = ?", {id});
+        });
+    });
 }
 
-void AppointmentSession::removeByAuthCode(const std::string& authCode)
+bool AppointmentSession::removeByAuthCode(const std::string& authCode)
 {
-    database().execute("DELETE FROM Appointment WHERE AuthCode = ?", {authCode});
+    return database().execute("DELETE FROM Appointment WHERE AuthCode = ?", {authCode});
 }
 
 bool AppointmentSession::isAccessPointGroupUsed(const std::string& groupId)
@@ -191,9 +163,30 @@ bool AppointmentSession::isAccessPointGroupUsed(const std::string& groupId)
 void AppointmentSession::queryAuthCodeByIds(std::vector<std::string>& authCodes,
                                             const std::vector<std::string>& appointmentIds)
 {
-    for (auto& idAndCode : authCodesOf(appointmentIds)) {
+    std::vector<std::pair<std::string, std::string>> found;
+    queryIdsAndAuthCodes(found, appointmentIds);
+    for (auto& idAndCode : found) {
         authCodes.push_back(std::move(idAndCode.second));
     }
+}
+
+bool AppointmentSession::queryIdsAndAuthCodes(std::vector<std::pair<std::string, std::string>>& found,
+                                              const std::vector<std::string>& appointmentIds)
+{
+    for (size_t first = 0; first < appointmentIds.size(); first += kIdsPerQuery) {
+        const size_t count = std::min(kIdsPerQuery, appointmentIds.size() - first);
+        RowKit::CSQLite3Params params(appointmentIds.begin() + first, appointmentIds.begin() + first + count);
+        RowKit::CSQLite3Recordset records;
+        if (!database().execute("SELECT AppointmentID, AuthCode FROM Appointment WHERE AppointmentID IN (" +
+                                    sqlPlaceholders(count) + ")",
+                                params, records)) {
+            return false;
+        }
+        for (; !records.IsEOF(); records.Next()) {
+            found.emplace_back(records.GetString("AppointmentID"), records.GetString("AuthCode"));
+        }
+    }
+    return true;
 }
 
 AppointmentManager::AppointmentManager()
@@ -246,9 +239,9 @@ void AppointmentManager::releaseLocked(int32_t code)
     pool_.push_back(code);
 }
 
-void AppointmentManager::addAppointments(const std::vector<AppointmentInfo>& rows)
+bool AppointmentManager::addAppointments(const std::vector<AppointmentInfo>& rows)
 {
-    AppointmentSession::insertList(rows);
+    return AppointmentSession::insertList(rows);
 }
 
 void AppointmentManager::queryAppointments(std::vector<AppointmentInfo>& rows)
@@ -261,27 +254,40 @@ void AppointmentManager::queryAppointmentPage(std::vector<AppointmentInfo>& rows
     AppointmentSession::queryPage(rows, page);
 }
 
-void AppointmentManager::modifyAppointment(const AppointmentInfo& row)
+bool AppointmentManager::modifyAppointment(const AppointmentInfo& row)
 {
-    AppointmentSession::update(row);
+    return AppointmentSession::update(row);
 }
 
-void AppointmentManager::deleteAppointments(const std::vector<std::string>& appointmentIds)
+bool AppointmentManager::deleteAppointments(const std::vector<std::string>& appointmentIds,
+                                            const AlsoInBatch& alsoInBatch)
 {
-    const auto codes = authCodesOf(appointmentIds);
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::set<std::string> removed = removeIds(appointmentIds);
-    // Only the codes of rows that are gone are free again: a row the delete missed keeps its code.
-    for (const auto& idAndCode : codes) {
-        if (removed.count(idAndCode.first) != 0) {
-            releaseLocked(codeValue(idAndCode.second));
+    // The codes are read and their rows deleted in one batch, so the rows read are the rows
+    // deleted; the pool's mutex is taken only after the batch has ended.
+    std::vector<std::pair<std::string, std::string>> deleted;
+    const bool committed = writeInOneBatch([&] {
+        if (!AppointmentSession::queryIdsAndAuthCodes(deleted, appointmentIds)) {
+            return false;
         }
+        std::set<std::string> found;
+        for (const auto& idAndCode : deleted) {
+            found.insert(idAndCode.first);
+        }
+        return (!alsoInBatch || alsoInBatch(found)) && AppointmentSession::removeList(appointmentIds);
+    });
+    if (!committed) {
+        return false;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& idAndCode : deleted) {
+        releaseLocked(codeValue(idAndCode.second));
+    }
+    return true;
 }
 
-void AppointmentManager::deleteAppointmentByAuthCode(const std::string& authCode)
+bool AppointmentManager::deleteAppointmentByAuthCode(const std::string& authCode)
 {
-    AppointmentSession::removeByAuthCode(authCode);
+    return AppointmentSession::removeByAuthCode(authCode);
 }
 
 void AppointmentManager::queryAuthCodes(std::vector<std::string>& authCodes,

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keel/Singleton.h"
@@ -36,20 +39,21 @@ struct AppointmentInfo {
 };
 
 // One page of a paged read; page numbers start at 1. The page reads `pageSize` rows from offset
-// (pageNo - 1) * pageSize.
+// (pageNo - 1) * pageSize, within the bounds of SessionBatch.h (a page number below 1 reads page
+// 1, a page size is cut to 0 to kMaxPageSize).
 struct AppointmentPage {
     int32_t pageSize = 0;
     int32_t pageNo = 0;
 };
 
-// The statements of table Appointment, on the shared connection. Stateless and lock-free; a
-// database failure is absorbed (a write changes nothing, a read gives no rows). Lists are the
-// caller's: functions append and never clear them.
+// The statements of table Appointment, on the shared connection. Stateless and lock-free. A write
+// gives true only when it was stored; a failed read gives no rows. Lists are the caller's:
+// functions append and never clear them.
 class AppointmentSession {
 public:
-    static void insert(const AppointmentInfo& row);
-    // All rows in one batch, in list order.
-    static void insertList(const std::vector<AppointmentInfo>& rows);
+    static bool insert(const AppointmentInfo& row);
+    // All rows in one batch, in list order; on a failure none is stored.
+    static bool insertList(const std::vector<AppointmentInfo>& rows);
     // Every row, in the order the database returns them.
     static void queryAll(std::vector<AppointmentInfo>& rows);
     // One page of rows, unordered; pageSize 0 reads none.
@@ -59,20 +63,25 @@ public:
     // The numeric value of every stored code, in row order; an empty code gives 0.
     static void queryAllAuthCode(std::vector<int32_t>& codes);
     // Rewrites the row with row.AppointmentID, all but its AuthCode; an unknown id changes nothing.
-    static void update(const AppointmentInfo& row);
-    // Deletes the rows with these ids, in one batch.
-    static void removeList(const std::vector<std::string>& appointmentIds);
-    static void removeByAuthCode(const std::string& authCode);
+    static bool update(const AppointmentInfo& row);
+    // Deletes the rows with these ids, in one batch; on a failure none is deleted.
+    static bool removeList(const std::vector<std::string>& appointmentIds);
+    static bool removeByAuthCode(const std::string& authCode);
     // True when some row's AccessPointGroupID holds the group id anywhere in its text.
     static bool isAccessPointGroupUsed(const std::string& groupId);
     // Appends the AuthCode text of every row whose id is listed; no statement for an empty list.
     static void queryAuthCodeByIds(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
+    // Appends (AppointmentID, AuthCode) of every row whose id is listed; false when a query failed.
+    static bool queryIdsAndAuthCodes(std::vector<std::pair<std::string, std::string>>& found,
+                                     const std::vector<std::string>& appointmentIds);
 };
 
 // The appointment facade: Keel::CSingleton<AppointmentManager>::Instance(). Owns the pool of free
 // authorization codes (the values 0 to 9999 that no stored appointment holds), built from the
 // table when the instance is created; the pool lives in memory only. The pool operations are
-// serialised by one mutex and may be called from any thread.
+// serialised by one mutex and may be called from any thread; the mutex is never held while a
+// statement runs or waits for the connection, so a code is taken before a batch opens and given
+// back after it has ended.
 class AppointmentManager : public Keel::CNoncopyable {
 public:
     // Rebuilds the pool: every value 0 to 9999 except the codes stored in the table.
@@ -84,14 +93,19 @@ public:
     // out twice.
     void releaseAuthCode(const std::string& authCode);
 
-    void addAppointments(const std::vector<AppointmentInfo>& rows);
+    bool addAppointments(const std::vector<AppointmentInfo>& rows);
     void queryAppointments(std::vector<AppointmentInfo>& rows);
     void queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
-    void modifyAppointment(const AppointmentInfo& row);
-    // Deletes the appointments with these ids and gives their codes back to the pool; the code
-    // of a row that could not be deleted stays out of the pool.
-    void deleteAppointments(const std::vector<std::string>& appointmentIds);
-    void deleteAppointmentByAuthCode(const std::string& authCode);
+    bool modifyAppointment(const AppointmentInfo& row);
+    // What else a deletion writes in its batch, given the ids that had an appointment row; false
+    // undoes the whole batch.
+    using AlsoInBatch = std::function<bool(const std::set<std::string>& found)>;
+    // Reads the codes of these ids and deletes their rows in one batch, with what `alsoInBatch`
+    // writes; once that batch has committed, the codes of the rows it deleted go back to the
+    // pool. True when it committed. A row that was not deleted (gone already, or the batch failed)
+    // frees nothing, so two deletions of one appointment free its code once.
+    bool deleteAppointments(const std::vector<std::string>& appointmentIds, const AlsoInBatch& alsoInBatch = nullptr);
+    bool deleteAppointmentByAuthCode(const std::string& authCode);
     void queryAuthCodes(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
 
 private:

@@ -1,10 +1,12 @@
 #include "DatabaseSession/VisitorRecordSession.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/RowColumns.h"
+#include "DatabaseSession/SessionBatch.h"
 #include "JSONStruct/StringConvert.h"
 
 namespace visitorserver {
@@ -115,8 +117,9 @@ private:
     std::string text_;
 };
 
-// One time range of the page filter: only with both ends; the end is inclusive to one second
-// after it, computed by the database.
+// One time range of the page filter: only with both ends. The end takes in its whole second:
+// the bound is the end's date and time one second later, followed by the end's own rest (its
+// zone offset), so that the comparison stays in the zone the texts are written in.
 void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char* column, const std::string& begin,
                   const std::string& end)
 {
@@ -124,8 +127,10 @@ void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char
         return;
     }
     const std::string name(column);
-    where.add("(" + name + " >= ? AND " + name + " <= strftime('%Y-%m-%dT%H:%M:%S', datetime(?, '+1 second')))");
+    where.add("(" + name + " >= ? AND " + name +
+              " < strftime('%Y-%m-%dT%H:%M:%S', substr(?, 1, 19), '+1 second') || substr(?, 20))");
     params.push_back(begin);
+    params.push_back(end);
     params.push_back(end);
 }
 
@@ -146,18 +151,21 @@ std::string pageFilter(const VisitorRecordCondition& condition, RowKit::CSQLite3
     return where.text();
 }
 
-void runUpdate(const Info& row, const std::vector<const char*>& columns, const char* key)
+bool runUpdate(const Info& row, const std::vector<const char*>& columns, const char* key)
 {
     RowKit::CSQLite3Params params;
     const std::string sql = kColumns.updateOf(row, columns, key, params);
-    database().execute(sql, params);
+    return database().execute(sql, params);
 }
 
-// The smallest number from 1000000000 upward that is not among `taken`.
-std::string smallestFree(const std::vector<int32_t>& taken)
+constexpr int64_t kFirstCardNo = 1000000000;
+constexpr int64_t kFirstEmployeeNo = 1000010000;  // above 1000000000 + any appointment code
+
+// The smallest number from `first` upward that is not among `taken`.
+std::string smallestFree(const std::vector<int32_t>& taken, int64_t first)
 {
     const std::unordered_set<int64_t> values(taken.begin(), taken.end());
-    int64_t number = 1000000000;
+    int64_t number = first;
     while (values.count(number) != 0) {
         ++number;
     }
@@ -166,19 +174,18 @@ std::string smallestFree(const std::vector<int32_t>& taken)
 
 }  // namespace
 
-void VisitorRecordSession::insert(const VisitorRecordInfo& row)
+bool VisitorRecordSession::insert(const VisitorRecordInfo& row)
 {
     RowKit::CSQLite3Params params;
     const std::string sql = kColumns.insertOf(row, params);
-    database().execute(sql, params);
+    return database().execute(sql, params);
 }
 
-void VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
+bool VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
 {
-    CDatabaseConn::CBatch batch(database());
-    for (const VisitorRecordInfo& row : rows) {
-        insert(row);
-    }
+    return writeInOneBatch([&] {
+        return std::all_of(rows.begin(), rows.end(), [](const VisitorRecordInfo& row) { return insert(row); });
+    });
 }
 
 void VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& visitorRecordId)
@@ -190,9 +197,9 @@ void VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& 
     }
 }
 
-void VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
+bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
 {
-    database().execute("UPDATE VisitorRecord SET DownloadResult = ? WHERE VisitorRecordID = ?",
+    return database().execute("UPDATE VisitorRecord SET DownloadResult = ? WHERE VisitorRecordID = ?",
                        {result, visitorRecordId});
 }
 
@@ -207,18 +214,18 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
     }
 }
 
-void VisitorRecordSession::updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
+bool VisitorRecordSession::updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                                 const std::string& time)
 {
-    database().execute("UPDATE VisitorRecord SET RegisterStatus = ?, UpdateTime = ?, LeaveTime = ? "
+    return database().execute("UPDATE VisitorRecord SET RegisterStatus = ?, UpdateTime = ?, LeaveTime = ? "
                        "WHERE VisitorRecordID = ?",
                        {status, time, time, visitorRecordId});
 }
 
-void VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecordId,
+bool VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecordId,
                                                  const std::string& accessGroupGuid)
 {
-    database().execute("UPDATE VisitorRecord SET AccessGroupGuid = ? WHERE VisitorRecordID = ?",
+    return database().execute("UPDATE VisitorRecord SET AccessGroupGuid = ? WHERE VisitorRecordID = ?",
                        {accessGroupGuid, visitorRecordId});
 }
 
@@ -246,9 +253,8 @@ void VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const
 {
     RowKit::CSQLite3Params params;
     const std::string where = pageFilter(condition, params);
-    // The offset in 64 bits, so that a far page number cannot wrap round to an earlier page.
-    params.push_back((static_cast<int64_t>(condition.pageNo) - 1) * condition.pageSize);
-    params.push_back(condition.pageSize);
+    params.push_back(pageOffset(condition.pageNo, condition.pageSize));
+    params.push_back(boundedPageSize(condition.pageSize));
     queryRows(rows, "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params);
 }
 
@@ -294,13 +300,14 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
     queryRows(rows, "SELECT* FROM VisitorRecord" + where.text(), params);
 }
 
-void VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)
+bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)
 {
     CDatabaseConn& db = database();
-    CDatabaseConn::CBatch batch(db);
-    for (const std::string& id : visitorRecordIds) {
-        db.execute("DELETE FROM VisitorRecord WHERE VisitorRecordID = ?", {id});
-    }
+    return writeInOneBatch([&] {
+        return std::all_of(visitorRecordIds.begin(), visitorRecordIds.end(), [&](const std::string& id) {
+            return db.execute("DELETE FROM VisitorRecord WHERE VisitorRecordID = ?", {id});
+        });
+    });
 }
 
 void VisitorRecordSession::queryAllCardNo(std::vector<int32_t>& cardNos)
@@ -328,51 +335,56 @@ void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)
     queryNumbers(employeeNos, "EmployeeNo", "SELECT EmployeeNo FROM VisitorRecord ORDER BY AuthCode DESC;");
 }
 
-void VisitorRecordSession::update(const VisitorRecordInfo& row)
+bool VisitorRecordSession::update(const VisitorRecordInfo& row)
 {
     if (!row.VisitorRecordID.empty()) {
-        runUpdate(row, kUpdateByIdColumns, "VisitorRecordID");
-    } else if (!row.AuthCode.empty()) {
+        return runUpdate(row, kUpdateByIdColumns, "VisitorRecordID");
+    }
+    if (!row.AuthCode.empty()) {
         std::vector<const char*> columns = kUpdateByUuidColumns;
         columns.push_back("Uuid");
-        runUpdate(row, columns, "AuthCode");
-    } else if (!row.Uuid.empty()) {
-        runUpdate(row, kUpdateByUuidColumns, "Uuid");
+        return runUpdate(row, columns, "AuthCode");
     }
+    if (!row.Uuid.empty()) {
+        return runUpdate(row, kUpdateByUuidColumns, "Uuid");
+    }
+    return true;  // no key: nothing to write
 }
 
-void VisitorRecordSession::updateState(const VisitorRecordInfo& row)
+bool VisitorRecordSession::updateState(const VisitorRecordInfo& row)
 {
     if (!row.VisitorRecordID.empty()) {
-        runUpdate(row, kStateByIdColumns, "VisitorRecordID");
-    } else if (!row.Uuid.empty()) {
-        runUpdate(row, kStateByUuidColumns, "Uuid");
+        return runUpdate(row, kStateByIdColumns, "VisitorRecordID");
     }
+    if (!row.Uuid.empty()) {
+        return runUpdate(row, kStateByUuidColumns, "Uuid");
+    }
+    return true;  // no key: nothing to write
 }
 
-void VisitorRecordManager::addVisitorRecord(const VisitorRecordInfo& row)
+bool VisitorRecordManager::addVisitorRecord(const VisitorRecordInfo& row)
 {
-    VisitorRecordSession::insert(row);
+    return VisitorRecordSession::insert(row);
 }
 
-void VisitorRecordManager::addVisitorRecords(const std::vector<VisitorRecordInfo>& rows)
+bool VisitorRecordManager::addVisitorRecords(const std::vector<VisitorRecordInfo>& rows)
 {
-    VisitorRecordSession::insertList(rows);
+    return VisitorRecordSession::insertList(rows);
 }
 
-void VisitorRecordManager::modifyVisitorRecord(const VisitorRecordInfo& row)
+bool VisitorRecordManager::modifyVisitorRecord(const VisitorRecordInfo& row)
 {
-    VisitorRecordSession::update(row);
+    return VisitorRecordSession::update(row);
 }
 
-void VisitorRecordManager::updateVisitorRecordStatus(const VisitorRecordInfo& row)
+bool VisitorRecordManager::updateVisitorRecordStatus(const VisitorRecordInfo& row)
 {
-    VisitorRecordSession::updateState(row);
+    return VisitorRecordSession::updateState(row);
 }
 
-void VisitorRecordManager::deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds)
+bool VisitorRecordManager::deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds)
 {
-    VisitorRecordSession::removeList(visitorRecordIds);
+    return VisitorRecordSession::removeList(visitorRecordIds);
 }
 
 std::string VisitorRecordManager::queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status)
@@ -389,14 +401,14 @@ std::string newCardNo()
 {
     std::vector<int32_t> cardNos;
     VisitorRecordSession::queryAllCardNo(cardNos);
-    return smallestFree(cardNos);
+    return smallestFree(cardNos, kFirstCardNo);
 }
 
 std::string newEmployeeNo()
 {
     std::vector<int32_t> employeeNos;
     VisitorRecordSession::queryAllEmployeeNo(employeeNos);
-    return smallestFree(employeeNos);
+    return smallestFree(employeeNos, kFirstEmployeeNo);
 }
 
 }  // namespace visitorserver

@@ -56,11 +56,11 @@ struct VisitorRecordCondition {
     std::string name;            // part of Name (LIKE: ASCII case ignored, % and _ are wildcards)
     std::string registerStatus;  // RegisterStatus equal to it; "All" filters nothing
     std::string visitBeginTime;
-    std::string visitEndTime;  // inclusive: VisitTime up to one second after it
+    std::string visitEndTime;  // inclusive: VisitTime before one second after it, in its own zone offset
     std::string leaveBeginTime;
-    std::string leaveEndTime;  // inclusive: LeaveTime up to one second after it
-    int32_t pageSize = 0;
-    int32_t pageNo = 0;      // from 1
+    std::string leaveEndTime;  // inclusive: LeaveTime before one second after it, in its own zone offset
+    int32_t pageSize = 0;    // 0 to kMaxPageSize (SessionBatch.h); outside, cut to that range
+    int32_t pageNo = 0;      // from 1; below 1 reads page 1
     std::string sortRole;    // not used by the queries
     bool descending = false;  // not used by the queries
 };
@@ -81,24 +81,24 @@ struct VisitorSearchCondition {
 using OverdueVisitorList = std::vector<std::pair<std::string, std::string>>;
 
 // The statements of table VisitorRecord, on the shared connection. Stateless and lock-free;
-// outside values are bound, never part of a statement's text. A database failure is absorbed:
-// a write changes nothing, a read gives no rows (empty text, 0, false). Lists are the caller's:
+// outside values are bound, never part of a statement's text. A write gives true only when it was
+// stored; a failed read gives no rows (empty text, 0, false). Lists are the caller's:
 // functions append and never clear them. Unless a query says otherwise, rows come in the order
 // the database returns them.
 class VisitorRecordSession {
 public:
-    static void insert(const VisitorRecordInfo& row);
-    // All rows in one batch, in list order.
-    static void insertList(const std::vector<VisitorRecordInfo>& rows);
+    static bool insert(const VisitorRecordInfo& row);
+    // All rows in one batch, in list order; on a failure none is stored.
+    static bool insertList(const std::vector<VisitorRecordInfo>& rows);
     // Reads the first row with that id into `row`; leaves `row` as it was when there is none.
     static void queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
-    static void updateDownloadResult(const std::string& visitorRecordId, int32_t result);
+    static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
     // Rows "registered" or "notRegister" whose AppointmentLeaveTime is at most `time` (texts).
     static void queryOverdue(OverdueVisitorList& list, const std::string& time);
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
-    static void updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
+    static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                      const std::string& time);
-    static void updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
+    static bool updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
     // True when a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
     static bool isAccessGroupUsed(const std::string& accessGroupGuid);
     // VisitorRecordID of the first row with that code and status; empty when there is none.
@@ -109,8 +109,8 @@ public:
     static int32_t queryCount(const VisitorRecordCondition& condition);
     // Every row the condition selects; an empty condition selects every row.
     static void search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
-    // Deletes the rows with these ids, in one batch.
-    static void removeList(const std::vector<std::string>& visitorRecordIds);
+    // Deletes the rows with these ids, in one batch; on a failure none is deleted.
+    static bool removeList(const std::vector<std::string>& visitorRecordIds);
     // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
     static void queryAllCardNo(std::vector<int32_t>& cardNos);
     // EmployeeNo, respectively VisitorRecordID, of the first row with that uuid; empty when none.
@@ -122,21 +122,21 @@ public:
     static void queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
     // Writes the row over the stored rows with its VisitorRecordID, else with its AuthCode, else
     // with its Uuid; nothing when all three are empty. The columns written depend on the key.
-    static void update(const VisitorRecordInfo& row);
+    static bool update(const VisitorRecordInfo& row);
     // By VisitorRecordID: State, LeaveTime, UpdateTime, RegisterStatus. Else by Uuid: the
     // terminal's data (not VisitReasonID, EmployeeNo, CardNo). Nothing when both are empty.
-    static void updateState(const VisitorRecordInfo& row);
+    static bool updateState(const VisitorRecordInfo& row);
 };
 
 // The visitor-record facade: Keel::CSingleton<VisitorRecordManager>::Instance(). Holds no state;
 // each method forwards to VisitorRecordSession.
 class VisitorRecordManager : public Keel::CNoncopyable {
 public:
-    void addVisitorRecord(const VisitorRecordInfo& row);
-    void addVisitorRecords(const std::vector<VisitorRecordInfo>& rows);
-    void modifyVisitorRecord(const VisitorRecordInfo& row);
-    void updateVisitorRecordStatus(const VisitorRecordInfo& row);
-    void deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds);
+    bool addVisitorRecord(const VisitorRecordInfo& row);
+    bool addVisitorRecords(const std::vector<VisitorRecordInfo>& rows);
+    bool modifyVisitorRecord(const VisitorRecordInfo& row);
+    bool updateVisitorRecordStatus(const VisitorRecordInfo& row);
+    bool deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds);
     std::string queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status);
     void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
 
@@ -146,9 +146,10 @@ private:
     ~VisitorRecordManager() = default;
 };
 
-// The smallest card number, respectively employee number, from 1000000000 upward that no stored
-// visitor record holds, in decimal. Nothing is reserved: a number is taken once a row holding it
-// is stored.
+// The smallest card number from 1000000000 upward, respectively employee number from 1000010000
+// upward, that no stored visitor record holds, in decimal. Employee numbers start above
+// 1000000000 + 9999, the numbers of the appointments' visitors (1000000000 + their code), so the
+// two never collide. Nothing is reserved: a number is taken once a row holding it is stored.
 std::string newCardNo();
 std::string newEmployeeNo();
 

@@ -12,8 +12,9 @@ namespace visitorserver {
 // No state; any thread. One per process: Keel::CSingleton<CVisitorRecordLogic>::Instance().
 class CVisitorRecordLogic : public Keel::CNoncopyable {
 public:
-    // One filtered page of visitor records and the number of all that match; a body that is not
-    // the condition is answered 31-7 "Parse Json Failed.".
+    // One filtered page of visitor records and the number of all that match; the page number and
+    // size are bounded as the paged reads bound them (SessionBatch.h) and answered as read. A body
+    // that is not the condition is answered 31-7 "Parse Json Failed.".
     void queryVisitorRecord(std::string& reply, const std::string& body);
     // The download failures of the visitor record `guid`.
     void queryVisitorErrorRecord(std::string& reply, const std::string& guid);

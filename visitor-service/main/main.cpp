@@ -7,7 +7,9 @@
 
 #include "App/Application.h"
 #include "App/ExitWindow.h"
+#include "Communication/Cmd/CmdManager.h"
 #include "CommonMethod/UserDataPath.h"
+#include "Logic/ServiceRouteHandlers.h"
 #include "blackbox/Blackbox.h"
 #include "keel/CodePage.h"
 #include "keel/FileUtil.h"
@@ -52,6 +54,9 @@ int main(int argc, char** argv)
     LOG_INFO("ExeDir Init Success.");
 
     std::future<void> blackbox = std::async(std::launch::async, blackboxInit);
+
+    // The routes are answered by the service's own handlers.
+    Keel::CSingleton<visitorserver::CCmdManager>::Instance().setHandlers(&visitorserver::serviceRouteHandlers());
 
     visitorserver::CApplication app(argc, argv);
     const bool started = app.init();

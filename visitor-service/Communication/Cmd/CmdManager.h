@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
 
 #include "Communication/Cmd/LpcCmd.h"
+#include "Communication/Cmd/RouteHandlers.h"
 #include "ipcbridge/LPCData.h"
 #include "keel/Singleton.h"
 
@@ -29,6 +31,12 @@ public:
     void initLpcMap();
     // Empties the route and method tables; later calls find no entry and get no reply.
     void clear();
+
+    // The handlers that the routes call (not owned; they must outlive every dispatch). Set before
+    // the first dispatch, by the program or a test. Without handlers a route answers the route
+    // error reply (31-3 "param input error").
+    void setHandlers(IRouteHandlers* handlers) { handlers_.store(handlers); }
+    IRouteHandlers* handlers() const { return handlers_.load(); }
 
     // Runs call through the route of url (or the operation of the IPC method) and, when the call
     // wants one, sends the reply. False, with nothing sent, when the url or method has no entry
@@ -75,6 +83,7 @@ private:
     std::unordered_map<std::string, Callback> httpMap;
     std::unordered_map<std::string, Callback> lpcMap;
     std::unordered_map<std::string, std::string> permissionCodes;
+    std::atomic<IRouteHandlers*> handlers_{nullptr};
 };
 
 // The permission code of an item: the four flags at bits 30 to 27, first number from bit 19,

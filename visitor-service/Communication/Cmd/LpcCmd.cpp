@@ -17,12 +17,6 @@
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/RegistrationRecords.h"
-#include "Logic/AccessPointGroupLogic.h"
-#include "Logic/AppointmentLogic.h"
-#include "Logic/BasicSettingLogic.h"
-#include "Logic/PermissionLogic.h"
-#include "Logic/VisitorConfigTaskManager.h"
-#include "Logic/VisitorRecordLogic.h"
 #include "keel/CodePage.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
@@ -49,6 +43,19 @@ T& instance()
 std::string routeError()
 {
     return makeReturnString(cmdcode::kRouteParamError, cmdcode::kParamInputError);
+}
+
+// Answers through the command manager's handlers: `call` runs on them and fills text; without
+// handlers text is the route error reply.
+template <class Call>
+void answer(std::string& text, Call call)
+{
+    IRouteHandlers* handlers = instance<CCmdManager>().handlers();
+    if (handlers != nullptr) {
+        call(*handlers);
+    } else {
+        text = routeError();
+    }
 }
 
 // A folder named by the framework is used only when it is an absolute, normalised path without
@@ -121,13 +128,13 @@ void CLpcCmd::appointment()
     std::string text;
     switch (getMethodType()) {
     case METHOD_POST:
-        instance<CAppointmentLogic>().addAppointment(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.addAppointment(text, call->body); });
         break;
     case METHOD_POST_GET:
-        instance<CAppointmentLogic>().queryAppointment(text);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.queryAppointment(text); });
         break;
     case METHOD_POST_DELETE:
-        instance<CAppointmentLogic>().deleteAppointment(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.deleteAppointment(text, call->body); });
         break;
     default:
         text = routeError();
@@ -140,7 +147,7 @@ void CLpcCmd::appointmentWithGuid()
     std::string text;
     const std::string guid = firstPathGuid();
     if (!guid.empty() && getMethodType() == METHOD_POST) {
-        instance<CAppointmentLogic>().modifyAppointment(text, call->body, guid);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.modifyAppointment(text, call->body, guid); });
     } else {
         text = routeError();
     }
@@ -151,7 +158,7 @@ void CLpcCmd::appointmentByCondition()
 {
     std::string text;
     if (getMethodType() == METHOD_POST_GET) {
-        instance<CAppointmentLogic>().queryAppointmentByCondition(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.queryAppointmentByCondition(text, call->body); });
     } else {
         text = routeError();
     }
@@ -163,10 +170,10 @@ void CLpcCmd::basicSetting()
     std::string text;
     switch (getMethodType()) {
     case METHOD_POST:
-        instance<CBasicSettingLogic>().setBasicSetting(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.setBasicSetting(text, call->body); });
         break;
     case METHOD_POST_GET:
-        instance<CBasicSettingLogic>().getBasicSetting(text);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.getBasicSetting(text); });
         break;
     default:
         text = routeError();
@@ -179,13 +186,13 @@ void CLpcCmd::accessPointGroup()
     std::string text;
     switch (getMethodType()) {
     case METHOD_POST:
-        instance<CAccessPointGroupLogic>().addAccessPointGroup(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.addAccessPointGroup(text, call->body); });
         break;
     case METHOD_POST_GET:
-        instance<CAccessPointGroupLogic>().queryAccessPointGroup(text);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.queryAccessPointGroup(text); });
         break;
     case METHOD_POST_DELETE:
-        instance<CAccessPointGroupLogic>().deleteAccessPointGroup(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.deleteAccessPointGroup(text, call->body); });
         break;
     default:
         text = routeError();
@@ -198,7 +205,7 @@ void CLpcCmd::accessPointGroupWithGuid()
     std::string text;
     const std::string guid = firstPathGuid();
     if (!guid.empty() && getMethodType() == METHOD_POST) {
-        instance<CAccessPointGroupLogic>().modifyAccessPointGroup(text, call->body, guid);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.modifyAccessPointGroup(text, call->body, guid); });
     } else {
         text = routeError();
     }
@@ -209,7 +216,7 @@ void CLpcCmd::visitorRecord()
 {
     std::string text;
     if (getMethodType() == METHOD_POST_GET) {
-        instance<CVisitorRecordLogic>().queryVisitorRecord(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.queryVisitorRecord(text, call->body); });
     } else {
         text = routeError();
     }
@@ -221,7 +228,7 @@ void CLpcCmd::visitorErrorRecord()
     std::string text;
     const std::string guid = firstPathGuid();
     if (!guid.empty() && getMethodType() == METHOD_POST_GET) {
-        instance<CVisitorRecordLogic>().queryVisitorErrorRecord(text, guid);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.queryVisitorErrorRecord(text, guid); });
     } else {
         text = routeError();
     }
@@ -232,7 +239,7 @@ void CLpcCmd::visitorDownloadFailedRecord()
 {
     std::string text;
     if (getMethodType() == METHOD_POST_GET) {
-        instance<CVisitorRecordLogic>().queryDownloadFailedRecord(text);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.queryDownloadFailedRecord(text); });
     } else {
         text = routeError();
     }
@@ -244,7 +251,7 @@ void CLpcCmd::visitorRight()
     std::string text;
     const int method = getMethodType();
     if (method == METHOD_POST || method == METHOD_POST_GET) {
-        instance<VisitorConfigTaskManager>().setRightConfig(text);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.setRightConfig(text); });
     } else {
         text = routeError();
     }
@@ -255,7 +262,7 @@ void CLpcCmd::permission()
 {
     std::string text;
     if (getMethodType() == METHOD_POST) {
-        instance<CPermissionLogic>().downloadPermission(text, call->body);
+        answer(text, [&](IRouteHandlers& handlers) { handlers.downloadPermission(text, call->body); });
     } else {
         text = routeError();
     }

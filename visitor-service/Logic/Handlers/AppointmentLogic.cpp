@@ -2,13 +2,17 @@
 
 #include <ctime>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/BasicSettingSession.h"
+#include "DatabaseSession/SessionBatch.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AppointmentRecords.h"
 #include "JSONStruct/StringConvert.h"
+#include "Communication/Cmd/LpcCmd.h"
 #include "Logic/Handlers/RequestFrame.h"
 #include "keel/GuidUtil.h"
 #include "keel/TimeUtil.h"
@@ -110,6 +114,18 @@ std::shared_ptr<protocol::QueryAppointmentResultList> toResultList(const std::ve
     return list;
 }
 
+// A write the database did not store: the one database-failure reply of the service's routes.
+void answerNotStored(std::string& reply)
+{
+    reply = makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
+}
+
+// A modification or deletion of an id that has no appointment row.
+void answerNotFound(std::string& reply)
+{
+    reply = makeReturnString(handler::kCheckRefused, std::string(handler::kCheckRefusedMsg) + "appointment not found");
+}
+
 }  // namespace
 
 void CAppointmentLogic::addAppointment(std::string& reply, const std::string& body)
@@ -118,6 +134,7 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
     if (!handler::readRequest(reply, request, body)) {
         return;
     }
+    // The codes are taken before the batch opens and given back when it did not commit.
     auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
     std::vector<AppointmentInfo> rows;
     std::vector<VisitorRecordInfo> records;
@@ -138,8 +155,17 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
         record.EmployeeNo = intToString(kEmployeeNoBase + (row.AuthCode.empty() ? 0 : stringToInt(row.AuthCode)));
         records.push_back(std::move(record));
     }
-    Keel::CSingleton<VisitorRecordManager>::Instance().addVisitorRecords(records);
-    appointments.addAppointments(rows);
+    const bool stored = writeInOneBatch([&] {
+        return Keel::CSingleton<VisitorRecordManager>::Instance().addVisitorRecords(records) &&
+               appointments.addAppointments(rows);
+    });
+    if (!stored) {
+        for (const AppointmentInfo& row : rows) {
+            appointments.releaseAuthCode(row.AuthCode);
+        }
+        answerNotStored(reply);
+        return;
+    }
     handler::answerSuccess(reply, data);
 }
 
@@ -157,14 +183,14 @@ void CAppointmentLogic::queryAppointmentByCondition(std::string& reply, const st
         return;
     }
     AppointmentPage page;
-    page.pageSize = request.pageSize;
-    page.pageNo = request.pageNo;
+    page.pageSize = boundedPageSize(request.pageSize);
+    page.pageNo = boundedPageNo(request.pageNo);
     std::vector<AppointmentInfo> rows;
     Keel::CSingleton<AppointmentManager>::Instance().queryAppointmentPage(rows, page);
     auto list = toResultList(rows);
     list->total = AppointmentSession::queryCount();  // the whole table: this route has no filter
-    list->pageNo = request.pageNo;
-    list->pageSize = request.pageSize;
+    list->pageNo = page.pageNo;  // the page that was read
+    list->pageSize = page.pageSize;
     handler::answerSuccess(reply, list);
 }
 
@@ -176,11 +202,24 @@ void CAppointmentLogic::modifyAppointment(std::string& reply, const std::string&
     }
     AppointmentInfo row = toAppointmentRow(request);
     row.AppointmentID = guid;  // the path names the appointment; the body's "guid" is not used
-    Keel::CSingleton<AppointmentManager>::Instance().modifyAppointment(row);
-    // Written by its id, the record is back to "notRegister" with its terminal data (visit time,
-    // face, employee and card numbers, uuid, credential kinds) cleared; its code stays.
-    Keel::CSingleton<VisitorRecordManager>::Instance().modifyVisitorRecord(toVisitorRecord(row));
-    handler::answerSuccess(reply);
+    bool looked = false;
+    bool found = false;
+    const bool stored = writeInOneBatch([&] {
+        std::vector<std::pair<std::string, std::string>> existing;
+        looked = AppointmentSession::queryIdsAndAuthCodes(existing, {guid});
+        found = !existing.empty();
+        // Written by its id, the record is back to "notRegister" with its terminal data (visit
+        // time, face, employee and card numbers, uuid, credential kinds) cleared; its code stays.
+        return looked && found && Keel::CSingleton<AppointmentManager>::Instance().modifyAppointment(row) &&
+               Keel::CSingleton<VisitorRecordManager>::Instance().modifyVisitorRecord(toVisitorRecord(row));
+    });
+    if (stored) {
+        handler::answerSuccess(reply);
+    } else if (looked && !found) {
+        answerNotFound(reply);
+    } else {
+        answerNotStored(reply);
+    }
 }
 
 void CAppointmentLogic::deleteAppointment(std::string& reply, const std::string& body)
@@ -189,9 +228,24 @@ void CAppointmentLogic::deleteAppointment(std::string& reply, const std::string&
     if (!handler::readRequest(reply, request, body)) {
         return;
     }
-    Keel::CSingleton<AppointmentManager>::Instance().deleteAppointments(request.appointmentIDList);
-    Keel::CSingleton<VisitorRecordManager>::Instance().deleteVisitorRecord(request.appointmentIDList);
-    handler::answerSuccess(reply);
+    const std::vector<std::string>& ids = request.appointmentIDList;
+    bool looked = false;
+    bool allFound = false;
+    // The appointments and their visitor records go in one batch, and only when every listed id
+    // has an appointment; the codes of the deleted rows are free once the batch has committed.
+    const bool deleted = Keel::CSingleton<AppointmentManager>::Instance().deleteAppointments(
+        ids, [&](const std::set<std::string>& found) {
+            looked = true;
+            allFound = found == std::set<std::string>(ids.begin(), ids.end());
+            return allFound && Keel::CSingleton<VisitorRecordManager>::Instance().deleteVisitorRecord(ids);
+        });
+    if (deleted) {
+        handler::answerSuccess(reply);
+    } else if (looked && !allFound) {
+        answerNotFound(reply);
+    } else {
+        answerNotStored(reply);
+    }
 }
 
 }  // namespace visitorserver

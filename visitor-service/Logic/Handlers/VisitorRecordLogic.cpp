@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/SessionBatch.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/PermissionRecords.h"
@@ -96,8 +97,8 @@ void CVisitorRecordLogic::queryVisitorRecord(std::string& reply, const std::stri
     condition.visitEndTime = request.visitEndTime;
     condition.leaveBeginTime = request.leaveBeginTime;
     condition.leaveEndTime = request.leaveEndTime;
-    condition.pageSize = request.pageSize;
-    condition.pageNo = request.pageNo;
+    condition.pageSize = boundedPageSize(request.pageSize);
+    condition.pageNo = boundedPageNo(request.pageNo);
     condition.sortRole = request.sortRole;
     condition.descending = request.descending;
 
@@ -106,8 +107,8 @@ void CVisitorRecordLogic::queryVisitorRecord(std::string& reply, const std::stri
     auto data = toResultList(rows);
     auto& page = data->queryVisitorRecordResultList;
     page.total = VisitorRecordSession::queryCount(condition);
-    page.pageNo = request.pageNo;
-    page.pageSize = request.pageSize;
+    page.pageNo = condition.pageNo;  // the page that was read
+    page.pageSize = condition.pageSize;
     handler::answerSuccess(reply, data);
 }
 
