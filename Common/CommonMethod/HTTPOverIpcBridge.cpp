@@ -96,6 +96,12 @@ bool CHTTPOverIpcBridge::request(courier::RspInfos& rsp, const courier::RequestP
                  protocol::logExcerpt(rsp.body).c_str());
         return false;
     }
+    if (!result.codeReadable) {
+        Keel::Error::SetLastError(courier::kUnexplainedFailure);
+        LOG_WARN("Failed to request [url-%s]. The reply's code is unreadable. [body-%s].", url,
+                 protocol::logExcerpt(rsp.body).c_str());
+        return false;
+    }
     if (result.code.second != 0) {
         Keel::Error::SetLastError(result.code);
         LOG_WARN("Failed to request [url-%s]. [error-%d-%d].", url, result.code.first, result.code.second);

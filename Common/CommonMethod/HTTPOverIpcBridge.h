@@ -30,7 +30,9 @@ public:
     // set, three attempts in all. On an answer, rsp gets its body and its "Content-Type",
     // "Range" and "Content-Range" headers. False, with Keel::Error's last error:
     // (67, IPC error) when no answer came; (1, 7) when a non-empty reply of content type
-    // courier::kJsonContentType does not parse; the reply's code when its second number is not 0.
+    // courier::kJsonContentType does not parse; courier::kUnexplainedFailure when its "code" is
+    // not a text of two numbers joined by "-"; the reply's code when its second number is not 0.
+    // A JSON reply without "code" is a success.
     bool request(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry) override;
 
 private:

@@ -149,6 +149,12 @@ bool sendTypedRequest(RequestKind kind, const protocol::IInboundData& request,
                  protocol::logExcerpt(rsp.body).c_str());
         return fail(row, code);
     }
+    if (!envelope.codeReadable) {
+        Keel::Error::SetLastError(kUnexplainedFailure);
+        LOG_WARN("Failed to read the reply of [url-%s]. [body-%s].", row.path,
+                 protocol::logExcerpt(rsp.body).c_str());
+        return fail(row, code);
+    }
     if (envelope.code.second != 0) {
         Keel::Error::SetLastError(envelope.code);
         LOG_WARN("Failed to request [url-%s]. [error-%d-%d].", row.path, envelope.code.first,

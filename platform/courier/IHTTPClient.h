@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "keel/Error.h"
+
 // The HTTP-style transport of the communication layer: the layer builds one RequestParams per
 // typed request and hands it to the IHTTPClient it was given at CourierInit.
 namespace courier {
@@ -12,6 +14,11 @@ typedef std::map<std::string, std::string> HttpHeaders;
 // The content type of a JSON reply whose result code the client judges, exactly as written
 // (UTF-8 between two double quotes).
 constexpr const char kJsonContentType[] = "application/json; charset=\"UTF-8\"";
+
+// The code of a failure that came without a usable reason (a client that failed and left a
+// success code behind, a reply whose code cannot be read): a failed request never reports a code
+// whose second number is 0.
+const Keel::Error::ErrorCode kUnexplainedFailure(67, 1000);
 
 // One HTTP-style request.
 struct RequestParams {

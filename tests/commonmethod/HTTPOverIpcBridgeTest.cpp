@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "JSONStruct/LogExcerpt.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcTestKit.h"
 #include "keel/Error.h"
@@ -188,6 +189,12 @@ TEST(HTTPOverIpcBridge, JudgesTheCodeOfExactlyJsonReplies)
         {"failure code", kJson, "{\"code\": \"2-7\", \"msg\": \"busy\"}", false, {2, 7}},
         {"only the second number decides", kJson, "{\"code\": \"5-0\"}", true, {}},
         {"no code is success", kJson, "{\"msg\": \"x\"}", true, {}},
+        {"a code that is a number", kJson, "{\"code\": 0}", false, {67, 1000}},
+        {"a code that is null", kJson, "{\"code\": null}", false, {67, 1000}},
+        {"a code of one number", kJson, "{\"code\": \"0\"}", false, {67, 1000}},
+        {"a code of three numbers", kJson, "{\"code\": \"0-0-0\"}", false, {67, 1000}},
+        {"a code of words", kJson, "{\"code\": \"ok-fine\"}", false, {67, 1000}},
+        {"an empty code", kJson, "{\"code\": \"\"}", false, {67, 1000}},
         {"bad JSON", kJson, "{\"code\": ", false, {1, 7}},
         {"JSON without the charset is not judged", "application/json", "{\"code\": \"2-7\"}", true, {}},
         {"another spelling of the charset is not judged", "application/json; charset=\"utf-8\"",
@@ -214,6 +221,10 @@ TEST(HTTPOverIpcBridge, JudgesTheCodeOfExactlyJsonReplies)
         }
         if (row.lastError == Keel::Error::ErrorCode(2, 7)) {
             EXPECT_TRUE(log.has(LogLevel::Warn, "Failed to request [url-/x]. [error-2-7]."));
+        }
+        if (row.lastError == Keel::Error::ErrorCode(67, 1000)) {
+            EXPECT_TRUE(log.has(LogLevel::Warn, "Failed to request [url-/x]. The reply's code is unreadable. [body-" +
+                                                    protocol::logExcerpt(row.body) + "]."));
         }
     }
 }

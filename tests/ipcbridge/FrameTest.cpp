@@ -61,8 +61,18 @@ TEST(IpcFrame, MalformedPayloadsAreRejected)
     longText[11] = 100;  // text1 claims more bytes than follow
     std::string manyHeaders = good;
     manyHeaders[19] = 100;  // more headers than the bytes could hold
+    // Headers are written in key order, each key once.
+    const ipcbridge::LPCHeaders twoHeaders{{"k", "v"}, {"m", "v"}};
+    const std::string twoGood = Payload(EncodeFrame(FrameFields{FrameKind::Reply, 1, 2, 0, false, nullptr, nullptr,
+                                                                &twoHeaders, &body}));
+    std::string repeatedKey = twoGood;
+    repeatedKey[twoGood.find('m')] = 'k';
+    std::string keysOutOfOrder = twoGood;
+    keysOutOfOrder[twoGood.find('m')] = 'a';
     const Case cases[] = {
         {"empty", ""},
+        {"a header key twice", repeatedKey},
+        {"header keys out of order", keysOutOfOrder},
         {"cut short", good.substr(0, good.size() - 1)},
         {"trailing byte", good + "x"},
         {"unknown kind", badKind},

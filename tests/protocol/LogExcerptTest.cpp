@@ -79,6 +79,34 @@ const Case kCases[] = {
     {"empty text", "", ""},
 };
 
+// Broken texts whose masked value is not closed the way it was opened: each ends at once with
+// its excerpt.
+const Case kMalformedCases[] = {
+    {"array closed by a brace", R"("key":[})", R"("key":[})"},
+    {"array closed by a brace in an object", R"({"token":[ "a" , }, "n":1})", R"({"token":[ "***" , }, "n":1})"},
+    {"carried array closed by a brace", R"({"d":"{\"key\":[}"})", R"({"d":"{\"key\":[}"})"},
+    {"carried array of a string closed by a brace", R"({"d":"{\"key\":[\"a\"}"})",
+     R"({"d":"{\"key\":[\"***\"}"})"},
+    {"carried array holding a quote of a deeper level", R"({"d":"{\"key\":[\\\"x"})",
+     R"({"d":"{\"key\":[\\\"x"})"},
+    {"colon and no value", R"({"password":,"password":})", R"({"password":,"password":})"},
+    {"array cut off", R"({"cardNoList":["1",)", R"({"cardNoList":["***",)"},
+};
+
+// Every masked value a token of one character: the excerpt grows most, and stays bounded.
+TEST(LogExcerpt, ExcerptsOfTextsFullOfMaskedValuesStayBounded)
+{
+    std::string text = R"({"cardNoList":[)";
+    while (text.size() < 3 * kLogExcerptBytes) {
+        text += "7,";
+    }
+    const std::string excerpt = logExcerpt(text);
+    const size_t marker = excerpt.rfind("...(");
+    ASSERT_NE(marker, std::string::npos);
+    EXPECT_LE(marker, protocol::kLogExcerptMaxOutputBytes);
+    EXPECT_EQ(excerpt.substr(0, marker).find('7'), std::string::npos) << excerpt;
+}
+
 class Excerpts : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Excerpts, MaskAndBound) {
@@ -87,6 +115,10 @@ TEST_P(Excerpts, MaskAndBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LogExcerpt, Excerpts, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return recordtest::caseName(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(LogExcerptOfBrokenText, Excerpts, ::testing::ValuesIn(kMalformedCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return recordtest::caseName(info.param.name);
                          });

@@ -28,7 +28,7 @@ const BodyCase kBodies[] = {
     {"other root members are ignored", R"({"other":{"test":"x"},"templateTest":{"test":"c"}})",
      true, "c", nullptr},
     {"record value of another type keeps the record", R"({"templateTest":"just text"})", true,
-     "kept", nullptr},
+     "kept", "Failed to cJSON_GetObjectItem([templateTest]). Error info: [not an object]."},
     {"record under another key", R"({"templateTests":{"test":"x"}})", false, "kept",
      "Failed to cJSON_GetObjectItem([templateTest]). Error info: []."},
     {"root that is an array", R"([{"templateTest":{}}])", false, "kept",

@@ -19,6 +19,38 @@ Keel::Error::ErrorCode Str2ErrorCode(const std::string& text) {
                                   visitorserver::stringToInt(pieces[1]));
 }
 
+namespace {
+
+// Reads the decimal number of at most nine digits at text[at, end); false when it is not one.
+bool readNumber(const std::string& text, size_t at, size_t end, int32_t& number) {
+    if (at >= end || end - at > 9) {
+        return false;
+    }
+    int32_t value = 0;
+    for (size_t i = at; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    number = value;
+    return true;
+}
+
+}  // namespace
+
+bool ReadErrorCodeText(const std::string& text, Keel::Error::ErrorCode& code) {
+    const size_t dash = text.find('-');
+    int32_t first = 0;
+    int32_t second = 0;
+    if (dash == std::string::npos || !readNumber(text, 0, dash, first) ||
+        !readNumber(text, dash + 1, text.size(), second)) {
+        return false;
+    }
+    code = Keel::Error::ErrorCode(first, second);
+    return true;
+}
+
 std::string ErrorCode2Str(const Keel::Error::ErrorCode& code) {
     return visitorserver::intToString(code.first) + "-" + visitorserver::intToString(code.second);
 }

@@ -14,8 +14,11 @@ bool ReturnData::Parse(const std::string& text) {
     if (!root) {
         return false;
     }
+    codeReadable = true;
     if (const cJSON* value = engine::findMember(root.get(), "code")) {
         code = Str2ErrorCode(engine::readString(value));
+        Keel::Error::ErrorCode strict;
+        codeReadable = cJSON_IsString(value) && ReadErrorCodeText(engine::readString(value), strict);
     }
     readTextMember(root.get(), "msg", msg);
     if (data) {

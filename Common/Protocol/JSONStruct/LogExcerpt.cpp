@@ -59,7 +59,7 @@ public:
 
     std::string run() {
         size_t i = 0;
-        while (i < n_) {
+        while (i < n_ && !full()) {
             if (s_[i] != '"' && s_[i] != '\\') {
                 copy(i, i + 1);
                 ++i;
@@ -173,7 +173,7 @@ private:
         if (s_[i] == '[') {
             out_ += '[';
             ++i;
-            while (i < n_) {
+            while (i < n_ && !full()) {
                 i = skipBlanks(i);
                 if (i >= n_) {
                     break;
@@ -188,7 +188,11 @@ private:
                 } else if (c == '[' || c == '{') {
                     return i;
                 } else {
-                    i = maskScalar(i, key);
+                    const size_t next = maskScalar(i, key);
+                    if (next == i) {
+                        return i;  // not an element (a '}' or a quote of another level): the scan goes on
+                    }
+                    i = next;
                 }
             }
             return i;
@@ -201,7 +205,8 @@ private:
 
     // Masks the string or bare token at i; gives the index after it. A string of the key's level
     // ends at its closing quote, a bare token at a blank, ',', ']' or '}' (and at a backslash or
-    // quote when it is carried inside a string).
+    // quote when it is carried inside a string). Gives i itself, appending nothing, when no
+    // token starts at i.
     size_t maskScalar(size_t i, const Quote& key) {
         Quote open;
         if (quoteAt(i, open) && open.level == key.level) {
@@ -222,9 +227,15 @@ private:
         while (end < n_ && !isBlank(s_[end]) && std::strchr(stops, s_[end]) == nullptr) {
             ++end;
         }
+        if (end == i) {
+            return i;
+        }
         out_ += kMask;
         return end;
     }
+
+    // Whether the excerpt has reached its output bound; the scan then ends.
+    bool full() const { return out_.size() >= kLogExcerptMaxOutputBytes; }
 
     // Appends s_[from, to) with control characters made blanks, so that an excerpt stays on
     // one log line.
@@ -242,6 +253,10 @@ private:
 
 }  // namespace
 
+bool isMaskedLogKey(const std::string& key) {
+    return isMaskedKey(key.data(), key.size());
+}
+
 std::string logExcerpt(const std::string& text) {
     size_t cut = text.size();
     if (cut > kLogExcerptBytes) {
@@ -253,6 +268,16 @@ std::string logExcerpt(const std::string& text) {
     }
     const std::string head = text.substr(0, cut);
     std::string excerpt = Scanner(head).run();
+    if (excerpt.size() > kLogExcerptMaxOutputBytes) {
+        excerpt.resize(kLogExcerptMaxOutputBytes);
+        // What is cut is copied text or a mask: nothing that was masked shows.
+        while (!excerpt.empty() && (static_cast<unsigned char>(excerpt.back()) & 0xC0) == 0x80) {
+            excerpt.pop_back();
+        }
+        if (!excerpt.empty() && (static_cast<unsigned char>(excerpt.back()) & 0xC0) == 0xC0) {
+            excerpt.pop_back();
+        }
+    }
     if (cut < text.size()) {
         excerpt += "...(" + std::to_string(text.size()) + " bytes)";
     }

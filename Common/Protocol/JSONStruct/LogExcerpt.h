@@ -10,6 +10,13 @@ namespace protocol {
 // Longest excerpt that logExcerpt takes from a text, in bytes (before masking and the marker).
 constexpr std::size_t kLogExcerptBytes = 200;
 
+// Longest excerpt text that logExcerpt gives (before the "...(<n> bytes)" marker): masks make a
+// text longer, and the scan ends when this is reached.
+constexpr std::size_t kLogExcerptMaxOutputBytes = 2 * kLogExcerptBytes;
+
+// Whether a member named key has its value masked in an excerpt (the mask list, LogExcerpt.cpp).
+bool isMaskedLogKey(const std::string& key);
+
 // A bounded, masked excerpt of text for a log line.
 //
 // The first kLogExcerptBytes bytes of text (cut back to a UTF-8 character boundary) with the value
@@ -19,7 +26,8 @@ constexpr std::size_t kLogExcerptBytes = 200;
 // by a lexical scan ("key" followed by ':'), so a truncated or malformed JSON text is masked
 // too: a value cut off by the end of the text is masked up to there. JSON carried inside a string
 // value (\"key\": \"value\", as pass-through buffers hold it, at any depth of escaping) is
-// masked the same way. Thread-safe, no state.
+// masked the same way. Every step of the scan consumes input, so any text, however broken, gives
+// its excerpt in time linear in kLogExcerptBytes. Thread-safe, no state.
 std::string logExcerpt(const std::string& text);
 
 }  // namespace protocol

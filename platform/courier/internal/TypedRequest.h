@@ -15,10 +15,6 @@ struct CallOptions {
     int timeoutMs = 0;       // the wait for the reply; 0 or less: the row's time-out
 };
 
-// The code of a failure that came without a reason (a client that failed and left a success
-// code behind): a failed request never reports a code whose second number is 0.
-const Keel::Error::ErrorCode kUnexplainedFailure(67, 1000);
-
 // Sends request by kind's row of kRoutes through the client installed with CourierInit, and
 // reads the reply envelope. With reply set, its "data" fills reply, also when the client failed
 // on a reply that carried a failure code. True when the client reported success and the

@@ -162,10 +162,12 @@ bool DecodeFrame(const char* data, size_t size, Message& out)
     for (uint32_t i = 0; i < headerCount; ++i) {
         std::string key;
         std::string value;
-        if (!r.Text(key) || !r.Text(value)) {
+        // Encoders write the headers in key order, each key once: anything else is no frame of
+        // ours, and reading it would give a message that encodes to other bytes.
+        if (!r.Text(key) || !r.Text(value) || (!out.headers.empty() && !(out.headers.rbegin()->first < key))) {
             return false;
         }
-        out.headers[std::move(key)] = std::move(value);
+        out.headers.emplace_hint(out.headers.end(), std::move(key), std::move(value));
     }
     return r.Text(out.body) && r.left() == 0;
 }

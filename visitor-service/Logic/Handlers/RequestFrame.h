@@ -17,14 +17,21 @@ constexpr const char kParseFailedMsg[] = "Parse Json Failed.";
 const Keel::Error::ErrorCode kCheckRefused{31, 3};  // the record's Check refused it; msg + its text
 constexpr const char kCheckRefusedMsg[] = "Input Parameters Is Invalid.";
 
-// Reads body into request (protocol::TParseJSONStr) and runs request.Check. True when both
-// accept it; otherwise reply holds the error answer (31-7, or 31-3 with Check's text) and the
+// Reads body into request (protocol::TParseJSONBody) and runs request.Check. True when both
+// accept it; otherwise reply holds the error answer (31-7 for a body without the record, 31-3
+// for a record member that is not an object or that Check refused, with the reason) and the
 // caller does nothing more.
 template <class T>
 bool readRequest(std::string& reply, T& request, const std::string& body)
 {
-    if (!protocol::TParseJSONStr(request, body)) {
+    switch (protocol::TParseJSONBody(request, body)) {
+    case protocol::BodyReading::Read:
+        break;
+    case protocol::BodyReading::NotRead:
         reply = makeReturnString(kParseFailed, kParseFailedMsg);
+        return false;
+    case protocol::BodyReading::NotAnObject:
+        reply = makeReturnString(kCheckRefused, kCheckRefusedMsg + std::string(request.name()) + " is not an object.");
         return false;
     }
     std::string refusal;
