@@ -14,7 +14,7 @@
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/EmployeeAuthEventConfirmTask.h"
 #include "Task/VisitorInfoSearchEventConfirmTask.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "TerminalEventsKit.h"
 #include "keel/Clock.h"
 #include "keel/TimeUtil.h"
@@ -61,8 +61,8 @@ protected:
 // The card's owner may register visitors within the owner's validity, both ends included.
 TEST_F(TerminalEventsEmployeeAuth, TheCardOwnersValidityDecides)
 {
-    Keel::ScopedTestClock clock;  // the wall clock stands still
-    const time_t now = visitorserver::wallClockNow();
+    Keel::ScopedTestWallClock clock;  // the wall clock stands still
+    const time_t now = Keel::WallClock::Now();
     const auto at = [now](time_t offset) { return Keel::TimeUtil::TimeT2LocalTimeStrISO(now + offset); };
     const struct {
         const char* name;

@@ -7,7 +7,7 @@
 #include "JSONStruct/PersonRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/TerminalRequest.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "courier/InternalFindPersonbyCardNoComm.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
@@ -40,7 +40,7 @@ void EmployeeAuthEventConfirmTask::Exec()
     protocol::personnelcommon::CardInfowithPguidData owner;
     if (courier::InternalFindPersonbyCardNoComm::request(owner, condition)) {
         // The owner may register visitors within the validity of the person, both ends included.
-        const time_t now = wallClockNow();
+        const time_t now = Keel::WallClock::Now();
         const protocol::personnelcommon::Basic& basic = owner.personnelResp.basic;
         const time_t effective = Keel::TimeUtil::StrDatetime2TimeT(basic.effectiveTime);
         const time_t expire = Keel::TimeUtil::StrDatetime2TimeT(basic.expireTime);

@@ -13,7 +13,7 @@
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Task/TerminalRequest.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
@@ -121,7 +121,7 @@ void fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& even
     record.AppointmentLeaveTime = event.appointmentLeaveTime;
     record.FaceImageUrl = content.imageGuidList.empty() ? std::string() : content.imageGuidList.front();
     record.AuthType = authTypeOf(event, record.FaceImageUrl);
-    record.UpdateTime = Keel::TimeUtil::TimeT2LocalTimeStrISO(wallClockNow());
+    record.UpdateTime = Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now());
 }
 
 // Sends the confirmation with `result` to the terminal that reported the event; without a QR
