@@ -8,6 +8,7 @@
 #include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/PassThroughRecords.h"
+#include "JSONStruct/PersonRecords.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "courier/CourierRecords.h"
 #include "courier/CourierRoutes.h"
@@ -35,6 +36,12 @@ std::string badBody(const courier::Route& row)
 {
     LOG_WARN("The body of [%s] does not carry its record.", row.name);
     return returnText(kBadRequestBody, "request body does not parse");
+}
+
+// The JSON text of a record.
+std::string recordText(const protocol::IJSONStruct& record)
+{
+    return protocol::printJson(protocol::JsonPtr(record.ToJson()).get());
 }
 
 // Whether body is the request of a typed request that carries no record of its own.
@@ -137,7 +144,11 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
             return {badBody(*row)};
         }
         const std::string guid = deviceGuidOf(body);
-        return deviceReply<protocol::BatchPassThroughRspData>(*row, guid, devices_.answerBatch(guid, request));
+        const DeviceAnswer device = devices_.answerBatch(guid, request);
+        if (device.outcome != DeviceAnswer::UnknownDevice) {
+            received_.record(guid, "batch", request.command, recordText(request));
+        }
+        return deviceReply<protocol::BatchPassThroughRspData>(*row, guid, device);
     }
     case courier::RequestKind::AccessDagPassThrough:
     case courier::RequestKind::VisitorDagPassThrough: {
@@ -146,8 +157,11 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
             return {badBody(*row)};
         }
         const std::string guid = deviceGuidOf(body);
-        return deviceReply<protocol::DagPassThroughRspData>(*row, guid,
-                                                            devices_.answerCommand(guid, request.command));
+        const DeviceAnswer device = devices_.answerCommand(guid, request.command);
+        if (device.outcome != DeviceAnswer::UnknownDevice) {
+            received_.record(guid, "command", request.command, recordText(request));
+        }
+        return deviceReply<protocol::DagPassThroughRspData>(*row, guid, device);
     }
     case courier::RequestKind::SearchFilterLogs: {
         protocol::LogCodition condition;
@@ -216,8 +230,17 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         list->deviceResponseList = devices_.listing(condition.deviceCategoryFilterList);
         return {success(list)};
     }
-    case courier::RequestKind::FindPersonByCardNo:
-        break;  // the host keeps no persons yet: answered as an unknown request below
+    case courier::RequestKind::FindPersonByCardNo: {
+        protocol::personnelcommon::CardQueryCondition condition;
+        if (!protocol::TParseJSONStr(condition, body)) {
+            return {badBody(*row)};
+        }
+        auto found = std::make_shared<protocol::personnelcommon::CardInfowithPguidData>();
+        if (!persons_.findByCard(condition.cardNo, condition.personnelInfo, *found)) {
+            return {returnText(kUnknownCard, "no such card")};
+        }
+        return {success(found)};
+    }
     }
     return {returnText(kUnknownRequest, "unknown request")};
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "host/LogStore.h"
+#include "host/PersonDirectory.h"
+#include "host/ReceivedCommands.h"
 #include "host/Registry.h"
 #include "host/SimulatedDevices.h"
 #include "ipcbridge/IpcServer.h"
@@ -17,6 +19,7 @@ const Keel::Error::ErrorCode kUnknownDevice(60, 5);   // a pass-through names no
 const Keel::Error::ErrorCode kNoDeviceReply(60, 6);   // the device has no scripted reply left for the command
 const Keel::Error::ErrorCode kNoLocalFile(60, 7);     // the log store has no file of that type and guid
 const Keel::Error::ErrorCode kUnknownPicture(60, 8);  // the picture storage has no picture at that address
+const Keel::Error::ErrorCode kUnknownCard(60, 9);     // no person of the directory holds the card
 
 // The reply to a typed request and how long after the request it is due.
 struct CourierAnswer {
@@ -26,13 +29,15 @@ struct CourierAnswer {
 
 // The framework's services as the components reach them through the communication layer: one
 // answer for each row of the URL table (courier/CourierRoutes.h), worked out from and applied to
-// the host's registry; the device pass-through requests are answered by the simulated devices,
-// the log viewer's requests by the log store.
+// the host's registry; the device pass-through requests are answered by the simulated devices
+// (and recorded as what each device received), the card lookups by the person directory, the log
+// viewer's requests by the log store.
 // Thread-safe (the registry and the devices guard themselves).
 class CCourierService {
 public:
-    CCourierService(CRegistry& registry, CSimulatedDevices& devices, CLogStore& logs)
-        : registry_(registry), devices_(devices), logs_(logs)
+    CCourierService(CRegistry& registry, CSimulatedDevices& devices, CLogStore& logs, CPersonDirectory& persons,
+                    CReceivedCommands& received)
+        : registry_(registry), devices_(devices), logs_(logs), persons_(persons), received_(received)
     {
     }
 
@@ -40,13 +45,15 @@ public:
     // protocol::ReturnData text, "code" "0-0" and "msg" "success" (with the reply record as
     // "data" where the request has one), a device's scripted reply, or a failure code
     // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply, kNoLocalFile,
-    // kUnknownPicture) and its msg.
+    // kUnknownPicture, kUnknownCard) and its msg.
     CourierAnswer answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body);
 
 private:
     CRegistry& registry_;
     CSimulatedDevices& devices_;
     CLogStore& logs_;
+    CPersonDirectory& persons_;
+    CReceivedCommands& received_;
 };
 
 }  // namespace frameworkhost

@@ -13,6 +13,7 @@
 #include "JSONStruct/JsonText.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "courier/CourierRoutes.h"
+#include "host/FrameworkNotification.h"
 #include "host/HostViews.h"
 #include "host/PrivateFile.h"
 #include "ipcbridge/IpcSettings.h"
@@ -74,6 +75,8 @@ struct CGateway::Impl {
     CTestSwitches& switches;
     CSimulatedDevices& devices;
     CLogStore& logs;
+    CPersonDirectory& persons;
+    CReceivedCommands& received;
     httplib::Server server;
     std::thread listener;
     std::atomic<bool> listenEnded{false};
@@ -82,8 +85,9 @@ struct CGateway::Impl {
     std::string token;
     std::vector<std::string> files;
 
-    Impl(CComponentLink& l, CRegistry& r, CEventJournal& j, CTestSwitches& s, CSimulatedDevices& d, CLogStore& g)
-        : link(l), registry(r), journal(j), switches(s), devices(d), logs(g)
+    Impl(CComponentLink& l, CRegistry& r, CEventJournal& j, CTestSwitches& s, CSimulatedDevices& d, CLogStore& g,
+         CPersonDirectory& p, CReceivedCommands& c)
+        : link(l), registry(r), journal(j), switches(s), devices(d), logs(g), persons(p), received(c)
     {
     }
 
@@ -146,25 +150,35 @@ struct CGateway::Impl {
         answerWith(res, link.methodCall(*target, method, req.body, replyTimeoutMs), component);
     }
 
-    // POST /host/notify: the envelope to every subscriber of its type.
+    // POST /host/notify: the envelope, as the framework sends it, to every subscriber of its type.
     void notify(const httplib::Request& req, httplib::Response& res)
     {
-        const protocol::JsonPtr root = jsonBody(req, res);
-        if (!root) {
+        PushedNotification pushed;
+        std::string error;
+        if (!readNotification(req.body, pushed, error)) {
+            respond(res, 400, errorJson(error));
             return;
         }
-        const std::string type = textMember(root.get(), "type");
-        if (type.empty()) {
-            respond(res, 400, errorJson("the envelope needs a \"type\""));
-            return;
-        }
+        applyNotification(pushed, devices);
         std::vector<std::string> delivered;
-        for (const RouteTarget& target : registry.subscribers(type)) {
-            if (link.pushNotification(target, req.body)) {
+        for (const RouteTarget& target : registry.subscribers(pushed.type)) {
+            if (link.pushNotification(target, pushed.envelope)) {
                 delivered.push_back(target.component);
             }
         }
-        respond(res, 200, deliveryJson(type, delivered));
+        respond(res, 200, deliveryJson(pushed.type, delivered));
+    }
+
+    // POST /host/persons: one person of the framework's person directory with its cards.
+    void addPerson(const httplib::Request& req, httplib::Response& res)
+    {
+        protocol::personnelcommon::PersonnelResp person;
+        std::string error;
+        if (!parsePerson(req.body, person, error) || !persons.addPerson(person, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        respond(res, 200, textsJson({{"guid", person.basic.guid}}));
     }
 
     // POST /host/test/typed-request: {"url", "answer", "delayMs"}.
@@ -296,6 +310,10 @@ struct CGateway::Impl {
                     [this](const httplib::Request& req, httplib::Response& res) { setDeviceCapability(req, res); });
         server.Post(R"(/host/devices/([^/]+)/listing)",
                     [this](const httplib::Request& req, httplib::Response& res) { setDeviceListing(req, res); });
+        server.Post("/host/persons", [this](const httplib::Request& req, httplib::Response& res) { addPerson(req, res); });
+        server.Get(R"(/host/devices/([^/]+)/received)", [this](const httplib::Request& req, httplib::Response& res) {
+            respond(res, 200, receivedJson(received.of(req.matches[1])));
+        });
         server.Post("/host/pictures", [this](const httplib::Request& req, httplib::Response& res) { setPicture(req, res); });
         server.Post("/host/logs", [this](const httplib::Request& req, httplib::Response& res) { loadLogs(req, res); });
         const std::string switchPath = "/host/test/typed-request";
@@ -339,8 +357,8 @@ struct CGateway::Impl {
 };
 
 CGateway::CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,
-                   CSimulatedDevices& devices, CLogStore& logs)
-    : impl_(std::make_unique<Impl>(link, registry, journal, switches, devices, logs))
+                   CSimulatedDevices& devices, CLogStore& logs, CPersonDirectory& persons, CReceivedCommands& received)
+    : impl_(std::make_unique<Impl>(link, registry, journal, switches, devices, logs, persons, received))
 {
 }
 

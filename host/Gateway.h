@@ -6,6 +6,8 @@
 #include "host/ComponentLink.h"
 #include "host/EventJournal.h"
 #include "host/LogStore.h"
+#include "host/PersonDirectory.h"
+#include "host/ReceivedCommands.h"
 #include "host/Registry.h"
 #include "host/SimulatedDevices.h"
 #include "host/TestSwitches.h"
@@ -26,7 +28,7 @@ bool sameSecret(const std::string& a, const std::string& b);
 class CGateway {
 public:
     CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,
-             CSimulatedDevices& devices, CLogStore& logs);
+             CSimulatedDevices& devices, CLogStore& logs, CPersonDirectory& persons, CReceivedCommands& received);
     ~CGateway();  // stop()
 
     // Binds 127.0.0.1:`port` (0: a free port), draws the token, writes the token file and then

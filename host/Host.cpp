@@ -79,11 +79,13 @@ struct CHost::Parts {
     CTestSwitches switches;
     CSimulatedDevices devices;
     CLogStore logs;
-    CCourierService courier{registry, devices, logs};
+    CPersonDirectory persons;
+    CReceivedCommands received;
+    CCourierService courier{registry, devices, logs, persons, received};
     ipcbridge::CIpcServer server;
     CDelayedReplies delayed;  // after the server: it sends through it
     CComponentLink link{server, registry, journal, courier, switches, delayed};
-    CGateway gateway{link, registry, journal, switches, devices, logs};
+    CGateway gateway{link, registry, journal, switches, devices, logs, persons, received};
     CComponentLauncher launcher;
 
     // Brings down whatever runs, in the shut-down order; safe on a partly started host.

@@ -10,7 +10,10 @@
 #include "JSONStruct/RootedJsonString.h"
 #include "courier/CourierRecords.h"
 #include "courier/CourierRoutes.h"
+#include "host/FrameworkNotification.h"
 #include "host/SimulatedDevices.h"
+#include "JSONStruct/PersonRecords.h"
+#include "JSONStruct/WebSocket.h"
 
 namespace {
 
@@ -67,6 +70,8 @@ std::string bodyOf(RequestKind kind)
         return R"({"condition": {}})";
     case RequestKind::LocalFile:
         return R"({"localFile": {"type": 1, "guid": "CLIP1"}})";
+    case RequestKind::FindPersonByCardNo:
+        return R"({"cardQueryCondition": {"personnelInfo": true, "queryType": "basic", "cardNo": "C100"}})";
     }
     return "";
 }
@@ -96,11 +101,17 @@ protected:
         devices_.setScript("ACS1", script(8201, {{"0-0", "{}"}}));
         devices_.setScript("ACS1", script(2250, {{"0-0", "{}"}, {"0-0", "{}"}}));
         // What the capability, picture and device-list rows find.
+        std::string error;
         devices_.setCapability("ACS1", "AccessControl", {{}, R"({"AccessControl": {"isSupportUserInfo": "true"}})"});
         devices_.setCapability("ACS1", "AcsAbility", {{}, R"({"AcsAbility": {"doorNo": {"min": 1, "max": 2}}})"});
         devices_.setPicture("pic://faces/R1", "AAEC");
+        // What the card-owner row finds.
+        protocol::personnelcommon::PersonnelResp person;
+        EXPECT_TRUE(frameworkhost::parsePerson(
+            R"({"basic": {"guid": "P1", "effectiveTime": "2026-01-01T00:00:00+08:00"}, "cardList": [{"no": "C100"}]})",
+            person, error));
+        EXPECT_TRUE(persons_.addPerson(person, error)) << error;
         // What the local-file row finds.
-        std::string error;
         EXPECT_TRUE(logs_.load(R"({"localFileList": [{"type": 1, "guid": "CLIP1", "path": "/videos/clip1.mp4"}]})", error));
     }
 
@@ -115,7 +126,9 @@ protected:
     CRegistry registry_;
     frameworkhost::CSimulatedDevices devices_;
     frameworkhost::CLogStore logs_;
-    CCourierService service_{registry_, devices_, logs_};
+    frameworkhost::CPersonDirectory persons_;
+    frameworkhost::CReceivedCommands received_;
+    CCourierService service_{registry_, devices_, logs_, persons_, received_};
     ipcbridge::PeerInfo peer_;
 };
 
@@ -200,6 +213,130 @@ TEST_F(CourierService, ADeviceAnswersFromItsScriptInOrderAndThenFails)
     // A new script for the command starts over.
     devices_.setScript("VT1", script(8201, {{"0-0", ""}}));
     EXPECT_EQ(codeOf(service_.answer(peer_, batchUrl, batch).body), "0-0");
+
+    // The device received every request that reached it, answered or not, in order; a request to
+    // a device the host does not simulate reached nobody.
+    std::vector<std::pair<std::string, int32_t>> received;
+    for (const frameworkhost::ReceivedCommand& command : received_.of("VT1")) {
+        received.emplace_back(command.route, command.command);
+    }
+    EXPECT_EQ(received, (std::vector<std::pair<std::string, int32_t>>{{"batch", 8201},
+                                                                       {"batch", 0},
+                                                                       {"batch", 8201},
+                                                                       {"batch", 8201},
+                                                                       {"batch", 8204},
+                                                                       {"command", 11000},
+                                                                       {"batch", 8201}}));
+    EXPECT_NE(received_.of("VT1")[5].request.find("\"command\":\t11000"), std::string::npos);
+    EXPECT_TRUE(received_.of("NOSUCH").empty());
+    EXPECT_TRUE(received_.of("").empty());
+}
+
+TEST_F(CourierService, TheCardOwnerComesFromThePersonDirectory)
+{
+    const std::string url = courier::route(RequestKind::FindPersonByCardNo).path;
+    const auto lookUp = [&](const char* cardNo, bool withPerson, protocol::personnelcommon::CardInfowithPguidData& out) {
+        protocol::personnelcommon::CardQueryCondition condition;
+        condition.personnelInfo = withPerson;
+        condition.queryType = "basic";
+        condition.cardNo = cardNo;
+        protocol::ReturnData reply(std::shared_ptr<protocol::IReturnData>(&out, [](protocol::IReturnData*) {}));
+        EXPECT_TRUE(reply.Parse(service_.answer(peer_, url, protocol::ToRootedJsonString(condition, condition.name())).body));
+        return protocol::ErrorCode2Str(reply.code);
+    };
+
+    protocol::personnelcommon::CardInfowithPguidData found;
+    EXPECT_EQ(lookUp("C100", true, found), "0-0");
+    EXPECT_EQ(found.cardInfowithPguid.personnelGUID, "P1");
+    EXPECT_EQ(found.cardInfowithPguid.card.no, "C100");
+    EXPECT_EQ(found.personnelResp.basic.effectiveTime, "2026-01-01T00:00:00+08:00");
+    protocol::personnelcommon::CardInfowithPguidData bare;
+    EXPECT_EQ(lookUp("C100", false, bare), "0-0");
+    EXPECT_EQ(bare.cardInfowithPguid.personnelGUID, "P1");
+    EXPECT_EQ(bare.personnelResp.basic.guid, "") << "the person's data only when asked for";
+    protocol::personnelcommon::CardInfowithPguidData none;
+    EXPECT_EQ(lookUp("C999", true, none), "60-9");
+    EXPECT_EQ(lookUp("", true, none), "60-9");
+
+    struct Row {
+        const char* name;
+        const char* body;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"no basic data", R"({"cardList": [{"no": "C200"}]})", false},
+        {"no guid", R"({"basic": {"name": "x"}, "cardList": [{"no": "C200"}]})", false},
+        {"a card without a number", R"({"basic": {"guid": "P2"}, "cardList": [{"type": 1}]})", false},
+        {"another person's card", R"({"basic": {"guid": "P2"}, "cardList": [{"no": "C100"}]})", false},
+        {"the same person again, with a new card", R"({"basic": {"guid": "P1"}, "cardList": [{"no": "C101"}]})", true},
+        {"the freed card for someone else", R"({"basic": {"guid": "P2"}, "cardList": [{"no": "C100"}]})", true},
+    };
+    for (const Row& row : rows) {
+        protocol::personnelcommon::PersonnelResp person;
+        std::string error;
+        const bool accepted = frameworkhost::parsePerson(row.body, person, error) && persons_.addPerson(person, error);
+        EXPECT_EQ(accepted, row.accepted) << row.name;
+        EXPECT_EQ(error.empty(), row.accepted) << row.name;
+    }
+    protocol::personnelcommon::CardInfowithPguidData moved;
+    EXPECT_EQ(lookUp("C100", false, moved), "0-0");
+    EXPECT_EQ(moved.cardInfowithPguid.personnelGUID, "P2");
+    protocol::personnelcommon::CardInfowithPguidData kept;
+    EXPECT_EQ(lookUp("C101", false, kept), "0-0");
+    EXPECT_EQ(kept.cardInfowithPguid.personnelGUID, "P1");
+}
+
+TEST(FrameworkNotification, TheFrameworksOwnTypesGoOutAsTheirWholeRecord)
+{
+    struct Row {
+        const char* name;
+        const char* body;
+        const char* type;     // nullptr: refused
+        const char* present;  // a text the envelope sent must hold
+    };
+    const Row rows[] = {
+        {"a login gets every member, exact keys", R"({"guid": "N1", "type": "deviceLogin", "data": {"guid": "VT1"}})",
+         "deviceLogin", "\"loginID\":\t-1"},
+        {"the envelope keeps its guid", R"({"guid": "N1", "type": "deviceRemoved", "data": {"guid": "ACS1"}})",
+         "deviceRemoved", "\"guid\":\t\"N1\""},
+        {"an alarm's detail stays a text",
+         R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1602, "detail": "{\"VisitorEvent\": {}}"}}})",
+         "alarmMessage", "\"detail\":\t\"{\\\"VisitorEvent\\\": {}}\""},
+        {"a test's own type goes out as it came", R"({"guid": "G1", "type": "ComponentAPing", "data": [1]})",
+         "ComponentAPing", "[1]"},
+        {"not an object", "[]", nullptr, nullptr},
+        {"no type", R"({"data": {}})", nullptr, nullptr},
+        {"a framework type with other data", R"({"type": "deviceLogin", "data": "VT1"})", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        frameworkhost::PushedNotification pushed;
+        std::string error;
+        const bool read = frameworkhost::readNotification(row.body, pushed, error);
+        ASSERT_EQ(read, row.type != nullptr) << row.name;
+        if (read) {
+            EXPECT_EQ(pushed.type, row.type) << row.name;
+            EXPECT_NE(pushed.envelope.find(row.present), std::string::npos) << row.name << "\n" << pushed.envelope;
+        } else {
+            EXPECT_FALSE(error.empty()) << row.name;
+        }
+    }
+
+    // A missing guid is made; a device that logged in is in the device list.
+    frameworkhost::PushedNotification login;
+    std::string error;
+    ASSERT_TRUE(frameworkhost::readNotification(
+        R"({"type": "deviceLogin", "data": {"guid": "VT1", "deviceCategory": 108, "loginIp": "10.0.0.9", "loginPort": 8000}})",
+        login, error));
+    protocol::WebSocketNotifyData sent;
+    ASSERT_TRUE(sent.Parse(login.envelope));
+    EXPECT_EQ(sent.guid.size(), 32u);
+    frameworkhost::CSimulatedDevices devices;
+    frameworkhost::applyNotification(login, devices);
+    const std::vector<protocol::DeviceResponse> listed = devices.listing({108});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].guid, "VT1");
+    EXPECT_EQ(listed[0].loginIp, "10.0.0.9");
+    EXPECT_EQ(listed[0].loginPort, 8000);
 }
 
 // Capabilities and listings are a device's standing answers; pictures are kept by address.

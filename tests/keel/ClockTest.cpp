@@ -1,8 +1,10 @@
 #include "keel/Clock.h"
+#include "keel/WallClock.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <ctime>
 #include <thread>
 
 using Keel::Clock::NowMs;
@@ -37,4 +39,25 @@ TEST(Clock, ScopedTestClockHoldsManualTimeUntilDestroyed)
         EXPECT_EQ(NowMs(), 1250) << "a refused second clock changes nothing";
     }
     EXPECT_GE(NowMs(), before) << "back on the real clock";
+}
+
+TEST(WallClock, FollowsTheCalendarUnlessATestWallClockHoldsIt)
+{
+    const time_t before = time(nullptr);
+    EXPECT_GE(Keel::WallClock::Now(), before);
+    {
+        Keel::ScopedTestClock monotonic;
+        Keel::ScopedTestWallClock clock;
+        EXPECT_EQ(Keel::WallClock::NowMs(), Keel::WallClock::NowMs()) << "does not move by itself";
+        clock.set(86400500);
+        EXPECT_EQ(Keel::WallClock::Now(), 86400);
+        clock.advance(-1000);
+        EXPECT_EQ(Keel::WallClock::Now(), 86399);
+        clock.set(-1);
+        EXPECT_EQ(Keel::WallClock::Now(), -1) << "whole seconds rounded down";
+        monotonic.advance(5000);
+        EXPECT_EQ(Keel::WallClock::NowMs(), -1) << "the monotonic test clock is another clock";
+        EXPECT_THROW(Keel::ScopedTestWallClock second, std::logic_error);
+    }
+    EXPECT_GE(Keel::WallClock::Now(), before) << "back on the calendar";
 }

@@ -16,6 +16,7 @@
 #include "JSONStruct/SubResourceNotifyRecords.h"
 #include "JSONStruct/VisitorNotifyRecords.h"
 #include "JSONStruct/WindowFrameRecords.h"
+#include "RecordText.h"
 #include "keel/Singleton.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ const Row kRows[] = {
     VS_ROW("cardRecord", Notify, CardRecordNotifyData),
     VS_ROW("noticeReceipt", Notify, NoticeReceiptNotifyData),
     VS_ROW("prosessingAlarm", Notify, ProsessingAlarmNotifyData),
-    VS_ROW("syncEventMessage", Notify, SyncEventConfig),
+    VS_ROW("syncEventMessage", Notify, SyncEventMessageNotifyData),
     VS_ROW("deviceAdded", Notify, DeviceAddedNotifyData),
     VS_ROW("deviceRemoved", Notify, DeviceRemovedNotifyData),
     VS_ROW("deviceModified", Notify, DeviceModifiedNotifyData),
@@ -245,7 +246,7 @@ const Row kRows[] = {
     VS_ROW("cardBindingChanged", Notify, personnelcommon::CardBindingChangedNotifyData),
     VS_ROW("personnelGenderModified", Notify, personnelcommon::PersonnelGenderModifiedNotifyData),
     VS_ROW("purePwdVerifyNotice", Notify, personnelcommon::PurePwdVerifyNoticeNotifyData),
-    VS_ROW("personnelDataChanged", Notify, personnelcommon::PrivateDataModifiedNotifyData),
+    VS_ROW("personnelDataChanged", Notify, personnelcommon::PersonnelDataChangedNotifyData),
     VS_ROW("AccessGroupScheduleChanged", Notify, AccessGroupScheduleChangedNotifyData),
     VS_ROW("AccessGroupScheduleRemoved", Notify, AccessGroupScheduleRemovedNotifyData),
     VS_ROW("AccessGroupObjectRemoved", Notify, AccessGroupObjectRemovedNotifyData),
@@ -284,8 +285,6 @@ const std::map<std::pair<std::string, JSONStructKind>, const char*> kOtherRecord
     {{"videoParamChanged", JSONStructKind::Request}, "alarmEventSDKPass"},
     {{"videoParamChanged", JSONStructKind::Response}, "alarmEventSDKPass"},
     {{"stopVideoVoiceTalk", JSONStructKind::Request}, "alarmEventSDKPass"},
-    {{"personnelDataChanged", JSONStructKind::Notify}, "privateDataModified"},
-    {{"syncEventMessage", JSONStructKind::Notify}, nullptr},
 };
 
 // What the registry made for a row: nothing when the key is unknown or its record is not the
@@ -353,14 +352,25 @@ TEST(RegistrationTable, AlarmMessageRequestAndNotificationAreDifferentRecords) {
 }
 
 TEST(RegistrationTable, SharedRecordClassesServeSeveralNames) {
-    for (const char* name : {"privateDataModified", "personnelDataChanged"}) {
-        auto record = registry().create<IWebsocketData>(name, JSONStructKind::Notify);
-        EXPECT_NE(dynamic_cast<personnelcommon::PrivateDataModifiedNotifyData*>(record.get()), nullptr) << name;
-    }
-
     auto gdpr = registry().create<ILPCData>("enableGdpr", JSONStructKind::Request);
     ASSERT_NE(dynamic_cast<PurePwdVerifyLPCNoticeRequestData*>(gdpr.get()), nullptr);
     EXPECT_STREQ(gdpr->name(), "purePwdVerifyLPCNotice");
+}
+
+TEST(RegistrationTable, AggregateNotificationsKeepTheirPayloads) {
+    auto changed = registry().create<IWebsocketData>("personnelDataChanged", JSONStructKind::Notify);
+    changed->Parse(recordtest::parseJson(R"({"notifyType":2,"guid":"p1","cardAdded":{"guid":"p1"}})").get());
+    const auto* person = dynamic_cast<personnelcommon::PersonnelDataChangedNotifyData*>(changed.get());
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->notifyType, 2);
+    EXPECT_EQ(person->guid, "p1");
+
+    auto synced = registry().create<IWebsocketData>("syncEventMessage", JSONStructKind::Notify);
+    synced->Parse(recordtest::parseJson(R"({"syncEventContent":{"eventType":1602},"syncEventConfig":{"priority":3}})").get());
+    const auto* event = dynamic_cast<SyncEventMessageNotifyData*>(synced.get());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->syncEventContent.eventType, 1602);
+    EXPECT_EQ(event->syncEventConfig.priority, 3);
 }
 
 TEST(RegistrationTable, NamesAreMatchedExactly) {

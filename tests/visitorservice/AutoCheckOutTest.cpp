@@ -16,7 +16,7 @@
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "TerminalEventsKit.h"
 #include "keel/Clock.h"
 #include "keel/TimeUtil.h"
@@ -176,11 +176,11 @@ TEST_F(AutoCheckOutConcurrency, APassWaitsForTheDownloadInProgressWithoutHolding
 // seconds of the day the night pass signs off that day's visitors and notifies once.
 TEST_F(AutoCheckOutConcurrency, TheTaskSignsOffAtStartAndEveryNight)
 {
-    Keel::ScopedTestClock clock;
-    const time_t today = localMoment(visitorserver::wallClockNow(), 0, 10, 0, 0);
+    Keel::ScopedTestWallClock clock;
+    const time_t today = localMoment(Keel::WallClock::Now(), 0, 10, 0, 0);
     const auto moveTo = [&clock](time_t moment) {
         // Half a second into the second, so the wall clock reads that second.
-        clock.advance(static_cast<int64_t>(moment) * 1000 + 500 - visitorserver::wallClockNowMs());
+        clock.set(static_cast<int64_t>(moment) * 1000 + 500);
     };
     moveTo(today);
     storeVisitor("yesterday", "registered", iso(localMoment(today, -1, 18, 0, 0)), "0041");

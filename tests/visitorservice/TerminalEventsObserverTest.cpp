@@ -147,7 +147,7 @@ TEST_F(TerminalEventsObserverConcurrency, EachNotificationStartsItsTasks)
     EXPECT_TRUE(log.has(LogLevel::Info, "deviceLogin DeviceGuid:[T0],DeviceType:[1]"));
 
     // One task each.
-    deliver("alarmMessage", alarmOf(1602, R"({"VisitorEvent": {"uuid": "U1", "registerType": "vip"}})", "T1"));
+    deliver("alarmMessage", alarmOf(1602, R"({"VisitorEvent": {"uuid": "U1", "registerType": "noAppointment", "registerStatus": "overdueAutoSignOff"}})", "T1"));
     deliver("alarmMessage", alarmOf(1603, employeeCardOf("E1"), "T2"));
     deliver("alarmMessage", alarmOf(1604, visitorserver::toJsonString(search), "T3"));
     deliver("deviceLogin", loginOf("T4", 108));

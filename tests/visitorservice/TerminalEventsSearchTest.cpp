@@ -14,7 +14,7 @@
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/EmployeeAuthEventConfirmTask.h"
 #include "Task/VisitorInfoSearchEventConfirmTask.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "TerminalEventsKit.h"
 #include "keel/Clock.h"
 #include "keel/TimeUtil.h"
@@ -61,8 +61,8 @@ protected:
 // The card's owner may register visitors within the owner's validity, both ends included.
 TEST_F(TerminalEventsEmployeeAuth, TheCardOwnersValidityDecides)
 {
-    Keel::ScopedTestClock clock;  // the wall clock stands still
-    const time_t now = visitorserver::wallClockNow();
+    Keel::ScopedTestWallClock clock;  // the wall clock stands still
+    const time_t now = Keel::WallClock::Now();
     const auto at = [now](time_t offset) { return Keel::TimeUtil::TimeT2LocalTimeStrISO(now + offset); };
     const struct {
         const char* name;
@@ -71,20 +71,23 @@ TEST_F(TerminalEventsEmployeeAuth, TheCardOwnersValidityDecides)
         bool enabled;
         const char* line;
     } cases[] = {
-        {"valid from yesterday to tomorrow", true, {at(-86400), at(86400)}, true, "Employee card Enabled.CardNo[***]"},
-        {"valid up to this second", true, {at(-86400), at(0)}, true, "Employee card Enabled.CardNo[***]"},
-        {"validity ended a second ago", true, {at(-86400), at(-1)}, false, "Employee card expired.CardNo[***]"},
-        {"validity starts in a second", true, {at(1), at(86400)}, false, "Employee card expired.CardNo[***]"},
+        {"valid from yesterday to tomorrow", true, {at(-86400), at(86400)}, true, "Employee card Enabled.CardNo[***3456]"},
+        {"valid up to this second", true, {at(-86400), at(0)}, true, "Employee card Enabled.CardNo[***3456]"},
+        {"validity ended a second ago", true, {at(-86400), at(-1)}, false, "Employee card expired.CardNo[***3456]"},
+        {"validity starts in a second", true, {at(1), at(86400)}, false, "Employee card expired.CardNo[***3456]"},
+        {"no start of validity", true, {"", at(86400)}, false, "Employee card expired.CardNo[***3456]"},
+        {"no end of validity", true, {at(-86400), ""}, false, "Employee card expired.CardNo[***3456]"},
+        {"an unreadable start", true, {"yesterday", at(86400)}, false, "Employee card expired.CardNo[***3456]"},
         {"a card the framework does not know", false, {}, false,
-         "confirm employee auth event is not visitorRegeiter, Request Person Failed.CardNo[***]"},
+         "confirm employee auth event is not visitorRegeiter, Request Person Failed.CardNo[***3456]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         if (c.known) {
-            framework->addPerson("C1", c.validity);
+            framework->addPerson("8800123456", c.validity);
         }
-        authenticate("C1");
+        authenticate("8800123456");
 
         EXPECT_TRUE(log.has(LogLevel::Info, c.line));
         const std::vector<TerminalCommand> commands = framework->commands();
@@ -97,7 +100,7 @@ TEST_F(TerminalEventsEmployeeAuth, TheCardOwnersValidityDecides)
         const auto queries = framework->bodiesOf(courier::RequestKind::FindPersonByCardNo);
         ASSERT_EQ(queries.size(), 1u);
         EXPECT_EQ(compact(queries[0]),
-                  R"({"cardQueryCondition":{"personnelInfo":true,"queryType":"basic","cardNo":"C1"}})");
+                  R"({"cardQueryCondition":{"personnelInfo":true,"queryType":"basic","cardNo":"8800123456"}})");
     }
 }
 
@@ -237,6 +240,30 @@ TEST_F(TerminalEventsSearch, AFoundVisitorCarriesItsGroupsByName)
               R"("entourageNum":0},)"
               R"({"uuid":"V4","sex":"male","certificateType":"ID","phoneNo":"01234","ORCodeEnabled":false,)"
               R"("entourageNum":0}]}})");
+}
+
+// The phone number is matched as a literal suffix: "%" and "_" match only themselves.
+TEST_F(TerminalEventsSearch, ThePhoneSuffixHasNoWildcards)
+{
+    insertRow("VisitorRecord", {{"VisitorRecordID", "R1"}, {"Uuid", "V1"}, {"Phone", "555%1"}});
+    insertRow("VisitorRecord", {{"VisitorRecordID", "R2"}, {"Uuid", "V2"}, {"Phone", "55591"}});
+    insertRow("VisitorRecord", {{"VisitorRecordID", "R3"}, {"Uuid", "V3"}, {"Phone", "1"}});
+    const struct {
+        const char* phone;
+        int matches;
+    } cases[] = {{"%1", 1}, {"_1", 0}, {"%", 0}, {"91", 1}, {"1", 3}, {"X55591", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        const size_t before = framework->commands().size();
+        protocol::VisitorInfoSearchEvent event = everyone();
+        event.phoneNo = c.phone;
+        search(event);
+        const auto commands = framework->commands();
+        ASSERT_EQ(commands.size(), before + 1);
+        protocol::VisitorInfoSearchEventConfirm answer;
+        ASSERT_TRUE(protocol::TParseJSONStr(answer, commands.back().inBuffer));
+        EXPECT_EQ(answer.totalMatches, c.matches);
+    }
 }
 
 TEST_F(TerminalEventsSearch, AnUnreadableSearchIsNotAnswered)

@@ -2,6 +2,7 @@
 // ended, the permissions queued with the real download manager, and the confirmation the
 // terminal receives (command 11000).
 
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "TerminalEventsKit.h"
+#include "keel/TimeUtil.h"
 
 namespace {
 
@@ -177,6 +179,8 @@ TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentVisitorRegisteringGetsACar
 TEST_F(TerminalEventsVisitorConcurrency, ANewWalkInIsStoredUntilTheEndOfItsVisitDay)
 {
     insertRow("VisitorRecord", {{"VisitorRecordID", "old"}, {"Uuid", "U-old"}, {"EmployeeNo", "1000000000"}});
+    insertRow("VisitAccessGroup", {{"AccessGroupGuid", "G1"}, {"GroupName", "Lobby"}});
+    insertRow("VisitAccessGroup", {{"AccessGroupGuid", "G2"}, {"GroupName", "Garage"}});
     protocol::VisitorEvent event = eventOf("noAppointment", "registered", true);
     event.cardNo = "555";
     event.phoneNo = "0123";
@@ -186,13 +190,25 @@ TEST_F(TerminalEventsVisitorConcurrency, ANewWalkInIsStoredUntilTheEndOfItsVisit
     lobby.uuid = "G1";
     protocol::VisitorRight garage;
     garage.uuid = "G2";
-    event.visitorRightList = {lobby, garage};
+    protocol::VisitorRight gone;
+    gone.uuid = "G9";
+    event.visitorRightList = {lobby, gone, garage, lobby};
 
     confirmEvent(event, {"pic-7"});
 
     const std::string id = columnOf("VisitorRecord", "Uuid", "U1", "VisitorRecordID");
     EXPECT_EQ(id.size(), 32u);
-    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AppointmentLeaveTime"), "2021-05-03T23:59:59+08:00");
+    // The end of the visit day in the local zone, as the check-out writes its moments.
+    struct tm end {};
+    end.tm_year = 121;
+    end.tm_mon = 4;
+    end.tm_mday = 3;
+    end.tm_hour = 23;
+    end.tm_min = 59;
+    end.tm_sec = 59;
+    end.tm_isdst = -1;
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AppointmentLeaveTime"),
+              Keel::TimeUtil::TimeT2LocalTimeStrISO(mktime(&end)));
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AccessGroupGuid"), "G1;G2");
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "CardNo"), "555");
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "EmployeeNo"), "1000010000");
@@ -300,8 +316,8 @@ TEST_F(TerminalEventsVisitorConcurrency, AnUnreachableTerminalIsLoggedAndTheChan
     EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
 }
 
-// An event that cannot be read gets no answer; an unknown register type changes nothing but is
-// still confirmed.
+// An event that cannot be read, or of a register type the service does not know, gets no
+// answer and changes nothing.
 TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsAndUnknownRegisterTypes)
 {
     visitorserver::VisitorEventConfirmTask unreadable(alarmOf(1602, R"({"EmployeeAuthEvent": {"uuid": "U1"}})"));
@@ -310,13 +326,93 @@ TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsAndUnknownRegisterTypes
                         R"(confirm visitor event json parse failed, json[{"EmployeeAuthEvent": {"uuid": "U1"}}])"));
     EXPECT_TRUE(framework->commands().empty());
 
-    confirmEvent(eventOf("vip", "registered", true));
-    EXPECT_TRUE(log.has(LogLevel::Error, "confirm visitor event RegisterType error, [vip]"));
+    for (const char* status : {"registered", "overdueAutoSignOff"}) {
+        confirmEvent(eventOf("vip", status, true));
+    }
+    EXPECT_EQ(log.count(LogLevel::Error, "confirm visitor event RegisterType error, [vip]"), 2u);
     EXPECT_EQ(rowCount("VisitorRecord"), 0);
-    const Confirmation answer = confirmationOf(framework->commands());
-    EXPECT_EQ(answer.record.result, "success");
-    EXPECT_TRUE(answer.hasQrCode);
-    EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[]"));
+    EXPECT_TRUE(framework->commands().empty());
+}
+
+// Codes are reused: an appointment event whose code names no visitor in the status it moves
+// from changes no record of that code, ends no appointment and queues nothing.
+TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentEventWithoutItsVisitorChangesNothing)
+{
+    const struct {
+        const char* name;
+        const char* status;  // of the event
+    } cases[] = {
+        {"a sign-off with no registered visitor of the code", "signOff"},
+        {"a record passed on with no waiting visitor of the code", "notRegister"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        storeRecord("earlier", "0042", "overdueAutoSignOff");
+        insertRow("Appointment", {{"AppointmentID", "next"}, {"AuthCode", "0042"}});
+        if (std::string(c.status) == "notRegister") {
+            storeRecord("registered", "0042", "registered");
+        }
+        protocol::VisitorEvent event = eventOf("appointment", c.status, true);
+        event.authCode = "0042";
+
+        confirmEvent(event);
+
+        EXPECT_EQ(rowCount("VisitorRecord", "Name", "Ann"), 0);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "earlier", "RegisterStatus"), "overdueAutoSignOff");
+        EXPECT_EQ(rowCount("Appointment"), 1);
+        EXPECT_TRUE(log.has(LogLevel::Error, std::string("confirm visitor event found no appointment visitor to "
+                                                         "update, registerStatus[") + c.status + "]"));
+        EXPECT_EQ(log.count(LogLevel::Info, "CMD_DELETE  VisitorEvent, struInfo.strGuid[earlier]"), 0u);
+        EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[]"));
+    }
+}
+
+// A walk-in or companion reported again keeps the person and card numbers it was downloaded
+// with; a new card number is drawn only for one that has none.
+TEST_F(TerminalEventsVisitorConcurrency, AVisitorReportedAgainKeepsItsNumbers)
+{
+    for (const char* type : {"noAppointment", "goTogether"}) {
+        SCOPED_TRACE(type);
+        reset();
+        insertRow("VisitorRecord", {{"VisitorRecordID", "W1"}, {"Uuid", "U1"}, {"RegisterType", type},
+                                    {"RegisterStatus", "registered"}, {"CardNo", "1000000007"},
+                                    {"EmployeeNo", "1000000003"}});
+        protocol::VisitorEvent event = eventOf(type, "registered", true);
+        event.orCodeEnabled = true;
+
+        confirmEvent(event);
+
+        EXPECT_EQ(rowCount("VisitorRecord"), 1);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "CardNo"), "1000000007");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "EmployeeNo"), "1000000003");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "Name"), "Ann");
+        EXPECT_EQ(confirmationOf(framework->commands()).record.qrCodeInfo.cardNo, "1000000007");
+        EXPECT_EQ(downloadsOf({"W1"}, 1), (std::vector<std::pair<std::string, int>>{{"W1", 1}}));
+    }
+}
+
+// The face picture named by the terminal is a picture-store key; a path or an address is none.
+TEST_F(TerminalEventsVisitorConcurrency, OnlyAPictureStoreKeyBecomesTheFace)
+{
+    const struct {
+        const char* reference;
+        const char* stored;
+    } cases[] = {
+        {"5D0E8B14C27A49F3A61E09D7B35C8E20", "5D0E8B14C27A49F3A61E09D7B35C8E20"},
+        {"pic_7-a", "pic_7-a"},
+        {"/etc/passwd", ""},
+        {"../faces/1", ""},
+        {"http://10.0.0.1/face.jpg", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        reset();
+        confirmEvent(eventOf("noAppointment", "notRegister", false), {c.reference});
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "FaceImageUrl"), c.stored);
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AuthType"), *c.stored != 0 ? "3" : "");
+    }
 }
 
 }  // namespace

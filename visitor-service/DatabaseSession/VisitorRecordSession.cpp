@@ -281,7 +281,9 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
     addEqual("AuthCode", condition.authCode);
     addEqual("IdentityCode", condition.IDNum);
     if (!condition.phoneNo.empty()) {
-        where.add("Phone LIKE '%' || ?");
+        // A literal suffix: "%" and "_" in the terminal's text are characters, not wildcards.
+        where.add("substr(Phone, -length(?)) = ?");
+        params.push_back(condition.phoneNo);
         params.push_back(condition.phoneNo);
     }
     addEqual("CardNo", condition.cardNo);

@@ -70,7 +70,7 @@ struct VisitorSearchCondition {
     std::string uuid;     // Uuid equal
     std::string IDNum;    // IdentityCode equal
     std::string authCode;  // AuthCode equal
-    std::string phoneNo;  // Phone ending with it
+    std::string phoneNo;  // Phone ending with it, literally (no wildcards)
     std::string cardNo;   // CardNo equal
     std::vector<std::string> registerStatus;  // RegisterStatus one of them
     std::string startTime;  // UpdateTime not before it

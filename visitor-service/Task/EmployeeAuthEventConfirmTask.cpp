@@ -7,7 +7,7 @@
 #include "JSONStruct/PersonRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/TerminalRequest.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "courier/InternalFindPersonbyCardNoComm.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
@@ -31,7 +31,7 @@ void EmployeeAuthEventConfirmTask::Exec()
     }
     protocol::EmployeeAuthEventConfirm confirm;
     confirm.uuid = event.uuid;
-    const std::string cardForLog = terminal::credentialForLog(event.cardNo);
+    const std::string cardForLog = terminal::cardForLog(event.cardNo);
 
     protocol::personnelcommon::CardQueryCondition condition;
     condition.personnelInfo = true;
@@ -40,11 +40,12 @@ void EmployeeAuthEventConfirmTask::Exec()
     protocol::personnelcommon::CardInfowithPguidData owner;
     if (courier::InternalFindPersonbyCardNoComm::request(owner, condition)) {
         // The owner may register visitors within the validity of the person, both ends included.
-        const time_t now = wallClockNow();
+        // A validity end that is missing or unreadable (a negative time) enables nothing.
+        const time_t now = Keel::WallClock::Now();
         const protocol::personnelcommon::Basic& basic = owner.personnelResp.basic;
         const time_t effective = Keel::TimeUtil::StrDatetime2TimeT(basic.effectiveTime);
         const time_t expire = Keel::TimeUtil::StrDatetime2TimeT(basic.expireTime);
-        confirm.visitorRegeiterEnabled = effective <= now && now <= expire;
+        confirm.visitorRegeiterEnabled = effective >= 0 && expire >= 0 && effective <= now && now <= expire;
         if (confirm.visitorRegeiterEnabled) {
             LOG_INFO("Employee card Enabled.CardNo[%s]", cardForLog.c_str());
         } else {

@@ -32,9 +32,13 @@ bool send(int command, const T& record, const std::string& deviceGuid, std::stri
     return sendCommand(command, toJsonString(record), deviceGuid, error);
 }
 
-// A credential (card number, auth code) as log lines show it: "***" in place of the value, the
+// A secret credential (an auth code) as log lines show it: "***" in place of the value, the
 // empty text when there is none, so a line still tells whether one was given.
 std::string credentialForLog(const std::string& credential);
+
+// A card number as log lines show it: "***" and its last four characters ("***5678"); "***"
+// alone for a number of four characters or fewer; the empty text when there is none.
+std::string cardForLog(const std::string& cardNo);
 
 }  // namespace terminal
 }  // namespace visitorserver

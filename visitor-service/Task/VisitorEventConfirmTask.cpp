@@ -1,5 +1,9 @@
 #include "Task/VisitorEventConfirmTask.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,7 @@
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Task/TerminalRequest.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
@@ -41,8 +45,8 @@ constexpr const char kAppointmentRegistered[] = "appointmentRegistered";
 constexpr int32_t kQrCodeValid = 10080;
 constexpr int32_t kQrCodeTimes = 4;
 
-// A walk-in's leave time: the end of the visit day.
-constexpr const char kEndOfVisitDay[] = "T23:59:59+08:00";
+// The longest picture-store key taken from a terminal.
+constexpr size_t kMaxPictureKey = 128;
 
 int32_t stateOf(const std::string& registerStatus)
 {
@@ -63,19 +67,73 @@ int32_t genderOf(const std::string& sex)
     return sex == "female" ? 2 : 0;
 }
 
-// The record's access-point groups: the event's, else the default group (none: empty).
+// The record's access-point groups: those of the event that exist, else the default group
+// (none: empty).
 std::string accessGroupsOf(const protocol::VisitorEvent& event)
 {
-    if (event.visitorRightList.empty()) {
-        return VisitAccessGroupSession::queryDefaultGroupGuid();
-    }
     std::vector<std::string> groups;
     for (const protocol::VisitorRight& right : event.visitorRightList) {
-        groups.push_back(right.uuid);
+        VisitAccessGroupInfo group;
+        if (!right.uuid.empty()) {
+            VisitAccessGroupSession::queryByGuid(group, right.uuid);
+        }
+        if (!group.AccessGroupGuid.empty() &&
+            std::find(groups.begin(), groups.end(), group.AccessGroupGuid) == groups.end()) {
+            groups.push_back(group.AccessGroupGuid);
+        }
+    }
+    if (groups.empty()) {
+        return VisitAccessGroupSession::queryDefaultGroupGuid();
     }
     std::string joined;
     joinNumbers(joined, groups, ';');
     return joined;
+}
+
+// The terminal's reference of the visitor's face picture, when it is a picture-store key (letters,
+// digits, "-" and "_"); anything else, such as a path or an address, is no face at all.
+std::string faceImageOf(const protocol::AlarmContent& content)
+{
+    if (content.imageGuidList.empty()) {
+        return std::string();
+    }
+    const std::string& key = content.imageGuidList.front();
+    const bool isKey = !key.empty() && key.size() <= kMaxPictureKey &&
+                       std::all_of(key.begin(), key.end(), [](unsigned char c) {
+                           return std::isalnum(c) != 0 || c == '-' || c == '_';
+                       });
+    if (!isKey) {
+        LOG_WARN("The visitor's picture reference [%s] is no picture-store key; no face is stored.",
+                 protocol::logExcerpt(key).c_str());
+        return std::string();
+    }
+    return key;
+}
+
+// The end of a walk-in's visit day: 23:59:59 local time of the date that begins `visitTime`,
+// written by the formatter whose texts the check-out compares with. Empty when the text does not
+// begin with a readable date.
+std::string endOfVisitDay(const std::string& visitTime)
+{
+    struct tm day {};
+    char rest = 0;
+    if (std::sscanf(visitTime.c_str(), "%4d-%2d-%2d%c", &day.tm_year, &day.tm_mon, &day.tm_mday, &rest) < 3 ||
+        (rest != 0 && rest != 'T' && rest != ' ')) {
+        return std::string();
+    }
+    const int month = day.tm_mon;
+    day.tm_year -= 1900;
+    day.tm_mon -= 1;
+    day.tm_hour = 23;
+    day.tm_min = 59;
+    day.tm_sec = 59;
+    day.tm_isdst = -1;
+    const int mday = day.tm_mday;
+    const time_t end = mktime(&day);
+    if (end == static_cast<time_t>(-1) || day.tm_mday != mday || day.tm_mon != month - 1) {
+        return std::string();  // no such date (30 February)
+    }
+    return Keel::TimeUtil::TimeT2LocalTimeStrISO(end);
 }
 
 // The credential kinds of the visitor: "1" card, "2" QR code, "3" face, joined with ",".
@@ -119,9 +177,9 @@ void fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& even
     record.ORCodeEnabled = event.orCodeEnabled ? 1 : 0;
     record.AppointmentVisitTime = event.appointmentVisitTime;
     record.AppointmentLeaveTime = event.appointmentLeaveTime;
-    record.FaceImageUrl = content.imageGuidList.empty() ? std::string() : content.imageGuidList.front();
+    record.FaceImageUrl = faceImageOf(content);
     record.AuthType = authTypeOf(event, record.FaceImageUrl);
-    record.UpdateTime = Keel::TimeUtil::TimeT2LocalTimeStrISO(wallClockNow());
+    record.UpdateTime = Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now());
 }
 
 // Sends the confirmation with `result` to the terminal that reported the event; without a QR
@@ -147,14 +205,20 @@ VisitorRecordManager& visitorRecords()
 }
 
 // An appointment visitor's record: the first one of the code in the status the event moves it
-// from, updated; a registration also ends the appointment.
+// from, updated; a registration also ends the appointment. When there is no such record nothing
+// changes: codes are reused, so the code alone names no record.
 void storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event)
 {
-    if (event.registerStatus == kSignOff) {
-        record.VisitorRecordID = visitorRecords().queryByAuthCodeAndStatus(event.authCode, kRegistered);
+    const bool signOff = event.registerStatus == kSignOff;
+    record.VisitorRecordID = visitorRecords().queryByAuthCodeAndStatus(event.authCode, signOff ? kRegistered : kNotRegister);
+    if (record.VisitorRecordID.empty()) {
+        LOG_ERROR("confirm visitor event found no appointment visitor to update, registerStatus[%s]",
+                  protocol::logExcerpt(event.registerStatus).c_str());
+        return;
+    }
+    if (signOff) {
         visitorRecords().updateVisitorRecordStatus(record);
     } else {
-        record.VisitorRecordID = visitorRecords().queryByAuthCodeAndStatus(event.authCode, kNotRegister);
         visitorRecords().modifyVisitorRecord(record);
     }
     if (record.State == 1) {
@@ -167,19 +231,19 @@ void storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorE
     }
 }
 
-// A walk-in's or a companion's record, found by the visitor's uuid or new.
-void storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event)
+// A walk-in's or a companion's record, found by the visitor's uuid (`stored`, empty id when
+// there is none) or new.
+void storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, const VisitorRecordInfo& stored)
 {
-    record.VisitorRecordID = VisitorRecordSession::queryIdByUuid(event.uuid);
+    record.VisitorRecordID = stored.VisitorRecordID;
     const bool isNew = record.VisitorRecordID.empty();
     if (isNew) {
         record.VisitorRecordID = Keel::GuidUtil::CreateGuid();
     }
     if (event.registerType == kNoAppointment) {
-        std::vector<std::string> pieces;
-        splitString(pieces, record.AppointmentVisitTime, 'T');
-        if (!pieces.empty()) {
-            record.AppointmentLeaveTime = pieces.front() + kEndOfVisitDay;
+        const std::string end = endOfVisitDay(record.AppointmentVisitTime);
+        if (!end.empty()) {
+            record.AppointmentLeaveTime = end;
         }
     } else if (record.MasterVisitorUuid.empty()) {
         record.AppointmentLeaveTime.clear();
@@ -223,6 +287,13 @@ void VisitorEventConfirmTask::Exec()
         LOG_ERROR("confirm visitor event json parse failed, json[%s]", protocol::logExcerpt(content.detail).c_str());
         return;
     }
+    // An event of a register type the service does not know gets no answer at all: a "success"
+    // would tell the terminal that a visitor was admitted.
+    const bool walkIn = event.registerType == kNoAppointment || event.registerType == kGoTogether;
+    if (event.registerType != kAppointment && !walkIn) {
+        LOG_ERROR("confirm visitor event RegisterType error, [%s]", protocol::logExcerpt(event.registerType).c_str());
+        return;
+    }
     protocol::VisitorEventConfirm confirm;
     confirm.uuid = event.uuid;
 
@@ -257,36 +328,46 @@ void VisitorEventConfirmTask::Exec()
         return;
     }
 
+    // A walk-in or companion reported again keeps the person and card numbers that were
+    // downloaded for it, so that a later removal takes away what is on the devices.
+    VisitorRecordInfo stored;
+    if (walkIn) {
+        const std::string storedId = VisitorRecordSession::queryIdByUuid(event.uuid);
+        if (!storedId.empty()) {
+            VisitorRecordSession::queryById(stored, storedId);
+            stored.VisitorRecordID = storedId;
+        }
+    }
+
     record.Gender = genderOf(event.sex);
     record.VisitReason = event.reason;
-    record.CardNo = event.cardNo;
+    record.CardNo = stored.CardNo.empty() ? event.cardNo : stored.CardNo;
     if (event.currentEvent && event.registerStatus != kSignOff) {
-        if (event.cardNo.empty()) {
+        if (record.CardNo.empty()) {
             record.CardNo = newCardNo();
             if (event.orCodeEnabled) {
                 confirm.qrCodeInfo.cardNo = record.CardNo;
             }
-        } else {
-            confirm.qrCodeInfo.cardNo = event.cardNo;
+        } else if (!event.cardNo.empty() || event.orCodeEnabled) {
+            confirm.qrCodeInfo.cardNo = record.CardNo;
         }
     }
     confirm.qrCodeInfo.valid = kQrCodeValid;
     confirm.qrCodeInfo.times = kQrCodeTimes;
 
     fillFromEvent(record, event, content);
-    if (record.State == 2 || record.RegisterType == kAppointment) {
+    record.EmployeeNo = stored.EmployeeNo;
+    if (record.EmployeeNo.empty() && (record.State == 2 || record.RegisterType == kAppointment)) {
         record.EmployeeNo = VisitorRecordSession::queryEmployeeNoByUuid(event.uuid);
     }
     if (record.EmployeeNo.empty()) {
         record.EmployeeNo = newEmployeeNo();
     }
 
-    if (event.registerType == kAppointment) {
-        storeAppointmentVisitor(record, event);
-    } else if (event.registerType == kNoAppointment || event.registerType == kGoTogether) {
-        storeWalkInVisitor(record, event);
+    if (walkIn) {
+        storeWalkInVisitor(record, event, stored);
     } else {
-        LOG_ERROR("confirm visitor event RegisterType error, [%s]", protocol::logExcerpt(event.registerType).c_str());
+        storeAppointmentVisitor(record, event);
     }
 
     if (!record.VisitorRecordID.empty()) {

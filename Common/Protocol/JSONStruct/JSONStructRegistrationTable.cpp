@@ -10,8 +10,7 @@
 // Every key is registered once. A record's own name() need not be the name it is registered
 // under: one record class serves several rows ("enableGdpr" is read as the record of
 // "purePwdVerifyLPCNotice", "videoParamChanged" and "stopVideoVoiceTalk" as that of
-// "alarmEventSDKPass", "personnelDataChanged" as that of "privateDataModified"), and
-// "syncEventMessage" is read into its bare event configuration, whose name() is null.
+// "alarmEventSDKPass").
 
 #include "JSONStruct/JSONStructFactory.h"
 
@@ -126,7 +125,7 @@ JSONStructFactory::JSONStructFactory() {
     VS_REGISTER_NOTIFY(CardRecordNotifyData);
     VS_REGISTER_NOTIFY(NoticeReceiptNotifyData);
     VS_REGISTER_NOTIFY(ProsessingAlarmNotifyData);
-    VS_REGISTER_STRUCT("syncEventMessage", Notify, SyncEventConfig);
+    VS_REGISTER_STRUCT("syncEventMessage", Notify, SyncEventMessageNotifyData);
     VS_REGISTER_NOTIFY(DeviceAddedNotifyData);
     VS_REGISTER_NOTIFY(DeviceRemovedNotifyData);
     VS_REGISTER_NOTIFY(DeviceModifiedNotifyData);
@@ -236,7 +235,7 @@ JSONStructFactory::JSONStructFactory() {
     VS_REGISTER_NOTIFY(personnelcommon::CardBindingChangedNotifyData);
     VS_REGISTER_NOTIFY(personnelcommon::PersonnelGenderModifiedNotifyData);
     VS_REGISTER_NOTIFY(personnelcommon::PurePwdVerifyNoticeNotifyData);
-    VS_REGISTER_STRUCT("personnelDataChanged", Notify, personnelcommon::PrivateDataModifiedNotifyData);
+    VS_REGISTER_STRUCT("personnelDataChanged", Notify, personnelcommon::PersonnelDataChangedNotifyData);
     VS_REGISTER_NOTIFY(AccessGroupScheduleChangedNotifyData);
     VS_REGISTER_NOTIFY(AccessGroupScheduleRemovedNotifyData);
     VS_REGISTER_NOTIFY(AccessGroupObjectRemovedNotifyData);

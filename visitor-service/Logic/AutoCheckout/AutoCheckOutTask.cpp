@@ -9,7 +9,7 @@
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/VisitorNotifyRecords.h"
-#include "Task/WallClock.h"
+#include "keel/WallClock.h"
 #include "keel/TimeUtil.h"
 
 namespace visitorserver {
@@ -55,9 +55,9 @@ AutoCheckOutTask::AutoCheckOutTask(std::shared_ptr<StopFlag> stop) : stop_(std::
 
 void AutoCheckOutTask::Run()
 {
-    signOff(startOfDay(wallClockNow()), false);
+    signOff(startOfDay(Keel::WallClock::Now()), false);
     do {
-        const time_t now = wallClockNow();
+        const time_t now = Keel::WallClock::Now();
         if (isNightPassTime(now)) {
             signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(now), true);
         }

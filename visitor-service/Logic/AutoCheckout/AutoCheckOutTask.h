@@ -14,7 +14,7 @@ namespace visitorserver {
 
 // The automatic check-out: signs off every overdue visitor. Runs on AutoTaskManager's loop from
 // the manager's start to its stop: one pass at once for everything that fell due before today
-// (without notification), then, looking at the wall clock (Task/WallClock.h) every 900 ms, one
+// (without notification), then, looking at the wall clock (Keel::WallClock) every 900 ms, one
 // pass whenever the local time of day reads "23:59:58" or "23:59:59" (with notification), that
 // is two or three passes every night.
 //

@@ -1,0 +1,346 @@
+// The terminal road end to end: the real VisitorService, started by the real framework-host, with
+// one visitor terminal and two simulated access controllers. Everything reaches the service as the
+// framework sends it (the gateway's /Orbit/ routes and /host/notify), and what the devices were
+// sent is read back from the host's record of the commands each device received.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ServiceRun.h"
+
+namespace {
+
+using hosttest::elements;
+using hosttest::eventually;
+using hosttest::GatewayClient;
+using hosttest::HostProcess;
+using hosttest::Installation;
+using hosttest::text;
+using namespace servicetest;
+
+constexpr int kPatientReplyMs = 60000;  // every request here is meant to be answered
+const std::string kVisitorManagement = "/Orbit/v1/visitorManagement/";
+
+// Device commands of the permission download (the person form of the access controllers).
+constexpr int kDeletePerson = 8200;
+constexpr int kAddPerson = 8201;
+constexpr int kDeleteCard = 8203;
+constexpr int kAddCard = 8204;
+constexpr int kFaceReaders = 2250;
+
+const char kTerminal[] = "VT1";
+const char kOtherTerminal[] = "VT2";
+const char kFirstDoor[] = "ACS1";
+const char kSecondDoor[] = "ACS2";
+
+// The JSON text of `json`, unformatted; frees it.
+std::string printed(cJSON* json)
+{
+    const protocol::JsonPtr owned(json);
+    char* text = cJSON_PrintUnformatted(owned.get());
+    std::string out = text != nullptr ? text : "";
+    cJSON_free(text);
+    return out;
+}
+
+class TerminalRoadProcessConcurrency : public ::testing::Test {
+protected:
+    // A POST through the gateway that must answer 200; its body.
+    std::string post(const std::string& path, const std::string& body, const std::string& method = "")
+    {
+        httplib::Headers headers;
+        if (!method.empty()) {
+            headers.emplace("X-Method", method);
+        }
+        const httplib::Result result = gateway_.send("POST", path, body, headers);
+        EXPECT_TRUE(result && result->status == 200) << path << ": " << (result ? result->body : "no answer");
+        return result ? result->body : std::string();
+    }
+
+    // Gives `device` the same answer `count` times for `command`.
+    void script(const std::string& device, int command, const std::string& reply, int count = 40)
+    {
+        std::string replies;
+        for (int i = 0; i < count; ++i) {
+            replies += (i == 0 ? "" : ",") + reply;
+        }
+        post("/host/devices/" + device + "/script",
+             "{\"command\": " + std::to_string(command) + ", \"replies\": [" + replies + "]}");
+    }
+
+    // An access controller of four doors with the person form that takes every step.
+    void accessController(const std::string& device)
+    {
+        post("/host/devices/" + device + "/capability",
+             R"({"capability": "AccessControl", "data": {"AccessControl": {"isSupportUserInfo": "true"}}})");
+        post("/host/devices/" + device + "/capability",
+             R"({"capability": "AcsAbility", "data": {"AcsAbility": {"doorNo": {"min": 1, "max": 4}}}})");
+        script(device, kFaceReaders, R"({"data": {"dagPassThroughRsp": {"outBuffer": ""}}})");
+        for (const int command : {kDeletePerson, kAddPerson, kDeleteCard, kAddCard}) {
+            script(device, command, kFinishedBatch);
+        }
+    }
+
+    // A visitor terminal that takes every command it is sent.
+    void terminal(const std::string& device, const std::string& reply, int port)
+    {
+        for (int command = 11000; command <= 11004; ++command) {
+            script(device, command, reply, 10);
+        }
+        post("/host/devices/" + device + "/listing",
+             R"({"deviceCategory": 108, "loginIp": "10.0.0.)" + std::to_string(port % 100) +
+                 R"(", "loginPort": )" + std::to_string(port) + "}");
+    }
+
+    // Pushes a notification as the framework sends it.
+    void notify(const std::string& type, cJSON* data)
+    {
+        cJSON* envelope = cJSON_CreateObject();
+        cJSON_AddStringToObject(envelope, "type", type.c_str());
+        cJSON_AddItemToObject(envelope, "data", data);
+        const std::string body = printed(envelope);
+        const std::string delivered = post("/host/notify", body);
+        EXPECT_NE(delivered.find(kComponent), std::string::npos) << delivered;
+    }
+
+    // A visitor terminal's event of `eventType` with `detail` as its text.
+    void terminalEvent(int eventType, const std::string& detail)
+    {
+        cJSON* data = cJSON_CreateObject();
+        cJSON* content = cJSON_AddObjectToObject(data, "alarmContent");
+        cJSON_AddNumberToObject(content, "eventType", eventType);
+        cJSON_AddStringToObject(content, "deviceGuid", kTerminal);
+        cJSON_AddStringToObject(content, "detail", detail.c_str());
+        notify("alarmMessage", data);
+    }
+
+    // A device's "deviceLogin" (with its category and login address) or "deviceRemoved" (without).
+    void deviceEvent(const std::string& type, const std::string& device, int category = 0, int port = 0)
+    {
+        cJSON* data = cJSON_CreateObject();
+        cJSON_AddStringToObject(data, "guid", device.c_str());
+        if (category != 0) {
+            cJSON_AddNumberToObject(data, "deviceCategory", category);
+            cJSON_AddStringToObject(data, "loginIp", ("10.0.0." + std::to_string(port % 100)).c_str());
+            cJSON_AddNumberToObject(data, "loginPort", port);
+        }
+        notify(type, data);
+    }
+
+    // The requests `device` received with `command`, as texts, oldest first.
+    std::vector<std::string> received(const std::string& device, int command)
+    {
+        std::vector<std::string> out;
+        const protocol::JsonPtr list = gateway_.getJson("/host/devices/" + device + "/received");
+        for (const cJSON* entry : elements(list.get())) {
+            const cJSON* number = cJSON_GetObjectItemCaseSensitive(entry, "command");
+            if (cJSON_IsNumber(number) && number->valueint == command) {
+                out.push_back(printed(cJSON_Duplicate(cJSON_GetObjectItemCaseSensitive(entry, "request"), true)));
+            }
+        }
+        return out;
+    }
+
+    // The "inBuffer" texts of the single commands `device` received with `command`, unformatted.
+    std::vector<std::string> inBuffers(const std::string& device, int command)
+    {
+        std::vector<std::string> out;
+        for (const std::string& request : received(device, command)) {
+            out.push_back(printed(cJSON_Parse(member(request, "inBuffer").c_str())));
+        }
+        return out;
+    }
+
+    // Waits until `device` has received `count` requests with `command`.
+    bool waitReceived(const std::string& device, int command, size_t count)
+    {
+        return eventually([&] { return received(device, command).size() >= count; });
+    }
+
+    // The notifications of `type` the service sent, as their bodies.
+    std::vector<std::string> notifications(const std::string& type)
+    {
+        std::vector<std::string> out;
+        const protocol::JsonPtr list = gateway_.getJson("/host/notifications");
+        for (const cJSON* entry : elements(list.get())) {
+            if (text(entry, "type") == type) {
+                out.push_back(text(entry, "body"));
+            }
+        }
+        return out;
+    }
+
+    static constexpr const char* kFinishedBatch =
+        R"({"data": {"batchPassThroughRsp": {"guid": "B1", "isFinish": true, "batchReturnDataList": []}}})";
+
+    Installation installation_;
+    std::string root_ = userDataRoot(installation_.usersDir());
+    HostProcess host_{installation_, hostArgs(installation_, kPatientReplyMs)};
+    GatewayClient gateway_{installation_.runtimeDir()};
+};
+
+// Whether `request` names `number` (a card or person number) anywhere in it.
+bool names(const std::string& request, const std::string& number)
+{
+    return !number.empty() && request.find(number) != std::string::npos;
+}
+
+TEST_F(TerminalRoadProcessConcurrency, ATerminalRegistersVisitorsAndTheDevicesFollow)
+{
+    ASSERT_TRUE(serviceUp(gateway_));
+    accessController(kFirstDoor);
+    accessController(kSecondDoor);
+    terminal(kTerminal, R"({"data": {"dagPassThroughRsp": {"outBuffer": "OK"}}})", 8000);
+    terminal(kOtherTerminal, R"({"code": "60-5003", "data": {"dagPassThroughRsp": {"outBuffer": "offline"}}})", 8001);
+
+    // A group with a door on each controller, and an appointment in it.
+    const std::string groupAdded = post(
+        kVisitorManagement + "visitor/accessPointGroup",
+        std::string(R"({"visitAaccessGroupAddParam": {"name": "Lobby", "defaultGroup": 1, "visitObjectAddList": [)") +
+            R"({"deviceGuid": "ACS1", "objectGuid": "ACS1-door1", "objectName": "Door 1", "objectNo": 1, "objectType": 101},)" +
+            R"({"deviceGuid": "ACS2", "objectGuid": "ACS2-door1", "objectName": "Door 1", "objectNo": 1, "objectType": 101}]}})");
+    const protocol::JsonPtr groupJson(cJSON_Parse(groupAdded.c_str()));
+    const std::string group = text(cJSON_GetObjectItemCaseSensitive(groupJson.get(), "data"), "accessGroupGuid");
+    ASSERT_EQ(group.size(), 32u);
+    const std::string added = post(kVisitorManagement + "visitor/appointment",
+                                   R"({"addAppointment": {"appointmentList": [{"name": "Ann", "accessPointGroup": ")" +
+                                       group + R"("}]}})");
+    const protocol::JsonPtr addedJson(cJSON_Parse(added.c_str()));
+    const cJSON* results = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(addedJson.get(), "data"),
+                                                            "addAppointmentResultList");
+    ASSERT_EQ(elements(results).size(), 1u) << added;
+    const std::string authCode = text(elements(results).front(), "code");
+    ASSERT_EQ(authCode.size(), 4u) << added;
+
+    // The visitor registers at the terminal with the code: confirmed with a QR code, the
+    // appointment ended and announced, the person and card on both controllers.
+    terminalEvent(1602, R"({"VisitorEvent": {"uuid": "U1", "name": "Ann", "authCode": ")" + authCode +
+                            R"(", "registerType": "appointment", "registerStatus": "registered", "currentEvent": true, "ORCodeEnabled": true}})");
+    ASSERT_TRUE(waitReceived(kTerminal, 11000, 1));
+    const std::string confirmation = inBuffers(kTerminal, 11000).at(0);
+    EXPECT_NE(confirmation.find("\"success\""), std::string::npos) << confirmation;
+    const protocol::JsonPtr confirmed(cJSON_Parse(confirmation.c_str()));
+    const std::string cardNo = text(
+        cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(confirmed.get(), "VisitorEventConfirm"),
+                                         "QRCodeInfo"),
+        "cardNo");
+    ASSERT_EQ(cardNo.size(), 10u) << confirmation;
+    ASSERT_TRUE(eventually([&] { return !notifications("appointmentDeleted").empty(); }));
+    EXPECT_NE(notifications("appointmentDeleted").at(0).find(authCode), std::string::npos);
+    const std::string left = post(kVisitorManagement + "visitor/appointment", "{}", "POST_GET");
+    EXPECT_EQ(member(left, "code"), "0-0") << left;
+    EXPECT_EQ(left.find("\"Ann\""), std::string::npos) << left;
+    for (const char* device : {kFirstDoor, kSecondDoor}) {
+        SCOPED_TRACE(device);
+        ASSERT_TRUE(waitReceived(device, kAddCard, 1));
+        EXPECT_EQ(received(device, kAddPerson).size(), 1u);
+        EXPECT_TRUE(names(received(device, kAddCard).at(0), cardNo));
+    }
+
+    // The sign-off takes them off again; the second controller is offline for it.
+    script(kSecondDoor, kDeleteCard, R"({"code": "60-5003"})");
+    script(kSecondDoor, kDeletePerson, R"({"code": "60-5003"})");
+    terminalEvent(1602, R"({"VisitorEvent": {"uuid": "U1", "name": "Ann", "authCode": ")" + authCode +
+                            R"(", "registerType": "appointment", "registerStatus": "signOff", "currentEvent": true}})");
+    ASSERT_TRUE(waitReceived(kTerminal, 11000, 2));
+    for (const char* device : {kFirstDoor, kSecondDoor}) {
+        SCOPED_TRACE(device);
+        // One card and one person delete came before the add; the sign-off sends the second ones.
+        ASSERT_TRUE(waitReceived(device, kDeletePerson, 2));
+        EXPECT_TRUE(names(received(device, kDeleteCard).at(1), cardNo));
+    }
+
+    // The offline controller logs in: the removal that failed on it is repeated there only.
+    script(kSecondDoor, kDeleteCard, kFinishedBatch);
+    script(kSecondDoor, kDeletePerson, kFinishedBatch);
+    deviceEvent("deviceLogin", kSecondDoor, 102, 8100);
+    ASSERT_TRUE(waitReceived(kSecondDoor, kDeletePerson, 3));
+    EXPECT_TRUE(names(received(kSecondDoor, kDeleteCard).at(2), cardNo));
+    // Registration, sign-off and the repeated removal: three record downloads, each notified once
+    // after its last device.
+    ASSERT_TRUE(eventually([&] { return notifications("downloadPermission").size() >= 3; }));
+    EXPECT_EQ(received(kFirstDoor, kDeletePerson).size(), 2u);
+
+    // A walk-in gets a record of its own and its permissions.
+    terminalEvent(1602, R"({"VisitorEvent": {"uuid": "U2", "name": "Bo", "registerType": "noAppointment", )"
+                        R"("registerStatus": "registered", "currentEvent": true, "ORCodeEnabled": true, )"
+                        R"("appointmentVisitTime": "2026-12-16T09:00:00+08:00"}})");
+    ASSERT_TRUE(waitReceived(kTerminal, 11000, 3));
+    const protocol::JsonPtr walkIn(cJSON_Parse(inBuffers(kTerminal, 11000).at(2).c_str()));
+    const std::string walkInCard = text(
+        cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(walkIn.get(), "VisitorEventConfirm"),
+                                         "QRCodeInfo"),
+        "cardNo");
+    EXPECT_EQ(walkInCard.size(), 10u);
+    EXPECT_NE(walkInCard, cardNo);
+    ASSERT_TRUE(waitReceived(kFirstDoor, kAddCard, 2));
+    EXPECT_TRUE(names(received(kFirstDoor, kAddCard).at(1), walkInCard));
+    ASSERT_TRUE(waitReceived(kSecondDoor, kAddCard, 2));
+    EXPECT_TRUE(names(received(kSecondDoor, kAddCard).at(1), walkInCard));
+
+    // Employee cards: a valid owner may register visitors, an expired one may not.
+    post("/host/persons", R"({"basic": {"guid": "P1", "effectiveTime": "2020-01-01T00:00:00+00:00", )"
+                          R"("expireTime": "2099-01-01T00:00:00+00:00"}, "cardList": [{"no": "8800000001"}]})");
+    post("/host/persons", R"({"basic": {"guid": "P2", "effectiveTime": "2020-01-01T00:00:00+00:00", )"
+                          R"("expireTime": "2021-01-01T00:00:00+00:00"}, "cardList": [{"no": "8800000002"}]})");
+    terminalEvent(1603, R"({"EmployeeAuthEvent": {"uuid": "E1", "cardNo": "8800000001"}})");
+    ASSERT_TRUE(waitReceived(kTerminal, 11001, 1));
+    terminalEvent(1603, R"({"EmployeeAuthEvent": {"uuid": "E2", "cardNo": "8800000002"}})");
+    ASSERT_TRUE(waitReceived(kTerminal, 11001, 2));
+    std::vector<std::string> auth = inBuffers(kTerminal, 11001);
+    std::sort(auth.begin(), auth.end());
+    EXPECT_EQ(auth, (std::vector<std::string>{R"({"EmployeeAuthEventConfirm":{"uuid":"E1","visitorRegeiterEnabled":true}})",
+                                              R"({"EmployeeAuthEventConfirm":{"uuid":"E2","visitorRegeiterEnabled":false}})"}));
+
+    // A search over 2,500 waiting visitors comes in three answers.
+    std::string many;
+    for (int i = 0; i < 2500; ++i) {
+        many += std::string(i == 0 ? "" : ",") + R"({"name": "Guest )" + std::to_string(i) + "\"}";
+    }
+    post(kVisitorManagement + "visitor/appointment", R"({"addAppointment": {"appointmentList": [)" + many + "]}}");
+    terminalEvent(1604, R"({"VisitorInfoSearchEvent": {"searchID": "S1", "registerStatus": ["notRegister"]}})");
+    ASSERT_TRUE(waitReceived(kTerminal, 11002, 3));
+    std::vector<std::string> statuses;
+    for (const std::string& answer : inBuffers(kTerminal, 11002)) {
+        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
+        const cJSON* search = cJSON_GetObjectItemCaseSensitive(json.get(), "VisitorInfoSearchEventConfirm");
+        statuses.push_back(text(search, "responseStatusStrg") + " " +
+                           std::to_string(cJSON_GetObjectItemCaseSensitive(search, "numOfMatches")->valueint) + "/" +
+                           std::to_string(cJSON_GetObjectItemCaseSensitive(search, "totalMatches")->valueint));
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"MORE 1000/2500", "MORE 1000/2500", "OK 500/2500"}));
+
+    // The terminal logs in: exactly its right list and its advanced parameters.
+    deviceEvent("deviceLogin", kTerminal, 108, 8000);
+    ASSERT_TRUE(waitReceived(kTerminal, 11003, 1));
+    ASSERT_TRUE(waitReceived(kTerminal, 11004, 1));
+    EXPECT_EQ(inBuffers(kTerminal, 11003).at(0),
+              R"({"VisitorRightListCfg":{"VisitorRightList":[{"uuid":")" + group + R"(","remark":"Lobby"}]}})");
+    EXPECT_EQ(inBuffers(kTerminal, 11004).at(0),
+              R"({"VisitorAdvanceParamCfg":{"autoSyncInfoEnabled":true,"visitorAppointEnabled":true,"currentEventConfirmEnabled":true}})");
+
+    // The right list to every terminal: one took it, the other is offline.
+    const std::string pushed = post(kVisitorManagement + "config/visitorRight", "{}");
+    EXPECT_EQ(member(pushed, "code"), "0-0");
+    const protocol::JsonPtr pushedJson(cJSON_Parse(pushed.c_str()));
+    const cJSON* perTerminal = cJSON_GetObjectItemCaseSensitive(
+        cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(pushedJson.get(), "data"),
+                                         "visitorRightConfigResult"),
+        "rightListResult");
+    ASSERT_EQ(elements(perTerminal).size(), 2u) << pushed;
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(elements(perTerminal)[0], "result")->valueint, 1);
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(elements(perTerminal)[0], "port")->valueint, 8000);
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(elements(perTerminal)[1], "result")->valueint, 0);
+    EXPECT_EQ(text(elements(perTerminal)[1], "code"), "offline");
+
+    // A controller removed from the framework leaves the group's doors.
+    deviceEvent("deviceRemoved", kFirstDoor);
+    EXPECT_TRUE(eventually([&] {
+        const std::string groups = post(kVisitorManagement + "visitor/accessPointGroup", "{}", "POST_GET");
+        return groups.find("ACS1-door1") == std::string::npos && groups.find("ACS2-door1") != std::string::npos;
+    }));
+}
+
+}  // namespace
