@@ -133,6 +133,10 @@ bool CHost::Start(const HostOptions& options, std::string& error)
         return false;
     }
     root_ = paths.root;
+    if (!options.logsFile.empty() && !p.logs.loadFile(options.logsFile, error)) {
+        error = "the log store cannot be loaded: " + error;
+        return false;
+    }
 
     p.delayed.start([&p](ipcbridge::ConnectionId connection, const ipcbridge::tag_LPCReplyData& reply) {
         if (!p.server.Reply(connection, reply)) {

@@ -68,6 +68,9 @@ int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
                    "wait for the components to end after \"clientDisconnected\" before SIGTERM, in ms")
         ->type_name("MS")
         ->check(CLI::Range(0, 3600000));
+    app.add_option("--logs", options.logsFile,
+                   "a JSON file loaded into the log store at start, as the body of POST /host/logs")
+        ->type_name("FILE");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -81,6 +84,9 @@ int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
     options.runtimeDir = absolutePath(runtimeDir);
     if (!options.userDataRoot.empty()) {
         options.userDataRoot = absolutePath(options.userDataRoot);
+    }
+    if (!options.logsFile.empty()) {
+        options.logsFile = absolutePath(options.logsFile);
     }
     for (std::string& program : options.programs) {
         program = programPath(program);

@@ -16,6 +16,7 @@ struct HostOptions {
     std::string token;                  // identity token expected of every component; empty: each
                                         // component's own default (ipcbridge::IdentityToken)
     int graceMs = 5000;                 // wait after "clientDisconnected" before SIGTERM
+    std::string logsFile;               // a log store loaded at start (as POST /host/logs); empty: none
 };
 
 // Reads the command line into `options`. Directories and programs given as relative paths are

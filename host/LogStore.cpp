@@ -1,9 +1,12 @@
 #include "host/LogStore.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "JSONStruct/JsonText.h"
+#include "ipcbridge/IpcSettings.h"
 
 namespace frameworkhost {
 namespace {
@@ -73,6 +76,24 @@ TextField sortField(const std::string& key)
 }
 
 }  // namespace
+
+bool CLogStore::loadFile(const std::string& path, std::string& error)
+{
+    const size_t limit = ipcbridge::MaxFrameBytes();
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > limit) {
+        error = "the file [" + path + "] is larger than " + std::to_string(limit) + " bytes";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string body(sizeError ? 0 : static_cast<size_t>(size), '\0');
+    if (sizeError || !in || !in.read(&body[0], static_cast<std::streamsize>(body.size()))) {
+        error = "the file [" + path + "] cannot be read";
+        return false;
+    }
+    return load(body, error);
+}
 
 bool CLogStore::load(const std::string& body, std::string& error)
 {

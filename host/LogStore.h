@@ -41,6 +41,8 @@ public:
     // Reads a LogStoreContent object from body (the object itself, no root key); false with
     // `error` set when body is no JSON object.
     bool load(const std::string& body, std::string& error);
+    // The same from the file at path, which may hold no more than the gateway takes in one body.
+    bool loadFile(const std::string& path, std::string& error);
 
     // One page of the entries that match condition, in store order or sorted by its sort key,
     // with the total that match and, per column, the sorted distinct values of the entries that

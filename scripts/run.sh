@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project and runs the main job: framework-host with
 # VisitorService on its embedded defaults, until Ctrl-C (or SIGTERM), which ends the service through
-# "clientDisconnected". Extra arguments go to framework-host.
+# "clientDisconnected". When a display is available (DISPLAY or WAYLAND_DISPLAY), LogViewer runs
+# beside it with the parameter list "BlackRedSkin 0 0 0 0 0" and shows its log search window.
+# Extra arguments go to framework-host (a later --component-args replaces that list).
 #
 #   user data    ./run/users (created on first start, with the framework's set-up file and the
 #                service's encrypted database below it); VS_RUN_USERS overrides it
@@ -18,6 +20,7 @@ cmake --build build/run -j "$(nproc)"
 
 host=build/run/host/framework-host
 service=build/run/visitor-service/VisitorService
+viewer=build/run/log-viewer/LogViewer
 if [ ! -x "${host}" ] || [ ! -x "${service}" ]; then
   echo "Built the libraries; framework-host and VisitorService are not part of this build yet."
   exit 0
@@ -34,7 +37,14 @@ fi
 # Address and token files of an earlier run that did not end cleanly would mislead the wait below.
 rm -f "${runtime}/gateway.addr" "${runtime}/gateway.token"
 
-"${host}" --runtime-dir "${runtime}" --user-data-root "${users}" --start "${service}" "$@" &
+components=(--start "${service}")
+with_viewer=0
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "${viewer}" ]; then
+  components+=(--start "${viewer}" --component-args "BlackRedSkin 0 0 0 0 0")
+  with_viewer=1
+fi
+
+"${host}" --runtime-dir "${runtime}" --user-data-root "${users}" "${components[@]}" "$@" &
 host_pid=$!
 trap 'kill -INT "${host_pid}" 2>/dev/null || true' INT TERM
 
@@ -46,9 +56,20 @@ for _ in $(seq 600); do
 done
 if [ -s "${runtime}/gateway.addr" ]; then
   address=$(cat "${runtime}/gateway.addr")
+  if [ "${with_viewer}" = 1 ]; then
+    # The log viewer answers once it is connected; then it is asked to show its search window.
+    auth="Authorization: Bearer $(cat "${runtime}/gateway.token")"
+    for _ in $(seq 300); do
+      if curl -s -f -o /dev/null -H "${auth}" -d '{"method": "showWnd", "data": {"type": 1, "id": "LogSearch"}}' \
+           "http://${address}/host/components/Log.C/ipc" || ! kill -0 "${host_pid}" 2>/dev/null; then
+        break
+      fi
+      sleep 0.1
+    done
+  fi
   cat <<INFO
 
-VisitorService runs under framework-host.
+VisitorService runs under framework-host$([ "${with_viewer}" = 1 ] && echo ", LogViewer beside it").
   gateway     http://${address}
   token file  ${runtime}/gateway.token
   user data   ${users}

@@ -4,9 +4,7 @@
 // window cannot be made.
 //
 // The search window is Log::CLocalLogWidget ("LogSearch") and the log-file window
-// Log::CLoadLogFile ("OpenLogFileWID"). Until those classes exist, ui/Pending/LogWindows.cpp
-// defines both functions with plain frameless windows; the file that brings a real window
-// defines its function instead and the pending definition goes.
+// Log::CLoadLogFile ("OpenLogFileWID"); each window's source file defines its function.
 
 class QWidget;
 

@@ -36,7 +36,7 @@ TEST(HostOptions, ReadsEveryOptionAndResolvesPaths)
     HostOptions options;
     ASSERT_EQ(parse({"--runtime-dir", "/run/vs/", "--user-data-root", "/data/users", "--http-port", "8080", "--start",
                      "VisitorService", "--start", "/opt/vs/bin/LogViewer", "--component-args", "3 x", "--reply-timeout",
-                     "250", "--token", "ABC", "--grace", "100"},
+                     "250", "--token", "ABC", "--grace", "100", "--logs", "/data/logs.json"},
                     options),
               -1);
     EXPECT_EQ(options.runtimeDir, "/run/vs");
@@ -48,11 +48,14 @@ TEST(HostOptions, ReadsEveryOptionAndResolvesPaths)
     EXPECT_EQ(options.replyTimeoutMs, 250);
     EXPECT_EQ(options.token, "ABC");
     EXPECT_EQ(options.graceMs, 100);
+    EXPECT_EQ(options.logsFile, "/data/logs.json");
 
     HostOptions relative;
-    ASSERT_EQ(parse({"--runtime-dir", "run/../sockets", "--start", "./bin/Component"}, relative), -1);
+    ASSERT_EQ(parse({"--runtime-dir", "run/../sockets", "--start", "./bin/Component", "--logs", "logs.json"}, relative),
+              -1);
     const std::string cwd = std::filesystem::current_path().string();
     EXPECT_EQ(relative.runtimeDir, cwd + "/sockets");
+    EXPECT_EQ(relative.logsFile, cwd + "/logs.json");
     EXPECT_EQ(relative.programs, std::vector<std::string>{cwd + "/bin/Component"});
 }
 

@@ -3,6 +3,7 @@
 // in-process host, the store loaded through the gateway.
 #include "host/LogStore.h"
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "CommonMethod/HTTPOverIpcBridge.h"
 #include "InProcessHost.h"
 #include "JSONStruct/ErrorCodeText.h"
+#include "JSONStruct/RootedJsonString.h"
 #include "courier/Courier.h"
+#include "courier/CourierRoutes.h"
 #include "courier/LogViewerComm.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcSettings.h"
@@ -128,6 +131,25 @@ TEST(LogStore, ALoadReplacesOnlyThePartsItGives)
     EXPECT_EQ(store.backup().logDataList.size(), 4u);
 }
 
+TEST(LogStore, AFileIsLoadedLikeABodyAndABadOneChangesNothing)
+{
+    const scratch::Folder folder;
+    const std::string good = folder("/logs.json");
+    const std::string bad = folder("/bad.json");
+    std::ofstream(good) << kStore;
+    std::ofstream(bad) << "[1]";
+    frameworkhost::CLogStore store;
+    std::string error;
+    ASSERT_TRUE(store.loadFile(good, error)) << error;
+    EXPECT_EQ(detailsOf(store.backup()), (std::vector<std::string>{"d1", "d2", "d3", "d4"}));
+    for (const std::string& path : {bad, folder("/missing.json"), folder()}) {
+        error.clear();
+        EXPECT_FALSE(store.loadFile(path, error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+    EXPECT_EQ(store.backup().logDataList.size(), 4u);
+}
+
 // ---- through the communication layer ------------------------------------------------------
 
 class HostLogRequestsConcurrency : public ::testing::Test {
@@ -168,10 +190,24 @@ TEST_F(HostLogRequestsConcurrency, TheLogViewersRequestsAreAnsweredFromTheLoaded
     EXPECT_EQ(gateway_->send("POST", "/host/logs", "[1]")->status, 400);
 
     protocol::LogCodition search = condition(2);
+    search.logQueryCondition.beginTime = "2026-01-01 00:00:00";
     search.logFilterCondition.pageSize = 1;
     search.logFilterCondition.pageNo = 2;
+    search.logFilterCondition.deviceNameList = {"Door 1", "门 \"2\"\\"};
     protocol::LogFilterConditionSupportedData page;
     ASSERT_TRUE(courier::CSearchFilterLogsComm::request(page, search));
+    // The condition reached the framework as it was sent.
+    const std::string searchUrl = courier::route(courier::RequestKind::SearchFilterLogs).path;
+    std::string received;
+    const protocol::JsonPtr events = gateway_->getJson("/host/events");
+    for (const cJSON* event : hosttest::elements(events.get())) {
+        if (hosttest::text(event, "kind") == "request" && hosttest::text(event, "url") == searchUrl) {
+            received = hosttest::text(event, "body");
+        }
+    }
+    const protocol::JsonPtr sent(cJSON_Parse(protocol::ToRootedJsonString(search, "logCodition").c_str()));
+    const protocol::JsonPtr arrived(cJSON_Parse(received.c_str()));
+    EXPECT_TRUE(cJSON_Compare(sent.get(), arrived.get(), true)) << received;
     EXPECT_EQ(detailsOf(page), std::vector<std::string>{"d3"});
     EXPECT_EQ(page.total, 2);
     EXPECT_EQ(page.pageNo, 2);

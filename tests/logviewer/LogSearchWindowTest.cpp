@@ -474,17 +474,19 @@ TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndTheQuotedP
     Keel::CSingleton<tessera::CConfigMgr>::Instance().init(tessera::ConfigParams());
 }
 
-TEST_F(LogSearchWindowFiles, AFileThatCannotBeFoundOrATooLongCommandLineDoesNothing)
+TEST_F(LogSearchWindowFiles, AFileThatCannotBeFoundDoesNothingAndALongPathIsPlayedWhole)
 {
     framework->fail(RequestKind::LocalFile, true);
     clickOperation(0);
     clickOperation(1);
     EXPECT_EQ(window->snapshotDialog() == nullptr || !window->snapshotDialog()->isVisible(), true);
+    EXPECT_TRUE(launched.empty());
 
     framework->fail(RequestKind::LocalFile, false);
     answerPath(std::string(1100, 'x'));
     clickOperation(1);
-    EXPECT_TRUE(launched.empty());
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(Keel::ProcessUtil::SplitCommandLine(launched[0]).back(), std::string(1100, 'x'));
 }
 
 TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)

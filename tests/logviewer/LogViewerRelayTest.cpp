@@ -44,12 +44,12 @@ constexpr int kReplyTimeoutMs = 3000;  // how long the host waits for a reply th
 const char kIpcPath[] = "/host/components/Log.C/ipc";
 
 // Runs call on a thread of its own while this (the GUI) thread keeps its events flowing, so the
-// relay's queued slots can answer; at most 30 s.
+// relay's queued slots can answer; at most the tests' patience.
 template <class Call>
 auto whileSpinning(Call call) -> decltype(call())
 {
     auto result = std::async(std::launch::async, call);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + hosttest::kPatience;
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
            std::chrono::steady_clock::now() < end) {
         QTest::qWait(5);
@@ -68,10 +68,11 @@ public:
     }
 
     int count() const { return m_count; }
-    // Keeps the events flowing until count reaches n (at most 20 s); true when it has.
+    // Keeps the events flowing until count reaches n (at most the tests' patience); true when
+    // it has.
     bool waitFor(int n)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + hosttest::kPatience;
         while (m_count < n && std::chrono::steady_clock::now() < end) {
             QTest::qWait(5);
         }
@@ -196,12 +197,16 @@ TEST_F(LogViewerRelayConcurrency, AWindowIsMadeOnceAndAnsweredWithItsId)
     EXPECT_EQ(windowId(call("getWndHandle", R"({"type": 0, "id": "LogSearch"})")), search);
     QWidget* window = QWidget::find(static_cast<WId>(*search));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->objectName(), "LogSearch");
+    // The window is known by its class; its object name is its form's.
+    EXPECT_TRUE(window->inherits("Log::CLocalLogWidget")) << window->metaObject()->className();
     EXPECT_EQ(window->parentWidget(), nullptr);
 
     const std::optional<int> file = windowId(call("getWndHandle", R"({"id": "OpenLogFileWID"})"));
     ASSERT_TRUE(file.has_value());
     EXPECT_NE(file, search);
+    QWidget* fileWindow = QWidget::find(static_cast<WId>(*file));
+    ASSERT_NE(fileWindow, nullptr);
+    EXPECT_TRUE(fileWindow->inherits("Log::CLoadLogFile")) << fileWindow->metaObject()->className();
 
     // Any other name (exact names only): no reply.
     Keel::LogCapture capture;
@@ -378,7 +383,7 @@ TEST(LogViewerSwitchUserConcurrency, AnObserverRemovedDuringAFanOutLeavesAfterTh
     ASSERT_TRUE(manager.addObserver(&second));
 
     manager.switchUserUpdateFrame();
-    ASSERT_EQ(first.entered().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(first.entered().wait_for(hosttest::kPatience), std::future_status::ready);
     std::future<bool> removal = std::async(std::launch::async, [&] { return manager.removeObserver(&second); });
     // The removal waits for the pass, which goes on to the second observer.
     EXPECT_EQ(removal.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);

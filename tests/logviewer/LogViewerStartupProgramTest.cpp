@@ -1,7 +1,7 @@
 // The real LogViewer program started by the real framework-host (offscreen): it starts with the
 // framework's parameter list, connects, subscribes, says "initFinish", asks for the date and time
-// formats, answers a window command, and ends on the "clientDisconnected" that the host sends
-// when it stops.
+// formats, answers the framework's window commands, and ends on "componentUninit" or on the
+// "clientDisconnected" that the host sends when it stops.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using hosttest::elements;
 using hosttest::text;
+
+const char kNoReplyMs[] = "5000";  // how long the host waits for a reply that must not come
+const char kIpcPath[] = "/host/components/Log.C/ipc";
 
 // The folder above the program folders in the build tree: the installation's base folder.
 std::string buildRoot()
@@ -51,64 +54,159 @@ std::vector<std::string> requestUrls(const hosttest::GatewayClient& gateway)
     return urls;
 }
 
-TEST(LogViewerProgramConcurrency, StartsThroughTheHostAnswersAWindowCommandAndEndsOnDisconnect)
+// The window id of a "getWndHandle" reply; nullopt when the reply is not one.
+std::optional<int> windowId(const httplib::Result& reply)
 {
-    hosttest::Installation installation;
+    if (!reply || reply->status != 200) {
+        return std::nullopt;
+    }
+    const protocol::JsonPtr root(cJSON_Parse(reply->body.c_str()));
+    const cJSON* id = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "data"), "wndId");
+    return cJSON_IsNumber(id) ? std::optional<int>(id->valueint) : std::nullopt;
+}
+
+class LogViewerProgramConcurrency : public ::testing::Test {
+protected:
+    // Starts framework-host with the log viewer, `list` its parameter list, and waits for the
+    // log viewer's "initFinish" and its date and time format request.
+    void start(const std::string& list)
+    {
+        host_.emplace(installation_, std::vector<std::string>{"--runtime-dir", installation_.runtimeDir(),
+                                                              "--user-data-root", installation_.usersDir(), "--start",
+                                                              VS_LOG_VIEWER_PROGRAM, "--component-args", list,
+                                                              "--reply-timeout", kNoReplyMs, "--grace", "20000"});
+        gateway_.emplace(installation_.runtimeDir());
+        ASSERT_TRUE(hosttest::eventually([&] { return hosttest::initFinishCount(*gateway_) == 1; }));
+        const std::string formats = courier::route(courier::RequestKind::DateTimeFormat).path;
+        ASSERT_TRUE(hosttest::eventually([&] {
+            const std::vector<std::string> urls = requestUrls(*gateway_);
+            return !urls.empty() && urls.back() == formats;
+        }));
+        EXPECT_EQ(requestUrls(*gateway_),
+                  (std::vector<std::string>{courier::route(courier::RequestKind::Messages).path, formats}));
+    }
+
+    httplib::Result call(const std::string& method, const std::string& data = "{}")
+    {
+        return gateway_->send("POST", kIpcPath, R"({"method": ")" + method + R"(", "data": )" + data + "}");
+    }
+
+    // The host's line on the log viewer's end; empty while the log viewer runs.
+    std::string endLine() const
+    {
+        const std::string hostText = hosttest::readFile(hostLog_);
+        const size_t at = hostText.rfind(std::string("Component [") + VS_LOG_VIEWER_PROGRAM + "] (process ");
+        const size_t end = at == std::string::npos ? std::string::npos : hostText.find('\n', at);
+        return end == std::string::npos ? std::string() : hostText.substr(at, end - at);
+    }
+
+    // Stops the host, which sends "clientDisconnected" to a log viewer still running, and checks
+    // that both ended with status 0.
+    void stop()
+    {
+        host_->signal(SIGTERM);
+        EXPECT_EQ(host_->waitExit(), std::optional<int>(0));
+        host_.reset();
+        EXPECT_NE(endLine().find("ended with status 0."), std::string::npos) << endLine();
+    }
+
+    // Expects `lines` in the log viewer's log, in this order.
+    void expectViewerLog(const std::vector<std::string>& lines) const
+    {
+        const std::string viewerText = hosttest::readFile(viewerLog_);
+        size_t from = 0;
+        for (const std::string& line : lines) {
+            from = viewerText.find(line, from);
+            ASSERT_NE(from, std::string::npos) << "[" << line << "] missing or out of order in:\n" << viewerText;
+        }
+    }
+
+    hosttest::Installation installation_;
     // In a sanitizer build: the offscreen platform of Qt 5 does not free its screen when the
     // application object goes, and fontconfig keeps its own memory; neither is a finding of ours.
     // Whole allocation stacks let the leak check tell them apart.
-    const std::string suppressions = installation.dir() + "/lsan.supp";
-    std::ofstream(suppressions) << "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
-    scratch::Env lsan("LSAN_OPTIONS", "suppressions=" + suppressions);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    scratch::Env fullStacks("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":fast_unwind_on_malloc=0");
-    scratch::Env offscreen("QT_QPA_PLATFORM", std::string("offscreen"));
+    const std::string suppressions_ = installation_.dir() + "/lsan.supp";
+    const bool suppressionsWritten_ =
+        static_cast<bool>(std::ofstream(suppressions_) << "leak:libqoffscreen.so\nleak:libfontconfig.so\n");
+    scratch::Env lsan_{"LSAN_OPTIONS", "suppressions=" + suppressions_};
+    scratch::Env fullStacks_{"ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") != nullptr
+                                                             ? std::getenv("ASAN_OPTIONS")
+                                                             : "") +
+                                                 ":fast_unwind_on_malloc=0"};
+    scratch::Env offscreen_{"QT_QPA_PLATFORM", std::string("offscreen")};
+    const std::string root_ = userDataRoot(installation_.usersDir());
+    const std::string hostLog_ = root_ + "Log/Framework.S/Framework.S.txt";
+    const std::string viewerLog_ = root_ + "Log/Log.C/Log.C.txt";
+    std::optional<hosttest::HostProcess> host_;
+    std::optional<hosttest::GatewayClient> gateway_;
+};
 
-    const std::string root = userDataRoot(installation.usersDir());
-    const std::string hostLog = root + "Log/Framework.S/Framework.S.txt";
-    const std::string viewerLog = root + "Log/Log.C/Log.C.txt";
-    {
-        hosttest::HostProcess host(installation, {"--runtime-dir", installation.runtimeDir(), "--user-data-root",
-                                                  installation.usersDir(), "--start", VS_LOG_VIEWER_PROGRAM,
-                                                  "--component-args", "BlueSkin 1 2 0 0 1", "--grace", "20000"});
-        const hosttest::GatewayClient gateway(installation.runtimeDir());
-        ASSERT_TRUE(hosttest::eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
-        const std::string formats = courier::route(courier::RequestKind::DateTimeFormat).path;
-        ASSERT_TRUE(hosttest::eventually([&] {
-            const std::vector<std::string> urls = requestUrls(gateway);
-            return !urls.empty() && urls.back() == formats;
-        }));
-        EXPECT_EQ(requestUrls(gateway),
-                  (std::vector<std::string>{courier::route(courier::RequestKind::Messages).path, formats}));
+TEST_F(LogViewerProgramConcurrency, StartsThroughTheHostAnswersAWindowCommandAndEndsOnDisconnect)
+{
+    start("BlueSkin 1 2 0 0 1");
+    EXPECT_TRUE(windowId(call("getWndHandle", R"({"type": 0, "id": "LogSearch"})")).has_value());
+    stop();
+    expectViewerLog({"InitSysParameter:list-BlueSkin 1 2 0 0 1,skin-BlueSkin,lan-1,vers-2",
+                     "Failed to load ClientCommSkin.", "LoadStyle Success.", "InitGuiToolKit Success.",
+                     "InitManager Success.", "initCalendarType Success.", "initDateTimeFormat Success.",
+                     "UninitBase Success."});
+}
 
-        const httplib::Result reply = gateway.send("POST", "/host/components/Log.C/ipc",
-                                                   R"({"method": "getWndHandle", "data": {"type": 0, "id": "LogSearch"}})");
-        ASSERT_TRUE(reply);
-        ASSERT_EQ(reply->status, 200) << reply->body;
-        const protocol::JsonPtr answer(cJSON_Parse(reply->body.c_str()));
-        EXPECT_TRUE(cJSON_IsNumber(cJSON_GetObjectItemCaseSensitive(
-            cJSON_GetObjectItemCaseSensitive(answer.get(), "data"), "wndId")))
-            << reply->body;
-
-        host.signal(SIGTERM);  // the host sends "clientDisconnected" and waits for the log viewer
-        EXPECT_EQ(host.waitExit(), std::optional<int>(0));
+TEST_F(LogViewerProgramConcurrency, AnswersTheFrameworksCommandsAndEndsOnComponentUninit)
+{
+    start("BlueSkin 1 2 0 0 1");
+    std::vector<std::string> subscriptions;
+    const protocol::JsonPtr registrations = gateway_->getJson("/host/registrations");
+    for (const cJSON* entry : elements(registrations.get())) {
+        if (text(entry, "component") == "Log.C") {
+            for (const cJSON* type : elements(cJSON_GetObjectItemCaseSensitive(entry, "subscriptions"))) {
+                subscriptions.push_back(type->valuestring);
+            }
+        }
     }
-    // The host saw the log viewer end by itself, with the event loop's status.
-    const std::string hostText = hosttest::readFile(hostLog);
-    const size_t at = hostText.rfind(std::string("Component [") + VS_LOG_VIEWER_PROGRAM + "] (process ");
-    ASSERT_NE(at, std::string::npos) << hostText;
-    const std::string endLine = hostText.substr(at, hostText.find('\n', at) - at);
-    EXPECT_NE(endLine.find("ended with status 0."), std::string::npos) << endLine;
+    EXPECT_EQ(subscriptions, std::vector<std::string>{"LogUpdateUserInfo"});
 
-    const std::string viewerText = hosttest::readFile(viewerLog);
-    size_t from = 0;
-    for (const char* line : {"InitSysParameter:list-BlueSkin 1 2 0 0 1,skin-BlueSkin,lan-1,vers-2",
-                             "Failed to load ClientCommSkin.", "LoadStyle Success.", "InitGuiToolKit Success.",
-                             "InitManager Success.", "initCalendarType Success.", "initDateTimeFormat Success.",
-                             "UninitBase Success."}) {
-        from = viewerText.find(line, from);
-        ASSERT_NE(from, std::string::npos) << "[" << line << "] missing or out of order in:\n" << viewerText;
+    const std::optional<int> search = windowId(call("getWndHandle", R"({"type": 0, "id": "LogSearch"})"));
+    ASSERT_TRUE(search.has_value());
+    EXPECT_EQ(windowId(call("getWndHandle", R"({"type": 0, "id": "LogSearch"})")), search);
+
+    const httplib::Result unknown = call("getWndHandle", R"({"type": 0, "id": "Elsewhere"})");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 504) << unknown->body;
+
+    struct Case {
+        const char* method;
+        const char* data;
+    };
+    for (const Case& c : {Case{"showWnd", R"({"type": 1, "id": "OpenLogFileWID"})"},
+                          Case{"calendartype", R"({"CalendarType": 2})"}}) {
+        const httplib::Result reply = call(c.method, c.data);
+        ASSERT_TRUE(reply) << c.method;
+        EXPECT_EQ(reply->status, 200) << c.method;
+        EXPECT_EQ(reply->body, "") << c.method;
     }
+
+    const httplib::Result uninit = call("componentUninit");
+    ASSERT_TRUE(uninit);
+    EXPECT_NE(uninit->status, 200) << "no reply is sent";
+    ASSERT_TRUE(hosttest::eventually([&] { return !endLine().empty(); })) << "the log viewer still runs";
+    EXPECT_NE(endLine().find("ended with status 0."), std::string::npos) << endLine();
+    stop();
+    expectViewerLog({"Get window id Error.", "UninitBase Success."});
+}
+
+TEST_F(LogViewerProgramConcurrency, AShortParameterListStartsWithTheDefaultsAndAWarning)
+{
+    start("BlueSkin 1 2");
+    EXPECT_TRUE(windowId(call("getWndHandle", R"({"id": "LogSearch"})")).has_value());
+    stop();
+    expectViewerLog({"InitSysParameter:list-BlueSkin 1 2,skin-BlackRedSkin,lan-0,vers-0",
+                     "initDateTimeFormat Success.", "UninitBase Success."});
+    const std::string viewerText = hosttest::readFile(viewerLog_);
+    const size_t at = viewerText.find("The parameter list [BlueSkin 1 2] has fewer than 6 items. The defaults are used.");
+    ASSERT_NE(at, std::string::npos) << viewerText;
+    const size_t lineStart = viewerText.rfind('\n', at) + 1;  // npos + 1: the first line
+    EXPECT_NE(viewerText.substr(lineStart, at - lineStart).find("WARN"), std::string::npos) << viewerText;
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST(LogViewerStartup, TheParameterListIsReadByPosition)
         {"NeutralSkin 34 1 7 x 0", "NeutralSkin", 34, 1, 0, true, 7},
         {"GreyRedSkin 1  0 0 2", "GreyRedSkin", 1, 0, 2, true, 0},  // an empty item counts
         {"BlueSkin abc 2 0 0 two", "BlueSkin", 0, 2, 0, true, 0},  // no number: 0
-        {"GreyRedSkin 5", "GreyRedSkin", 5, 0, 0, false, 0},         // too short for the configuration
+        {"GreyRedSkin 5 2", "BlackRedSkin", 0, 0, 0, false, 0},      // too short: every default
+        {"GreyRedSkin 5 2 0 1", "BlackRedSkin", 0, 0, 0, false, 0},
         {nullptr, "BlackRedSkin", 0, 0, 0, false, 0},                 // no list at all
     };
     for (const Case& c : cases) {

@@ -20,19 +20,18 @@ SysParameters parseSysParameters(int argc, char** argv)
     }
     out.list = QString::fromLocal8Bit(argv[3]);
     const QStringList items = out.list.split(QLatin1Char(' '), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (!items.isEmpty()) {
-        out.skin = items.at(0);
+    if (items.size() < kParameterCount) {
+        return out;  // a short list is not read by position: every value keeps its default
     }
+    out.skin = items.at(0);
     out.language = number(items, 1, out.language);
     out.version = number(items, 2, out.version);
     out.calendarType = number(items, 5, out.calendarType);
-    if (items.size() >= 6) {
-        out.hasConfig = true;
-        out.config.language = out.language;
-        out.config.version = out.version;
-        out.config.extra = number(items, 3, 0);
-        out.config.skin = out.skin.toStdString();
-    }
+    out.hasConfig = true;
+    out.config.language = out.language;
+    out.config.version = out.version;
+    out.config.extra = number(items, 3, 0);
+    out.config.skin = out.skin.toStdString();
     return out;
 }
 

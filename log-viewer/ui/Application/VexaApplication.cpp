@@ -94,6 +94,9 @@ void CVexaApplication::InitSysParameter(int argc, char** argv)
     m_calendarType = parameters.calendarType;
     if (parameters.hasConfig) {
         configMgr().init(parameters.config);
+    } else {
+        LOG_WARN("The parameter list [%s] has fewer than %d items. The defaults are used.",
+                 protocol::logExcerpt(parameters.list.toStdString()).c_str(), kParameterCount);
     }
     LOG_INFO("InitSysParameter:list-%s,skin-%s,lan-%d,vers-%d",
              protocol::logExcerpt(parameters.list.toStdString()).c_str(),

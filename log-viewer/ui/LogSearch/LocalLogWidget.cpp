@@ -51,8 +51,7 @@ const char kFormClass[] = "CLocalLogWidgetClass";
 const char kAllUsers[] = "All";
 const char kSearchAnimation[] = ":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.gif";
 const char kBackupAnimation[] = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
-const char kPlayerCommand[] = "../Player\\Player.exe %d 0 %s%s%s";
-constexpr int kCommandLineLimit = 1023;
+const char kPlayerProgram[] = "../Player\\Player.exe";
 
 constexpr int kLogSearchFunction = 3;
 constexpr int kSearchStartedCode = 1300;
@@ -629,16 +628,12 @@ void CLocalLogWidget::playClip(const QString& clipGuid)
     if (!courier::CLocalFileComm::request(found, file)) {
         return;
     }
-    const std::string format = Keel::FileUtil::GetCurExeDir() + kPlayerCommand;
+    // "<player> <language> 0 "<path>"", whatever its length: LaunchApp starts the player with
+    // these parts as its arguments.
     const std::string path = Keel::UTF8ToLocal(found.localFileResult.path);
     const int language = Keel::CSingleton<tessera::CConfigMgr>::Instance().getLanguage();
-    char commandLine[kCommandLineLimit + 1];
-    const int length = std::snprintf(commandLine, sizeof(commandLine), format.c_str(), language, "\"", path.c_str(), "\"");
-    if (length < 0 || length > kCommandLineLimit) {
-        // A cut command line would name another file; the clip is not played.
-        LOG_WARN("Failed to play the clip. The command line is longer than %d characters.", kCommandLineLimit);
-        return;
-    }
+    const std::string commandLine = Keel::FileUtil::GetCurExeDir() + kPlayerProgram + " " +
+                                    std::to_string(language) + " 0 \"" + path + "\"";
     Keel::ProcessUtil::LaunchApp(commandLine, false, false, nullptr);
 }
 

@@ -54,8 +54,13 @@ bool LaunchApp(const std::string& commandLine, bool, bool, void*)
     if (parts.empty()) {
         return false;
     }
+    // The suite writes its programs' paths with "\" and the ".exe" suffix; here the separator
+    // is "/" and programs carry no suffix (the player is ../Player/Player).
     QString program = QString::fromStdString(parts.front());
     program.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        program.chop(4);
+    }
     QStringList arguments;
     for (size_t i = 1; i < parts.size(); ++i) {
         arguments << QString::fromStdString(parts[i]);

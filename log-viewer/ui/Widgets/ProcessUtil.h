@@ -9,8 +9,9 @@ namespace ProcessUtil {
 
 // Starts the program of a command line and returns without waiting for it. The command line is
 // split as the framework writes it: blanks separate the arguments, double quotes group a part
-// with blanks and are dropped; the first part is the program, whose "\" separators become "/".
-// The program is started with that argument list, never through a shell. The flags (wait, show
+// with blanks and are dropped; the first part is the program, whose "\" separators become "/"
+// and whose ".exe" suffix is dropped. The program is started with that argument list, never
+// through a shell, and no part is cut. The flags (wait, show
 // hidden) and the handle are not used here. False when the line names no program or the program
 // cannot be started.
 bool LaunchApp(const std::string& commandLine, bool wait, bool hidden, void* handle);
