@@ -50,7 +50,12 @@ void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
 }
 
 void CCSVParser::writeRow(const QStringList& cells) {
-    m_lines.push_back(VexaGUIToolkit::ConvertFromUnicode(cells.join(',')));
+    std::vector<std::string> record;
+    record.reserve(static_cast<std::size_t>(cells.size()));
+    for (const QString& cell : cells) {
+        record.push_back(mini::csv::neutralise_cell(VexaGUIToolkit::ConvertFromUnicode(cell)));
+    }
+    m_lines.push_back(mini::csv::join_row(record));
 }
 
 void CCSVParser::startExport() {

@@ -36,6 +36,8 @@ protected:
 private:
     void writeGroup(const QString& group, const std::vector<const protocol::LogData*>& logs);
     void writeLog(const protocol::LogData& log);
+    // One text element; the text made safe for XML 1.0.
+    void writeField(const QString& element, const std::string& value);
 
     QString m_filePath;
     std::vector<protocol::LogData> m_logs;
