@@ -13,6 +13,7 @@
 #include "keel/Singleton.h"
 #include "tessera/ConfigMgr.h"
 #include "tessera/Delegates.h"
+#include "ui/LogFile/LoadLogFile.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
 #include "ui/LogTable/ClientLogModel.h"
@@ -37,6 +38,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -644,6 +647,106 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
     const QByteArray written = xml.readAll();
     EXPECT_TRUE(written.contains("<OperationTime>time1</OperationTime>"));
     EXPECT_FALSE(written.contains("time2"));  // not a system or an operation log
+}
+
+// Checks a CSV backup with Python's csv module: argv[2] holds the entries' fields as JSON lists;
+// a cell that a spreadsheet would run as a formula must come behind a "'".
+const char kPythonCsvCheck[] = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f))
+expected = json.load(open(sys.argv[2], encoding='utf-8'))
+plain = lambda cell: "'" + cell if cell[:1] in ("=", "+", "-", "@", "'") else cell
+want = [[plain(cell) for cell in row] for row in expected]
+if rows[0] != ["Client Log"] + [""] * 10 or rows[1][0] != "OperationTime" or rows[2:] != want:
+    print(json.dumps(rows, ensure_ascii=False))
+    sys.exit(1)
+)";
+
+// Runs program with arguments; its exit code, and its output in output.
+int run(const QString& program, const QStringList& arguments, QString& output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(logviewertest::kPatienceMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndOtherTools)
+{
+    const std::vector<std::string> tricky = {
+        "door 1, reader 2", "say \"hi\", \"bye\"", "two\nlines", "blank\n\nline",
+        "windows\r\nbreak", "\xE5\xBC\xA0\xE4\xB8\x89 \xC3\xA9\xC3\xA8", "=1+2", "-5", "@cmd", "'quoted", ",", "\"",
+    };
+    std::vector<protocol::LogData> logs;
+    for (size_t i = 0; i < tricky.size(); ++i) {
+        protocol::LogData log = logEntry(std::to_string(i), "Operation Log");
+        log.userName = tricky[i];
+        log.detailInfo = tricky[(i + 1) % tricky.size()];
+        log.elementName = tricky[(i + 2) % tricky.size()];
+        log.time = "2026-01-0" + std::to_string(i % 9 + 1) + " " + tricky[(i + 3) % tricky.size()];
+        log.videoFileGUID = "clip," + std::to_string(i);
+        logs.push_back(log);
+    }
+    logs.push_back(logEntry("last", "Operation Log"));
+    framework->answer(RequestKind::LogBackup, page(logs, static_cast<int>(logs.size()), 1));
+    const auto fields = [](const protocol::LogData& log) {
+        return Strings{log.time,       log.userName,    log.mainType,    log.logType,
+                       log.deviceName, log.deviceCategory, log.groupName, log.elementName,
+                       log.elementType, log.detailInfo};
+    };
+
+    for (const char* name : {"backup.csv", "backup.xml"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        QSignalSpy written(window.get(), &Log::CLocalLogWidget::signalStopChase);
+        window->onLogBackUp(path);
+        ASSERT_TRUE(written.count() > 0 || written.wait(logviewertest::kPatienceMs));
+        EXPECT_EQ(takeNotices(), QStringList{"BackupingSucceeded"});
+
+        Log::CLoadLogFile reader;
+        ASSERT_TRUE(reader.openLogFile(path));
+        ASSERT_EQ(reader.model()->rowCount(), static_cast<int>(logs.size()));
+        for (int row = 0; row < reader.model()->rowCount(); ++row) {
+            Strings shown;
+            for (int column = 0; column <= Log::CClientLogModel::DetailInfoColumn; ++column) {
+                shown.push_back(reader.model()->index(row, column).data().toString().toStdString());
+            }
+            EXPECT_EQ(shown, fields(logs[row])) << "row " << row;
+        }
+    }
+
+    // The same files as other tools read them.
+    cJSON* expected = cJSON_CreateArray();
+    for (const protocol::LogData& log : logs) {
+        Strings row = fields(log);
+        std::swap(row[6], row[9]);  // the file's order: Detail, GroupName, ObjectName, ObjectType
+        std::rotate(row.begin() + 7, row.begin() + 9, row.end());
+        row.push_back("ClipFileID#" + log.videoFileGUID + "CaptureID#" + log.pictureFileGUID);
+        cJSON* cells = cJSON_CreateArray();
+        for (const std::string& cell : row) {
+            cJSON_AddItemToArray(cells, cJSON_CreateString(cell.c_str()));
+        }
+        cJSON_AddItemToArray(expected, cells);
+    }
+    char* text = cJSON_PrintUnformatted(expected);
+    QFile expectedFile(dir.filePath("expected.json"));
+    ASSERT_TRUE(expectedFile.open(QIODevice::WriteOnly));
+    expectedFile.write(text);
+    expectedFile.close();
+    cJSON_free(text);
+    cJSON_Delete(expected);
+
+    QString output;
+    EXPECT_EQ(run("python3", {"-c", kPythonCsvCheck, dir.filePath("backup.csv"), expectedFile.fileName()}, output), 0)
+        << output.toStdString();
+    EXPECT_EQ(run("xmllint", {"--noout", dir.filePath("backup.xml")}, output), 0) << output.toStdString();
 }
 
 TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingButIsLogged)
