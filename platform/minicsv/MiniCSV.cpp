@@ -11,11 +11,46 @@ constexpr char kDelimiter = ',';
 constexpr char kQuote = '"';
 constexpr char kTextMark = '\'';
 
-bool needsQuotes(const std::string& cell) {
-    return cell.find_first_of(",\"\r\n") != std::string::npos;
+bool needsQuotes(std::string_view cell) {
+    for (char c : cell) {
+        if (c == kDelimiter || c == kQuote || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool needsTextMark(std::string_view cell) {
+    if (cell.empty()) {
+        return false;
+    }
+    const char first = cell.front();
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == kTextMark;
 }
 
 }  // namespace
+
+void append_cell(std::string& record, std::string_view cell, bool neutralise) {
+    const bool mark = neutralise && needsTextMark(cell);
+    if (!needsQuotes(cell)) {
+        if (mark) {
+            record += kTextMark;
+        }
+        record.append(cell.data(), cell.size());
+        return;
+    }
+    record += kQuote;
+    if (mark) {
+        record += kTextMark;
+    }
+    for (char c : cell) {
+        if (c == kQuote) {
+            record += kQuote;
+        }
+        record += c;
+    }
+    record += kQuote;
+}
 
 std::string join_row(const std::vector<std::string>& cells) {
     std::string record;
@@ -23,19 +58,7 @@ std::string join_row(const std::vector<std::string>& cells) {
         if (i > 0) {
             record += kDelimiter;
         }
-        const std::string& cell = cells[i];
-        if (!needsQuotes(cell)) {
-            record += cell;
-            continue;
-        }
-        record += kQuote;
-        for (char c : cell) {
-            if (c == kQuote) {
-                record += kQuote;
-            }
-            record += c;
-        }
-        record += kQuote;
+        append_cell(record, cells[i]);
     }
     return record;
 }
@@ -77,10 +100,7 @@ bool split_row(const std::string& record, std::vector<std::string>& cells) {
 }
 
 std::string neutralise_cell(const std::string& cell) {
-    if (!cell.empty() && std::string("=+-@'").find(cell.front()) != std::string::npos) {
-        return kTextMark + cell;
-    }
-    return cell;
+    return needsTextMark(cell) ? kTextMark + cell : cell;
 }
 
 std::string restore_cell(const std::string& cell) {

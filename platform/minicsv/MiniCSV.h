@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mini {
@@ -15,6 +16,10 @@ namespace csv {
 // The cells joined with ",": a cell that holds ",", '"', '\r' or '\n' is put in double quotes with
 // each '"' doubled; other cells are written as they are.
 std::string join_row(const std::vector<std::string>& cells);
+
+// Appends one cell to a record as join_row writes it (the caller puts the "," between cells);
+// with neutralise, as neutralise_cell would give it.
+void append_cell(std::string& record, std::string_view cell, bool neutralise = false);
 
 // The cells of a record written by join_row (or any RFC 4180 record), in order, empty cells kept;
 // an empty record is one empty cell. False when a quoted cell is not closed or is followed by

@@ -40,6 +40,8 @@ void CLogWriteThread::setFilePath(const QString& path) { m_filePath = path; }
 
 void CLogWriteThread::setLogData(const std::vector<protocol::LogData>& logs) { m_logs = logs; }
 
+void CLogWriteThread::setLogData(std::vector<protocol::LogData>&& logs) { m_logs = std::move(logs); }
+
 void CLogWriteThread::run() {
     QFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -89,7 +91,12 @@ void CLogWriteThread::writeGroup(const QString& group, const std::vector<const p
 void CLogWriteThread::writeField(const QString& element, const std::string& value) {
     // A carriage return in text would come back from a reader as a plain line end; written as a
     // character reference it comes back as it is.
-    const QStringList pieces = text(value).split(QLatin1Char('\r'));
+    const QString field = text(value);
+    if (!field.contains(QLatin1Char('\r'))) {
+        m_writer.writeTextElement(element, field);
+        return;
+    }
+    const QStringList pieces = field.split(QLatin1Char('\r'));
     m_writer.writeStartElement(element);
     for (int i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
@@ -98,9 +105,6 @@ void CLogWriteThread::writeField(const QString& element, const std::string& valu
         if (!pieces[i].isEmpty()) {
             m_writer.writeCharacters(pieces[i]);
         }
-    }
-    if (pieces.size() == 1 && pieces[0].isEmpty()) {
-        m_writer.writeCharacters(QString());  // an empty field is <Name></Name>, as before
     }
     m_writer.writeEndElement();
 }

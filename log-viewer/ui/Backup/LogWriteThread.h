@@ -24,6 +24,7 @@ public:
     // Both before start().
     void setFilePath(const QString& path);
     void setLogData(const std::vector<protocol::LogData>& logs);  // copied
+    void setLogData(std::vector<protocol::LogData>&& logs);       // taken over
 
 signals:
     // 1 when the file was written; 0 when it cannot be opened or not every byte reached it.

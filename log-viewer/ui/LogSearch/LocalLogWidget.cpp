@@ -679,7 +679,7 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         if (xml) {
             CLogWriteThread writer;
             writer.setFilePath(strXmlName);
-            writer.setLogData(backup.logDataList);
+            writer.setLogData(std::move(backup.logDataList));  // not needed here afterwards
             connect(&writer, &CLogWriteThread::signalSendWriteOver, this, &CLocalLogWidget::onWriteOver);
             writer.start(QThread::InheritPriority);
             if (writer.isRunning()) {
