@@ -14,7 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcli11-dev
   qtbase5-dev qttools5-dev-tools libqt5svg5-dev
-  xvfb xauth
+  xvfb xauth xdotool
+  python3 libxml2-utils
   curl
 )
 

@@ -1,7 +1,111 @@
 #include "minicsv/MiniCSV.h"
 
+#include <algorithm>
+
 namespace mini {
 namespace csv {
+
+namespace {
+
+constexpr char kDelimiter = ',';
+constexpr char kQuote = '"';
+constexpr char kTextMark = '\'';
+
+bool needsQuotes(std::string_view cell) {
+    for (char c : cell) {
+        if (c == kDelimiter || c == kQuote || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool needsTextMark(std::string_view cell) {
+    if (cell.empty()) {
+        return false;
+    }
+    const char first = cell.front();
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == kTextMark;
+}
+
+}  // namespace
+
+void append_cell(std::string& record, std::string_view cell, bool neutralise) {
+    const bool mark = neutralise && needsTextMark(cell);
+    if (!needsQuotes(cell)) {
+        if (mark) {
+            record += kTextMark;
+        }
+        record.append(cell.data(), cell.size());
+        return;
+    }
+    record += kQuote;
+    if (mark) {
+        record += kTextMark;
+    }
+    for (char c : cell) {
+        if (c == kQuote) {
+            record += kQuote;
+        }
+        record += c;
+    }
+    record += kQuote;
+}
+
+std::string join_row(const std::vector<std::string>& cells) {
+    std::string record;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            record += kDelimiter;
+        }
+        append_cell(record, cells[i]);
+    }
+    return record;
+}
+
+bool split_row(const std::string& record, std::vector<std::string>& cells) {
+    cells.clear();
+    std::size_t pos = 0;
+    while (true) {
+        std::string cell;
+        if (pos < record.size() && record[pos] == kQuote) {
+            ++pos;
+            bool closed = false;
+            while (pos < record.size()) {
+                const char c = record[pos++];
+                if (c != kQuote) {
+                    cell += c;
+                } else if (pos < record.size() && record[pos] == kQuote) {
+                    cell += kQuote;
+                    ++pos;
+                } else {
+                    closed = true;
+                    break;
+                }
+            }
+            cells.push_back(std::move(cell));
+            if (!closed || (pos < record.size() && record[pos] != kDelimiter)) {
+                return false;
+            }
+        } else {
+            const std::size_t end = std::min(record.find(kDelimiter, pos), record.size());
+            cells.push_back(record.substr(pos, end - pos));
+            pos = end;
+        }
+        if (pos >= record.size()) {
+            return true;
+        }
+        ++pos;  // the delimiter; a record ending in one has an empty last cell
+    }
+}
+
+std::string neutralise_cell(const std::string& cell) {
+    return needsTextMark(cell) ? kTextMark + cell : cell;
+}
+
+std::string restore_cell(const std::string& cell) {
+    return !cell.empty() && cell.front() == kTextMark ? cell.substr(1) : cell;
+}
 
 ofstream::ofstream(const std::string& path)
     : m_file(path, std::ios::out | std::ios::trunc | std::ios::binary) {}
@@ -10,7 +114,7 @@ bool ofstream::is_open() const { return m_file.is_open(); }
 
 void ofstream::write_line(const std::string& line) {
     m_file.write(line.data(), static_cast<std::streamsize>(line.size()));
-    m_file.put('\n');
+    m_file.write("\r\n", 2);
 }
 
 bool ofstream::flush() {
@@ -27,8 +131,36 @@ bool ifstream::is_open() const { return m_file.is_open(); }
 void ifstream::set_terminate_on_blank_line(bool terminate) { m_terminateOnBlankLine = terminate; }
 
 bool ifstream::read_line(std::string& line) {
-    if (!std::getline(m_file, line)) {
+    line.clear();
+    if (m_broken) {
         return false;
+    }
+    // A record goes on past a line end while it holds an odd number of quotes (a quoted cell is
+    // still open); the line break is then part of the cell.
+    bool inQuotes = false;
+    std::string part;
+    while (true) {
+        if (!std::getline(m_file, part)) {
+            if (m_file.bad() || inQuotes) {
+                m_broken = true;
+                return false;
+            }
+            if (line.empty() && part.empty()) {
+                return false;  // the end of the file
+            }
+            break;  // a last record without a line end
+        }
+        inQuotes ^= (std::count(part.begin(), part.end(), kQuote) % 2) != 0;
+        line += part;
+        if (line.size() > kMaxRecordBytes) {
+            m_broken = true;
+            line.clear();
+            return false;
+        }
+        if (!inQuotes) {
+            break;
+        }
+        line += '\n';
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
@@ -36,7 +168,7 @@ bool ifstream::read_line(std::string& line) {
     return !(m_terminateOnBlankLine && line.empty());
 }
 
-bool ifstream::bad() const { return m_file.bad(); }
+bool ifstream::bad() const { return m_broken || m_file.bad(); }
 
 }  // namespace csv
 }  // namespace mini

@@ -53,6 +53,9 @@ struct FilterCase {
 };
 
 const QStringList kAll = {"r0", "r1", "r2", "r3"};
+constexpr int kUser = CClientLogModel::UserNameColumn;
+constexpr int kDevice = CClientLogModel::DeviceNameColumn;
+constexpr int kGroup = CClientLogModel::GroupNameColumn;
 
 const FilterCase kFilterCases[] = {
     {"a fresh proxy shows every row", [](CClientLogFilterProxyModel&) {}, kAll},
@@ -61,24 +64,26 @@ const FilterCase kFilterCases[] = {
      {"r0", "r2"}},
     {"a keyword in capitals matches small letters", [](auto& p) { p.setKeyword("LOBBY"); }, {"r3"}},
     {"a keyword no cell holds hides every row", [](auto& p) { p.setKeyword("zzz"); }, {}},
-    {"a value matches a whole cell in any column, letter case counting",
-     [](auto& p) { p.setConditions({{"admin"}}); }, {"r0", "r1"}},
-    {"a value is not a part of a cell", [](auto& p) { p.setConditions({{"Gat"}}); }, {}},
-    {"an empty value list hides every row", [](auto& p) { p.setConditions({QStringList()}); }, {}},
-    {"an empty value never matches an empty cell", [](auto& p) { p.setConditions({{""}}); }, {}},
+    {"a value matches a whole cell of its own column, letter case counting",
+     [](auto& p) { p.setConditions({{kUser, {"admin"}}}); }, {"r0"}},
+    {"a value in another column does not count", [](auto& p) { p.setConditions({{kGroup, {"admin"}}}); },
+     {"r1"}},
+    {"a value is not a part of a cell", [](auto& p) { p.setConditions({{kDevice, {"Gat"}}}); }, {}},
+    {"an empty value list hides every row", [](auto& p) { p.setConditions({{kUser, QStringList()}}); }, {}},
+    {"an empty value never matches an empty cell", [](auto& p) { p.setConditions({{kUser, {""}}}); }, {}},
     {"no value list shows every row", [](auto& p) { p.setConditions({}); }, kAll},
-    {"each of several lists must match", [](auto& p) { p.setConditions({{"admin"}, {"Gate"}}); },
-     {"r0"}},
+    {"each listed column must match",
+     [](auto& p) { p.setConditions({{kUser, {"admin", "guest"}}, {kDevice, {"Gate"}}}); }, {"r0"}},
     {"a keyword replaces the value list",
      [](auto& p) {
-         p.setConditions({{"guest"}});
+         p.setConditions({{kUser, {"guest"}}});
          p.setKeyword("gate");
      },
      {"r0"}},
     {"a value list replaces the keyword",
      [](auto& p) {
          p.setKeyword("gate");
-         p.setConditions({{"guest"}});
+         p.setConditions({{kUser, {"guest"}}});
      },
      {"r1"}},
     {"a filter key column switches keyword and lists off",
@@ -90,7 +95,7 @@ const FilterCase kFilterCases[] = {
     {"a setter after the key column applies again",
      [](auto& p) {
          p.setFilterKeyColumn(0);
-         p.setConditions({{"guest"}});
+         p.setConditions({{kUser, {"guest"}}});
      },
      {"r1"}},
 };
@@ -125,7 +130,7 @@ TEST(ClientLogFilterProxyModel, KeyColumnHidesRowsMarkedInColumnZero) {
     model.setItems(items);
     CClientLogFilterProxyModel proxy;
     proxy.setSourceModel(&model);
-    proxy.setConditions({{"nothing"}});
+    proxy.setConditions({{CClientLogModel::UserNameColumn, {"nothing"}}});
     proxy.setFilterKeyColumn(0);
     EXPECT_EQ(shownRows(proxy), (QStringList{"r0", "r1"}));
 }

@@ -177,6 +177,26 @@ TEST(LogBackupXml, SpecialCharactersReadBackUnchanged) {
     EXPECT_EQ(fields.at("Operation@ClipFileID"), "");
 }
 
+TEST(LogBackupXml, ControlCharactersStillGiveACompleteValidFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("control.xml");
+    LogData log = logEntry("", "System Log");
+    log.detailInfo = std::string("bell\x07 nul") + '\0' + "end\x1F";
+    log.userName = "tab\tcr\r\nlf";
+    log.videoFileGUID = "clip\x01";
+    LogData next = logEntry("2", "System Log");
+    ASSERT_EQ(writeXml(path, {log, next}), 1);
+
+    // XML 1.0 has no form for these characters: each becomes U+FFFD, the rest of the field and
+    // the file stay as they were; tab and line breaks are kept.
+    const std::vector<ReadLog> read = readXml(path);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].fields.at("Detail"), QString::fromUtf8("bell\uFFFD nul\uFFFDend\uFFFD"));
+    EXPECT_EQ(read[0].fields.at("UserName"), QString::fromStdString(log.userName));
+    EXPECT_EQ(read[0].fields.at("Operation@ClipFileID"), QString::fromUtf8("clip\uFFFD"));
+    EXPECT_EQ(read[1].fields.at("Detail"), "detail2");
+}
+
 std::mutex gDebugMutex;
 QStringList gDebugLines;
 
@@ -209,10 +229,10 @@ TEST(LogBackupXml, AWriteTheDiskRefusesGivesZero) {
 
 // ---- CSV ---------------------------------------------------------------------------------
 
-const char* const kCsvTitle = "Client Log,,,,,,,,,,\n";
+const char* const kCsvTitle = "Client Log,,,,,,,,,,\r\n";
 const char* const kCsvHeader =
     "OperationTime,UserName,LogType,LogDescription,ServerName,ServerType,Detail,GroupName,"
-    "ObjectName,ObjectType,Operation\n";
+    "ObjectName,ObjectType,Operation\r\n";
 
 // Runs a CSV backup as the search window does; the result that reaches this thread, or -1 when
 // the file did not open.
@@ -239,7 +259,7 @@ std::vector<std::string> importCsv(const QString& path) {
     return lines;
 }
 
-TEST(LogBackupCsv, TitleRowsThenOneRowPerEntryOfAnyType) {
+TEST(LogBackupCsv, TitleRowsThenOneRecordPerEntryOfAnyType) {
     QTemporaryDir dir;
     const QString path = dir.filePath("logs.csv");
     LogData withBoth = logEntry("1", "Alarm Log");
@@ -247,13 +267,14 @@ TEST(LogBackupCsv, TitleRowsThenOneRowPerEntryOfAnyType) {
     withBoth.pictureFileGUID = "P1";
     LogData withComma = logEntry("2", "");
     withComma.detailInfo = "door 1, reader 2";
+    withComma.elementName = "=HYPERLINK(\"x\")";
     ASSERT_EQ(writeCsv(path, {withBoth, withComma}), 1);
     EXPECT_EQ(fileText(path),
               std::string(kCsvTitle) + kCsvHeader +
                   "time1,user1,Alarm Log,logType1,device1,category1,detail1,group1,element1,"
-                  "elementType1,ClipFileID#V1CaptureID#P1\n"
-                  "time2,user2,,logType2,device2,category2,door 1, reader 2,group2,element2,"
-                  "elementType2,ClipFileID#CaptureID#\n");
+                  "elementType1,ClipFileID#V1CaptureID#P1\r\n"
+                  "time2,user2,,logType2,device2,category2,\"door 1, reader 2\",group2,"
+                  "\"'=HYPERLINK(\"\"x\"\")\",elementType2,ClipFileID#CaptureID#\r\n");
 }
 
 TEST(LogBackupCsv, NoEntriesGiveOnlyTheTitleRows) {
@@ -263,7 +284,7 @@ TEST(LogBackupCsv, NoEntriesGiveOnlyTheTitleRows) {
     EXPECT_EQ(fileText(path), std::string(kCsvTitle) + kCsvHeader);
 }
 
-TEST(LogBackupCsv, SpecialCharactersReadBackUnchanged) {
+TEST(LogBackupCsv, SpecialCharactersAreQuotedInTheirRecord) {
     QTemporaryDir dir;
     const QString path = dir.filePath("special.csv");
     LogData log = logEntry("", "Operation Log");
@@ -274,10 +295,10 @@ TEST(LogBackupCsv, SpecialCharactersReadBackUnchanged) {
 
     const std::vector<std::string> lines = importCsv(path);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0] + "\n", kCsvTitle);
+    EXPECT_EQ(lines[0] + "\r\n", kCsvTitle);
     EXPECT_EQ(lines[2],
               "time,\xE5\xBC\xA0\xE4\xB8\x89,Operation Log,logType,device,category,"
-              "\"quoted\" &quot; ## tab\there,a;b,element,elementType,ClipFileID#CaptureID#");
+              "\"\"\"quoted\"\" &quot; ## tab\there\",a;b,element,elementType,ClipFileID#CaptureID#");
 }
 
 TEST(LogBackupCsv, TitleRowsOncePerOpenedFile) {

@@ -212,22 +212,31 @@ TEST_F(LogFileWindow, ACsvBackupWithoutEntriesLoadsNoRowsAndNoIcons)
     EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
 }
 
-TEST_F(LogFileWindow, ThePathChoosesTheReaderCsvFirstAndAnywhere)
+TEST_F(LogFileWindow, TheFilesSuffixChoosesTheReader)
 {
     const QString xml = writeXmlBackup("backup.xml", entries());
+    const QString csv = writeCsvBackup("backup.csv", entries());
     ASSERT_TRUE(QDir().mkpath(path("old.csv.d")));
-    ASSERT_TRUE(QFile::copy(xml, path("old.csv.d/backup.xml")));
-    ASSERT_TRUE(QFile::copy(xml, path("BACKUP.XML")));
-    ASSERT_TRUE(QFile::copy(xml, path("backup.log")));
-
-    EXPECT_TRUE(window.openLogFile(path("BACKUP.XML")));
-    EXPECT_TRUE(takeMessages().empty());
-    // An XML file under a folder named with ".csv" is read as CSV, which it is not.
-    EXPECT_FALSE(window.openLogFile(path("old.csv.d/backup.xml")));
-    EXPECT_EQ(takeMessages(), (std::vector<std::pair<QString, QString>>{{"Error", "LogFileFormatMismatch"}}));
-    // Neither: no load and no message.
-    EXPECT_FALSE(window.openLogFile(path("backup.log")));
-    EXPECT_TRUE(takeMessages().empty());
+    struct Case {
+        QString copyOf;
+        const char* name;
+        bool loads;
+    };
+    const Case cases[] = {
+        {xml, "BACKUP.XML", true},
+        {csv, "BACKUP.Csv", true},
+        {xml, "old.csv.d/backup.xml", true},  // a folder's name does not count
+        {xml, "backup.csv.xml", true},
+        {csv, "backup.xml.csv", true},
+        {xml, "backup.log", false},  // neither: no load and no message
+        {csv, "backup.csv.bak", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::copy(c.copyOf, path(c.name)));
+        EXPECT_EQ(window.openLogFile(path(c.name)), c.loads);
+        EXPECT_TRUE(takeMessages().empty());
+    }
 }
 
 TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
@@ -292,6 +301,43 @@ TEST_F(LogFileWindow, APopupNarrowsTheRowsAndAResetShowsThemAgain)
                          kNoFilterIcon));
 }
 
+TEST_F(LogFileWindow, EachColumnFiltersItsOwnCellsAndAResetRemovesOnlyItsFilter)
+{
+    std::vector<protocol::LogData> logs = entries();
+    logs[0].groupName = "adam";  // the user value "adam" in another column of another row
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("backup.csv", logs)));
+    const auto confirm = [this](int column, const QStringList& keep) {
+        window.onHeadPixmapClicked(column);
+        Log::CLogFilterWidget* popup = window.popup(column);
+        for (int row = 0; row < popup->treeView()->rowCount(); ++row) {
+            QTableWidgetItem* item = popup->treeView()->item(row, 0);
+            item->setCheckState(keep.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        }
+        popup->onConfirmBtnClicked();
+    };
+    const auto icon = [this](int column) {
+        return window.model()->headerData(column, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole);
+    };
+
+    confirm(Log::CClientLogModel::UserNameColumn, {"adam", "user3"});
+    EXPECT_EQ(shown(0), (QStringList{"time2", "time3"}));
+    confirm(Log::CClientLogModel::LogTypeColumn, {"Operation Log", "System Log"});
+    EXPECT_EQ(shown(0), (QStringList{"time2"}));  // both columns' filters hold
+    EXPECT_TRUE(sameIcon(icon(Log::CClientLogModel::UserNameColumn), kFilterIcon));
+    EXPECT_TRUE(sameIcon(icon(Log::CClientLogModel::LogTypeColumn), kFilterIcon));
+
+    window.onHeadPixmapClicked(Log::CClientLogModel::UserNameColumn);
+    window.popup(Log::CClientLogModel::UserNameColumn)->onCancelSelect();
+    EXPECT_EQ(shown(0), (QStringList{"time1", "time2", "time4"}));  // only the log-type filter is left
+    EXPECT_TRUE(sameIcon(icon(Log::CClientLogModel::UserNameColumn), kNoFilterIcon));
+    EXPECT_TRUE(sameIcon(icon(Log::CClientLogModel::LogTypeColumn), kFilterIcon));
+
+    // A new file starts without any column filter.
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("second.csv", logs)));
+    confirm(Log::CClientLogModel::UserNameColumn, {"zoe"});
+    EXPECT_EQ(shown(0), (QStringList{"time1", "time4"}));
+}
+
 TEST_F(LogFileWindow, TheLastFilterAppliedWinsAndANewFileShowsAllItsRows)
 {
     ASSERT_TRUE(window.openLogFile(writeCsvBackup("backup.csv", entries())));
@@ -315,9 +361,7 @@ TEST_F(LogFileWindow, AHeadersFilterIconIsDrawnAndAClickOnItOpensThePopup)
 {
     ASSERT_TRUE(window.openLogFile(writeCsvBackup("backup.csv", entries())));
     // Sections drawn by the windows' own style sheet.
-    QFile sheet(QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../log-viewer/ui/resources/qss/Log.qss"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    window.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    ASSERT_FALSE(window.styleSheet().isEmpty());
     window.show();
     auto* header = window.table()->GetTableView()->GetHeaderView();
     const QRect icon = header->filterIconRect(Log::CClientLogModel::UserNameColumn);

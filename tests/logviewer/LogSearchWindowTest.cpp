@@ -13,6 +13,7 @@
 #include "keel/Singleton.h"
 #include "tessera/ConfigMgr.h"
 #include "tessera/Delegates.h"
+#include "ui/LogFile/LoadLogFile.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
 #include "ui/LogTable/ClientLogModel.h"
@@ -37,12 +38,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -98,6 +103,21 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_bodies[courier::route(kind).path].size();
+    }
+    // The record sent with the last request of kind as it came, unformatted; empty before any.
+    std::string lastSent(RequestKind kind, const char* root)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::vector<std::string>& bodies = m_bodies[courier::route(kind).path];
+        if (bodies.empty()) {
+            return std::string();
+        }
+        cJSON* body = cJSON_Parse(bodies.back().c_str());
+        char* text = cJSON_PrintUnformatted(cJSON_GetObjectItemCaseSensitive(body, root));
+        const std::string result = text != nullptr ? text : "";
+        cJSON_free(text);
+        cJSON_Delete(body);
+        return result;
     }
     // The record sent with the last request of kind, parsed back.
     template <class Record>
@@ -197,7 +217,7 @@ protected:
     {
         QSignalSpy shown(window->model(), &QAbstractItemModel::modelReset);
         window->onSearchBtnClicked();
-        ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(logviewertest::kPatienceMs));
     }
 
     protocol::LogCodition lastCondition() { return framework->last<protocol::LogCodition>(RequestKind::SearchFilterLogs); }
@@ -344,33 +364,138 @@ TEST_F(LogSearchWindow, BeforeAnyRowsHeaderClicksAndPopupsDoNothing)
     EXPECT_EQ(window->popup(1), nullptr);
 }
 
-TEST_F(LogSearchWindow, APopupConfirmedFiltersByItsCheckedValuesAndAResetByTheSearchsValues)
+// The "logCodition" the framework gets, key by key as it is sent.
+std::string sentCondition(bool isQuery, const std::string& users, int logType, int pageSize, int pageNo,
+                          bool pageChangeOnly, const std::string& sortRole, bool descending,
+                          const std::string& detailList = "[]")
+{
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
+    return "{\"isQuery\":" + flag(isQuery) + ",\"logQueryCondition\":{\"userGUIDList\":" + users +
+           ",\"beginTime\":\"" + today + "T00:00:00\",\"endTime\":\"" + today +
+           "T23:59:59\",\"logType\":" + std::to_string(logType) + "},\"logFilterCondition\":{\"pageSize\":" +
+           std::to_string(pageSize) + ",\"pageNo\":" + std::to_string(pageNo) +
+           ",\"pageChangeOnly\":" + flag(pageChangeOnly) + ",\"filterKeyWord\":\"\",\"sortRole\":\"" + sortRole +
+           "\",\"descending\":" + flag(descending) +
+           ",\"mainTypeList\":[],\"logTypeList\":[],\"operateBeginTime\":\"\",\"operateEndTime\":\"\","
+           "\"userNameList\":[],\"deviceNameList\":[],\"deviceCategoryList\":[],\"groupNameList\":[],"
+           "\"elementNameList\":[],\"elementTypeList\":[],\"detailList\":" + detailList + "}}";
+}
+
+TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsEachAnswer)
+{
+    const std::string allUsers = "[\"g-admin\",\"g-op\",\"g-guest\"]";
+    const char* const kFilter = ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg";
+    const char* const kNoFilter = ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg";
+    window->resize(1155, 815);
+    window->show();
+    VexaGUIToolkit::CHeaderView* header = window->table()->GetTableView()->GetHeaderView();
+    const auto choose = [this](const QStringList& keep) {
+        window->onHeadPixmapClicked(Log::CClientLogModel::DetailInfoColumn);
+        Log::CLogFilterWidget* popup = window->popup(Log::CClientLogModel::DetailInfoColumn);
+        for (int row = 0; row < popup->treeView()->rowCount(); ++row) {
+            QTableWidgetItem* item = popup->treeView()->item(row, 0);
+            item->setCheckState(keep.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        }
+        return popup;
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        protocol::LogFilterConditionSupportedData answer;
+        std::string condition;
+        QStringList rows;  // column 0 of the rows shown after the answer
+        const char* detailIcon;
+        QString pager;
+        bool searchLogged;  // operation-log code 1300, once
+    };
+    const Step steps[] = {
+        {"a search for all users and both kinds", [this] { window->onSearchBtnClicked(); },
+         page({logEntry("1", "System Log"), logEntry("2", "Operation Log")}, 250, 1),
+         sentCondition(true, allUsers, 3, 100, 1, false, "time", true), {"time1", "time2"}, kNoFilter,
+         "1/3 (250)", true},
+        {"a search for neither kind",
+         [this] {
+             window->systemLogBox()->setChecked(false);
+             window->operationLogBox()->setChecked(false);
+             window->onSearchBtnClicked();
+         },
+         page({}, 0, 1), sentCondition(true, allUsers, 0, 100, 1, false, "time", true), {}, nullptr, "1/1 (0)",
+         true},
+        {"the search again with both kinds",
+         [this] {
+             window->systemLogBox()->setChecked(true);
+             window->operationLogBox()->setChecked(true);
+             window->onSearchBtnClicked();
+         },
+         page({logEntry("1", "System Log"), logEntry("2", "Operation Log")}, 250, 1),
+         sentCondition(true, allUsers, 3, 100, 1, false, "time", true), {"time1", "time2"}, kNoFilter,
+         "1/3 (250)", true},
+        {"page 3 of size 100", [this] { window->onPageInfoChanged(100, 3); },
+         page({logEntry("201", "System Log")}, 250, 3),
+         sentCondition(false, allUsers, 3, 100, 3, true, "time", true), {"time201"}, kNoFilter, "3/3 (250)",
+         false},
+        {"a click on the log-type column's header",
+         [header] {
+             const int left = header->sectionViewportPosition(Log::CClientLogModel::LogTypeColumn);
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(left + 4, header->height() / 2));
+         },
+         page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
+         sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false), {"time3", "time4"}, kNoFilter,
+         "1/3 (250)", false},
+        {"two values of the detail column", [&] { choose({"d1", "d3"})->onConfirmBtnClicked(); },
+         page({logEntry("5", "System Log")}, 1, 1),
+         sentCondition(false, allUsers, 3, 100, 1, false, "detail", false, "[\"d1\",\"d3\"]"), {"time5"}, kFilter,
+         "1/1 (1)", false},
+        {"the detail column's reset", [&] { choose({})->onCancelSelect(); },
+         page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
+         sentCondition(false, allUsers, 3, 100, 1, false, "detail", false), {"time3", "time4"}, kNoFilter,
+         "1/3 (250)", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        framework->answer(RequestKind::SearchFilterLogs, step.answer);
+        Keel::LogCapture log;
+        QSignalSpy shown(window->model(), &QAbstractItemModel::modelReset);
+        step.act();
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(logviewertest::kPatienceMs));
+        EXPECT_EQ(framework->lastSent(RequestKind::SearchFilterLogs, "logCodition"), step.condition);
+        EXPECT_EQ(shownColumn(Log::CClientLogModel::OperationTimeColumn), step.rows);
+        const QVariant icon =
+            window->model()->headerData(Log::CClientLogModel::DetailInfoColumn, Qt::Horizontal,
+                                        VexaGUIToolkit::HeaderFilterIconRole);
+        if (step.detailIcon == nullptr) {
+            EXPECT_TRUE(icon.value<QPixmap>().isNull());
+        } else {
+            EXPECT_TRUE(sameIcon(icon, step.detailIcon));
+        }
+        EXPECT_EQ(window->findChild<QLabel*>("pagerLabel")->text(), step.pager);
+        EXPECT_EQ(log.count(Keel::LogLevel::Info, "Operation log [1300]."), step.searchLogged ? 1u : 0u);
+    }
+}
+
+TEST_F(LogSearchWindow, APopupOpenedWithoutAButtonLeavesItsColumnUnfiltered)
 {
     search();
+    window->onHeadPixmapClicked(Log::CClientLogModel::UserNameColumn);
+    window->popup(Log::CClientLogModel::UserNameColumn)->treeView()->item(0, 0)->setCheckState(Qt::Unchecked);
+    window->popup(Log::CClientLogModel::UserNameColumn)->hide();  // a click outside
     window->onHeadPixmapClicked(Log::CClientLogModel::DetailInfoColumn);
-    Log::CLogFilterWidget* popup = window->popup(Log::CClientLogModel::DetailInfoColumn);
-    ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(popup->treeView()->rowCount(), 3);
-    popup->treeView()->item(1, 0)->setCheckState(Qt::Unchecked);  // d2
-
-    // The next reply offers fewer values; the selection made at the search stays.
-    framework->answer(RequestKind::SearchFilterLogs, page({logEntry("1", "System Log")}, 1, 1));
-    popup->onConfirmBtnClicked();
-    protocol::LogCodition sent = lastCondition();
-    EXPECT_EQ(sent.logFilterCondition.detailList, (Strings{"d1", "d3"}));
-    EXPECT_TRUE(sent.logFilterCondition.userNameList.empty());
-    EXPECT_TRUE(sameIcon(window->model()->headerData(9, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
-                         ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg"));
-
-    popup->onCancelSelect();
-    sent = lastCondition();
+    window->popup(Log::CClientLogModel::DetailInfoColumn)->onConfirmBtnClicked();
+    const protocol::LogCodition sent = lastCondition();
     EXPECT_EQ(sent.logFilterCondition.detailList, (Strings{"d1", "d2", "d3"}));
-    EXPECT_TRUE(sameIcon(window->model()->headerData(9, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+    EXPECT_TRUE(sent.logFilterCondition.userNameList.empty());
+    EXPECT_TRUE(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole).isValid());
+    EXPECT_TRUE(sameIcon(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
                          ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg"));
 
-    // A new search drops the popups.
+    // A new search drops the popups and the filters.
     search();
     EXPECT_EQ(window->popup(Log::CClientLogModel::DetailInfoColumn), nullptr);
+    window->onTableHeaderClicked(Log::CClientLogModel::UserNameColumn);
+    EXPECT_TRUE(lastCondition().logFilterCondition.detailList.empty());
 }
 
 TEST_F(LogSearchWindow, AFailedRequestLeavesTheTableAsItWas)
@@ -513,7 +638,7 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
         const QString path = dir.filePath(c.file);
         window->onLogBackUp(path);
         if (c.fromWriter) {
-            ASSERT_TRUE(writerDone.count() > 0 || writerDone.wait(20000));
+            ASSERT_TRUE(writerDone.count() > 0 || writerDone.wait(logviewertest::kPatienceMs));
         }
         EXPECT_EQ(takeNotices(), QStringList{c.notice});
         EXPECT_EQ(log.has(Keel::LogLevel::Info, "Operation log [1400]."), c.logged);
@@ -524,6 +649,106 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
     const QByteArray written = xml.readAll();
     EXPECT_TRUE(written.contains("<OperationTime>time1</OperationTime>"));
     EXPECT_FALSE(written.contains("time2"));  // not a system or an operation log
+}
+
+// Checks a CSV backup with Python's csv module: argv[2] holds the entries' fields as JSON lists;
+// a cell that a spreadsheet would run as a formula must come behind a "'".
+const char kPythonCsvCheck[] = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f))
+expected = json.load(open(sys.argv[2], encoding='utf-8'))
+plain = lambda cell: "'" + cell if cell[:1] in ("=", "+", "-", "@", "'") else cell
+want = [[plain(cell) for cell in row] for row in expected]
+if rows[0] != ["Client Log"] + [""] * 10 or rows[1][0] != "OperationTime" or rows[2:] != want:
+    print(json.dumps(rows, ensure_ascii=False))
+    sys.exit(1)
+)";
+
+// Runs program with arguments; its exit code, and its output in output.
+int run(const QString& program, const QStringList& arguments, QString& output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(logviewertest::kPatienceMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndOtherTools)
+{
+    const std::vector<std::string> tricky = {
+        "door 1, reader 2", "say \"hi\", \"bye\"", "two\nlines", "blank\n\nline",
+        "windows\r\nbreak", "\xE5\xBC\xA0\xE4\xB8\x89 \xC3\xA9\xC3\xA8", "=1+2", "-5", "@cmd", "'quoted", ",", "\"",
+    };
+    std::vector<protocol::LogData> logs;
+    for (size_t i = 0; i < tricky.size(); ++i) {
+        protocol::LogData log = logEntry(std::to_string(i), "Operation Log");
+        log.userName = tricky[i];
+        log.detailInfo = tricky[(i + 1) % tricky.size()];
+        log.elementName = tricky[(i + 2) % tricky.size()];
+        log.time = "2026-01-0" + std::to_string(i % 9 + 1) + " " + tricky[(i + 3) % tricky.size()];
+        log.videoFileGUID = "clip," + std::to_string(i);
+        logs.push_back(log);
+    }
+    logs.push_back(logEntry("last", "Operation Log"));
+    framework->answer(RequestKind::LogBackup, page(logs, static_cast<int>(logs.size()), 1));
+    const auto fields = [](const protocol::LogData& log) {
+        return Strings{log.time,       log.userName,    log.mainType,    log.logType,
+                       log.deviceName, log.deviceCategory, log.groupName, log.elementName,
+                       log.elementType, log.detailInfo};
+    };
+
+    for (const char* name : {"backup.csv", "backup.xml"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        QSignalSpy written(window.get(), &Log::CLocalLogWidget::signalStopChase);
+        window->onLogBackUp(path);
+        ASSERT_TRUE(written.count() > 0 || written.wait(logviewertest::kPatienceMs));
+        EXPECT_EQ(takeNotices(), QStringList{"BackupingSucceeded"});
+
+        Log::CLoadLogFile reader;
+        ASSERT_TRUE(reader.openLogFile(path));
+        ASSERT_EQ(reader.model()->rowCount(), static_cast<int>(logs.size()));
+        for (int row = 0; row < reader.model()->rowCount(); ++row) {
+            Strings shown;
+            for (int column = 0; column <= Log::CClientLogModel::DetailInfoColumn; ++column) {
+                shown.push_back(reader.model()->index(row, column).data().toString().toStdString());
+            }
+            EXPECT_EQ(shown, fields(logs[row])) << "row " << row;
+        }
+    }
+
+    // The same files as other tools read them.
+    cJSON* expected = cJSON_CreateArray();
+    for (const protocol::LogData& log : logs) {
+        Strings row = fields(log);
+        std::swap(row[6], row[9]);  // the file's order: Detail, GroupName, ObjectName, ObjectType
+        std::rotate(row.begin() + 7, row.begin() + 9, row.end());
+        row.push_back("ClipFileID#" + log.videoFileGUID + "CaptureID#" + log.pictureFileGUID);
+        cJSON* cells = cJSON_CreateArray();
+        for (const std::string& cell : row) {
+            cJSON_AddItemToArray(cells, cJSON_CreateString(cell.c_str()));
+        }
+        cJSON_AddItemToArray(expected, cells);
+    }
+    char* text = cJSON_PrintUnformatted(expected);
+    QFile expectedFile(dir.filePath("expected.json"));
+    ASSERT_TRUE(expectedFile.open(QIODevice::WriteOnly));
+    expectedFile.write(text);
+    expectedFile.close();
+    cJSON_free(text);
+    cJSON_Delete(expected);
+
+    QString output;
+    EXPECT_EQ(run("python3", {"-c", kPythonCsvCheck, dir.filePath("backup.csv"), expectedFile.fileName()}, output), 0)
+        << output.toStdString();
+    EXPECT_EQ(run("xmllint", {"--noout", dir.filePath("backup.xml")}, output), 0) << output.toStdString();
 }
 
 TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingButIsLogged)
@@ -613,7 +838,7 @@ TEST_F(LogSearchWindow, AUserSwitchReloadsTheUsersOnTheGuiThread)
     QSignalSpy reloaded(window->userBox(), &QComboBox::currentTextChanged);
     std::thread notifyLoop([this] { window->updateSwitchUser(Log::CSwitchUserMgrObserver::Param{1}); });
     notifyLoop.join();
-    while (window->userBox()->count() != 2 && reloaded.wait(20000)) {
+    while (window->userBox()->count() != 2 && reloaded.wait(logviewertest::kPatienceMs)) {
     }
     ASSERT_EQ(window->userBox()->count(), 2);
     EXPECT_EQ(window->userBox()->itemText(1), "newcomer");

@@ -13,6 +13,9 @@
 
 namespace logviewertest {
 
+// How long a test waits for a signal before it counts as lost: only a fault waits this long.
+constexpr int kPatienceMs = 20000;
+
 // An entry of the given main type whose other fields are the field's name followed by tag.
 inline protocol::LogData logEntry(const std::string& tag, const std::string& mainType) {
     protocol::LogData log;
@@ -44,7 +47,7 @@ public:
     }
 
     // Runs the event loop until a result has arrived (at most 20 s); true when one has.
-    bool waitForResult() { return !results.empty() || m_arrived.wait(20000); }
+    bool waitForResult() { return !results.empty() || m_arrived.wait(kPatienceMs); }
 
     std::vector<int> results;
     QThread* receivingThread = nullptr;

@@ -11,8 +11,6 @@ namespace {
 const char* const kLoadingAnimation = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
 constexpr int kCellCount = 11;
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 }  // namespace
 
 CCSVParser::CCSVParser(QWidget* processingParent) : m_processingParent(processingParent) {}
@@ -41,16 +39,36 @@ void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
                   "ServerType", "Detail", "GroupName", "ObjectName", "ObjectType", "Operation"});
         m_headerWritten = true;
     }
+    // Entries go straight from their UTF-8 fields into records: the local code page here is
+    // UTF-8 (Keel::UTF8ToLocal gives the text unchanged), so no conversion is needed.
+    std::string operation;
+    std::string record;  // built here, kept at its own size
+    m_lines.reserve(m_lines.size() + logs.size());
     for (const protocol::LogData& log : logs) {
-        writeRow({text(log.time), text(log.userName), text(log.mainType), text(log.logType),
-                  text(log.deviceName), text(log.deviceCategory), text(log.detailInfo),
-                  text(log.groupName), text(log.elementName), text(log.elementType),
-                  "ClipFileID#" + text(log.videoFileGUID) + "CaptureID#" + text(log.pictureFileGUID)});
+        operation.assign("ClipFileID#").append(log.videoFileGUID).append("CaptureID#").append(log.pictureFileGUID);
+        const std::string* const cells[] = {&log.time,       &log.userName,  &log.mainType,    &log.logType,
+                                            &log.deviceName, &log.deviceCategory, &log.detailInfo, &log.groupName,
+                                            &log.elementName, &log.elementType, &operation};
+        record.clear();
+        for (const std::string* cell : cells) {
+            if (cell != cells[0]) {
+                record += ',';
+            }
+            mini::csv::append_cell(record, *cell, true);
+        }
+        m_lines.push_back(record);
     }
 }
 
 void CCSVParser::writeRow(const QStringList& cells) {
-    m_lines.push_back(VexaGUIToolkit::ConvertFromUnicode(cells.join(',')));
+    std::string record;
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            record += ',';
+        }
+        mini::csv::append_cell(record, VexaGUIToolkit::ConvertFromUnicode(cells[i]), true);
+    }
+    m_lines.push_back(std::move(record));
 }
 
 void CCSVParser::startExport() {

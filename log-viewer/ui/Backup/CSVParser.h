@@ -16,8 +16,9 @@ namespace Log {
 
 // Builds a CSV log backup and writes it on a worker of Qt's global thread pool. On the GUI
 // thread, in this order: openFile, writeLogs, startExport, closeFile. The file holds the title row
-// "Client Log" with ten empty cells, the header row, and one row of eleven cells per entry; cells
-// are joined with "," as they are, without quoting.
+// "Client Log" with ten empty cells, the header row, and one row of eleven cells per entry, as
+// RFC 4180 records (mini::csv::join_row); a cell that a spreadsheet would take for a formula is
+// written behind a "'" (mini::csv::neutralise_cell), which the log-file window drops again.
 class CCSVParser : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
     bool openFile(const QString& path);
     // Adds the title rows (once per opened file) and one row per entry.
     void writeLogs(const std::vector<protocol::LogData>& logs);
-    // Adds one row of cells.
+    // Adds one row of cells, each neutralised and quoted where needed.
     void writeRow(const QStringList& cells);
     // Writes the rows through exportFile on a pool worker while a modal processing dialog shows;
     // returns once the export has finished.

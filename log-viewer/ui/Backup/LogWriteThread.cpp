@@ -16,7 +16,19 @@ bool isOperationLog(const std::string& mainType) {
     return mainType == "\xE6\x93\x8D\xE4\xBD\x9C\xE6\x97\xA5\xE5\xBF\x97" || mainType == "Operation Log";
 }
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+// A field's text as XML 1.0 can hold it: the characters it has no form for (the control
+// characters but tab and line breaks, U+FFFE, U+FFFF) become U+FFFD, so the file stays valid and
+// complete; everything else is kept.
+QString text(const std::string& utf8) {
+    QString field = QString::fromStdString(utf8);
+    for (QChar& c : field) {
+        const ushort code = c.unicode();
+        if ((code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE || code == 0xFFFF) {
+            c = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return field;
+}
 
 }  // namespace
 
@@ -27,6 +39,8 @@ CLogWriteThread::~CLogWriteThread() { wait(); }
 void CLogWriteThread::setFilePath(const QString& path) { m_filePath = path; }
 
 void CLogWriteThread::setLogData(const std::vector<protocol::LogData>& logs) { m_logs = logs; }
+
+void CLogWriteThread::setLogData(std::vector<protocol::LogData>&& logs) { m_logs = std::move(logs); }
 
 void CLogWriteThread::run() {
     QFile file(m_filePath);
@@ -74,18 +88,39 @@ void CLogWriteThread::writeGroup(const QString& group, const std::vector<const p
     m_writer.writeEndElement();
 }
 
+void CLogWriteThread::writeField(const QString& element, const std::string& value) {
+    // A carriage return in text would come back from a reader as a plain line end; written as a
+    // character reference it comes back as it is.
+    const QString field = text(value);
+    if (!field.contains(QLatin1Char('\r'))) {
+        m_writer.writeTextElement(element, field);
+        return;
+    }
+    const QStringList pieces = field.split(QLatin1Char('\r'));
+    m_writer.writeStartElement(element);
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            m_writer.writeEntityReference(QStringLiteral("#13"));
+        }
+        if (!pieces[i].isEmpty()) {
+            m_writer.writeCharacters(pieces[i]);
+        }
+    }
+    m_writer.writeEndElement();
+}
+
 void CLogWriteThread::writeLog(const protocol::LogData& log) {
     m_writer.writeStartElement("Log");
-    m_writer.writeTextElement("OperationTime", text(log.time));
-    m_writer.writeTextElement("UserName", text(log.userName));
-    m_writer.writeTextElement("LogType", text(log.mainType));
-    m_writer.writeTextElement("LogDescription", text(log.logType));
-    m_writer.writeTextElement("ServerName", text(log.deviceName));
-    m_writer.writeTextElement("ServerType", text(log.deviceCategory));
-    m_writer.writeTextElement("Detail", text(log.detailInfo));
-    m_writer.writeTextElement("GroupName", text(log.groupName));
-    m_writer.writeTextElement("ObjectName", text(log.elementName));
-    m_writer.writeTextElement("ObjectType", text(log.elementType));
+    writeField("OperationTime", log.time);
+    writeField("UserName", log.userName);
+    writeField("LogType", log.mainType);
+    writeField("LogDescription", log.logType);
+    writeField("ServerName", log.deviceName);
+    writeField("ServerType", log.deviceCategory);
+    writeField("Detail", log.detailInfo);
+    writeField("GroupName", log.groupName);
+    writeField("ObjectName", log.elementName);
+    writeField("ObjectType", log.elementType);
     m_writer.writeStartElement("Operation");
     m_writer.writeAttribute("ClipFileID", text(log.videoFileGUID));
     m_writer.writeAttribute("CaptureID", text(log.pictureFileGUID));

@@ -24,6 +24,7 @@ public:
     // Both before start().
     void setFilePath(const QString& path);
     void setLogData(const std::vector<protocol::LogData>& logs);  // copied
+    void setLogData(std::vector<protocol::LogData>&& logs);       // taken over
 
 signals:
     // 1 when the file was written; 0 when it cannot be opened or not every byte reached it.
@@ -36,6 +37,8 @@ protected:
 private:
     void writeGroup(const QString& group, const std::vector<const protocol::LogData*>& logs);
     void writeLog(const protocol::LogData& log);
+    // One text element; the text made safe for XML 1.0.
+    void writeField(const QString& element, const std::string& value);
 
     QString m_filePath;
     std::vector<protocol::LogData> m_logs;

@@ -22,18 +22,35 @@ bool CCSVLogController::importFile(QVector<QStringList>& rows, const QString& pa
         return false;
     }
     m_stream = std::make_unique<mini::csv::ifstream>(VexaGUIToolkit::ConvertFromUnicode(path));
-    m_stream->set_terminate_on_blank_line(true);
     if (!m_stream->is_open()) {
         // The same message as for an XML file that does not open, in the window's words.
         m_error = QCoreApplication::translate("Log::CLoadLogFile", "OpeningFileFailed");
         return false;
     }
-    std::vector<std::string> lines;
-    Keel::CSVConvert::CSVImport(*m_stream, lines);
-    for (const std::string& line : lines) {
-        rows.append(VexaGUIToolkit::ConvertToUnicode(line).split(QLatin1Char(','), Qt::KeepEmptyParts,
-                                                                Qt::CaseSensitive));
+    // Every record is read: a blank line is skipped, not taken for the end, so nothing after it
+    // is lost.
+    std::vector<std::string> records;
+    if (!Keel::CSVConvert::CSVImport(*m_stream, records)) {
+        m_error = tr("ReadingFileFailed");
+        return false;
     }
+    QVector<QStringList> read;
+    std::vector<std::string> cells;
+    for (const std::string& record : records) {
+        if (record.empty()) {
+            continue;
+        }
+        if (!mini::csv::split_row(record, cells)) {
+            m_error = tr("ReadingFileFailed");
+            return false;
+        }
+        QStringList row;
+        for (const std::string& cell : cells) {
+            row << VexaGUIToolkit::ConvertToUnicode(mini::csv::restore_cell(cell));
+        }
+        read.append(row);
+    }
+    rows += read;
     return true;
 }
 

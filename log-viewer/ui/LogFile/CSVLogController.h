@@ -23,9 +23,11 @@ public:
     explicit CCSVLogController(QWidget* window);
     ~CCSVLogController() override;
 
-    // Appends one row of cells per line of the file at path (cells split at every ",", empty
-    // cells kept), up to the first blank line. False, with lastError telling why, for an empty
-    // path or a file that cannot be opened.
+    // Appends one row of cells per record of the CSV file at path (RFC 4180: quoted cells may
+    // hold ",", '"' and line breaks; empty cells kept; a cell's leading "'" that the backup
+    // writer put before it dropped). Blank lines between records are skipped. False, with
+    // lastError telling why and rows left as they were, for an empty path, a file that cannot be
+    // opened, and a file that cannot be read to its end or holds a malformed record.
     bool importFile(QVector<QStringList>& rows, const QString& path);
     QString lastError() const { return m_error; }
 

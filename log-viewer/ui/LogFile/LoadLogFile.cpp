@@ -209,6 +209,7 @@ bool CLoadLogFile::openLogFile(const QString& path)
         return false;
     }
     m_proxy->setFilterKeyColumn(0);
+    m_columnFilters.clear();  // the new file's rows are all shown, its headers without a filter
     m_model->setItems(m_pendingRows);
     m_pendingRows.clear();  // the model owns them now
     m_pTableLoadLog->UpdatePage();
@@ -223,10 +224,11 @@ bool CLoadLogFile::openLogFile(const QString& path)
 
 bool CLoadLogFile::loadFile()
 {
-    if (m_filePath.contains(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+    // The file's own suffix decides, whatever its folders or the rest of its name hold.
+    if (m_filePath.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
         return loadCsvFile();
     }
-    if (!m_filePath.contains(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+    if (!m_filePath.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
         return false;
     }
     if (!isLogXmlFile()) {
@@ -390,20 +392,17 @@ void CLoadLogFile::onConditionalSearch(int iIndex)
         return;
     }
     bool reset = false;
-    QStringList list;
-    popup->getChecked(reset, list);
+    QStringList checked;
+    popup->getChecked(reset, checked);
     if (reset) {
-        list.clear();
-        const std::vector<std::string>& values = m_columnValues[iIndex];
-        for (const std::string& value : values) {
-            list << QString::fromStdString(value);
-        }
-        popup->resetItems(values);
-        m_model->setFilterIcon(iIndex, false);
+        // The column's filter goes; the popup offers every value checked again.
+        m_columnFilters.remove(iIndex);
+        popup->resetItems(m_columnValues[iIndex]);
     } else {
-        m_model->setFilterIcon(iIndex, true);
+        m_columnFilters.insert(iIndex, checked);
     }
-    m_proxy->setConditions({list});
+    m_model->setFilterIcon(iIndex, !reset);
+    m_proxy->setConditions(m_columnFilters);
     m_pTableLoadLog->UpdatePage();
 }
 

@@ -95,6 +95,8 @@ private:
     QVector<QStringList> m_csvRows;
     std::map<int, std::vector<std::string>> m_columnValues;
     QMap<int, CLogFilterWidget*> m_popups;
+    // The values chosen per column by a confirmed popup; a reset takes its column out.
+    QMap<int, QStringList> m_columnFilters;
     // Values of columns 1 to 8 collected while a file is read.
     std::array<std::vector<std::string>, 8> m_collected;
 };

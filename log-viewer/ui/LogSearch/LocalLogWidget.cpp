@@ -172,7 +172,7 @@ CLocalLogWidget::~CLocalLogWidget()
     m_snapshot = nullptr;
     m_result.reset();
     m_condition.reset();
-    m_selectedValues.clear();
+    m_columnFilters.clear();
     m_offeredValues.clear();
 }
 
@@ -400,7 +400,7 @@ void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
 
 void CLocalLogWidget::onSearchBtnClicked()
 {
-    m_selectedValues.clear();
+    m_columnFilters.clear();
     m_offeredValues.clear();
     qDeleteAll(m_popups);
     m_popups.clear();
@@ -441,7 +441,7 @@ void CLocalLogWidget::onSearchBtnClicked()
     filter.sortRole = columnKey(CClientLogModel::OperationTimeColumn);
     filter.descending = true;
 
-    runRequest(std::move(condition), ResultFlags{true, true, true});
+    runRequest(std::move(condition), ResultFlags{true, true});
     writeOperationLog(kSearchStartedCode);
 }
 
@@ -476,27 +476,37 @@ void CLocalLogWidget::onTableHeaderClicked(int iColumn)
     if (m_model->rowCount() == 0 || iColumn == CClientLogModel::OperationColumn) {
         return;
     }
-    onFilter(iColumn);
+    requestFiltered(iColumn);
 }
 
 void CLocalLogWidget::onFilter(int iIndex)
 {
-    auto condition = followUpCondition(m_pTableLog->GetPageSize(), 1, false, columnKey(iIndex),
-                                       m_pTableLog->GetSortOrder() == Qt::DescendingOrder);
-    for (auto popup = m_popups.cbegin(); popup != m_popups.cend(); ++popup) {
-        const FilterColumn* column = filterColumn(popup.key());
-        if (column == nullptr) {
-            continue;
-        }
-        std::vector<std::string>& list = condition->logFilterCondition.*(column->condition);
+    // Only the popup that was confirmed or reset changes its column's filter: a popup opened and
+    // closed without a button keeps the filter its column had.
+    CLogFilterWidget* popup = m_popups.value(iIndex, nullptr);
+    if (popup != nullptr && filterColumn(iIndex) != nullptr) {
         bool reset = false;
-        popup.value()->getChecked(reset, list);
+        std::vector<std::string> checked;
+        popup->getChecked(reset, checked);
         if (reset) {
-            list = m_selectedValues[column->column];
+            m_columnFilters.erase(iIndex);
+        } else {
+            m_columnFilters[iIndex] = std::move(checked);
         }
-        m_model->setFilterIcon(column->column, !reset);
+        m_model->setFilterIcon(iIndex, !reset);
     }
-    runRequest(std::move(condition), ResultFlags{true, false, false});
+    requestFiltered(iIndex);
+}
+
+void CLocalLogWidget::requestFiltered(int sortColumn)
+{
+    auto condition = followUpCondition(m_pTableLog->GetPageSize(), 1, false, columnKey(sortColumn),
+                                       m_pTableLog->GetSortOrder() == Qt::DescendingOrder);
+    // Each column's values go in its own list; a column without a filter sends an empty list.
+    for (const auto& [column, values] : m_columnFilters) {
+        condition->logFilterCondition.*(filterColumn(column)->condition) = values;
+    }
+    runRequest(std::move(condition), ResultFlags{true, false});
 }
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
@@ -567,7 +577,7 @@ void CLocalLogWidget::showData()
             &CLocalLogWidget::onPageInfoChanged);
 
     if (m_flags.refreshOffered) {
-        updateFilterValues(m_result->logFilterConditionSupported, m_flags.resetSelected);
+        updateFilterValues(m_result->logFilterConditionSupported);
     }
     if (m_flags.resetIcons) {
         if (m_model->rowCount() > 0) {
@@ -578,13 +588,10 @@ void CLocalLogWidget::showData()
     }
 }
 
-void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered, bool resetSelected)
+void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
 {
     for (const FilterColumn& column : kFilterColumns) {
         m_offeredValues[column.column] = offered.*(column.offered);
-        if (resetSelected) {
-            m_selectedValues[column.column] = offered.*(column.offered);
-        }
     }
 }
 
@@ -667,7 +674,7 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         if (xml) {
             CLogWriteThread writer;
             writer.setFilePath(strXmlName);
-            writer.setLogData(backup.logDataList);
+            writer.setLogData(std::move(backup.logDataList));  // not needed here afterwards
             connect(&writer, &CLogWriteThread::signalSendWriteOver, this, &CLocalLogWidget::onWriteOver);
             writer.start(QThread::InheritPriority);
             if (writer.isRunning()) {

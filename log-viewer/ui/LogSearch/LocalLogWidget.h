@@ -103,7 +103,6 @@ private:
     // Which parts of the window a result refreshes.
     struct ResultFlags {
         bool refreshOffered = false;
-        bool resetSelected = false;
         bool resetIcons = false;
     };
 
@@ -116,7 +115,9 @@ private:
     // current result; emits signalShowData when the framework answered. Pool thread.
     bool searchWorker();
     void showData();
-    void updateFilterValues(const protocol::LogFilterConditionSupported& offered, bool resetSelected);
+    void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
+    // Asks for page 1 sorted by sortColumn's key with every column's filter.
+    void requestFiltered(int sortColumn);
     // A condition with the last query, page pageNo of pageSize rows, sorted by sortRole.
     std::unique_ptr<protocol::LogCodition> followUpCondition(int pageSize, int pageNo, bool pageChangeOnly,
                                                              const std::string& sortRole, bool descending) const;
@@ -152,8 +153,9 @@ private:
     VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
 
     CClientLogModel* m_model = nullptr;
-    // Per column: the values the user has chosen, and the values the framework offers.
-    std::map<int, std::vector<std::string>> m_selectedValues;
+    // Per column: the values of its confirmed popup (a reset takes the column out), and the
+    // values the framework offers.
+    std::map<int, std::vector<std::string>> m_columnFilters;
     std::map<int, std::vector<std::string>> m_offeredValues;
     QMap<int, CLogFilterWidget*> m_popups;
     // The query of the last search, which paging, sorting and filtering reuse.

@@ -15,7 +15,7 @@ void CClientLogFilterProxyModel::setKeyword(const QString& keyword) {
     applyFilter();
 }
 
-void CClientLogFilterProxyModel::setConditions(const QVector<QStringList>& conditions) {
+void CClientLogFilterProxyModel::setConditions(const QMap<int, QStringList>& conditions) {
     m_conditions = conditions;
     m_keywordMode = 0;
     applyFilter();
@@ -58,13 +58,9 @@ bool CClientLogFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
         }
         return false;
     }
-    for (const QStringList& values : m_conditions) {
-        bool found = false;
-        for (int column = 0; column < columns && !found; ++column) {
-            const QString cell = cellText(column);
-            found = !cell.isEmpty() && values.contains(cell, Qt::CaseSensitive);
-        }
-        if (!found) {
+    for (auto condition = m_conditions.cbegin(); condition != m_conditions.cend(); ++condition) {
+        const QString cell = cellText(condition.key());
+        if (cell.isEmpty() || !condition.value().contains(cell, Qt::CaseSensitive)) {
             return false;
         }
     }

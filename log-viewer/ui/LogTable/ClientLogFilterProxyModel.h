@@ -3,11 +3,11 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <QMap>
 
 namespace Log {
 
-// Filters the rows of a log table locally, by a keyword or by lists of chosen cell values; the
+// Filters the rows of a log table locally, by a keyword or by the values chosen for columns; the
 // last setter called decides which. Setting a filter key column other than -1 (the inherited
 // setFilterKeyColumn) switches both off until the next setter call: then only rows whose
 // column 0 carries a non-empty VexaGUIToolkit::RowFilteredOutRole text are hidden. Re-filters
@@ -20,9 +20,10 @@ public:
     // Keeps the rows with a cell that contains keyword, ignoring letter case; an empty keyword
     // keeps every row.
     void setKeyword(const QString& keyword);
-    // Keeps the rows that have, for each list, a non-empty cell (in any column) equal to one of
-    // the list's texts; no list keeps every row, an empty list none.
-    void setConditions(const QVector<QStringList>& conditions);
+    // Keeps the rows whose cell in each listed column is non-empty and equal to one of the
+    // column's texts (letter case counting); no column listed keeps every row, a column with an
+    // empty list none. A column not listed does not filter.
+    void setConditions(const QMap<int, QStringList>& conditions);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -33,7 +34,7 @@ private:
 
     int m_keywordMode = 0;  // 1: the keyword applies; 0: the value lists apply
     QString m_keyword;
-    QVector<QStringList> m_conditions;
+    QMap<int, QStringList> m_conditions;
 };
 
 }  // namespace Log

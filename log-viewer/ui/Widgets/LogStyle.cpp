@@ -6,12 +6,17 @@
 #include "tessera/ConfigMgr.h"
 #include "vexaguitoolkit/GuiSetup.h"
 
+// The resources of a static library are registered by name, outside any namespace.
+static void registerLogResources() { Q_INIT_RESOURCE(log); }
+
 namespace Log {
 
 bool isRightToLeftLanguage(int language) { return language == 34 || language == 13; }
 
 QString logStyleSheet()
 {
+    static const bool registered = (registerLogResources(), true);
+    (void)registered;
     const QStringList files{QStringLiteral("Log.qss")};
     const QString folder = QStringLiteral(":/Log/qss/Qss/");
     const int language = Keel::CSingleton<tessera::CConfigMgr>::Instance().getLanguage();

@@ -133,6 +133,10 @@
         <source>PleaseSelectTheFileToImport</source>
         <translation>Select the file to open.</translation>
     </message>
+    <message>
+        <source>ReadingFileFailed</source>
+        <translation>The file could not be read: it is damaged or not a log backup.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
