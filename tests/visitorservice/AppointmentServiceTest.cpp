@@ -78,7 +78,8 @@ std::vector<protocol::AddAppointmentResult> add(const GatewayClient& gateway, co
 
 protocol::QueryVisitorRecordResultList visitorRecords(const GatewayClient& gateway, const std::string& condition)
 {
-    const Reply answer(call(gateway, "POST_GET", kVisitorRecord, R"({"queryVisitorRecordCondition": {)" + condition + "}}"));
+    const Reply answer(
+        call(gateway, "POST_GET", kVisitorRecord, R"({"queryVisitorRecordCondition": {)" + condition + "}}"));
     EXPECT_EQ(answer.code, "0-0") << answer.msg;
     return answer.dataAs<protocol::QueryVisitorRecordResultListData>().queryVisitorRecordResultList;
 }
@@ -131,7 +132,8 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     EXPECT_EQ(third.pageNo, 3);
 
     // Visitor records: a filtered page and its total.
-    const auto records = visitorRecords(gateway, R"("name": "Page-", "State": "notRegister", "pageNo": 2, "pageSize": 10)");
+    const auto records =
+        visitorRecords(gateway, R"("name": "Page-", "State": "notRegister", "pageNo": 2, "pageSize": 10)");
     EXPECT_EQ(records.total, 23);
     EXPECT_EQ(records.visitorRecordResultList.size(), 10u);
     for (const auto& record : records.visitorRecordResultList) {
@@ -155,7 +157,8 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     EXPECT_EQ(again.visitorRecordResultList[0].authCode, two[0].code) << "the code stays";
 
     // A visitor's download failures, and the records whose download failed.
-    ASSERT_TRUE(database.execute("UPDATE VisitorRecord SET DownloadResult = 2 WHERE VisitorRecordID = ?", {two[1].guid}));
+    ASSERT_TRUE(
+        database.execute("UPDATE VisitorRecord SET DownloadResult = 2 WHERE VisitorRecordID = ?", {two[1].guid}));
     ASSERT_TRUE(database.execute("INSERT INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, "
                                  "DownloadType) VALUES (?, 'door-device', 1, '23-6109', 1)",
                                  {two[1].guid}));
@@ -277,8 +280,8 @@ TEST_F(AppointmentServiceConcurrency, EveryAnsweredAdditionSurvivesAKill)
     for (int client = 0; client < kClients; ++client) {
         clients.emplace_back([&, client] {
             for (int i = 0; !stop.load(); ++i) {
-                const httplib::Result result =
-                    gateway.send("POST", kAppointment, addBody({"Stream-" + std::to_string(client) + "-" + std::to_string(i)}));
+                const std::string name = "Stream-" + std::to_string(client) + "-" + std::to_string(i);
+                const httplib::Result result = gateway.send("POST", kAppointment, addBody({name}));
                 if (!result || result->status != 200 || member(result->body, "code") != "0-0") {
                     continue;  // not answered, or not stored: nothing to expect
                 }
@@ -294,7 +297,8 @@ TEST_F(AppointmentServiceConcurrency, EveryAnsweredAdditionSurvivesAKill)
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_TRUE(enough.wait_for(lock, hosttest::kPatience, [&] { return answered.size() >= kAnsweredBeforeTheKill; }));
+        EXPECT_TRUE(
+            enough.wait_for(lock, hosttest::kPatience, [&] { return answered.size() >= kAnsweredBeforeTheKill; }));
     }
     service->signal(SIGKILL);
     EXPECT_EQ(service->waitExit(), std::nullopt) << "ended by the signal";
