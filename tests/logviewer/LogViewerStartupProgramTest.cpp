@@ -65,6 +65,13 @@ std::optional<int> windowId(const httplib::Result& reply)
     return cJSON_IsNumber(id) ? std::optional<int>(id->valueint) : std::nullopt;
 }
 
+// The options in the environment variable `name` with `option` added.
+std::string withOption(const char* name, const std::string& option)
+{
+    const char* options = std::getenv(name);
+    return std::string(options != nullptr ? options : "") + ":" + option;
+}
+
 class LogViewerProgramConcurrency : public ::testing::Test {
 protected:
     // Starts framework-host with the log viewer, `list` its parameter list, and waits for the
@@ -129,10 +136,15 @@ protected:
     const bool suppressionsWritten_ =
         static_cast<bool>(std::ofstream(suppressions_) << "leak:libqoffscreen.so\nleak:libfontconfig.so\n");
     scratch::Env lsan_{"LSAN_OPTIONS", "suppressions=" + suppressions_};
-    scratch::Env fullStacks_{"ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") != nullptr
-                                                             ? std::getenv("ASAN_OPTIONS")
-                                                             : "") +
-                                                 ":fast_unwind_on_malloc=0"};
+    scratch::Env fullStacks_{"ASAN_OPTIONS", withOption("ASAN_OPTIONS", "fast_unwind_on_malloc=0")};
+    // In a ThreadSanitizer build: the program's queued signals go through Qt's event queue, which
+    // QMutex guards with futexes that ThreadSanitizer does not see, so it reports each hand-over
+    // between a pool thread and the GUI thread inside Qt Core. The suppressions hold only for the
+    // log viewer (the option is read when a process starts); the relay's own code is checked
+    // in-process by LogViewerRelayConcurrency.
+    const std::string raceSuppressions_ = installation_.dir() + "/tsan.supp";
+    const bool raceSuppressionsWritten_ = static_cast<bool>(std::ofstream(raceSuppressions_) << "race:libQt5Core.so\n");
+    scratch::Env tsan_{"TSAN_OPTIONS", withOption("TSAN_OPTIONS", "suppressions=" + raceSuppressions_)};
     scratch::Env offscreen_{"QT_QPA_PLATFORM", std::string("offscreen")};
     const std::string root_ = userDataRoot(installation_.usersDir());
     const std::string hostLog_ = root_ + "Log/Framework.S/Framework.S.txt";
