@@ -12,8 +12,8 @@
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogTable/ClientLogFilterProxyModel.h"
 #include "ui/LogTable/ClientLogModel.h"
-#include "ui/Widgets/LineEdits.h"
-#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/LineEdits.h"
+#include "vexaguitoolkit/TableViews.h"
 #include "vexaguitoolkit/ItemDataRole.h"
 #include "viewdeck/LocalLogManager.h"
 

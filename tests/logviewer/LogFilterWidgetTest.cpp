@@ -1,8 +1,8 @@
 // The column filter popup: its list follows a column's values while keeping the user's checks,
 // and its two buttons report the choice.
 #include "ui/LogFilter/LogFilterWidget.h"
-#include "ui/Widgets/Buttons.h"
-#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/Buttons.h"
+#include "vexaguitoolkit/TableViews.h"
 
 #include <QSignalSpy>
 #include <QWidget>

@@ -17,13 +17,13 @@
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
 #include "ui/LogTable/ClientLogModel.h"
-#include "ui/Widgets/Buttons.h"
-#include "ui/Widgets/LineEdits.h"
-#include "ui/Widgets/MutilColumnFilterProxyModel.h"
+#include "vexaguitoolkit/Buttons.h"
+#include "vexaguitoolkit/LineEdits.h"
+#include "vexaguitoolkit/MutilColumnFilterProxyModel.h"
 #include "ui/Widgets/ProcessUtil.h"
-#include "ui/Widgets/RangeDateTimeEdit.h"
-#include "ui/Widgets/SnapShotDialog.h"
-#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/RangeDateTimeEdit.h"
+#include "vexaguitoolkit/SnapShotDialog.h"
+#include "vexaguitoolkit/TableViews.h"
 #include "vexaguitoolkit/CalendarManager.h"
 #include "vexaguitoolkit/ItemDataRole.h"
 #include "vexaguitoolkit/ObjectSingleton.h"
@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMovie>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
@@ -253,6 +254,11 @@ TEST_F(LogSearchWindow, HasTheFormsObjectsTextsAndUsersSortedByType)
     EXPECT_TRUE(window->operationLogBox()->isChecked());
     EXPECT_TRUE(window->leftWidget()->isEnabled());
     EXPECT_TRUE(window->rightWidget()->isEnabled());
+    // The processing dialog's animations of a search and of a backup.
+    for (const char* animation : {":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.gif",
+                                  ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif"}) {
+        EXPECT_TRUE(QMovie(animation).isValid()) << animation;
+    }
 
     QComboBox* users = window->userBox();
     ASSERT_EQ(users->count(), 4);

@@ -7,8 +7,8 @@
 
 #include <unordered_set>
 
-#include "ui/Widgets/Buttons.h"
-#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/Buttons.h"
+#include "vexaguitoolkit/TableViews.h"
 
 namespace Log {
 namespace {

@@ -11,7 +11,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "ui/Widgets/Buttons.h"
+#include "vexaguitoolkit/Buttons.h"
 
 namespace Log {
 namespace {

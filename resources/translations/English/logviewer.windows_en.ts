@@ -179,4 +179,51 @@
         <translation>The file path is too long.</translation>
     </message>
 </context>
+<context>
+    <name>Log::CClientLogModel</name>
+    <message>
+        <source>OperationTime</source>
+        <translation>Operation Time</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>User Name</translation>
+    </message>
+    <message>
+        <source>LogType</source>
+        <translation>Log Type</translation>
+    </message>
+    <message>
+        <source>LogDescription</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>DeviceName</source>
+        <translation>Device Name</translation>
+    </message>
+    <message>
+        <source>DeviceType</source>
+        <translation>Device Type</translation>
+    </message>
+    <message>
+        <source>GroupName</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>ObjectName</source>
+        <translation>Object Name</translation>
+    </message>
+    <message>
+        <source>ObjectType</source>
+        <translation>Object Type</translation>
+    </message>
+    <message>
+        <source>DetailInfo</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operation</translation>
+    </message>
+</context>
 </TS>

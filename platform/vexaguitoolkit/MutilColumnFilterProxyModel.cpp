@@ -1,4 +1,4 @@
-#include "ui/Widgets/MutilColumnFilterProxyModel.h"
+#include "vexaguitoolkit/MutilColumnFilterProxyModel.h"
 
 namespace VexaGUIToolkit {
 

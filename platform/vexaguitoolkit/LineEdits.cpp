@@ -1,4 +1,4 @@
-#include "ui/Widgets/LineEdits.h"
+#include "vexaguitoolkit/LineEdits.h"
 
 namespace VexaGUIToolkit {
 

@@ -1,4 +1,4 @@
-#include "ui/Widgets/TableViews.h"
+#include "vexaguitoolkit/TableViews.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>

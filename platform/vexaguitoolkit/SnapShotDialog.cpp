@@ -1,4 +1,4 @@
-#include "ui/Widgets/SnapShotDialog.h"
+#include "vexaguitoolkit/SnapShotDialog.h"
 
 #include <QLabel>
 #include <QPixmap>

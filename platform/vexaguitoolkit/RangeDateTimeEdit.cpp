@@ -1,4 +1,4 @@
-#include "ui/Widgets/RangeDateTimeEdit.h"
+#include "vexaguitoolkit/RangeDateTimeEdit.h"
 
 #include <QDateTimeEdit>
 #include <QFormLayout>

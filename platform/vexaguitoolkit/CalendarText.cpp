@@ -1,4 +1,4 @@
-#include "ui/Widgets/CalendarText.h"
+#include "vexaguitoolkit/CalendarText.h"
 
 namespace VexaGUIToolkit {
 
