@@ -1,40 +1,26 @@
 #pragma once
 // The download against framework-host's own device stand-ins, in process: the communication
-// layer's transport hands each typed request to the host's framework services
-// (frameworkhost::CCourierService) and its simulated devices, the stateful ones
-// (host/SimulatedDevice.h) among them, and records what it carried.
+// layer's transport is the host's framework services (frameworkhost::CInProcessFramework) with
+// its simulated devices, the stateful ones (host/SimulatedDevice.h) among them.
 
-#include <chrono>
-#include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/JsonText.h"
 #include "PermissionDownloadKit.h"
 #include "courier/Courier.h"
-#include "host/CourierService.h"
+#include "host/InProcessFramework.h"
 #include "host/SimulatedDevice.h"
 #include "keel/Encrypt.h"
 
 namespace downloadtest {
 
-// One request as the transport carried it.
-struct Carried {
-    std::string url;
-    std::string body;
-    bool retry = false;
-};
+using Carried = frameworkhost::CarriedRequest;
 
-// The transport: answers with the host's services; a device's response time is spent on the
-// requesting thread, as a link would. Thread-safe.
-class HostDevices : public courier::IHTTPClient {
+// The transport: framework-host's services in process, with helpers for the stateful devices.
+class HostDevices : public frameworkhost::CInProcessFramework {
 public:
-    frameworkhost::CSimulatedDevices devices;
-
     // A stateful device of the named profile at guid, empty and without faults.
     std::shared_ptr<frameworkhost::CSimulatedDevice> addDevice(const std::string& guid, const std::string& profileName)
     {
@@ -55,54 +41,6 @@ public:
         const auto device = devices.models().find(guid);
         return VS_PARSE_JSON_TEXT(device ? device->contents() : std::string("{}"));
     }
-    // Runs before each request is answered, on the requesting thread (it may throw).
-    void onRequest(std::function<void(const Carried&)> hook)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        hook_ = std::move(hook);
-    }
-    std::vector<Carried> carried() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return carried_;
-    }
-
-    bool request(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry) override
-    {
-        const Carried entry{params.url, params.body, retry};
-        std::function<void(const Carried&)> hook;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            carried_.push_back(entry);
-            hook = hook_;
-        }
-        if (hook) {
-            hook(entry);
-        }
-        const frameworkhost::CourierAnswer answer = service_.answer(ipcbridge::PeerInfo(), params.url, params.body);
-        if (answer.delayMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));  // the device's response time
-        }
-        rsp.headers["Content-Type"] = courier::kJsonContentType;
-        rsp.body = answer.body;
-        const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(answer.body);
-        std::string code;
-        protocol::readTextMember(root.get(), "code", code);
-        const Keel::Error::ErrorCode parsed = protocol::Str2ErrorCode(code);
-        if (parsed.second != 0) {
-            Keel::Error::SetLastError(parsed);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    frameworkhost::CRegistry registry_;
-    frameworkhost::CLogStore logs_;
-    frameworkhost::CCourierService service_{registry_, devices, logs_};
-    mutable std::mutex mutex_;
-    std::vector<Carried> carried_;
-    std::function<void(const Carried&)> hook_;
 };
 
 // DownloadFixture with HostDevices as the transport in place of the scripted framework.

@@ -403,7 +403,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsRecordAndThe
     EXPECT_TRUE(log.has(Keel::LogLevel::Error,
                         "Download of visitor record [A] failed by an exception.What[simulated fault]"));
     EXPECT_TRUE(log.has(Keel::LogLevel::Error,
-                        "Device download not started.Device[X],VisitorRecordGuid[B],What[simulated fault]"));
+                        "Device download ended by an exception.Device[X],VisitorRecordGuid[B],What[simulated fault]"));
     EXPECT_EQ(listed(hostDevices->contents("D"), "persons", "employeeNo"), Texts{kEmployee});
 }
 

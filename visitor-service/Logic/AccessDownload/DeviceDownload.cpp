@@ -211,30 +211,6 @@ void CDeviceDownload::startDownloadData()
     } else {
         info_.iResult = 1;
     }
-    faceReaders_.clear();
-
-    std::string error;
-    courier::accessCapabilityComm::requestTotalCapability(m_struAccessCapability, info_.deviceId, error);
-    if (error == kDeviceUnreachable || error == kDeviceUnreachableOther) {
-        unreachable_ = true;
-    }
-    if (!unreachable_) {
-        courier::accessCapabilityComm::requestAcsCapability(acsAbility_, info_.deviceId);
-        protocol::DagPassThroughReq request;
-        request.command = kFaceReaderCommand;
-        request.inBuffer = kFaceReaderInBuffer;
-        protocol::DagPassThroughRspData reply;
-        if (courier::accessParamComm::dagThroughRequest(request, info_.deviceId, reply, kFaceReaderTimeoutMs)) {
-            const std::string& readers = reply.dagPassThroughRsp.outBuffer;
-            if (readers.empty()) {
-                LOG_INFO("get device face cardreaderfailed, deviceguid[%s]", info_.deviceId.c_str());
-            } else {
-                const std::vector<int32_t> numbers = numberList(readers);
-                faceReaders_.insert(faceReaders_.end(), numbers.begin(), numbers.end());
-            }
-        }
-    }
-
     join();  // a worker is started once; nothing is held here in practice
     try {
         thread_ = std::thread(&CDeviceDownload::downloadProc, this);
@@ -275,8 +251,36 @@ void CDeviceDownload::failWithoutThread(const char* why)
     finish();
 }
 
+void CDeviceDownload::queryDevice()
+{
+    faceReaders_.clear();
+
+    std::string error;
+    courier::accessCapabilityComm::requestTotalCapability(m_struAccessCapability, info_.deviceId, error);
+    if (error == kDeviceUnreachable || error == kDeviceUnreachableOther) {
+        unreachable_ = true;
+    }
+    if (!unreachable_) {
+        courier::accessCapabilityComm::requestAcsCapability(acsAbility_, info_.deviceId);
+        protocol::DagPassThroughReq request;
+        request.command = kFaceReaderCommand;
+        request.inBuffer = kFaceReaderInBuffer;
+        protocol::DagPassThroughRspData reply;
+        if (courier::accessParamComm::dagThroughRequest(request, info_.deviceId, reply, kFaceReaderTimeoutMs)) {
+            const std::string& readers = reply.dagPassThroughRsp.outBuffer;
+            if (readers.empty()) {
+                LOG_INFO("get device face cardreaderfailed, deviceguid[%s]", info_.deviceId.c_str());
+            } else {
+                const std::vector<int32_t> numbers = numberList(readers);
+                faceReaders_.insert(faceReaders_.end(), numbers.begin(), numbers.end());
+            }
+        }
+    }
+}
+
 void CDeviceDownload::runSteps()
 {
+    queryDevice();
     const std::vector<int> doors = deviceDoors();
     m_bEnableFace = !getFaceCardReaders(doors, kFaceReaderKind).empty();
     LOG_INFO("Device[%s]  m_bEnableFace is:[%d]", info_.deviceId.c_str(), m_bEnableFace ? 1 : 0);
@@ -407,7 +411,9 @@ void CDeviceDownload::storeFailure(int failType, const std::string& errorCode, i
 
 void CDeviceDownload::clearFailRecord()
 {
-    if (info_.iResult == 1) {
+    // Read first: a delete is a synced write even when it matches nothing, and the devices of a
+    // record would queue behind one another for it.
+    if (info_.iResult == 1 && FailStatusRecordSession::queryFailType(info_.visitorRecordId, info_.deviceId) != -1) {
         FailStatusRecordSession::removeResult(info_.visitorRecordId, info_.deviceId);
     }
 }

@@ -55,8 +55,7 @@ public:
 
     // Copies the info; its command becomes the worker's.
     void setDownloadInfo(const DeviceDownloadInfo& info);
-    // Asks the framework for the device's capabilities and face-capable card readers, then
-    // starts the device thread. Once per worker.
+    // Starts the device thread. Once per worker.
     void startDownloadData();
     // Waits until the device thread (if any) has ended.
     void join();
@@ -83,8 +82,12 @@ private:
     // The device thread: runSteps, then the failure-row clean-up, then finish; an exception
     // fails the device (logged at Error) and still finishes it.
     void downloadProc();
-    // The steps of the command: an add's deletes and adds, or a delete's deletes.
+    // The steps of the command after queryDevice: an add's deletes and adds, or a delete's
+    // deletes.
     void runSteps();
+    // Asks the framework for the device's capabilities and face-capable card readers. On the
+    // device's own thread, so that a record's devices are asked at the same time.
+    void queryDevice();
     // The end of the device's work: the owner is told, then the finished flag is set.
     void finish();
     void clearFailRecord();
