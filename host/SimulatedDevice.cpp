@@ -35,10 +35,13 @@ const cJSON* objectOf(const cJSON* document, const char* root)
     return cJSON_IsObject(object) ? object : nullptr;
 }
 
+// A member's text ("" when the object or the member is absent).
 std::string textOf(const cJSON* object, const char* key)
 {
     std::string text;
-    protocol::readTextMember(object, key, text);
+    if (object != nullptr) {
+        protocol::readTextMember(object, key, text);
+    }
     return text;
 }
 
@@ -327,7 +330,10 @@ std::string CSimulatedDevice::contents() const
         cJSON_AddNumberToObject(item, "bytes", static_cast<double>(size));
         cJSON_AddItemToArray(faces, item);
     }
-    return protocol::printJson(root.get());
+    char* printed = cJSON_PrintUnformatted(root.get());
+    const std::string text = printed != nullptr ? printed : "{}";
+    cJSON_free(printed);
+    return text;
 }
 
 void CDeviceModels::add(const std::string& guid, const DeviceProfile& profile)
