@@ -16,6 +16,7 @@
 #include "host/FrameworkNotification.h"
 #include "host/HostViews.h"
 #include "host/PrivateFile.h"
+#include "host/SimulatedDevice.h"
 #include "ipcbridge/IpcSettings.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
@@ -313,6 +314,19 @@ struct CGateway::Impl {
         server.Post("/host/persons", [this](const httplib::Request& req, httplib::Response& res) { addPerson(req, res); });
         server.Get(R"(/host/devices/([^/]+)/received)", [this](const httplib::Request& req, httplib::Response& res) {
             respond(res, 200, receivedJson(received.of(req.matches[1])));
+        });
+        // The stateful devices (host/SimulatedDevice.h).
+        using Request = httplib::Request;
+        using Response = httplib::Response;
+        const auto send = [](Response& res, const DeviceModelReply& reply) { respond(res, reply.status, reply.body); };
+        server.Post(R"(/host/devices/([^/]+)/device)", [this, send](const Request& req, Response& res) {
+            send(res, putDeviceModel(devices.models(), req.matches[1], req.body));
+        });
+        server.Post(R"(/host/devices/([^/]+)/faults)", [this, send](const Request& req, Response& res) {
+            send(res, setDeviceModelFaults(devices.models(), req.matches[1], req.body));
+        });
+        server.Get(R"(/host/devices/([^/]+)/contents)", [this, send](const Request& req, Response& res) {
+            send(res, deviceModelContents(devices.models(), req.matches[1]));
         });
         server.Post("/host/pictures", [this](const httplib::Request& req, httplib::Response& res) { setPicture(req, res); });
         server.Post("/host/logs", [this](const httplib::Request& req, httplib::Response& res) { loadLogs(req, res); });

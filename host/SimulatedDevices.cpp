@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "JSONStruct/ErrorCodeText.h"
+#include "host/SimulatedDevice.h"
 #include "JSONStruct/JsonText.h"
 #include "courier/CourierRecords.h"
 #include "keel/Encrypt.h"
@@ -55,6 +56,8 @@ bool readReply(const cJSON* item, ScriptedReply& reply, std::string& error)
 
 }  // namespace
 
+CSimulatedDevices::CSimulatedDevices() : models_(std::make_shared<CDeviceModels>()) {}
+
 void CSimulatedDevices::setScript(const std::string& guid, const DeviceScript& script)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -80,6 +83,9 @@ DeviceAnswer CSimulatedDevices::nextReply(Device& device, int32_t command)
 
 DeviceAnswer CSimulatedDevices::answerCommand(const std::string& guid, int32_t command)
 {
+    if (const auto model = models_->find(guid)) {
+        return model->answerCommand(command);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     const auto device = devices_.find(guid);
     return device == devices_.end() ? DeviceAnswer() : nextReply(device->second, command);
@@ -87,6 +93,9 @@ DeviceAnswer CSimulatedDevices::answerCommand(const std::string& guid, int32_t c
 
 DeviceAnswer CSimulatedDevices::answerBatch(const std::string& guid, const protocol::BatchPassThroughReq& request)
 {
+    if (const auto model = models_->find(guid)) {
+        return model->answerBatch(request);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = devices_.find(guid);
     if (found == devices_.end()) {
@@ -126,6 +135,9 @@ void CSimulatedDevices::setCapability(const std::string& guid, const std::string
 
 DeviceAnswer CSimulatedDevices::answerCapability(const std::string& guid, const std::string& capability)
 {
+    if (const auto model = models_->find(guid)) {
+        return model->answerCapability(capability);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     DeviceAnswer answer;
     const auto device = devices_.find(guid);

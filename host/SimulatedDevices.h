@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "keel/Error.h"
 
 namespace frameworkhost {
+
+class CDeviceModels;
 
 // One reply of a device as a script gives it: the reply envelope's code and its "data" object.
 struct ScriptedReply {
@@ -47,6 +50,8 @@ struct DeviceAnswer {
 // Thread-safe.
 class CSimulatedDevices {
 public:
+    CSimulatedDevices();
+
     // Gives device `guid` its answer to the query of `capability` ("AccessControl" or
     // "AcsAbility"): the code and the "data" object ({"AccessControl": {...}}), given every time.
     void setCapability(const std::string& guid, const std::string& capability, const ScriptedReply& reply);
@@ -73,6 +78,10 @@ public:
     // has none of that guid).
     DeviceAnswer answerBatch(const std::string& guid, const protocol::BatchPassThroughReq& request);
 
+    // The devices that keep what they are sent (host/SimulatedDevice.h); one of them answers in
+    // place of any script for its guid.
+    CDeviceModels& models() { return *models_; }
+
 private:
     struct Running {
         DeviceScript script;
@@ -91,6 +100,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, Device> devices_;
     std::map<std::string, std::string> pictures_;  // picUrl -> Base64
+    std::shared_ptr<CDeviceModels> models_;
 };
 
 // Reads the body of POST /host/devices/{guid}/script: {"command": N, "replies": [{"code":

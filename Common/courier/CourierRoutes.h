@@ -92,7 +92,7 @@ constexpr Route kRoutes[] = {
      BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
     {RequestKind::VisitorDagPassThrough, "VisitorDagComm::dagThroughRequest",
      "/Orbit/v1/framework/visitorTerminal/passThrough", HTTP_POST,
-     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, false},
     // The owner of a card, with the owner's data: the reply's "data" is {"cardInfowithPguid",
     // "personnelResp"}.
     {RequestKind::FindPersonByCardNo, "InternalFindPersonbyCardNoComm",

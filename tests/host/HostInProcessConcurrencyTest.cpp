@@ -292,18 +292,18 @@ TEST_F(HostInProcessConcurrency, ABatchRunsItsExchangesOnTheGuidTheDeviceGave)
     EXPECT_EQ(batchGuids, (std::vector<std::string>{"", "B1", "B1"}));
 }
 
-TEST_F(HostInProcessConcurrency, ADeviceThatAnswersTooLateFailsAfterTheLinksThreeAttempts)
+TEST_F(HostInProcessConcurrency, ALateControllerIsTriedThreeTimesAndALateTerminalOnce)
 {
     ipcbridge::CIpcClient client;
     ASSERT_TRUE(connect(client, kToken));
     const ScopedCourier layer(client);
-    // The terminal's answers would come long after the test has ended (they are dropped at stop);
-    // the controller answers soon.
-    ASSERT_EQ(gateway_
-                  ->send("POST", "/host/devices/VT1/script",
-                         R"({"command": 11000, "replies": [{}, {}, {}], "delayMs": 600000})")
-                  ->status,
-              200);
+    // The late answers would come long after the test has ended (they are dropped at stop); the
+    // controller ACS1 answers soon.
+    for (const char* script : {R"({"command": 11000, "replies": [{}, {}, {}], "delayMs": 600000})",
+                               R"({"command": 2250, "replies": [{}, {}, {}], "delayMs": 600000})"}) {
+        const std::string device = std::string(script).find("11000") != std::string::npos ? "VT1" : "ACS2";
+        ASSERT_EQ(gateway_->send("POST", "/host/devices/" + device + "/script", script)->status, 200);
+    }
     ASSERT_EQ(gateway_
                   ->send("POST", "/host/devices/ACS1/script",
                          R"({"command": 2250, "replies": [{"data": {"dagPassThroughRsp": {"outBuffer": "1,3"}}}],
@@ -311,19 +311,79 @@ TEST_F(HostInProcessConcurrency, ADeviceThatAnswersTooLateFailsAfterTheLinksThre
                   ->status,
               200);
 
+    // A terminal command is never repeated: one attempt, then the time-out.
     protocol::DagPassThroughRspData late;
     Keel::Error::SetLastError(0, 0);
     EXPECT_FALSE(courier::VisitorDagComm::dagThroughRequest(singleCommand(11000, "{}"), "VT1", late, 200));
     EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
     EXPECT_EQ(late.dagPassThroughRsp.outBuffer, "67-1015");
-    // Three attempts reached the host while the first answer was still held back.
+    // A controller command is tried three times while the first answer is still held back.
+    EXPECT_FALSE(courier::accessParamComm::dagThroughRequest(singleCommand(2250, "2"), "ACS2", late, 200));
+    EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
+    const std::string controllerUrl = courier::route(courier::RequestKind::AccessDagPassThrough).path;
+    EXPECT_TRUE(eventually([&] { return requestBodies(*gateway_, controllerUrl).size() == 3; }));
     const std::string terminalUrl = courier::route(courier::RequestKind::VisitorDagPassThrough).path;
-    EXPECT_TRUE(eventually([&] { return requestBodies(*gateway_, terminalUrl).size() == 3; }));
+    EXPECT_EQ(requestBodies(*gateway_, terminalUrl).size(), 1u);
 
     // An answer within the time-out arrives, held back off the link's receive thread.
     protocol::DagPassThroughRspData readers;
     EXPECT_TRUE(courier::accessParamComm::dagThroughRequest(singleCommand(2250, "2"), "ACS1", readers, 15000));
     EXPECT_EQ(readers.dagPassThroughRsp.outBuffer, "1,3");
+}
+
+// A stateful device made through the gateway keeps what a batch sends it, shows it, and takes
+// faults; bodies it cannot use are refused.
+TEST_F(HostInProcessConcurrency, AStatefulDeviceKeepsWhatItIsSentAndTakesFaults)
+{
+    ipcbridge::CIpcClient client;
+    ASSERT_TRUE(connect(client, kToken));
+    const ScopedCourier layer(client);
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* body;
+        int status;
+    };
+    const Case cases[] = {
+        {"POST", "/host/devices/ACS9/device", R"({"profile": "nine doors"})", 400},
+        {"POST", "/host/devices/ACS9/faults", "{}", 404},
+        {"GET", "/host/devices/ACS9/contents", "", 404},
+        {"POST", "/host/devices/ACS1/device", R"({"profile": "person-face"})", 200},
+        {"POST", "/host/devices/ACS1/faults", R"({"slowMs": -1})", 400},
+        {"POST", "/host/devices/ACS1/faults", R"({"rounds": 0})", 400},
+        {"POST", "/host/devices/ACS1/faults", R"({"refuse": [{"command": 8200, "code": "refused"}]})", 400},
+        {"POST", "/host/devices/ACS1/faults", R"({"unreported": ["8200"]})", 400},
+        {"POST", "/host/devices/ACS1/faults", R"({"rounds": 2, "refuse": [{"command": 8203, "code": "23-6120"}]})", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        const httplib::Result answer = gateway_->send(c.method, c.path, c.body);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status) << answer->body;
+    }
+
+    protocol::BatchPassThroughReq request;
+    request.command = 8201;
+    protocol::BatchSendData item;
+    item.id = "R1#E1";
+    item.inBuffer = R"({"UserInfo": {"employeeNo": "E1", "name": "Visitor"}})";
+    request.batchSendDataList.push_back(item);
+    protocol::BatchPassThroughRspData reply;
+    std::string code;
+    ASSERT_TRUE(courier::accessParamComm::batchPassThroughRequest(request, "ACS1", reply, code));
+    EXPECT_FALSE(reply.batchPassThroughRsp.isFinish);  // the first of two rounds
+    protocol::BatchPassThroughReq followUp;
+    followUp.guid = reply.batchPassThroughRsp.guid;
+    ASSERT_TRUE(courier::accessParamComm::batchPassThroughRequest(followUp, "ACS1", reply, code));
+    EXPECT_TRUE(reply.batchPassThroughRsp.isFinish);
+    ASSERT_EQ(reply.batchPassThroughRsp.batchReturnDataList.size(), 1u);
+    EXPECT_EQ(reply.batchPassThroughRsp.batchReturnDataList[0].code, "0-0");
+
+    const httplib::Result contents = gateway_->send("GET", "/host/devices/ACS1/contents", "");
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->body,
+              R"({"profile":"person-face","persons":[{"employeeNo":"E1","name":"Visitor","doorRight":"",)"
+              R"("beginTime":"","endTime":""}],"cards":[],"faces":[]})");
 }
 
 TEST_F(HostInProcessConcurrency, AnUnknownDeviceGetsTheHostsFailureCode)

@@ -40,10 +40,7 @@ protected:
     // Downloads the record as the manager does: load, start, wait for every device, store.
     int download(const std::string& id, CMDDownload cmd)
     {
-        work.setVisitRecordGuid(id);
-        work.setCMDDownload(cmd);
-        work.initData();
-        work.startDownload();
+        startRecord(work, id, cmd);
         EXPECT_TRUE(eventually([this] { return work.isFinished(); })) << "the download never finished";
         work.updateDownloadResult();
         return downloadResult(id);
@@ -184,10 +181,10 @@ TEST_F(PermissionDownloadDeviceConcurrency, TheStepsFollowTheCommandAndTheVisito
         {"modify as delete then add", visitorserver::CMD_MODIFY, "registered", true, false, "1",
          {8203, 8200, 8201, 8204}},
         {"delete with face readers and no card", visitorserver::CMD_DELETE, "registered", false, false, "1",
-         {8209, 8203, 8200}},
+         {8209, 8200}},
         {"by status, registered", visitorserver::CMD_BY_STATUS, "registered", false, false, "", {8200, 8201}},
-        {"by status, Registered", visitorserver::CMD_BY_STATUS, "Registered", false, false, "", {8203, 8200}},
-        {"by status, empty", visitorserver::CMD_BY_STATUS, "", false, false, "", {8203, 8200}},
+        {"by status, Registered", visitorserver::CMD_BY_STATUS, "Registered", true, false, "", {8203, 8200}},
+        {"by status, empty", visitorserver::CMD_BY_STATUS, "", false, false, "", {8200}},
     };
     framework->addPicture("pic://R1", kPictureBytes);
     addGroup("G1", "Lobby");
@@ -393,7 +390,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, ACardTheDeviceNeverReportsFailsTheAd
     EXPECT_EQ(framework->commands("D"), (Commands{8209, 8203, 8200, 8201, 8204}));
     EXPECT_EQ(failureOf("R1", "D"), "1 23-6109 1");
     EXPECT_TRUE(log.has(Keel::LogLevel::Info, "===========  download Card 2"));
-    EXPECT_FALSE(log.has(Keel::LogLevel::Info, "==========Download Finish"));
+    EXPECT_FALSE(log.has(Keel::LogLevel::Info, "===========  download Face Start"));
     EXPECT_EQ(notifications(1).at(0).result, 3);
 }
 

@@ -22,6 +22,7 @@
 #include "JSONStruct/JsonText.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/PassThroughRecords.h"
+#include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "RouteTestKit.h"
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
@@ -372,6 +373,15 @@ inline std::string failureOf(const std::string& record, const std::string& devic
         return "";
     }
     return std::to_string(rows.GetInt(0)) + " " + rows.GetString(1) + " " + std::to_string(rows.GetInt(2));
+}
+
+// Loads record `id` into `work` for `cmd` and starts its devices, as the manager does.
+inline void startRecord(visitorserver::VisitorAccessDownload& work, const std::string& id, visitorserver::CMDDownload cmd)
+{
+    work.setVisitRecordGuid(id);
+    work.setCMDDownload(cmd);
+    work.initData();
+    work.startDownload();
 }
 
 // Polls `done` until it holds or kPatience has passed.

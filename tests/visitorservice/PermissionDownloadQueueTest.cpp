@@ -115,8 +115,8 @@ TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordQueuedTwiceIsDownloadedT
     manager().start();
 
     EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"R", "R"}));
-    ASSERT_TRUE(eventually([this] { return framework->commands("D").size() == 4; }));
-    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8203, 8200}));  // the add, then the delete
+    ASSERT_TRUE(eventually([this] { return framework->commands("D").size() == 3; }));
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200}));  // the add, then the delete
 }
 
 // stop lets the record in progress finish and store its result; what is still queued is dropped.
@@ -193,8 +193,8 @@ TEST_F(PermissionDownloadQueueConcurrency, ADeleteGoesOnlyWhereAnEarlierDeleteFa
     manager().addDownload("S", visitorserver::CMD_DELETE);
     ASSERT_EQ(notifications(2).size(), 2u);
     ASSERT_TRUE(eventually([] { return downloadResult("S") == 1; }));
-    EXPECT_EQ(framework->commands("D"), (Commands{8203, 8200}));               // S only
-    EXPECT_EQ(framework->commands("E"), (Commands{8203, 8200, 8203, 8200}));  // R and S
+    EXPECT_EQ(framework->commands("D"), (Commands{8200}));        // S only
+    EXPECT_EQ(framework->commands("E"), (Commands{8200, 8200}));  // R and S
     EXPECT_EQ(failureOf("R", "E"), "");  // the delete succeeded this time
 }
 
@@ -263,8 +263,8 @@ TEST_F(PermissionDownloadQueueConcurrency, ThePermissionRouteQueuesEachIdByStatu
 
     EXPECT_EQ(notifiedGuids(3), (std::vector<std::string>{"A", "B", "C"}));
     ASSERT_TRUE(eventually([] { return downloadResult("C") == 1; }));
-    // A and C registered: modified (delete, then add); B signed off: deleted.
-    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8203, 8200, 8200, 8201}));
+    // A and C registered: modified (delete, then add); B signed off: deleted (no card, no card delete).
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8200, 8201}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Logic/AccessDownload/DeviceDownload.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "JSONStruct/DeviceBodyRecords.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/StringConvert.h"
+#include "Logic/AccessDownload/CardNumberMask.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "courier/AccessCapabilityComm.h"
 #include "courier/AccessParamComm.h"
@@ -27,6 +29,16 @@ constexpr const char kDeviceUnreachableOther[] = "50-7";
 constexpr const char kItemNotReported[] = "23-6109";         // card and face items
 constexpr const char kFaceWithoutKey[] = "23-6108";          // a face add without person or card key
 constexpr const char kSendTimedOut[] = "67-1015";            // the IPC send timed out
+
+// The device's answer to a delete of an item it does not hold: the item is already gone, which
+// is what the delete is for, so the step counts as done. Every other failing code of a delete
+// (a refusal, an item never reported, an exchange given up) leaves the item on the device.
+constexpr const char kItemAlreadyGone[] = "23-6110";
+
+// The highest door number the door walk goes to. The "doorNo" range comes from the device and
+// is only a description of it: a range up to 2147483647 would have the walk allocate gigabytes
+// (and abort) while the queue lock holds every caller. No controller has more doors than this.
+constexpr int64_t kMaxDoorNo = 256;
 
 // The device's answer to a delete while it is offline.
 constexpr int kOfflineModule = 60;
@@ -88,14 +100,6 @@ std::string keptPiece(const std::string& text, size_t index)
 {
     std::vector<std::string> pieces;
     Keel::StringUtil::SplitString(pieces, text, "#");
-    return index < pieces.size() ? pieces[index] : std::string();
-}
-
-// The piece at `index` of text split at "#" with empty pieces skipped; "" when there is none.
-std::string nonEmptyPiece(const std::string& text, size_t index)
-{
-    std::vector<std::string> pieces;
-    splitString(pieces, text, '#');
     return index < pieces.size() ? pieces[index] : std::string();
 }
 
@@ -175,8 +179,13 @@ bool CDeviceDownload::supportsFaceLibrary() const
 std::vector<int> CDeviceDownload::deviceDoors() const
 {
     std::vector<int> doors;
-    // 64-bit count, so that a range up to INT32_MAX ends.
-    for (int64_t door = acsAbility_.doorNo.min; door <= acsAbility_.doorNo.max; ++door) {
+    const int64_t first = std::max<int64_t>(acsAbility_.doorNo.min, 0);
+    const int64_t last = std::min<int64_t>(acsAbility_.doorNo.max, kMaxDoorNo);
+    if (acsAbility_.doorNo.max > kMaxDoorNo) {
+        LOG_WARN("Device[%s] reports doors up to [%lld]; only doors up to [%lld] are walked.", info_.deviceId.c_str(),
+                 static_cast<long long>(acsAbility_.doorNo.max), static_cast<long long>(kMaxDoorNo));
+    }
+    for (int64_t door = first; door <= last; ++door) {
         doors.push_back(static_cast<int>(door));
     }
     return doors;
@@ -202,6 +211,48 @@ void CDeviceDownload::startDownloadData()
     } else {
         info_.iResult = 1;
     }
+    join();  // a worker is started once; nothing is held here in practice
+    try {
+        thread_ = std::thread(&CDeviceDownload::downloadProc, this);
+    } catch (const std::system_error& e) {
+        // No thread: the device counts as failed, and the owner still hears of its end.
+        LOG_ERROR("Failed to start the device download thread.Device[%s],Reason[%s]", info_.deviceId.c_str(), e.what());
+        info_.iResult = 3;
+        finish();
+    }
+}
+
+void CDeviceDownload::finish()
+{
+    owner_->onDeviceFinished(this);
+    finished_.store(true, std::memory_order_release);
+}
+
+void CDeviceDownload::downloadProc()
+{
+    try {
+        runSteps();
+        clearFailRecord();
+    } catch (const std::exception& e) {
+        // The device ends as failed; the owner still hears of its end.
+        LOG_ERROR("Device download ended by an exception.Device[%s],VisitorRecordGuid[%s],What[%s]",
+                  info_.deviceId.c_str(), info_.visitorRecordId.c_str(), e.what());
+        info_.iResult = 3;
+    }
+    finish();
+    LOG_INFO("==========Download Finish");
+}
+
+void CDeviceDownload::failWithoutThread(const char* why)
+{
+    LOG_ERROR("Device download not started.Device[%s],VisitorRecordGuid[%s],What[%s]", info_.deviceId.c_str(),
+              info_.visitorRecordId.c_str(), why);
+    info_.iResult = 3;
+    finish();
+}
+
+void CDeviceDownload::queryDevice()
+{
     faceReaders_.clear();
 
     std::string error;
@@ -225,32 +276,19 @@ void CDeviceDownload::startDownloadData()
             }
         }
     }
-
-    join();  // a worker is started once; nothing is held here in practice
-    try {
-        thread_ = std::thread(&CDeviceDownload::downloadProc, this);
-    } catch (const std::system_error& e) {
-        // No thread: the device counts as failed, and the owner still hears of its end.
-        LOG_ERROR("Failed to start the device download thread.Device[%s],Reason[%s]", info_.deviceId.c_str(), e.what());
-        info_.iResult = 3;
-        finish();
-    }
 }
 
-void CDeviceDownload::finish()
+void CDeviceDownload::runSteps()
 {
-    owner_->onDeviceFinished(this);
-    finished_.store(true, std::memory_order_release);
-}
-
-void CDeviceDownload::downloadProc()
-{
+    queryDevice();
     const std::vector<int> doors = deviceDoors();
     m_bEnableFace = !getFaceCardReaders(doors, kFaceReaderKind).empty();
     LOG_INFO("Device[%s]  m_bEnableFace is:[%d]", info_.deviceId.c_str(), m_bEnableFace ? 1 : 0);
 
     const bool withFace = m_bEnableFace && !info_.facePicture.empty();
     if (command_ == CMD_ADD || command_ == CMD_MODIFY) {
+        // The deletes before an add clear what an earlier download left; the add's own steps
+        // decide the device's result.
         LOG_INFO("==========CMD_ADD or CMD_MODIFY");
         if (withFace) {
             LOG_INFO("==========delFaces1()");
@@ -263,36 +301,33 @@ void CDeviceDownload::downloadProc()
         LOG_INFO("==========delPersons1()");
         delPersons();
         LOG_INFO("==========downloadPersonel()");
-        if (downloadPersonel()) {
-            if (!info_.CardNo.empty()) {
-                LOG_INFO("==========downloadCards()");
-                if (!downloadCards()) {
-                    finish();
-                    return;
-                }
-            }
-            if (withFace) {
-                LOG_INFO("==========downloadFaces()");
-                if (!downloadFaces()) {
-                    finish();
-                    return;
-                }
+        if (!downloadPersonel()) {
+            return;
+        }
+        if (!info_.CardNo.empty()) {
+            LOG_INFO("==========downloadCards()");
+            if (!downloadCards()) {
+                return;
             }
         }
+        if (withFace) {
+            LOG_INFO("==========downloadFaces()");
+            downloadFaces();
+        }
     } else if (command_ == CMD_DELETE) {
+        // Every delete step runs; any that leaves its item on the device fails the device.
         LOG_INFO("==========CMD_DELETE");
         if (m_bEnableFace) {
             LOG_INFO("==========delFaces2()");
-            delFaces();
+            judgeDeleteStep(delFaces(), kFailFace);
         }
-        LOG_INFO("==========delCards2()");
-        delCards();
+        if (!info_.CardNo.empty()) {
+            LOG_INFO("==========delCards2()");
+            judgeDeleteStep(delCards(), kFailCard);
+        }
         LOG_INFO("==========delPersons2()");
-        delPersons();
+        judgeDeleteStep(delPersons(), kFailPerson);
     }
-    clearFailRecord();
-    finish();
-    LOG_INFO("==========Download Finish");
 }
 
 std::string CDeviceDownload::getFaceCardReaders(const std::vector<int>& doors, int kind) const
@@ -376,7 +411,9 @@ void CDeviceDownload::storeFailure(int failType, const std::string& errorCode, i
 
 void CDeviceDownload::clearFailRecord()
 {
-    if (info_.iResult == 1) {
+    // Read first: a delete is a synced write even when it matches nothing, and the devices of a
+    // record would queue behind one another for it.
+    if (info_.iResult == 1 && FailStatusRecordSession::queryFailType(info_.visitorRecordId, info_.deviceId) != -1) {
         FailStatusRecordSession::removeResult(info_.visitorRecordId, info_.deviceId);
     }
 }
@@ -522,6 +559,25 @@ protocol::CardConfigParam CDeviceDownload::cardConfig(bool valid) const
     return card;
 }
 
+bool CDeviceDownload::judgeDeleteStep(const std::string& code, int failType)
+{
+    if (isSuccessCode(code) || code == kItemAlreadyGone) {
+        return true;
+    }
+    // A device that went offline during the delete keeps the offline row of the exchange.
+    const int type = isCode(code, kOfflineModule, kOfflineNumber) ? kFailOffline : failType;
+    LOG_WARN("Delete step failed.Device[%s],VisitorRecordGuid[%s],FailType[%d],Code[%s]", info_.deviceId.c_str(),
+             info_.visitorRecordId.c_str(), type, code.c_str());
+    storeFailure(type, code, kDownloadTypeDelete);
+    info_.iResult = 3;
+    return false;
+}
+
+std::string CDeviceDownload::logged(const std::string& text) const
+{
+    return withCardNoMasked(text, info_.CardNo);
+}
+
 bool CDeviceDownload::downloadPersonel()
 {
     LOG_INFO("===========  download Personel Start");
@@ -529,7 +585,7 @@ bool CDeviceDownload::downloadPersonel()
     const std::string itemId = joined({info_.visitorRecordId, info_.EmployeeNo});
 
     protocol::AccessUserAuth person;
-    person.employeeNo = keptPiece(itemId, 1);
+    person.employeeNo = info_.EmployeeNo;
     person.userName = info_.Name;
     person.userType = info_.userType;
     person.valid.enable = true;
@@ -558,23 +614,15 @@ bool CDeviceDownload::downloadPersonel()
     return judgeAddStep(code, kFailPerson, "===========  download Person 1", "===========  download Person 2");
 }
 
-void CDeviceDownload::delPersons()
+std::string CDeviceDownload::delPersons()
 {
     LOG_INFO("===========  del person Start");
     const int command = getCommand(CMD_DELETE, kKindPerson);
     const std::string itemId = joined({info_.visitorRecordId, info_.EmployeeNo});
-    std::vector<std::string> pieces;
-    Keel::StringUtil::SplitString(pieces, itemId, "#");
-    std::string itemText;
-    if (pieces.size() < 2) {
-        LOG_INFO("==========CDeviceDownload::delPersons data error===");
-    } else {
-        itemText = pieces[1];
-    }
+    const std::string itemText = info_.EmployeeNo;
     if (unreachable_ && command_ == CMD_DELETE) {
         LOG_INFO("===delete Person OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
                  info_.visitorRecordId.c_str());
-        storeFailure(kFailPerson, kDeviceUnreachable, kDownloadTypeDelete);
     }
     protocol::CredCfgCond condition;
     condition.totalNum = 1;
@@ -585,8 +633,9 @@ void CDeviceDownload::delPersons()
         LOG_INFO("======== not download person, m_struAccessCapability.strIsSupportUserInfo = false  [device:%s]",
                  info_.deviceId.c_str());
     }
+    // A person delete the device never reports has not been done.
     CredDownloadResults results;
-    runStep(command, itemId, itemText, preFilled(""), "", send, results);
+    return runStep(command, itemId, itemText, preFilled(send ? kItemNotReported : ""), "", send, results);
 }
 
 bool CDeviceDownload::downloadCards()
@@ -601,7 +650,7 @@ bool CDeviceDownload::downloadCards()
     if (supportsUserInfo()) {
         itemId = joined({info_.visitorRecordId, info_.EmployeeNo, info_.CardNo});
         protocol::CardForPerson card;
-        card.employeeNo = keptPiece(joined({info_.visitorRecordId, info_.EmployeeNo}), 1);
+        card.employeeNo = info_.EmployeeNo;
         card.cardNo = info_.CardNo;
         card.cardType = "normalCard";
         itemText = toJsonString(card);
@@ -617,14 +666,14 @@ bool CDeviceDownload::downloadCards()
         card.employeeNo = 0;
         itemText = toJsonString(card);
     }
-    LOG_INFO("===  download card:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
-             protocol::logExcerpt(itemText).c_str());
+    LOG_INFO("===  download card:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
+             logged(protocol::logExcerpt(itemText)).c_str());
     CredDownloadResults results;
     const std::string code = runStep(command, itemId, itemText, preFilled(kItemNotReported), "", true, results);
     return judgeAddStep(code, kFailCard, "===========  download Card 1", "===========  download Card 2");
 }
 
-void CDeviceDownload::delCards()
+std::string CDeviceDownload::delCards()
 {
     LOG_INFO("===========  del Card Start");
     const int command = getCommand(CMD_DELETE, kKindCard);
@@ -648,18 +697,17 @@ void CDeviceDownload::delCards()
             LOG_INFO("===delete card OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
                      info_.visitorRecordId.c_str());
         }
-        storeFailure(kFailCard, kDeviceUnreachable, kDownloadTypeDelete);
     }
-    const std::string excerpt = protocol::logExcerpt(itemText);
+    const std::string excerpt = logged(protocol::logExcerpt(itemText));
     if (personForm) {
-        LOG_INFO("===delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command, itemId.c_str(),
+        LOG_INFO("===delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
                  excerpt.c_str());
     } else {
-        LOG_INFO("===  delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command, itemId.c_str(),
-                 excerpt.c_str());
+        LOG_INFO("===  delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command,
+                 logged(itemId).c_str(), excerpt.c_str());
     }
     CredDownloadResults results;
-    runStep(command, itemId, itemText, preFilled(kItemNotReported), "", true, results);
+    return runStep(command, itemId, itemText, preFilled(kItemNotReported), "", true, results);
 }
 
 bool CDeviceDownload::downloadFaces()
@@ -674,19 +722,21 @@ bool CDeviceDownload::downloadFaces()
     const std::string enableCardReader = getFaceCardReaders(deviceDoors(), kFaceReaderKind);
     const std::string itemId = joined({info_.EmployeeNo, info_.CardNo, info_.visitorRecordId, "1"});
 
+    // The face belongs to the visitor's person (person form) or card (card form), named by the
+    // visitor's own fields: the item id's pieces shift when one of them is empty.
     std::string itemText;
-    std::string key;  // the person or card the face belongs to
+    std::string key;
     if (supportsUserInfo()) {
         protocol::AddFaceForPer face;
         face.faceLibType = "blackFD";
         face.FDID = "1";
-        face.FPID = nonEmptyPiece(itemId, 0);
+        face.FPID = info_.EmployeeNo;
         face.faceData = faceData;
         key = face.FPID;
         itemText = face.ToJsonString();
     } else {
         protocol::FaceConfigForCard face;
-        face.cardNo = nonEmptyPiece(itemId, 1);
+        face.cardNo = info_.CardNo;
         face.faceDataLength = info_.facePictureSize;
         face.enableCardReader = numberList(getFaceCardReaders(info_.doorNos, kFaceReaderKind));
         face.faceID = 1;
@@ -696,16 +746,16 @@ bool CDeviceDownload::downloadFaces()
         itemText = toJsonString(face);
     }
     const std::string code0 = preFilled(key.empty() ? kFaceWithoutKey : kItemNotReported);
-    LOG_INFO("===  download Face:[device:%s]-[%d,%s]", info_.deviceId.c_str(), command, itemId.c_str());
+    LOG_INFO("===  download Face:[device:%s]-[%d,%s]", info_.deviceId.c_str(), command, logged(itemId).c_str());
     CredDownloadResults results;
     const std::string code = runStep(command, itemId, itemText, code0, enableCardReader, true, results);
     return judgeAddStep(code, kFailFace, "===========  download Face 1", "===========  download Face 2");
 }
 
-void CDeviceDownload::delFaces()
+std::string CDeviceDownload::delFaces()
 {
     if (acsAbility_.doorNo.max == 0) {
-        return;
+        return std::string();
     }
     LOG_INFO("===========  del Face Start");
     const int command = getCommand(CMD_DELETE, kKindFace);
@@ -722,13 +772,13 @@ void CDeviceDownload::delFaces()
         itemId = joined({info_.EmployeeNo, info_.CardNo, "1"});
         protocol::FaceDelete face;
         face.mode = 0;
-        face.cardNoMode.cardNo = nonEmptyPiece(joined({info_.EmployeeNo, info_.CardNo}), 1);
+        face.cardNoMode.cardNo = info_.CardNo;
         face.cardNoMode.enableCardReader = numberList(enableCardReader);
         face.cardNoMode.faceID = {1};
         itemText = toJsonString(face);
     }
-    LOG_INFO("===delete face:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
-             protocol::logExcerpt(itemText).c_str());
+    LOG_INFO("===delete face:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
+             logged(protocol::logExcerpt(itemText)).c_str());
     CredDownloadResults results;
     runStep(command, itemId, itemText, preFilled(kItemNotReported), enableCardReader, true, results);
 
@@ -745,9 +795,10 @@ void CDeviceDownload::delFaces()
             faceIndex = stringToInt(pieces[1]);
         }
         LOG_INFO("======delete face failed,employeeno:[%s],no:[%s],faceindex:[%d], error ---[%s]",
-                 keptPiece(entry.data.id, 0).c_str(), keptPiece(entry.data.id, 1).c_str(), faceIndex,
+                 keptPiece(entry.data.id, 0).c_str(), logged(keptPiece(entry.data.id, 1)).c_str(), faceIndex,
                  entry.data.code.c_str());
     }
+    return results[command].front().data.code;
 }
 
 }  // namespace visitorserver

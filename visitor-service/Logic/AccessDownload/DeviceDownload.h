@@ -55,11 +55,13 @@ public:
 
     // Copies the info; its command becomes the worker's.
     void setDownloadInfo(const DeviceDownloadInfo& info);
-    // Asks the framework for the device's capabilities and face-capable card readers, then
-    // starts the device thread. Once per worker.
+    // Starts the device thread. Once per worker.
     void startDownloadData();
     // Waits until the device thread (if any) has ended.
     void join();
+    // Ends a worker whose download could not start (startDownloadData threw): the device
+    // counts as failed and the owner hears of its end. Logs why at Error.
+    void failWithoutThread(const char* why);
 
     // Set by the device thread as its last act on the worker. Any thread.
     bool isFinished() const { return finished_.load(std::memory_order_acquire); }
@@ -77,7 +79,15 @@ public:
     static bool isSuccessCode(const std::string& code);
 
 private:
+    // The device thread: runSteps, then the failure-row clean-up, then finish; an exception
+    // fails the device (logged at Error) and still finishes it.
     void downloadProc();
+    // The steps of the command after queryDevice: an add's deletes and adds, or a delete's
+    // deletes.
+    void runSteps();
+    // Asks the framework for the device's capabilities and face-capable card readers. On the
+    // device's own thread, so that a record's devices are asked at the same time.
+    void queryDevice();
     // The end of the device's work: the owner is told, then the finished flag is set.
     void finish();
     void clearFailRecord();
@@ -95,19 +105,25 @@ private:
     // An add step's end: success (its line, result 1) or failure (the failure row, its line,
     // result 3).
     bool judgeAddStep(const std::string& code, int failType, const char* successLine, const char* failureLine);
+    // A delete step's end (CMD_DELETE): done when the code is a success or says the item is
+    // already gone; otherwise the DownloadType 0 failure row and result 3.
+    bool judgeDeleteStep(const std::string& code, int failType);
+    // text for a log line, with the visitor's card number masked.
+    std::string logged(const std::string& text) const;
     // The card form's body with the fields an add and a delete share.
     protocol::CardConfigParam cardConfig(bool valid) const;
 
+    // The delete steps give their item's final code.
     bool downloadPersonel();
-    void delPersons();
+    std::string delPersons();
     bool downloadCards();
-    void delCards();
+    std::string delCards();
     bool downloadFaces();
-    void delFaces();
+    std::string delFaces();
 
     bool supportsUserInfo() const;
     bool supportsFaceLibrary() const;
-    // The device's own doors: its "doorNo" range, min to max.
+    // The device's own doors: its "doorNo" range, min to max, clamped to 0..kMaxDoorNo.
     std::vector<int> deviceDoors() const;
     // The code every item of this device starts with: "60-13001" when unreachable, else `code`.
     std::string preFilled(const std::string& code) const;

@@ -11,6 +11,7 @@
 #include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/StringConvert.h"
 #include "JSONStruct/VisitorNotifyRecords.h"
+#include "Logic/AccessDownload/CardNumberMask.h"
 #include "courier/InternalCGetPicFromPicStorage.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
@@ -63,14 +64,22 @@ void VisitorAccessDownload::setCMDDownload(CMDDownload iType)
 void VisitorAccessDownload::initData()
 {
     clearDevices();
+    accessGroups_.clear();
     VisitorRecordInfo row;
     VisitorRecordSession::queryById(row, visitorRecordId_);
     if (command_ == CMD_BY_STATUS) {
         command_ = row.RegisterStatus == kRegistered ? CMD_MODIFY : CMD_DELETE;
     }
+    if (row.VisitorRecordID.empty()) {
+        // Nothing to put on or take off a device: empty keys would reach every device of the
+        // default group. The record ends with result 3, still notified.
+        LOG_WARN("initData, no visitor record [%s]; no device is sent anything.", visitorRecordId_.c_str());
+        running_.store(0, std::memory_order_release);
+        return;
+    }
 
     LOG_INFO("initData, EmployeeNo[%s], Name[%s], CardNo[%s]", row.EmployeeNo.c_str(), row.Name.c_str(),
-             row.CardNo.c_str());
+             maskedCardNo(row.CardNo).c_str());
     employeeNo_ = row.EmployeeNo;
     name_ = row.Name;
     beginTime_ = withoutZone(row.VisitTime);
@@ -94,7 +103,6 @@ void VisitorAccessDownload::initData()
     LOG_INFO("initData, FaceData[%s]", ("<" + std::to_string(facePicture_.size()) + " bytes>").c_str());
     facePictureSize_ = static_cast<int>(facePicture_.size());
 
-    accessGroups_.clear();
     if (row.AccessGroupGuid.empty()) {
         const std::string defaultGroup = VisitAccessGroupSession::queryDefaultGroupGuid();
         if (!defaultGroup.empty()) {
@@ -161,7 +169,11 @@ void VisitorAccessDownload::startDownload()
         return;
     }
     for (const auto& device : devices_) {
-        device->startDownloadData();
+        try {
+            device->startDownloadData();
+        } catch (const std::exception& e) {
+            device->failWithoutThread(e.what());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "keel/Log.h"
 
@@ -13,14 +14,15 @@ constexpr int kThreadInterval = 10;  // BeginThread's argument; the loop paces i
 constexpr int kIdlePauseMs = 100;    // an empty queue is looked at again after this long
 constexpr int kBusyPauseMs = 10;     // no idle worker: looked at again after this long
 constexpr auto kCompletionPause = std::chrono::milliseconds(100);  // polling the record's devices
+constexpr int kRecordFailed = 3;  // DownloadResult: every device failed
 
 }  // namespace
 
+// The thread starts in start() only, as the service's start-up order has it, not at the first use
+// of the instance anywhere.
 VisitorAccessDownloadManager::VisitorAccessDownloadManager()
 {
-    BeginThread(kThreadInterval);
     for (int i = 0; i < workerCount_; ++i) {
-        std::lock_guard<std::mutex> lock(queueLock_);
         workers_.push_back(std::make_unique<VisitorAccessDownload>());
     }
 }
@@ -90,9 +92,17 @@ void VisitorAccessDownloadManager::threadProc()
     }
 }
 
+void VisitorAccessDownloadManager::recordFailure(const std::string& visitorRecordId)
+{
+    try {
+        VisitorRecordSession::updateDownloadResult(visitorRecordId, kRecordFailed);
+    } catch (const std::exception& e) {
+        LOG_ERROR("Failed to store the failure of visitor record [%s].What[%s]", visitorRecordId.c_str(), e.what());
+    }
+}
+
 bool VisitorAccessDownloadManager::downloadNext()
 {
-    // The workers are created under the queue lock by the constructor, which may still be at it.
     std::unique_lock<std::mutex> lock(queueLock_);
     VisitorAccessDownload* idle = nullptr;
     for (const auto& worker : workers_) {
@@ -108,18 +118,26 @@ bool VisitorAccessDownloadManager::downloadNext()
     }
 
     const DownloadQueueItem item = queue_.front();
-    idle->setVisitRecordGuid(item.visitorRecordId);
-    idle->setCMDDownload(item.cmd);
-    idle->initData();
-    idle->startDownload();
     queue_.erase(queue_.begin());
     queued_.store(queue_.size(), std::memory_order_release);
+    try {
+        idle->setVisitRecordGuid(item.visitorRecordId);
+        idle->setCMDDownload(item.cmd);
+        idle->initData();
+        idle->startDownload();
 
-    // The lock stays held: callers of addDownload wait until this record is done and stored.
-    while (!idle->isFinished()) {
-        std::this_thread::sleep_for(kCompletionPause);
+        // The lock stays held: callers of addDownload wait until this record is done and stored.
+        while (!idle->isFinished()) {
+            std::this_thread::sleep_for(kCompletionPause);
+        }
+        idle->updateDownloadResult();
+    } catch (const std::exception& e) {
+        // One record's fault must not end the thread: every later item would wait for ever.
+        LOG_ERROR("Download of visitor record [%s] failed by an exception.What[%s]", item.visitorRecordId.c_str(),
+                  e.what());
+        idle->clearDevices();  // the devices started have ended; the worker is idle again
+        recordFailure(item.visitorRecordId);
     }
-    idle->updateDownloadResult();
     return true;
 }
 

@@ -29,8 +29,9 @@ struct DownloadQueueItem {
 class VisitorAccessDownload;
 
 // The process-wide download queue and the thread that works it off, one record at a time, all
-// devices of a record in parallel. Reached through Keel::CSingleton<...>::Instance(); the first
-// call starts the thread.
+// devices of a record in parallel. Reached through Keel::CSingleton<...>::Instance(); the thread
+// runs from start() to stop(). An exception out of one record's download is logged at Error, the
+// record's DownloadResult becomes 3 and the thread goes on with the next item.
 //
 // The queue lock is held by the manager's thread from taking a record until its download has
 // finished and its result is stored, so addDownload blocks meanwhile. Never call addDownload with
@@ -46,7 +47,8 @@ public:
     void addDownload(DownloadQueueItem item);
     void addDownload(std::string visitorRecordId, CMDDownload cmd);
 
-    // Starts the thread again after stop(); nothing when it runs. Owner's thread only.
+    // Starts the thread (at the service's start-up, and again after stop()); nothing when it runs.
+    // Owner's thread only.
     void start();
     // Lets the record in progress finish and store its result, ends the thread and waits for
     // every device thread; items still queued are dropped. Owner's thread only (the service's
@@ -65,6 +67,8 @@ private:
 
     // One round of the loop; false when it found nothing to do.
     bool downloadNext();
+    // Stores DownloadResult 3 for a record whose download ended by an exception.
+    static void recordFailure(const std::string& visitorRecordId);
 
     std::vector<std::unique_ptr<VisitorAccessDownload>> workers_;
     std::vector<DownloadQueueItem> queue_;

@@ -1,0 +1,121 @@
+// One visitor record's permission download to 32 simulated access-control devices against the
+// same record's download to 1 device, in the same run. Every device answers each request 20 ms
+// late, as a device on the network would; each device of a record runs on a thread of its own,
+// so the figure (32 devices / 1 device) stays near 1. Runs the download as the manager does:
+// load the record, start its devices, wait for the last one, store the result.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "CommonMethod/UserDataPath.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "courier/Courier.h"
+#include "host/InProcessFramework.h"
+#include "host/SimulatedDevice.h"
+#include "keel/Encrypt.h"
+#include "rowkit/SQLite3Conn.h"
+#include "schemashift/DBCheckImplHelper.h"
+
+namespace {
+
+constexpr int kDeviceAnswerMs = 20;
+constexpr int kManyDevices = 32;
+
+bool run(const std::string& sql, const RowKit::CSQLite3Params& params = {})
+{
+    return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance().execute(sql, params);
+}
+
+// The service's database in a scratch folder, the framework in process, and two records: "R1"
+// in a group with one device, "R32" in a group with 32.
+bool prepare()
+{
+    char folder[] = "/tmp/permission_download.XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        return false;
+    }
+    const std::string root = folder;
+    std::system(("mkdir -p '" + root + "/install/bin'").c_str());
+    ::setenv("VS_PUBLIC_USERS_DIR", (root + "/Public").c_str(), 1);
+    auto& paths = Keel::CSingleton<comm_method::CUserDataPath>::Instance();
+    if (!paths.init(root + "/install/bin/../", "VisitorManagement.S", 0, 0)) {
+        return false;
+    }
+    RowKit::CSQLite3Conn::SetStaticKey("x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'");
+    SchemaShift::DBCheckImplHelperParams params;
+    params.dbPath = paths.dbPath();
+    params.importPath = paths.importPath();
+    params.dbNames = {"VisitorManagement"};
+    std::string msg;
+    if (!SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params)) {
+        return false;
+    }
+
+    auto* framework = new frameworkhost::CInProcessFramework;  // owned by the communication layer
+    if (!courier::CourierInit({framework, nullptr})) {
+        return false;
+    }
+    std::string picture;
+    Keel::Encrypt::Base64Encode(picture, std::string(2048, '\x7f'));
+    framework->devices.setPicture("pic://visitor", picture);
+    frameworkhost::DeviceProfile profile;
+    frameworkhost::deviceProfile("person-face", profile);
+    const std::string slow = "{\"slowMs\": " + std::to_string(kDeviceAnswerMs) + "}";
+    bool ok = true;
+    for (const auto& [group, count] : {std::pair<std::string, int>{"G1", 1}, {"G32", kManyDevices}}) {
+        ok = ok && run("INSERT INTO VisitAccessGroup (AccessGroupGuid, GroupName, DefaultGroup) VALUES (?, ?, 0)",
+                       {group, group});
+        for (int i = 0; i < count; ++i) {
+            const std::string device = group + "-D" + std::to_string(i);
+            framework->devices.models().add(device, profile);
+            frameworkhost::setDeviceModelFaults(framework->devices.models(), device, slow);
+            ok = ok && run("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorNo) VALUES (?, ?, 1)",
+                           {group, device});
+        }
+        ok = ok && run("INSERT INTO VisitorRecord (VisitorRecordID, EmployeeNo, Name, CardNo, RegisterStatus, "
+                       "AccessGroupGuid, VisitTime, AppointmentLeaveTime, FaceImageUrl, DownloadResult) VALUES "
+                       "(?, '1000000001', 'Visitor', '12345678', 'registered', ?, '2021-03-01T09:00:00+08:00', "
+                       "'2021-03-01T18:00:00+08:00', 'pic://visitor', 0)",
+                       {"R" + group.substr(1), group});
+    }
+    return ok;
+}
+
+bool prepared()
+{
+    static const bool ok = prepare();
+    return ok;
+}
+
+void Download(benchmark::State& state, const std::string& record)
+{
+    if (!prepared()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        visitorserver::VisitorAccessDownload work;
+        work.setVisitRecordGuid(record);
+        work.setCMDDownload(visitorserver::CMD_ADD);
+        work.initData();
+        work.startDownload();
+        while (!work.isFinished()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        work.updateDownloadResult();
+        work.clearDevices();
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Download, OneDevice, std::string("R1"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"))->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
