@@ -16,6 +16,7 @@ PACKAGES=(
   qtbase5-dev qttools5-dev-tools libqt5svg5-dev
   xvfb xauth
   curl
+  clang libclang-rt-14-dev
 )
 
 missing=()
