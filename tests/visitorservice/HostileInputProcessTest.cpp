@@ -62,8 +62,11 @@ TEST_F(HostileInputConcurrency, BrokenBodiesGetTheirErrorReplyAndTheServiceKeeps
         gateway.send("POST", "/Orbit/v1/template/tests", R"({"templateTest": {"test": "after"}})");
     ASSERT_TRUE(stored);
     EXPECT_EQ(member(stored->body, "code"), "0-0");
-    // Flat: a spinning excerpt grows by many megabytes a second.
+    // Flat: a spinning excerpt grows by many megabytes a second. The sanitizers keep freed memory
+    // aside on their own, so the bound holds only without them.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(residentKiB(pid) - before, 64 * 1024);
+#endif
 }
 
 }  // namespace
