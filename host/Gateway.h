@@ -23,8 +23,11 @@ bool sameSecret(const std::string& a, const std::string& b);
 
 // The loopback HTTP gateway: on 127.0.0.1 only, every request must carry "Authorization: Bearer
 // <token>" (a random token drawn at start; 401 otherwise). It forwards /Orbit/ requests to the
-// component that registered the path and serves the /host/ routes (docs/host.md). Its handlers
-// run on the HTTP library's own threads; a forwarded call waits there.
+// component that registered the path and serves the /host/ routes (docs/host.md). One intake
+// thread accepts connections and reads each request whole (head and body within a deadline)
+// without waiting on any one client; only whole requests go to a fixed set of worker threads,
+// where the handlers run and a forwarded call waits. Slow or idle clients therefore never hold
+// a worker that a whole request needs. One request per connection.
 class CGateway {
 public:
     CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,
@@ -35,9 +38,11 @@ public:
     // the address file (both 0600) into `runtimeDir`, and starts serving. False with `error` set
     // (nothing left running) when any step fails.
     bool start(int port, const std::string& runtimeDir, int replyTimeoutMs, std::string& error);
-    // Takes no new requests; those under way run on. Does not wait.
+    // Takes no new requests (connections whose request is not whole yet are closed); those under
+    // way run on. Does not wait; safe from any thread.
     void stopIntake();
-    // stopIntake, then waits for the requests under way and removes the two files.
+    // stopIntake, then serves the whole requests already read, waits for them and removes the
+    // two files.
     void stop();
 
     int port() const;

@@ -36,9 +36,10 @@ const char* answerName(AnswerMode mode)
     return "";
 }
 
+// Every text the host writes as JSON: UTF-8 whatever bytes its texts came with.
 std::string printed(const JsonPtr& json)
 {
-    return protocol::printJson(json.get());
+    return protocol::validUtf8(protocol::printJson(json.get()));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "courier/IHTTPClient.h"
 #include "host/CourierService.h"
 #include "host/LogStore.h"
+#include "host/PersonDirectory.h"
+#include "host/ReceivedCommands.h"
 #include "host/Registry.h"
 #include "host/SimulatedDevices.h"
 
@@ -38,7 +40,9 @@ public:
 private:
     CRegistry registry_;
     CLogStore logs_;
-    CCourierService service_{registry_, devices, logs_};
+    CPersonDirectory persons_;
+    CReceivedCommands received_;
+    CCourierService service_{registry_, devices, logs_, persons_, received_};
     mutable std::mutex mutex_;
     std::vector<CarriedRequest> carried_;
     std::function<void(const CarriedRequest&)> hook_;

@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth xdotool
   python3 libxml2-utils
   curl
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (normal, and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs every test in both builds. The concurrency tests (test
+# UndefinedBehaviorSanitizer) and runs every test in both builds, then runs every fuzz target of fuzz/ briefly. The concurrency tests (test
 # suites whose name ends in "Concurrency") also run under ThreadSanitizer. Exits non-zero when any build or test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +55,18 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   build_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON || status=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   build_and_test build/tsan Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON || status=1
+# The fuzz targets (fuzz/, clang): each over its seed corpus and for a short time; each target
+# counts as one test in the closing line, a failed fuzz build as one failure.
+fuzz_out=$(mktemp)
+FUZZ_BUILD_JOBS=${jobs} bash scripts/fuzz.sh 15 2>&1 | tee "${fuzz_out}" || status=1
+fuzz_line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "${fuzz_out}" | tail -n 1 || true)
+if [ -n "${fuzz_line}" ]; then
+  total_passed=$((total_passed + $(sed -E 's/^fuzz: ([0-9]+) passed.*/\1/' <<<"${fuzz_line}")))
+  total_failed=$((total_failed + $(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"${fuzz_line}")))
+else
+  total_failed=$((total_failed + 1))
+fi
+rm -f "${fuzz_out}"
 if [ "${status}" -eq 0 ]; then
   echo "All builds and tests passed."
 else

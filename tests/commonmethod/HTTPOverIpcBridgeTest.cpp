@@ -189,6 +189,8 @@ TEST(HTTPOverIpcBridge, JudgesTheCodeOfExactlyJsonReplies)
         {"failure code", kJson, "{\"code\": \"2-7\", \"msg\": \"busy\"}", false, {2, 7}},
         {"only the second number decides", kJson, "{\"code\": \"5-0\"}", true, {}},
         {"no code is success", kJson, "{\"msg\": \"x\"}", true, {}},
+        {"the largest numbers", kJson, "{\"code\": \"2147483647-0\"}", true, {}},
+        {"a number past the largest", kJson, "{\"code\": \"0-2147483648\"}", false, {67, 1000}},
         {"a code that is a number", kJson, "{\"code\": 0}", false, {67, 1000}},
         {"a code that is null", kJson, "{\"code\": null}", false, {67, 1000}},
         {"a code of one number", kJson, "{\"code\": \"0\"}", false, {67, 1000}},

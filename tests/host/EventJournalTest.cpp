@@ -1,4 +1,6 @@
 #include "host/EventJournal.h"
+#include "host/HostViews.h"
+#include "JSONStruct/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,36 @@ TEST(EventJournal, NumbersEventsInArrivalOrderAndDropsTheOldestBeyondItsCapacity
     EXPECT_EQ(events.front().seq, 3u);
     EXPECT_EQ(events.back().seq, kJournalCapacity + 2);
     EXPECT_EQ(journal.notifications().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The journal's JSON is UTF-8 whatever bytes a request's path and headers held.
+TEST(EventJournal, ItsJsonIsUtf8WhateverBytesTheRequestsHeld)
+{
+    CEventJournal journal;
+    HostEvent request;
+    request.component = "VisitorManagement.S";
+    request.kind = EventKind::Request;
+    request.url = "/Orbit/v1/\xff\xfe/caf\xC3\xA9";
+    request.method = "PO\xC3";
+    request.body = "{\"name\": \"\xED\xA0\x80\"}";
+    journal.add(request);
+
+    const std::string json = frameworkhost::eventsJson(journal.events());
+    EXPECT_EQ(protocol::validUtf8(json), json);
+    const protocol::JsonPtr events(cJSON_Parse(json.c_str()));
+    const cJSON* event = cJSON_GetArrayItem(events.get(), 0);
+    const auto text = [&](const char* key) {
+        const cJSON* item = cJSON_GetObjectItemCaseSensitive(event, key);
+        return std::string(cJSON_IsString(item) ? item->valuestring : "<none>");
+    };
+    const std::string replaced = "\xEF\xBF\xBD";
+    EXPECT_EQ(text("url"), "/Orbit/v1/" + replaced + replaced + "/caf\xC3\xA9");
+    EXPECT_EQ(text("method"), "PO" + replaced);
+    EXPECT_EQ(text("body"), "{\"name\": \"" + replaced + replaced + replaced + "\"}");
 }
 
 }  // namespace

@@ -256,6 +256,7 @@ public:
     }
 
     const std::string& token() const { return token_; }
+    int port() const { return port_; }
 
     httplib::Result send(const std::string& method, const std::string& path, const std::string& body = "",
                          httplib::Headers headers = {}, const std::optional<std::string>& token = std::nullopt) const

@@ -4,6 +4,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "keel/Log.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace protocol {
@@ -21,19 +22,22 @@ Keel::Error::ErrorCode Str2ErrorCode(const std::string& text) {
 
 namespace {
 
-// Reads the decimal number of at most nine digits at text[at, end); false when it is not one.
+// Reads the decimal number at text[at, end) that fits an int32_t; false when it is not one.
 bool readNumber(const std::string& text, size_t at, size_t end, int32_t& number) {
-    if (at >= end || end - at > 9) {
+    if (at >= end || end - at > 10) {
         return false;
     }
-    int32_t value = 0;
+    int64_t value = 0;
     for (size_t i = at; i < end; ++i) {
         if (text[i] < '0' || text[i] > '9') {
             return false;
         }
         value = value * 10 + (text[i] - '0');
     }
-    number = value;
+    if (value > INT32_MAX) {
+        return false;
+    }
+    number = static_cast<int32_t>(value);
     return true;
 }
 

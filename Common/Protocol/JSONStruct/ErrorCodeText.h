@@ -14,9 +14,10 @@ namespace protocol {
 // A negative number therefore does not read back: "-1-5" gives (1, 5).
 Keel::Error::ErrorCode Str2ErrorCode(const std::string& text);
 
-// Reads a code text strictly: true, with code set, only when text is two decimal numbers of at
-// most nine digits each joined by one "-" ("0-0", "67-1015"); false, code untouched, for
-// anything else ("", "0", "1-2-3", "a-b", "-1-5"). Nothing is logged.
+// Reads a code text strictly: true, with code set, only when text is two decimal numbers, each
+// at most 2147483647, joined by one "-" ("0-0", "67-1015"), as ErrorCode2Str writes a code of
+// non-negative numbers; false, code untouched, for anything else ("", "0", "1-2-3", "a-b",
+// "-1-5", "1-2147483648"). Nothing is logged.
 bool ReadErrorCodeText(const std::string& text, Keel::Error::ErrorCode& code);
 
 // The text form of code, e.g. "0-0", "-1-5".

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace protocol {
 
@@ -63,6 +65,9 @@ public:
         return kind == JSONStructKind::Notify ? std::is_base_of_v<IWebsocketData, T>
                                               : std::is_base_of_v<ILPCData, T>;
     }
+
+    // Every registered (name, kind), sorted.
+    std::vector<std::pair<std::string, JSONStructKind>> entries() const;
 
     // Number of registered keys, in all or of one kind.
     std::size_t size() const { return creators_.size(); }

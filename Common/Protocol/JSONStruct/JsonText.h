@@ -31,6 +31,12 @@ JsonPtr parseJsonText(const std::string& text, const char* function, const char*
 // printing fails.
 std::string printJson(const cJSON* json);
 
+// text with every byte that does not belong to a well-formed UTF-8 character (a stray
+// continuation byte, a cut-off or overlong sequence, a surrogate, a code point past U+10FFFF)
+// replaced by U+FFFD; well-formed text is given back unchanged. For texts written as JSON, which
+// must be UTF-8.
+std::string validUtf8(const std::string& text);
+
 // Sets out to the text of root's member key (matched without regard to case; "" when the value
 // is not a string) when root has that member; otherwise out keeps its value.
 void readTextMember(const cJSON* root, const char* key, std::string& out);

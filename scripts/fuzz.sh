@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# in build/fuzz, then runs every target over its seed corpus and for SECONDS more (default 60).
+# A finding stops that target and is kept in build/fuzz/findings/<target>/; the script then exits
+# non-zero. New inputs that the runs find go to build/fuzz/corpus/<target>/, never into the repository.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+dir=build/fuzz
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=true
+
+cmake -S . -B "${dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVS_SANITIZE=ON -DVS_FUZZ=ON \
+  -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF -DVS_BUILD_LOGVIEWER=OFF >/dev/null
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(envelopes request_body registry record_engine xml_document setup_file ipc_frame log_excerpt)
+fi
+cmake --build "${dir}" -j "${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]/#/fuzz_}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+  work="${dir}/corpus/${target}"
+  findings="${dir}/findings/${target}"
+  mkdir -p "${work}" "${findings}"
+  echo "==> fuzz_${target}: its corpus, then ${seconds} s"
+  if "${dir}/fuzz/fuzz_${target}" -max_total_time="${seconds}" -max_len=8192 -timeout=30 -rss_limit_mb=2048 \
+       -print_final_stats=1 -artifact_prefix="${findings}/" "${work}" "fuzz/corpus/${target}" \
+       >"${dir}/fuzz_${target}.log" 2>&1; then
+    passed=$((passed + 1))
+    grep -E '^stat::number_of_executed_units' "${dir}/fuzz_${target}.log" || true
+  else
+    failed=$((failed + 1))
+    echo "fuzz_${target} FAILED (input kept in ${findings}/):"
+    tail -n 40 "${dir}/fuzz_${target}.log"
+  fi
+done
+echo "fuzz: ${passed} passed, ${failed} failed"
+[ "${failed}" -eq 0 ]
