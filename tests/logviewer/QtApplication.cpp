@@ -30,5 +30,14 @@ public:
 }  // namespace
 
 // Fontconfig, which the offscreen platform loads for the application font, leaves parts of its
-// parsed configuration unreachable for the life of the process; that is its own memory, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// parsed configuration unreachable for the life of the process; once a plugin has been loaded
+// through QPluginLoader (the skin tests), the offscreen platform's screen is no longer reachable
+// from what the leak checker scans either. That is Qt's and fontconfig's memory, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
