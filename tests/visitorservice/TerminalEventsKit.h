@@ -358,7 +358,13 @@ inline bool waitForDownloads(const Keel::LogCapture& log, const std::set<std::st
 class TerminalTest : public handlertest::RouteTest {
 protected:
     void SetUp() override { reset(); }
-    void TearDown() override { courier::CourierUnInit(); }
+    // The download manager is stopped first: a record still downloading must not outlive the
+    // framework it talks to, nor the process's IPC link at exit.
+    void TearDown() override
+    {
+        Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().stop();
+        courier::CourierUnInit();
+    }
 
     // A fresh start for each case of a table: empty tables, a new framework, an empty log.
     void reset()
