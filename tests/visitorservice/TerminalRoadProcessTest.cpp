@@ -1,7 +1,8 @@
 // The terminal road end to end: the real VisitorService, started by the real framework-host, with
 // one visitor terminal and two simulated access controllers. Everything reaches the service as the
-// framework sends it (the gateway's /Orbit/ routes and /host/notify), and what the devices were
-// sent is read back from the host's record of the commands each device received.
+// framework sends it (the gateway's /Orbit/ routes and /host/notify); what the terminal was sent is
+// read back from the host's record of the commands each device received, and what the controllers
+// hold from their contents (they keep the persons and cards they are sent).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,12 +24,8 @@ using namespace servicetest;
 constexpr int kPatientReplyMs = 60000;  // every request here is meant to be answered
 const std::string kVisitorManagement = "/Orbit/v1/visitorManagement/";
 
-// Device commands of the permission download (the person form of the access controllers).
+// The person delete of the permission download (the person form of the access controllers).
 constexpr int kDeletePerson = 8200;
-constexpr int kAddPerson = 8201;
-constexpr int kDeleteCard = 8203;
-constexpr int kAddCard = 8204;
-constexpr int kFaceReaders = 2250;
 
 const char kTerminal[] = "VT1";
 const char kOtherTerminal[] = "VT2";
@@ -70,17 +67,68 @@ protected:
              "{\"command\": " + std::to_string(command) + ", \"replies\": [" + replies + "]}");
     }
 
-    // An access controller of four doors with the person form that takes every step.
+    // An access controller of the person form without face readers that keeps what it is sent.
     void accessController(const std::string& device)
     {
-        post("/host/devices/" + device + "/capability",
-             R"({"capability": "AccessControl", "data": {"AccessControl": {"isSupportUserInfo": "true"}}})");
-        post("/host/devices/" + device + "/capability",
-             R"({"capability": "AcsAbility", "data": {"AcsAbility": {"doorNo": {"min": 1, "max": 4}}}})");
-        script(device, kFaceReaders, R"({"data": {"dagPassThroughRsp": {"outBuffer": ""}}})");
-        for (const int command : {kDeletePerson, kAddPerson, kDeleteCard, kAddCard}) {
-            script(device, command, kFinishedBatch);
+        post("/host/devices/" + device + "/device", R"({"profile": "person"})");
+    }
+
+    // Sets the faults of a controller; "{}" clears them.
+    void faults(const std::string& device, const std::string& body)
+    {
+        post("/host/devices/" + device + "/faults", body);
+    }
+
+    // The texts of `key` of the entries of `list` ("persons" or "cards") that `device` holds.
+    std::vector<std::string> held(const std::string& device, const char* list, const char* key)
+    {
+        std::vector<std::string> out;
+        const protocol::JsonPtr contents = gateway_.getJson("/host/devices/" + device + "/contents");
+        for (const cJSON* entry : elements(cJSON_GetObjectItemCaseSensitive(contents.get(), list))) {
+            out.push_back(text(entry, key));
         }
+        return out;
+    }
+
+    // The record guids of the "downloadPermission" notifications, oldest first.
+    std::vector<std::string> downloads()
+    {
+        std::vector<std::string> out;
+        for (const std::string& body : notifications("downloadPermission")) {
+            const protocol::JsonPtr json(cJSON_Parse(body.c_str()));
+            out.push_back(text(cJSON_GetObjectItemCaseSensitive(json.get(), "data"), "guid"));
+        }
+        return out;
+    }
+
+    // Whether `device` holds exactly the person `employeeNo` and that person's card `cardNo`.
+    bool holds(const std::string& device, const std::string& employeeNo, const std::string& cardNo)
+    {
+        return held(device, "persons", "employeeNo") == std::vector<std::string>{employeeNo} &&
+               held(device, "cards", "cardNo") == std::vector<std::string>{cardNo} &&
+               held(device, "cards", "employeeNo") == std::vector<std::string>{employeeNo};
+    }
+
+    // Whether `device` holds no person and no card.
+    bool holdsNothing(const std::string& device)
+    {
+        return held(device, "persons", "employeeNo").empty() && held(device, "cards", "cardNo").empty();
+    }
+
+    // The download failures of visitor record `record`, each as "<device> <error code>".
+    std::vector<std::string> failures(const std::string& record)
+    {
+        const std::string answer = post(kVisitorManagement + "visitor/visitorErrorRecord/" + record, "{}", "POST_GET");
+        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
+        const cJSON* response =
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
+                                             "VisitorErrorRecordResponse");
+        std::vector<std::string> out;
+        for (const cJSON* entry : elements(cJSON_GetObjectItemCaseSensitive(response, "VisitorErrorRecordList"))) {
+            out.push_back(text(entry, "DeviceGuid") + " " + text(entry, "ErrorCode"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     // A visitor terminal that takes every command it is sent.
@@ -172,20 +220,11 @@ protected:
         return out;
     }
 
-    static constexpr const char* kFinishedBatch =
-        R"({"data": {"batchPassThroughRsp": {"guid": "B1", "isFinish": true, "batchReturnDataList": []}}})";
-
     Installation installation_;
     std::string root_ = userDataRoot(installation_.usersDir());
     HostProcess host_{installation_, hostArgs(installation_, kPatientReplyMs)};
     GatewayClient gateway_{installation_.runtimeDir()};
 };
-
-// Whether `request` names `number` (a card or person number) anywhere in it.
-bool names(const std::string& request, const std::string& number)
-{
-    return !number.empty() && request.find(number) != std::string::npos;
-}
 
 TEST_F(TerminalRoadProcessConcurrency, ATerminalRegistersVisitorsAndTheDevicesFollow)
 {
@@ -232,36 +271,43 @@ TEST_F(TerminalRoadProcessConcurrency, ATerminalRegistersVisitorsAndTheDevicesFo
     const std::string left = post(kVisitorManagement + "visitor/appointment", "{}", "POST_GET");
     EXPECT_EQ(member(left, "code"), "0-0") << left;
     EXPECT_EQ(left.find("\"Ann\""), std::string::npos) << left;
+    ASSERT_TRUE(eventually([&] { return !downloads().empty(); }));
+    const std::string record = downloads().at(0);
+    ASSERT_EQ(record.size(), 32u) << notifications("downloadPermission").at(0);
+    const std::vector<std::string> owners = held(kFirstDoor, "cards", "employeeNo");
+    ASSERT_EQ(owners.size(), 1u);
+    const std::string person = owners.at(0);
+    EXPECT_FALSE(person.empty());
     for (const char* device : {kFirstDoor, kSecondDoor}) {
-        SCOPED_TRACE(device);
-        ASSERT_TRUE(waitReceived(device, kAddCard, 1));
-        EXPECT_EQ(received(device, kAddPerson).size(), 1u);
-        EXPECT_TRUE(names(received(device, kAddCard).at(0), cardNo));
+        EXPECT_TRUE(holds(device, person, cardNo)) << device;
     }
 
-    // The sign-off takes them off again; the second controller is offline for it.
-    script(kSecondDoor, kDeleteCard, R"({"code": "60-5003"})");
-    script(kSecondDoor, kDeletePerson, R"({"code": "60-5003"})");
+    // The sign-off takes them off again; the second controller is offline for it, keeps them and
+    // has a failure row.
+    faults(kSecondDoor, R"({"offline": true})");
     terminalEvent(1602, R"({"VisitorEvent": {"uuid": "U1", "name": "Ann", "authCode": ")" + authCode +
                             R"(", "registerType": "appointment", "registerStatus": "signOff", "currentEvent": true}})");
     ASSERT_TRUE(waitReceived(kTerminal, 11000, 2));
-    for (const char* device : {kFirstDoor, kSecondDoor}) {
-        SCOPED_TRACE(device);
-        // One card and one person delete came before the add; the sign-off sends the second ones.
-        ASSERT_TRUE(waitReceived(device, kDeletePerson, 2));
-        EXPECT_TRUE(names(received(device, kDeleteCard).at(1), cardNo));
-    }
+    ASSERT_TRUE(eventually([&] { return downloads().size() >= 2; }));
+    EXPECT_EQ(downloads().at(1), record);
+    EXPECT_TRUE(holdsNothing(kFirstDoor));
+    EXPECT_TRUE(holds(kSecondDoor, person, cardNo));
+    const std::vector<std::string> offline{std::string(kSecondDoor) + " 60-13001"};
+    EXPECT_TRUE(eventually([&] { return failures(record) == offline; }));
+    EXPECT_EQ(failures(record), offline);
+    const size_t firstDeletes = received(kFirstDoor, kDeletePerson).size();
 
-    // The offline controller logs in: the removal that failed on it is repeated there only.
-    script(kSecondDoor, kDeleteCard, kFinishedBatch);
-    script(kSecondDoor, kDeletePerson, kFinishedBatch);
+    // The offline controller logs in: the removal that failed on it is repeated there only, and
+    // its failure row goes. Registration, sign-off and the repeated removal: three record
+    // downloads, each notified once after its last device.
+    faults(kSecondDoor, "{}");
     deviceEvent("deviceLogin", kSecondDoor, 102, 8100);
-    ASSERT_TRUE(waitReceived(kSecondDoor, kDeletePerson, 3));
-    EXPECT_TRUE(names(received(kSecondDoor, kDeleteCard).at(2), cardNo));
-    // Registration, sign-off and the repeated removal: three record downloads, each notified once
-    // after its last device.
-    ASSERT_TRUE(eventually([&] { return notifications("downloadPermission").size() >= 3; }));
-    EXPECT_EQ(received(kFirstDoor, kDeletePerson).size(), 2u);
+    ASSERT_TRUE(eventually([&] { return downloads().size() >= 3; }));
+    EXPECT_EQ(downloads().at(2), record);
+    EXPECT_TRUE(holdsNothing(kSecondDoor));
+    EXPECT_TRUE(holdsNothing(kFirstDoor));
+    EXPECT_TRUE(eventually([&] { return failures(record).empty(); }));
+    EXPECT_EQ(received(kFirstDoor, kDeletePerson).size(), firstDeletes);
 
     // A walk-in gets a record of its own and its permissions.
     terminalEvent(1602, R"({"VisitorEvent": {"uuid": "U2", "name": "Bo", "registerType": "noAppointment", )"
@@ -275,10 +321,14 @@ TEST_F(TerminalRoadProcessConcurrency, ATerminalRegistersVisitorsAndTheDevicesFo
         "cardNo");
     EXPECT_EQ(walkInCard.size(), 10u);
     EXPECT_NE(walkInCard, cardNo);
-    ASSERT_TRUE(waitReceived(kFirstDoor, kAddCard, 2));
-    EXPECT_TRUE(names(received(kFirstDoor, kAddCard).at(1), walkInCard));
-    ASSERT_TRUE(waitReceived(kSecondDoor, kAddCard, 2));
-    EXPECT_TRUE(names(received(kSecondDoor, kAddCard).at(1), walkInCard));
+    ASSERT_TRUE(eventually([&] { return downloads().size() >= 4; }));
+    EXPECT_NE(downloads().at(3), record);
+    const std::vector<std::string> walkInOwners = held(kFirstDoor, "cards", "employeeNo");
+    ASSERT_EQ(walkInOwners.size(), 1u);
+    EXPECT_NE(walkInOwners.at(0), person);
+    for (const char* device : {kFirstDoor, kSecondDoor}) {
+        EXPECT_TRUE(holds(device, walkInOwners.at(0), walkInCard)) << device;
+    }
 
     // Employee cards: a valid owner may register visitors, an expired one may not.
     post("/host/persons", R"({"basic": {"guid": "P1", "effectiveTime": "2020-01-01T00:00:00+00:00", )"
