@@ -141,7 +141,7 @@ void mergeResults(const std::vector<protocol::BatchReturnData>& reported, std::v
 
 void pause()
 {
-    std::this_thread::sleep_for(kExchangePause);
+    Keel::Clock::Pause(kExchangePause.count());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "keel/Clock.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
@@ -128,7 +129,7 @@ bool VisitorAccessDownloadManager::downloadNext()
 
         // The lock stays held: callers of addDownload wait until this record is done and stored.
         while (!idle->isFinished()) {
-            std::this_thread::sleep_for(kCompletionPause);
+            Keel::Clock::Pause(kCompletionPause.count());
         }
         idle->updateDownloadResult();
     } catch (const std::exception& e) {
