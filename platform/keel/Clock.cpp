@@ -29,12 +29,15 @@ int64_t NowMs()
     return g_manual.load(std::memory_order_acquire) ? g_manualMs.load(std::memory_order_acquire) : SteadyMs();
 }
 
-void Pause(int64_t ms)
+int64_t PauseLength(int64_t ms)
 {
     const int64_t bound = g_pauseBoundMs.load(std::memory_order_acquire);
-    if (bound >= 0 && ms > bound) {
-        ms = bound;
-    }
+    return bound >= 0 && ms > bound ? bound : ms;
+}
+
+void Pause(int64_t ms)
+{
+    ms = PauseLength(ms);
     if (ms <= 0) {
         std::this_thread::yield();
         return;

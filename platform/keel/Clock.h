@@ -16,6 +16,9 @@ int64_t NowMs();
 // real clock. While a ScopedTestPause is alive each pause lasts at most that object's bound
 // instead, so tests do not wait them out. Thread-safe.
 void Pause(int64_t ms);
+// The length Pause(ms) would wait now: `ms`, or less under a ScopedTestPause. For a wait on a
+// condition that an event may end earlier.
+int64_t PauseLength(int64_t ms);
 
 }  // namespace Clock
 

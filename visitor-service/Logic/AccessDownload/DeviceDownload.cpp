@@ -225,7 +225,7 @@ void CDeviceDownload::startDownloadData()
 void CDeviceDownload::finish()
 {
     owner_->onDeviceFinished(this);
-    finished_.store(true, std::memory_order_release);
+    owner_->markDeviceFinished([this] { finished_.store(true, std::memory_order_release); });
 }
 
 void CDeviceDownload::downloadProc()

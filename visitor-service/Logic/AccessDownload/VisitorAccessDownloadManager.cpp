@@ -128,8 +128,9 @@ bool VisitorAccessDownloadManager::downloadNext()
         idle->startDownload();
 
         // The lock stays held: callers of addDownload wait until this record is done and stored.
+        // Polled every pause as before, but woken as soon as a device finishes.
         while (!idle->isFinished()) {
-            Keel::Clock::Pause(kCompletionPause.count());
+            idle->waitForDevices(Keel::Clock::PauseLength(kCompletionPause.count()));
         }
         idle->updateDownloadResult();
     } catch (const std::exception& e) {
