@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace Keel {
 
@@ -11,6 +12,7 @@ namespace {
 std::atomic<bool> g_claimed{false};  // a ScopedTestClock exists
 std::atomic<bool> g_manual{false};   // NowMs reads g_manualMs
 std::atomic<int64_t> g_manualMs{0};
+std::atomic<int64_t> g_pauseBoundMs{-1};  // -1: pauses take their full length
 
 int64_t SteadyMs()
 {
@@ -27,7 +29,33 @@ int64_t NowMs()
     return g_manual.load(std::memory_order_acquire) ? g_manualMs.load(std::memory_order_acquire) : SteadyMs();
 }
 
+int64_t PauseLength(int64_t ms)
+{
+    const int64_t bound = g_pauseBoundMs.load(std::memory_order_acquire);
+    return bound >= 0 && ms > bound ? bound : ms;
+}
+
+void Pause(int64_t ms)
+{
+    ms = PauseLength(ms);
+    if (ms <= 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 }  // namespace Clock
+
+ScopedTestPause::ScopedTestPause(int64_t boundMs)
+    : previous_(g_pauseBoundMs.exchange(boundMs < 0 ? 0 : boundMs, std::memory_order_acq_rel))
+{
+}
+
+ScopedTestPause::~ScopedTestPause()
+{
+    g_pauseBoundMs.store(previous_, std::memory_order_release);
+}
 
 ScopedTestClock::ScopedTestClock()
 {

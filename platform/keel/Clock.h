@@ -12,6 +12,14 @@ namespace Clock {
 // manual time instead. Thread-safe.
 int64_t NowMs();
 
+// The pauses production code takes between polls and exchanges: waits `ms` milliseconds on the
+// real clock. While a ScopedTestPause is alive each pause lasts at most that object's bound
+// instead, so tests do not wait them out. Thread-safe.
+void Pause(int64_t ms);
+// The length Pause(ms) would wait now: `ms`, or less under a ScopedTestPause. For a wait on a
+// condition that an event may end earlier.
+int64_t PauseLength(int64_t ms);
+
 }  // namespace Clock
 
 // Test hook: while alive, Clock::NowMs() returns a manual time that moves only through set()
@@ -25,6 +33,17 @@ public:
 
     void set(int64_t ms);
     void advance(int64_t ms);
+};
+
+// Test hook: while alive, Clock::Pause(ms) waits at most `boundMs` (at least a scheduler yield).
+// Independent of ScopedTestClock. Nested objects keep the bound of the innermost one until it goes.
+class ScopedTestPause : public CNoncopyable {
+public:
+    explicit ScopedTestPause(int64_t boundMs = 1);
+    ~ScopedTestPause();
+
+private:
+    int64_t previous_;
 };
 
 }  // namespace Keel

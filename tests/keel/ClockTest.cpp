@@ -61,3 +61,15 @@ TEST(WallClock, FollowsTheCalendarUnlessATestWallClockHoldsIt)
     }
     EXPECT_GE(Keel::WallClock::Now(), before) << "back on the calendar";
 }
+
+TEST(Clock, ATestPauseCutsEveryPauseToItsBoundAndNestedOnesRestoreTheOuterBound)
+{
+    Keel::ScopedTestPause outer(1);
+    Keel::Clock::Pause(3600 * 1000);  // would take an hour on the real clock
+    {
+        Keel::ScopedTestPause inner(0);
+        Keel::Clock::Pause(3600 * 1000);
+    }
+    Keel::Clock::Pause(3600 * 1000);  // the outer bound again
+    SUCCEED();
+}

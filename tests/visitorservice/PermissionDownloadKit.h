@@ -27,6 +27,7 @@
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
 #include "ipcbridge/IpcTestKit.h"
+#include "keel/Clock.h"
 #include "keel/Encrypt.h"
 #include "keel/Error.h"
 
@@ -286,6 +287,9 @@ protected:
         ASSERT_TRUE(courier::CourierInit({framework, nullptr}));
     }
     void TearDown() override { visitorserver::lpcUnInit(); }
+
+    // The download's pauses between exchanges and completion polls, cut to 1 ms.
+    Keel::ScopedTestPause pauses;
 
     // The notifications received so far, once at least n have come.
     std::vector<Notified> notifications(size_t n)

@@ -141,7 +141,7 @@ void mergeResults(const std::vector<protocol::BatchReturnData>& reported, std::v
 
 void pause()
 {
-    std::this_thread::sleep_for(kExchangePause);
+    Keel::Clock::Pause(kExchangePause.count());
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ void CDeviceDownload::startDownloadData()
 void CDeviceDownload::finish()
 {
     owner_->onDeviceFinished(this);
-    finished_.store(true, std::memory_order_release);
+    owner_->markDeviceFinished([this] { finished_.store(true, std::memory_order_release); });
 }
 
 void CDeviceDownload::downloadProc()

@@ -1,6 +1,7 @@
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <map>
 
@@ -194,6 +195,19 @@ bool VisitorAccessDownload::isFinished() const
         }
     }
     return true;
+}
+
+void VisitorAccessDownload::waitForDevices(int64_t ms)
+{
+    std::unique_lock<std::mutex> lock(finishMutex_);
+    deviceFinished_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isFinished(); });
+}
+
+void VisitorAccessDownload::markDeviceFinished(const std::function<void()>& mark)
+{
+    std::lock_guard<std::mutex> lock(finishMutex_);
+    mark();
+    deviceFinished_.notify_all();
 }
 
 void VisitorAccessDownload::updateDownloadResult()

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,11 @@ public:
     void onDeviceFinished(CDeviceDownload* device);
     // True when every device worker has finished (also when there is none).
     bool isFinished() const;
+    // Waits at most `ms` for a device worker to finish (at once when all have). Manager's thread.
+    void waitForDevices(int64_t ms);
+    // Sets a device worker's finished flag through `mark` and wakes waitForDevices. Any device
+    // thread; the device threads are joined before this object goes.
+    void markDeviceFinished(const std::function<void()>& mark);
     // Stores the record result in the record's DownloadResult.
     void updateDownloadResult();
     // Waits for the device threads and frees the device workers.
@@ -49,6 +58,8 @@ private:
     void notifyResult(int result) const;
 
     std::vector<std::unique_ptr<CDeviceDownload>> devices_;
+    std::mutex finishMutex_;  // guards the devices' finished flags for waitForDevices
+    std::condition_variable deviceFinished_;
     std::string employeeNo_;
     std::string name_;
     std::string userType_ = "normal";

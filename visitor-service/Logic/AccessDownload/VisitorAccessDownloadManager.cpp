@@ -5,6 +5,7 @@
 
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "keel/Clock.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
@@ -127,8 +128,9 @@ bool VisitorAccessDownloadManager::downloadNext()
         idle->startDownload();
 
         // The lock stays held: callers of addDownload wait until this record is done and stored.
+        // Polled every pause as before, but woken as soon as a device finishes.
         while (!idle->isFinished()) {
-            std::this_thread::sleep_for(kCompletionPause);
+            idle->waitForDevices(Keel::Clock::PauseLength(kCompletionPause.count()));
         }
         idle->updateDownloadResult();
     } catch (const std::exception& e) {
