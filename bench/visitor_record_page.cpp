@@ -98,7 +98,7 @@ private:
             info.GroupName = std::string("Group ") + group;
             VisitAccessGroupSession::insert(info);
         }
-        return writeInOneBatch([] {
+        return CDatabaseConn::runBatch([] {
             for (int i = 0; i < kRecords; ++i) {
                 VisitorRecordInfo row;
                 row.VisitorRecordID = "record-" + std::to_string(i);

@@ -355,7 +355,7 @@ protected:
     // Stores an appointment row for every code but `free`, and rebuilds the pool from the table.
     void holdAllCodesBut(const std::set<int>& free)
     {
-        const bool stored = visitorserver::writeInOneBatch([&] {
+        const bool stored = visitorserver::CDatabaseConn::runBatch([&] {
             for (int code = 0; code < 10000; ++code) {
                 if (free.count(code) == 0 &&
                     !handlertest::database().execute("INSERT INTO Appointment (AppointmentID, AuthCode) VALUES (?, ?)",

@@ -90,7 +90,7 @@ bool AppointmentSession::insert(const AppointmentInfo& row)
 
 bool AppointmentSession::insertList(const std::vector<AppointmentInfo>& rows)
 {
-    return writeInOneBatch([&] {
+    return CDatabaseConn::runBatch([&] {
         return std::all_of(rows.begin(), rows.end(), [](const AppointmentInfo& row) { return insert(row); });
     });
 }
@@ -140,7 +140,7 @@ bool AppointmentSession::update(const AppointmentInfo& row)
 bool AppointmentSession::removeList(const std::vector<std::string>& appointmentIds)
 {
     CDatabaseConn& db = database();
-    return writeInOneBatch([&] {
+    return CDatabaseConn::runBatch([&] {
         return std::all_of(appointmentIds.begin(), appointmentIds.end(), [&](const std::string& id) {
             return db.execute("DELETE FROM Appointment WHERE AppointmentID = ?", {id});
         });
@@ -265,7 +265,7 @@ bool AppointmentManager::deleteAppointments(const std::vector<std::string>& appo
     // The codes are read and their rows deleted in one batch, so the rows read are the rows
     // deleted; the pool's mutex is taken only after the batch has ended.
     std::vector<std::pair<std::string, std::string>> deleted;
-    const bool committed = writeInOneBatch([&] {
+    const bool committed = CDatabaseConn::runBatch([&] {
         if (!AppointmentSession::queryIdsAndAuthCodes(deleted, appointmentIds)) {
             return false;
         }

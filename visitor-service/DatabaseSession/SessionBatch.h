@@ -1,27 +1,13 @@
 #pragma once
-// What the table sessions and their route handlers share: a write of several statements as one
-// batch that is stored whole or not at all, and the bounds of a paged read.
+// What the table sessions and their route handlers share besides CDatabaseConn::runBatch (a write
+// of several statements stored whole or not at all): the bounds of a paged read.
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 #include "DatabaseSession/DatabaseConn.h"
 
 namespace visitorserver {
-
-// Runs `work` inside one batch of the calling thread. True only when work gave true and the batch
-// committed; otherwise the batch is rolled back, so nothing of it is stored. A batch already open
-// on the thread is joined, and then a false rolls back that whole batch.
-inline bool writeInOneBatch(const std::function<bool()>& work)
-{
-    CDatabaseConn::CBatch batch(Keel::CSingleton<CDatabaseConn>::Instance());
-    if (!work()) {
-        batch.Rollback();
-        return false;
-    }
-    return batch.Commit();
-}
 
 // The most rows one page may hold; a larger page size reads this many.
 constexpr int32_t kMaxPageSize = 1000;

@@ -183,7 +183,7 @@ bool VisitorRecordSession::insert(const VisitorRecordInfo& row)
 
 bool VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
 {
-    return writeInOneBatch([&] {
+    return CDatabaseConn::runBatch([&] {
         return std::all_of(rows.begin(), rows.end(), [](const VisitorRecordInfo& row) { return insert(row); });
     });
 }
@@ -305,7 +305,7 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
 bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)
 {
     CDatabaseConn& db = database();
-    return writeInOneBatch([&] {
+    return CDatabaseConn::runBatch([&] {
         return std::all_of(visitorRecordIds.begin(), visitorRecordIds.end(), [&](const std::string& id) {
             return db.execute("DELETE FROM VisitorRecord WHERE VisitorRecordID = ?", {id});
         });

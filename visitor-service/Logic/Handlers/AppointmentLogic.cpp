@@ -155,7 +155,7 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
         record.EmployeeNo = intToString(kEmployeeNoBase + (row.AuthCode.empty() ? 0 : stringToInt(row.AuthCode)));
         records.push_back(std::move(record));
     }
-    const bool stored = writeInOneBatch([&] {
+    const bool stored = CDatabaseConn::runBatch([&] {
         return Keel::CSingleton<VisitorRecordManager>::Instance().addVisitorRecords(records) &&
                appointments.addAppointments(rows);
     });
@@ -204,7 +204,7 @@ void CAppointmentLogic::modifyAppointment(std::string& reply, const std::string&
     row.AppointmentID = guid;  // the path names the appointment; the body's "guid" is not used
     bool looked = false;
     bool found = false;
-    const bool stored = writeInOneBatch([&] {
+    const bool stored = CDatabaseConn::runBatch([&] {
         std::vector<std::pair<std::string, std::string>> existing;
         looked = AppointmentSession::queryIdsAndAuthCodes(existing, {guid});
         found = !existing.empty();
