@@ -10,6 +10,12 @@ string(REGEX REPLACE "/$" "" vs_source_from_build "${vs_source_from_build}")
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
                     -fmacro-prefix-map=${vs_source_from_build}/=)
 
+# Debug information is written compressed (about a third of the size): three build configurations
+# of the whole tree otherwise take some 9 GB of disk. Debuggers and the sanitizers' symbolizers
+# read compressed sections.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 if(VS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
