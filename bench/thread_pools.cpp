@@ -1,7 +1,9 @@
 // Tasks per second through each pool with trivial tasks, against a bare std::thread draining a
 // mutex-and-condition queue in the same run. Each iteration posts a batch of heap-allocated
 // tasks from the benchmark thread and waits until all have run and been deleted; the figure is
-// items_per_second of each pool over that of BareThreadQueue.
+// items_per_second of BareThreadQueue over that of each pool. BareThreadsQueue is the same
+// queue drained by 8 threads, as many as the pools run tasks on. The benchmark thread waits for
+// the batch blocked, not polling, so that it takes no processor from the threads it measures.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -22,31 +24,61 @@ namespace {
 constexpr int kBatch = 1000;
 
 std::atomic<int> g_done{0};
+std::atomic<int> g_expected{0};
+std::mutex g_batchMutex;
+std::condition_variable g_batchDone;
 
-void awaitBatch(int expected)
+// Every task's work: counts itself, and the last of a batch wakes the benchmark thread.
+void taskDone()
 {
-    while (g_done.load(std::memory_order_acquire) < expected) {
-        std::this_thread::yield();
+    if (g_done.fetch_add(1, std::memory_order_acq_rel) + 1 == g_expected.load(std::memory_order_acquire)) {
+        { std::lock_guard<std::mutex> lock(g_batchMutex); }
+        g_batchDone.notify_one();
     }
 }
 
-// The baseline: one thread, one locked queue of virtual tasks, nothing else.
+void startCounting()
+{
+    g_done = 0;
+    g_expected = 0;
+}
+
+// Call before posting the batch that brings the count to `expected`.
+void expectBatch(int expected)
+{
+    g_expected.store(expected, std::memory_order_release);
+}
+
+void awaitBatch(int expected)
+{
+    std::unique_lock<std::mutex> lock(g_batchMutex);
+    g_batchDone.wait(lock, [expected] { return g_done.load(std::memory_order_acquire) >= expected; });
+}
+
+// The baseline: threads draining one locked queue of virtual tasks, nothing else.
 class BareThreadQueue {
 public:
     struct Task {
         virtual ~Task() = default;
-        virtual void run() { g_done.fetch_add(1, std::memory_order_release); }
+        virtual void run() { taskDone(); }
     };
 
-    BareThreadQueue() : thread_([this] { drain(); }) {}
+    explicit BareThreadQueue(int threads)
+    {
+        for (int i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { drain(); });
+        }
+    }
     ~BareThreadQueue()
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
         }
-        wake_.notify_one();
-        thread_.join();
+        wake_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
     }
 
     void post(Task* task)
@@ -80,24 +112,26 @@ private:
     std::condition_variable wake_;
     std::deque<Task*> queue_;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 struct TrivialInnerTask : comm_method::CInnerTask {
-    void Exec() override { g_done.fetch_add(1, std::memory_order_release); }
+    void Exec() override { taskDone(); }
 };
 
 struct TrivialNetTask : comm_method::CNetTask {
     explicit TrivialNetTask(const std::string& name) : CNetTask(name) {}
-    void Exec() override { g_done.fetch_add(1, std::memory_order_release); }
+    void Exec() override { taskDone(); }
 };
 
+// state.range(0) threads: 1, the goal's reference; 8, as many threads as the pools run tasks on.
 void BareThreadQueueBench(benchmark::State& state)
 {
-    BareThreadQueue queue;
-    g_done = 0;
+    BareThreadQueue queue(static_cast<int>(state.range(0)));
+    startCounting();
     int expected = 0;
     for (auto _ : state) {
+        expectBatch(expected + kBatch);
         for (int i = 0; i < kBatch; ++i) {
             queue.post(new BareThreadQueue::Task);
         }
@@ -106,7 +140,8 @@ void BareThreadQueueBench(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BareThreadQueueBench)->Name("BareThreadQueue")->UseRealTime();
+BENCHMARK(BareThreadQueueBench)->Name("BareThreadQueue")->Arg(1)->UseRealTime();
+BENCHMARK(BareThreadQueueBench)->Name("BareThreadsQueue")->Arg(8)->UseRealTime();
 
 // One task class: one queue with one thread, as the IPC method calls run; 8 surplus threads as
 // the service starts it.
@@ -114,9 +149,10 @@ void StealPool(benchmark::State& state)
 {
     comm_method::CThreadPoolStealModel pool;
     pool.start(8);
-    g_done = 0;
+    startCounting();
     int expected = 0;
     for (auto _ : state) {
+        expectBatch(expected + kBatch);
         for (int i = 0; i < kBatch; ++i) {
             pool.post(new TrivialInnerTask);
         }
@@ -138,9 +174,10 @@ void DelegatePool(benchmark::State& state)
     }
     comm_method::CThreadPoolDelegateModel pool;
     pool.start(8, 0, 0);
-    g_done = 0;
+    startCounting();
     int expected = 0;
     for (auto _ : state) {
+        expectBatch(expected + kBatch);
         for (int i = 0; i < kBatch; ++i) {
             pool.post(new TrivialNetTask(names[i % names.size()]));
         }

@@ -20,8 +20,39 @@ namespace {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(5000);
 constexpr auto kPollPause = std::chrono::milliseconds(5);
+// Before a thread of the pool blocks for a hand-over it polls for it this many rounds: the first
+// kBusyRounds with a processor pause, the rest giving the processor away. A hand-over that comes
+// within these few microseconds then costs no sleep and wake-up of a thread.
+constexpr int kBusyRounds = 16;
+constexpr int kSpinRounds = 64;
 
 enum class NoWorker { None, NoneIdle, NameBusy };
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// True as soon as done() holds within the polling rounds; false when the caller should block.
+template <class Done>
+bool spinUntil(Done&& done)
+{
+    for (int round = 0; round < kSpinRounds; ++round) {
+        if (done()) {
+            return true;
+        }
+        if (round < kBusyRounds) {
+            cpuRelax();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    return done();
+}
 
 }  // namespace
 
@@ -35,15 +66,17 @@ struct CThreadPoolDelegateModel::State {
     std::mutex poolLock;             // guards incoming and the dispatcher's wait
     std::deque<CNetTask*> incoming;
     std::mutex runningLock;          // guards running
-    std::vector<std::pair<CNetTask*, std::string>> running;  // on exclusive workers
+    // On exclusive workers, with the task's own name: a task outlives its entry.
+    std::vector<std::pair<const CNetTask*, const std::string*>> running;
     std::thread dispatcher;
     std::atomic<int> maxPending{kDefaultMaxPending};
     std::atomic<bool> stopping{false};
     std::atomic<bool> discarding{false};
     std::atomic<int> pending{0};  // accepted, not yet handed to a worker
-    std::mutex freedLock;         // guards freedCount
+    std::mutex freedLock;  // guards the dispatcher's wait on freedCondition
     std::condition_variable freedCondition;
-    uint64_t freedCount = 0;      // times a worker became idle or an exclusive name was freed
+    std::atomic<uint64_t> freedCount{0};     // times a worker became idle or an exclusive name was freed
+    std::atomic<bool> awaitingFreed{false};  // the dispatcher waits (or is about to) on freedCondition
 
     void dispatch();
     // A worker became idle or an exclusive task ended: wakes a dispatcher that waits for one.
@@ -101,26 +134,42 @@ public:
 private:
     void run()
     {
-        for (;;) {
-            CNetTask* task = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                if (queue_.empty()) {
-                    if (!idle_) {
-                        idle_ = true;
-                        pool_->workerFreed();
-                    }
-                    if (stopRequested_) {
-                        return;
-                    }
-                    wake_.wait_for(lock, kIdleWait);
-                    continue;
-                }
-                task = queue_.front();
-                queue_.pop_front();
-                idle_ = false;
-            }
+        while (CNetTask* task = take()) {
             execute(task);
+        }
+    }
+
+    // The next task given to this worker; null once stop is asked and the queue is empty.
+    CNetTask* take()
+    {
+        for (;;) {
+            bool freed = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!queue_.empty()) {
+                    CNetTask* task = queue_.front();
+                    queue_.pop_front();
+                    idle_ = false;
+                    return task;
+                }
+                freed = !idle_;
+                idle_ = true;
+                if (stopRequested_) {
+                    return nullptr;
+                }
+            }
+            if (freed) {
+                pool_->workerFreed();
+            }
+            // The dispatcher clears idle when it gives a task: one given within the polling
+            // rounds is taken without sleeping.
+            if (spinUntil([this] { return !idle_.load() || stopRequested_.load(); })) {
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (queue_.empty() && !stopRequested_) {
+                wake_.wait_for(lock, kIdleWait);
+            }
         }
     }
 
@@ -189,7 +238,7 @@ void CThreadPoolDelegateModel::State::dispatch()
             ready.pop_front();
             if (worker->group() == 0) {
                 std::lock_guard<std::mutex> lock(runningLock);
-                running.emplace_back(task, task->name());
+                running.emplace_back(task, &task->name());
             }
             --pending;           // placed: counted off before the worker can start it
             worker->give(task);  // the worker may finish and delete it from now on
@@ -204,23 +253,29 @@ void CThreadPoolDelegateModel::State::dispatch()
 
 void CThreadPoolDelegateModel::State::workerFreed()
 {
-    {
-        std::lock_guard<std::mutex> lock(freedLock);
-        ++freedCount;
+    ++freedCount;
+    // Both sides use sequentially consistent order: either the dispatcher sees the new count
+    // before it blocks, or this sees its flag and wakes it.
+    if (awaitingFreed) {
+        std::lock_guard<std::mutex> lock(freedLock);  // the dispatcher is in its wait or past it
+        freedCondition.notify_one();
     }
-    freedCondition.notify_one();
 }
 
 uint64_t CThreadPoolDelegateModel::State::freedSnapshot()
 {
-    std::lock_guard<std::mutex> lock(freedLock);
     return freedCount;
 }
 
 void CThreadPoolDelegateModel::State::waitForFreedWorker(uint64_t seen)
 {
+    if (spinUntil([this, seen] { return freedCount != seen; })) {
+        return;
+    }
     std::unique_lock<std::mutex> lock(freedLock);
+    awaitingFreed = true;
     freedCondition.wait_for(lock, kPollPause, [this, seen] { return freedCount != seen; });
+    awaitingFreed = false;
 }
 
 CThreadDelegate* CThreadPoolDelegateModel::State::selectWorker(const std::string& name, NoWorker& reason)
@@ -229,7 +284,7 @@ CThreadDelegate* CThreadPoolDelegateModel::State::selectWorker(const std::string
     {
         std::lock_guard<std::mutex> lock(runningLock);
         for (const auto& entry : running) {
-            if (entry.second == name) {
+            if (*entry.second == name) {
                 nameBusy = true;
                 break;
             }

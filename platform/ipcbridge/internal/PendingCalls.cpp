@@ -1,9 +1,47 @@
 #include "ipcbridge/internal/PendingCalls.h"
 
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+
 #include "ipcbridge/LPCError.h"
 
 namespace ipcbridge {
 namespace detail {
+
+CPendingCalls::Slot::Slot()
+{
+    ::sem_init(&posted_, 0, 0);
+}
+
+CPendingCalls::Slot::~Slot()
+{
+    ::sem_destroy(&posted_);
+}
+
+void CPendingCalls::Slot::Post()
+{
+    ::sem_post(&posted_);
+}
+
+bool CPendingCalls::Slot::Await(Deadline deadline)
+{
+    // steady_clock counts CLOCK_MONOTONIC.
+    const auto since = deadline.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(seconds.count());
+    until.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    for (;;) {
+        if (::sem_clockwait(&posted_, CLOCK_MONOTONIC, &until) == 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
 
 int CPendingCalls::Open(uint64_t key, const SlotPtr& slot)
 {
@@ -17,8 +55,9 @@ int CPendingCalls::Open(uint64_t key, const SlotPtr& slot)
 
 int CPendingCalls::Wait(uint64_t key, Slot& slot, Deadline deadline)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!slot.cv.wait_until(lock, deadline, [&slot] { return slot.done; })) {
+    const bool posted = slot.Await(deadline);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!posted && !slot.done) {
         slots_.erase(key);
         return kLpcTimeout;
     }
@@ -45,7 +84,7 @@ bool CPendingCalls::Complete(uint64_t key, Message& reply)
         slot->reply = std::move(reply);
         slot->done = true;
     }
-    slot->cv.notify_one();  // after the lock, so the waiter does not wake only to wait for it
+    slot->Post();  // after the lock, so the waiter does not wake only to wait for it
     return true;
 }
 
@@ -63,7 +102,7 @@ void CPendingCalls::Close(int error)
         }
     }
     for (auto& entry : slots) {
-        entry.second->cv.notify_one();
+        entry.second->Post();
     }
 }
 

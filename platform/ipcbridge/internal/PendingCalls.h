@@ -1,7 +1,8 @@
 #pragma once
 
+#include <semaphore.h>
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,11 +19,25 @@ namespace detail {
 // share the slot, so the completer can wake the waiter after letting go of the lock.
 class CPendingCalls : public Keel::CNoncopyable {
 public:
-    struct Slot {
-        std::condition_variable cv;
-        bool done = false;  // guarded by the table's mutex, like error and reply
+    // The waiter sleeps on a semaphore of its own rather than on a condition of the table's
+    // mutex: a condition's waiter takes the mutex back marked as contended, so that every reply
+    // cost one more futex wake-up on its release, with nobody to wake.
+    class Slot : public Keel::CNoncopyable {
+    public:
+        Slot();
+        ~Slot();
+
+        // Completer, once done is set: wakes the waiter.
+        void Post();
+        // Waiter: true when posted, false at `deadline`.
+        bool Await(Deadline deadline);
+
+        bool done = false;  // guarded by the table's mutex; error and reply are written before it
         int error = 0;
         Message reply;
+
+    private:
+        sem_t posted_;
     };
     typedef std::shared_ptr<Slot> SlotPtr;
 
