@@ -51,7 +51,8 @@ TEST(NepaliCalendar, EveryDayOfTheTableFollowsTheDayBefore)
         ASSERT_TRUE(nepali.isValid()) << day.toString(Qt::ISODate).toStdString();
         const bool nextDay = nepali.year == previous.year && nepali.month == previous.month &&
                              nepali.day == previous.day + 1;
-        const bool nextMonth = nepali.day == 1 && previous.day == VexaGUIToolkit::NepaliMonthDays(previous.year, previous.month) &&
+        const bool lastOfMonth = previous.day == VexaGUIToolkit::NepaliMonthDays(previous.year, previous.month);
+        const bool nextMonth = nepali.day == 1 && lastOfMonth &&
                                ((nepali.year == previous.year && nepali.month == previous.month + 1) ||
                                 (nepali.year == previous.year + 1 && nepali.month == 1 && previous.month == 12));
         ASSERT_TRUE(nextDay || nextMonth) << previous.toString().toStdString() << " then "

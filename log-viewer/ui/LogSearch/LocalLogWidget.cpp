@@ -559,8 +559,9 @@ void CLocalLogWidget::showData()
             row.time = VexaGUIToolkit::TextGregorianToTextThai(utf8(row.time)).toStdString();
         }
     } else if (m_calendarMode == VexaGUIToolkit::Nepali) {
+        const QString format = QString::fromLatin1(kRowTimeFormat);
         for (protocol::LogData& row : rows) {
-            row.time = VexaGUIToolkit::TextQDateToNepal(utf8(row.time), QString::fromLatin1(kRowTimeFormat)).toStdString();
+            row.time = VexaGUIToolkit::TextQDateToNepal(utf8(row.time), format).toStdString();
         }
     }
     m_model->setLogData(rows);
