@@ -4,6 +4,7 @@
 // a line end, so that CSVImport gives back what CSVExport wrote.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Keel {
@@ -19,6 +20,16 @@ bool CSVExport(OutStream& stream, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         stream.write_line(line);
     }
+    return stream.flush();
+}
+
+// The same for lines already joined, each ended with the stream's line end, written in one piece.
+template <class OutStream>
+bool CSVExportLines(OutStream& stream, std::string_view lines) {
+    if (!stream.is_open()) {
+        return false;
+    }
+    stream.write_lines(lines);
     return stream.flush();
 }
 

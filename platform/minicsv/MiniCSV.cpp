@@ -1,6 +1,8 @@
 #include "minicsv/MiniCSV.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace mini {
 namespace csv {
@@ -11,16 +13,44 @@ constexpr char kDelimiter = ',';
 constexpr char kQuote = '"';
 constexpr char kTextMark = '\'';
 
+// A word of eight bytes, each of them b.
+constexpr std::uint64_t everyByte(unsigned char b) { return 0x0101010101010101ULL * b; }
+
+// Non-zero when one of the eight bytes of word is b.
+constexpr std::uint64_t holdsByte(std::uint64_t word, unsigned char b) {
+    const std::uint64_t other = word ^ everyByte(b);
+    return (other - everyByte(1)) & ~other & everyByte(0x80);
+}
+
+constexpr std::uint64_t holdsQuoted(std::uint64_t word) {
+    return holdsByte(word, kDelimiter) | holdsByte(word, kQuote) | holdsByte(word, '\r') | holdsByte(word, '\n');
+}
+
+// Whether the cell holds a character that needs the quotes; eight bytes at a time.
 bool needsQuotes(std::string_view cell) {
-    for (char c : cell) {
-        if (c == kDelimiter || c == kQuote || c == '\r' || c == '\n') {
+    const char* const data = cell.data();
+    const std::size_t size = cell.size();
+    if (size < 8) {
+        for (const char c : cell) {
+            if (c == kDelimiter || c == kQuote || c == '\r' || c == '\n') {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        std::memcpy(&word, data + at, 8);
+        if (holdsQuoted(word) != 0) {
             return true;
         }
     }
-    return false;
+    // The last eight bytes, which may overlap the words read.
+    std::memcpy(&word, data + size - 8, 8);
+    return holdsQuoted(word) != 0;
 }
 
-bool needsTextMark(std::string_view cell) {
+inline bool needsTextMark(std::string_view cell) {
     if (cell.empty()) {
         return false;
     }
@@ -30,26 +60,36 @@ bool needsTextMark(std::string_view cell) {
 
 }  // namespace
 
-void append_cell(std::string& record, std::string_view cell, bool neutralise) {
+char* write_cell(char* to, std::string_view cell, bool neutralise) {
     const bool mark = neutralise && needsTextMark(cell);
-    if (!needsQuotes(cell)) {
-        if (mark) {
-            record += kTextMark;
-        }
-        record.append(cell.data(), cell.size());
-        return;
-    }
-    record += kQuote;
     if (mark) {
-        record += kTextMark;
+        *to++ = kTextMark;
     }
-    for (char c : cell) {
+    if (!needsQuotes(cell)) {
+        std::memcpy(to, cell.data(), cell.size());
+        return to + cell.size();
+    }
+    if (mark) {
+        to[-1] = kQuote;
+        *to++ = kTextMark;
+    } else {
+        *to++ = kQuote;
+    }
+    for (const char c : cell) {
         if (c == kQuote) {
-            record += kQuote;
+            *to++ = kQuote;
         }
-        record += c;
+        *to++ = c;
     }
-    record += kQuote;
+    *to++ = kQuote;
+    return to;
+}
+
+void append_cell(std::string& record, std::string_view cell, bool neutralise) {
+    const std::size_t at = record.size();
+    record.resize(at + max_cell_bytes(cell.size()));
+    char* const end = write_cell(&record[at], cell, neutralise);
+    record.resize(static_cast<std::size_t>(end - record.data()));
 }
 
 std::string join_row(const std::vector<std::string>& cells) {
@@ -114,7 +154,11 @@ bool ofstream::is_open() const { return m_file.is_open(); }
 
 void ofstream::write_line(const std::string& line) {
     m_file.write(line.data(), static_cast<std::streamsize>(line.size()));
-    m_file.write("\r\n", 2);
+    m_file.write(kLineEnd.data(), static_cast<std::streamsize>(kLineEnd.size()));
+}
+
+void ofstream::write_lines(std::string_view lines) {
+    m_file.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
 bool ofstream::flush() {

@@ -13,6 +13,9 @@
 namespace mini {
 namespace csv {
 
+// What the output stream writes after each record.
+constexpr std::string_view kLineEnd = "\r\n";
+
 // The cells joined with ",": a cell that holds ",", '"', '\r' or '\n' is put in double quotes with
 // each '"' doubled; other cells are written as they are.
 std::string join_row(const std::vector<std::string>& cells);
@@ -20,6 +23,13 @@ std::string join_row(const std::vector<std::string>& cells);
 // Appends one cell to a record as join_row writes it (the caller puts the "," between cells);
 // with neutralise, as neutralise_cell would give it.
 void append_cell(std::string& record, std::string_view cell, bool neutralise = false);
+
+// The most bytes that a cell of cellSize bytes takes in a record: quotes, a text mark, and every
+// byte a doubled quote.
+constexpr std::size_t max_cell_bytes(std::size_t cellSize) { return 2 * cellSize + 3; }
+// Writes one cell as append_cell appends it, at to, which has room for max_cell_bytes; returns
+// the end of what it wrote.
+char* write_cell(char* to, std::string_view cell, bool neutralise = false);
 
 // The cells of a record written by join_row (or any RFC 4180 record), in order, empty cells kept;
 // an empty record is one empty cell. False when a quoted cell is not closed or is followed by
@@ -39,8 +49,10 @@ public:
     explicit ofstream(const std::string& path);
 
     bool is_open() const;
-    // Appends the record and "\r\n".
+    // Appends the record and kLineEnd.
     void write_line(const std::string& line);
+    // Appends text that holds whole records, each already ended with kLineEnd, in one write.
+    void write_lines(std::string_view lines);
     // Hands everything written so far to the file; false when any write so far has failed.
     bool flush();
     void close();

@@ -197,6 +197,55 @@ TEST(LogBackupXml, ControlCharactersStillGiveACompleteValidFile) {
     EXPECT_EQ(read[1].fields.at("Detail"), "detail2");
 }
 
+TEST(LogBackupXml, EachFieldIsEscapedWhereverItsSpecialBytesStand) {
+    // A value, then what the Detail element holds and what the ClipFileID attribute holds.
+    struct Case {
+        std::string value;
+        std::string text;
+        std::string attribute;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {"plain text of more than sixteen bytes", "plain text of more than sixteen bytes",
+         "plain text of more than sixteen bytes"},
+        {"1234567<9abcdefg&\"", "1234567&lt;9abcdefg&amp;&quot;", "1234567&lt;9abcdefg&amp;&quot;"},
+        {"12345678>", "12345678&gt;", "12345678&gt;"},
+        {"tab\there\nand\rthere", "tab\there\nand&#13;there", "tab&#9;here&#10;and&#13;there"},
+        {"caf\xC3\xA9 \xE5\xBC\xA0 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE5\xBC\xA0 \xF0\x9F\x98\x80",
+         "caf\xC3\xA9 \xE5\xBC\xA0 \xF0\x9F\x98\x80"},
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz\x0B", "x" + replacement + "y" + replacement + "z" + replacement,
+         "x" + replacement + "y" + replacement + "z" + replacement},
+        // Bytes that are no UTF-8 (a lone continuation byte, an encoded surrogate, a cut
+        // sequence): one U+FFFD a byte, the rest kept.
+        {"a\x80" "b\xED\xA0\x80<\xE5\xBC", "a" + replacement + "b" + replacement + replacement + replacement + "&lt;" +
+                                              replacement + replacement,
+         "a" + replacement + "b" + replacement + replacement + replacement + "&lt;" + replacement + replacement},
+        // A leading byte-order mark is dropped, as reading the field as UTF-8 drops it.
+        {"\xEF\xBB\xBFmarked", "marked", "marked"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("escaped.xml");
+    std::vector<LogData> logs;
+    for (const Case& each : cases) {
+        LogData log = logEntry("", "System Log");
+        log.detailInfo = each.value;
+        log.videoFileGUID = each.value;
+        logs.push_back(log);
+    }
+    ASSERT_EQ(writeXml(path, logs), 1);
+    const std::string written = fileText(path);
+    std::size_t from = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.value);
+        const std::size_t detail = written.find("<Detail>" + each.text + "</Detail>", from);
+        ASSERT_NE(detail, std::string::npos);
+        const std::size_t clip = written.find("ClipFileID=\"" + each.attribute + "\"", detail);
+        ASSERT_NE(clip, std::string::npos);
+        from = clip;
+    }
+    EXPECT_EQ(readXml(path).size(), cases.size());
+}
+
 std::mutex gDebugMutex;
 QStringList gDebugLines;
 

@@ -20,6 +20,7 @@
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/LineEdits.h"
 #include "vexaguitoolkit/MutilColumnFilterProxyModel.h"
+#include "vexaguitoolkit/NepaliCalendar.h"
 #include "ui/Widgets/ProcessUtil.h"
 #include "vexaguitoolkit/RangeDateTimeEdit.h"
 #include "vexaguitoolkit/SnapShotDialog.h"
@@ -42,8 +43,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -823,17 +826,96 @@ TEST_F(LogSearchWindow, TheThaiCalendarShowsBuddhistYearsAndSearchesGregorianOne
     EXPECT_EQ(window->dateRange()->maximumDate(), QDate(2050, 12, 31));
 }
 
-TEST_F(LogSearchWindow, ASwitchBetweenTheNepaliAndTheThaiCalendarConvertsNothing)
+TEST_F(LogSearchWindow, TheNepaliCalendarShowsAndTakesNepaliDatesAndSearchesGregorianOnes)
+{
+    VexaGUIToolkit::CRangeDateTimeEdit* range = window->dateRange();
+    range->SetDateTimeRange(QDateTime(QDate(2025, 11, 25), QTime(0, 0, 0)),
+                            QDateTime(QDate(2025, 11, 25), QTime(23, 59, 59)));
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Nepali);
+    EXPECT_EQ(window->calendarMode(), VexaGUIToolkit::Nepali);
+    ASSERT_TRUE(range->isNepali());
+    EXPECT_EQ(range->rangeText(), "2082-08-09 - 2082-08-09");
+    EXPECT_EQ(range->maximumDateNepal(), (VexaGUIToolkit::NepaliDate{2090, 12, 30}));
+    EXPECT_EQ(range->minimumDateNepal(), (VexaGUIToolkit::NepaliDate{2000, 1, 1}));
+
+    // A date typed into the start's fields: Mangsir 1, at 06:30.
+    auto* start = range->findChild<VexaGUIToolkit::CNepaliDateTimeEdit*>("rangeStartNepali");
+    ASSERT_NE(start, nullptr);
+    start->findChild<QSpinBox*>("nepaliDay")->setValue(1);
+    start->findChild<QTimeEdit*>("nepaliTime")->setTime(QTime(6, 30, 0));
+    EXPECT_EQ(range->rangeText(), "2082-08-01 06:30:00 - 2082-08-09 23:59:59");
+
+    protocol::LogData dated = logEntry("1", "System Log");
+    dated.time = "2025-11-25 07:08:09";
+    protocol::LogData beyond = logEntry("2", "System Log");
+    beyond.time = "2045-01-01 00:00:00";
+    framework->answer(RequestKind::SearchFilterLogs, page({dated, beyond}, 2, 1));
+    search();
+    EXPECT_EQ(lastCondition().logQueryCondition.beginTime, "2025-11-17T06:30:00");
+    EXPECT_EQ(lastCondition().logQueryCondition.endTime, "2025-11-25T23:59:59");
+    EXPECT_EQ(shownColumn(0), (QStringList{"2082-08-09 07:08:09", "2045-01-01 00:00:00"}));
+
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Gregorian);
+    EXPECT_FALSE(range->isNepali());
+    QDateTime begin;
+    QDateTime end;
+    range->GetDateTimeRange(begin, end);
+    EXPECT_EQ(begin, QDateTime(QDate(2025, 11, 17), QTime(6, 30, 0)));
+    EXPECT_EQ(end, QDateTime(QDate(2025, 11, 25), QTime(23, 59, 59)));
+    EXPECT_EQ(range->maximumDate(), QDate(2050, 12, 31));
+}
+
+TEST_F(LogSearchWindow, TheNepaliCalendarAtStartShowsToday)
 {
     VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Nepali);
-    QDateTime before;
-    QDateTime end;
-    window->dateRange()->GetDateTimeRange(before, end);
+    window = std::make_unique<Log::CLocalLogWidget>();
+    const QString today = VexaGUIToolkit::QDateToNepal(QDate::currentDate()).toString();
+    ASSERT_TRUE(window->dateRange()->isNepali());
+    EXPECT_EQ(window->dateRange()->rangeText(), today + " - " + today);
+    search();
+    EXPECT_EQ(lastCondition().logQueryCondition.beginTime,
+              QDate::currentDate().toString(Qt::ISODate).toStdString() + "T00:00:00");
+}
+
+TEST_F(LogSearchWindow, ARangeTheNepaliTableDoesNotReachStaysGregorian)
+{
+    VexaGUIToolkit::CRangeDateTimeEdit* range = window->dateRange();
+    range->SetDateTimeRange(QDateTime(QDate(2045, 1, 1), QTime(0, 0, 0)),
+                            QDateTime(QDate(2045, 1, 2), QTime(23, 59, 59)));
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Nepali);
+    EXPECT_EQ(window->calendarMode(), VexaGUIToolkit::Nepali);
+    EXPECT_FALSE(range->isNepali());
+    EXPECT_EQ(range->rangeText(), "2045-01-01 - 2045-01-02");
+    search();
+    EXPECT_EQ(lastCondition().logQueryCondition.beginTime, "2045-01-01T00:00:00");
+    EXPECT_EQ(lastCondition().logQueryCondition.endTime, "2045-01-02T23:59:59");
+}
+
+TEST_F(LogSearchWindow, ASwitchBetweenTheNepaliAndTheThaiCalendarConvertsNothing)
+{
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Nepali);
+    const QString nepaliRange = window->dateRange()->rangeText();
     VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::ThaiBuddhist);
-    QDateTime after;
-    window->dateRange()->GetDateTimeRange(after, end);
-    EXPECT_EQ(after, before);
     EXPECT_EQ(window->calendarMode(), VexaGUIToolkit::ThaiBuddhist);
+    // The range keeps its Nepali dates, and a search still sends them as Gregorian ones.
+    EXPECT_EQ(window->dateRange()->rangeText(), nepaliRange);
+    search();
+    EXPECT_EQ(lastCondition().logQueryCondition.beginTime, today + "T00:00:00");
+
+    // From the Thai calendar to the Nepali one and back to the Gregorian one.
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Gregorian);
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::ThaiBuddhist);
+    const QString thaiRange = window->dateRange()->rangeText();
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Nepali);
+    EXPECT_EQ(window->dateRange()->rangeText(), thaiRange);
+    search();
+    EXPECT_EQ(lastCondition().logQueryCondition.endTime, today + "T23:59:59");
+    VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Gregorian);
+    QDateTime start;
+    QDateTime end;
+    window->dateRange()->GetDateTimeRange(start, end);
+    EXPECT_EQ(start, QDateTime(QDate::currentDate(), QTime(0, 0, 0)));
 }
 
 TEST_F(LogSearchWindow, AUserSwitchReloadsTheUsersOnTheGuiThread)

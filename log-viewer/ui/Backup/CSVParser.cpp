@@ -4,6 +4,8 @@
 #include "vexaguitoolkit/TextConvert.h"
 #include "vexaguitoolkit/WaitWatcher.h"
 
+#include <algorithm>
+
 namespace Log {
 
 namespace {
@@ -41,22 +43,28 @@ void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
     }
     // Entries go straight from their UTF-8 fields into records: the local code page here is
     // UTF-8 (Keel::UTF8ToLocal gives the text unchanged), so no conversion is needed.
+    // Room for records of a usual size up front, so that the text is not moved as it grows.
+    constexpr std::size_t kUsualRecordBytes = 192;
+    m_lines.reserve(m_lines.size() + logs.size() * kUsualRecordBytes);
     std::string operation;
-    std::string record;  // built here, kept at its own size
-    m_lines.reserve(m_lines.size() + logs.size());
     for (const protocol::LogData& log : logs) {
         operation.assign("ClipFileID#").append(log.videoFileGUID).append("CaptureID#").append(log.pictureFileGUID);
-        const std::string* const cells[] = {&log.time,       &log.userName,  &log.mainType,    &log.logType,
+        const std::string* const cells[] = {&log.time,       &log.userName,       &log.mainType,   &log.logType,
                                             &log.deviceName, &log.deviceCategory, &log.detailInfo, &log.groupName,
-                                            &log.elementName, &log.elementType, &operation};
-        record.clear();
+                                            &log.elementName, &log.elementType,   &operation};
+        std::size_t room = mini::csv::kLineEnd.size();
+        for (const std::string* cell : cells) {
+            room += mini::csv::max_cell_bytes(cell->size()) + 1;
+        }
+        char* to = m_lines.room(room);
         for (const std::string* cell : cells) {
             if (cell != cells[0]) {
-                record += ',';
+                *to++ = ',';
             }
-            mini::csv::append_cell(record, *cell, true);
+            to = mini::csv::write_cell(to, *cell, true);
         }
-        m_lines.push_back(record);
+        to = std::copy(mini::csv::kLineEnd.begin(), mini::csv::kLineEnd.end(), to);
+        m_lines.commit(to);
     }
 }
 
@@ -68,7 +76,8 @@ void CCSVParser::writeRow(const QStringList& cells) {
         }
         mini::csv::append_cell(record, VexaGUIToolkit::ConvertFromUnicode(cells[i]), true);
     }
-    m_lines.push_back(std::move(record));
+    m_lines.append(record);
+    m_lines.append(mini::csv::kLineEnd);
 }
 
 void CCSVParser::startExport() {
@@ -77,7 +86,7 @@ void CCSVParser::startExport() {
 }
 
 bool CCSVParser::exportFile() {
-    const bool written = m_stream != nullptr && Keel::CSVConvert::CSVExport(*m_stream, m_lines);
+    const bool written = m_stream != nullptr && Keel::CSVConvert::CSVExportLines(*m_stream, m_lines.view());
     emit signalWriteOver(written ? 1 : 0);
     return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JSONStruct/LogRecords.h"
+#include "ui/Backup/TextBuffer.h"
 #include "minicsv/MiniCSV.h"
 
 #include <QObject>
@@ -47,7 +48,9 @@ signals:
     void signalWriteOver(int result);
 
 private:
-    std::vector<std::string> m_lines;  // in the local code page
+    // The records built so far, each ended with mini::csv::kLineEnd, in the local code page: one
+    // text, so that a backup of many entries costs no allocation per entry.
+    CTextBuffer m_lines;
     std::string m_filePath;            // in the local code page
     bool m_headerWritten = false;
     QPointer<QWidget> m_processingParent;

@@ -1,24 +1,36 @@
 #include "ui/Backup/LogWriteThread.h"
 
+#include "ui/Backup/TextBuffer.h"
+
 #include <QDebug>
 #include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace Log {
 
 namespace {
 
+// How much text is gathered before it goes to the file.
+constexpr std::size_t kFlushBytes = 1u << 20;
+
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
 // The main types that the framework gives system and operation logs, in both of its languages.
-bool isSystemLog(const std::string& mainType) {
+bool isSystemLog(std::string_view mainType) {
     return mainType == "\xE7\xB3\xBB\xE7\xBB\x9F\xE6\x97\xA5\xE5\xBF\x97" || mainType == "System Log";
 }
 
-bool isOperationLog(const std::string& mainType) {
+bool isOperationLog(std::string_view mainType) {
     return mainType == "\xE6\x93\x8D\xE4\xBD\x9C\xE6\x97\xA5\xE5\xBF\x97" || mainType == "Operation Log";
 }
 
 // A field's text as XML 1.0 can hold it: the characters it has no form for (the control
 // characters but tab and line breaks, U+FFFE, U+FFFF) become U+FFFD, so the file stays valid and
-// complete; everything else is kept.
+// complete; everything else is kept. Bytes that are no UTF-8 become U+FFFD as Qt decodes them.
 QString text(const std::string& utf8) {
     QString field = QString::fromStdString(utf8);
     for (QChar& c : field) {
@@ -28,6 +40,248 @@ QString text(const std::string& utf8) {
         }
     }
     return field;
+}
+
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence that starts at p (a byte of 0x80 or more), or 0.
+int sequenceLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char lead = p[0];
+    const std::ptrdiff_t left = end - p;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return left >= 2 && continuation(p[1]) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+        const bool second = lead == 0xE0 ? (p[1] >= 0xA0 && p[1] <= 0xBF)
+                                         : lead == 0xED ? (p[1] >= 0x80 && p[1] <= 0x9F) : continuation(p[1]);
+        return left >= 3 && second && continuation(p[2]) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        // No overlong forms (F0 80..8F) and nothing past U+10FFFF (F4 90..).
+        const bool second = lead == 0xF0 ? (p[1] >= 0x90 && p[1] <= 0xBF)
+                                         : lead == 0xF4 ? (p[1] >= 0x80 && p[1] <= 0x8F) : continuation(p[1]);
+        return left >= 4 && second && continuation(p[2]) && continuation(p[3]) ? 4 : 0;
+    }
+    return 0;
+}
+
+// What an ASCII byte becomes in XML text (in an attribute also tab and line feed), or null when
+// it stays as it is. A carriage return is written as a character reference so that a reader
+// gives it back instead of a plain line end; the control characters become U+FFFD.
+const char* escapeOf(unsigned char c, bool attribute) {
+    switch (c) {
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '&':
+        return "&amp;";
+    case '"':
+        return "&quot;";
+    case '\r':
+        return "&#13;";
+    case '\n':
+        return attribute ? "&#10;" : nullptr;
+    case '\t':
+        return attribute ? "&#9;" : nullptr;
+    default:
+        return c < 0x20 ? kReplacement : nullptr;
+    }
+}
+
+// Bytes that need a look: the escaped ones, the control characters and every non-ASCII byte.
+struct ByteClasses {
+    bool special[256] = {};
+    ByteClasses() {
+        for (int c = 0; c < 256; ++c) {
+            special[c] = c < 0x20 || c >= 0x80 || c == '<' || c == '>' || c == '&' || c == '"';
+        }
+    }
+};
+const ByteClasses kBytes;
+
+// A word of eight bytes, each of them b.
+constexpr std::uint64_t everyByte(unsigned char b) { return 0x0101010101010101ULL * b; }
+
+// Non-zero when one of the eight bytes of word is b.
+constexpr std::uint64_t holdsByte(std::uint64_t word, unsigned char b) {
+    const std::uint64_t other = word ^ everyByte(b);
+    return (other - everyByte(1)) & ~other & everyByte(0x80);
+}
+
+// Non-zero when one of the eight bytes of word needs a look (as kBytes.special tells).
+constexpr std::uint64_t holdsSpecial(std::uint64_t word) {
+    const std::uint64_t control = (word - everyByte(0x20)) & ~word & everyByte(0x80);
+    return (word & everyByte(0x80)) | control | holdsByte(word, '<') | holdsByte(word, '>') |
+           holdsByte(word, '&') | holdsByte(word, '"');
+}
+
+// The most bytes that value takes escaped (a quote becomes six), also after Qt's decoding (a
+// byte that is no UTF-8 becomes the three of U+FFFD).
+std::size_t maxEscapedBytes(const std::string& value) { return 6 * value.size(); }
+
+// Writes value, UTF-8, escaped for XML text or an attribute at to, which has room for
+// maxEscapedBytes; returns the end of what it wrote, or null when value is not well-formed UTF-8.
+char* writeEscaped(char* to, std::string_view value, bool attribute) {
+    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* const end = p + value.size();
+    while (p < end) {
+        // Eight plain bytes at a time, as long as there are.
+        std::uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), holdsSpecial(word) == 0)) {
+            std::memcpy(to, p, 8);
+            to += 8;
+            p += 8;
+        }
+        if (p == end) {
+            break;
+        }
+        if (!kBytes.special[*p]) {
+            *to++ = static_cast<char>(*p++);
+            continue;
+        }
+        if (*p >= 0x80) {
+            const int length = sequenceLength(p, end);
+            if (length == 0) {
+                return nullptr;
+            }
+            // U+FFFE and U+FFFF have no XML form either.
+            const bool noForm = length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE;
+            const char* from = noForm ? kReplacement : reinterpret_cast<const char*>(p);
+            to = std::copy(from, from + length, to);
+            p += length;
+            continue;
+        }
+        const char* escaped = escapeOf(*p, attribute);
+        if (escaped == nullptr) {
+            *to++ = static_cast<char>(*p);
+        } else {
+            while (*escaped != '\0') {
+                *to++ = *escaped++;
+            }
+        }
+        ++p;
+    }
+    return to;
+}
+
+// Writes value escaped (room as for writeEscaped). Text that is no UTF-8, and text that starts
+// with a byte-order mark (which Qt's decoding drops), goes through Qt's decoding first, so the
+// file holds what it always held.
+char* writeValue(char* to, const std::string& value, bool attribute) {
+    const bool byteOrderMark = value.size() >= 3 && value[0] == '\xEF' && value[1] == '\xBB' && value[2] == '\xBF';
+    char* const end = byteOrderMark ? nullptr : writeEscaped(to, value, attribute);
+    if (end != nullptr) {
+        return end;
+    }
+    const QByteArray decoded = text(value).toUtf8();
+    return writeEscaped(to, std::string_view(decoded.constData(), static_cast<std::size_t>(decoded.size())),
+                        attribute);
+}
+
+// An entry: each field in an element on a line of its own, then the two files as attributes.
+// Each value comes after the markup given with it.
+struct Field {
+    const std::string protocol::LogData::*value;
+    std::string_view markup;
+};
+
+const Field kFields[] = {
+    {&protocol::LogData::time, "\n            <Log>\n                <OperationTime>"},
+    {&protocol::LogData::userName, "</OperationTime>\n                <UserName>"},
+    {&protocol::LogData::mainType, "</UserName>\n                <LogType>"},
+    {&protocol::LogData::logType, "</LogType>\n                <LogDescription>"},
+    {&protocol::LogData::deviceName, "</LogDescription>\n                <ServerName>"},
+    {&protocol::LogData::deviceCategory, "</ServerName>\n                <ServerType>"},
+    {&protocol::LogData::detailInfo, "</ServerType>\n                <Detail>"},
+    {&protocol::LogData::groupName, "</Detail>\n                <GroupName>"},
+    {&protocol::LogData::elementName, "</GroupName>\n                <ObjectName>"},
+    {&protocol::LogData::elementType, "</ObjectName>\n                <ObjectType>"},
+};
+const Field kAttributes[] = {
+    {&protocol::LogData::videoFileGUID, "</ObjectType>\n                <Operation ClipFileID=\""},
+    {&protocol::LogData::pictureFileGUID, "\" CaptureID=\""},
+};
+constexpr std::string_view kLogEnd = "\"/>\n            </Log>";
+
+// The markup of one entry, all told.
+std::size_t logMarkupBytes() {
+    std::size_t bytes = kLogEnd.size();
+    for (const Field& field : kFields) {
+        bytes += field.markup.size();
+    }
+    for (const Field& field : kAttributes) {
+        bytes += field.markup.size();
+    }
+    return bytes;
+}
+
+void writeLog(CTextBuffer& out, const protocol::LogData& log) {
+    static const std::size_t kMarkupBytes = logMarkupBytes();
+    std::size_t room = kMarkupBytes;
+    for (const Field& field : kFields) {
+        room += maxEscapedBytes(log.*field.value);
+    }
+    for (const Field& field : kAttributes) {
+        room += maxEscapedBytes(log.*field.value);
+    }
+    char* to = out.room(room);
+    for (const Field& field : kFields) {
+        to = std::copy(field.markup.begin(), field.markup.end(), to);
+        to = writeValue(to, log.*field.value, false);
+    }
+    for (const Field& field : kAttributes) {
+        to = std::copy(field.markup.begin(), field.markup.end(), to);
+        to = writeValue(to, log.*field.value, true);
+    }
+    out.commit(std::copy(kLogEnd.begin(), kLogEnd.end(), to));
+}
+
+// The buffer goes to the file in pieces of about kFlushBytes; a failed write ends the writing.
+class CXmlFile {
+public:
+    explicit CXmlFile(QFile& file) : m_file(file) {}
+
+    CTextBuffer& text() { return m_text; }
+    // Hands the text to the file once it holds enough (with force: whatever it holds); false
+    // once a write has failed.
+    bool flush(bool force) {
+        if (m_failed || m_text.size() == 0 || (!force && m_text.size() < kFlushBytes)) {
+            return !m_failed;
+        }
+        const qint64 size = static_cast<qint64>(m_text.size());
+        m_failed = m_file.write(m_text.view().data(), size) != size;
+        m_text.clear();
+        return !m_failed;
+    }
+
+private:
+    QFile& m_file;
+    CTextBuffer m_text;
+    bool m_failed = false;
+};
+
+void writeGroup(CXmlFile& file, std::string_view group, const std::vector<const protocol::LogData*>& logs) {
+    CTextBuffer& out = file.text();
+    out.append("\n    <");
+    out.append(group);
+    out.append(">");
+    if (logs.empty()) {
+        out.append("\n        <Logs/>");
+    } else {
+        out.append("\n        <Logs>");
+        for (const protocol::LogData* log : logs) {
+            writeLog(out, *log);
+            if (!file.flush(false)) {
+                return;
+            }
+        }
+        out.append("\n        </Logs>");
+    }
+    out.append("\n    </");
+    out.append(group);
+    out.append(">");
 }
 
 }  // namespace
@@ -44,7 +298,7 @@ void CLogWriteThread::setLogData(std::vector<protocol::LogData>&& logs) { m_logs
 
 void CLogWriteThread::run() {
     QFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         qDebug() << "Error: cannot write file";
         emit signalSendWriteOver(0);
         return;
@@ -60,72 +314,19 @@ void CLogWriteThread::run() {
         }
     }
 
-    m_writer.setDevice(&file);
-    m_writer.setAutoFormatting(true);
-    m_writer.writeStartDocument();
-    m_writer.writeStartElement("LogTypes");
-    m_writer.writeEmptyElement("AlarmLog");
-    writeGroup("OperationLog", operationLogs);
-    writeGroup("SystemLog", systemLogs);
-    // The root is closed but the document is not ended: the file ends with </LogTypes>.
-    m_writer.writeEndElement();
-    m_writer.setDevice(nullptr);
+    CXmlFile xml(file);
+    xml.text().reserve(kFlushBytes + (kFlushBytes >> 2));
+    xml.text().append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LogTypes>\n    <AlarmLog/>");
+    writeGroup(xml, "OperationLog", operationLogs);
+    writeGroup(xml, "SystemLog", systemLogs);
+    // The file ends with the root's end tag, without a line end.
+    xml.text().append("\n</LogTypes>");
 
-    // A write the disk refuses shows only when the buffered bytes go out.
-    bool written = !m_writer.hasError() && file.flush();
+    // A write the disk refuses may show only when the file is closed.
+    bool written = xml.flush(true);
     file.close();
     written = written && file.error() == QFileDevice::NoError;
     emit signalSendWriteOver(written ? 1 : 0);
-}
-
-void CLogWriteThread::writeGroup(const QString& group, const std::vector<const protocol::LogData*>& logs) {
-    m_writer.writeStartElement(group);
-    m_writer.writeStartElement("Logs");
-    for (const protocol::LogData* log : logs) {
-        writeLog(*log);
-    }
-    m_writer.writeEndElement();
-    m_writer.writeEndElement();
-}
-
-void CLogWriteThread::writeField(const QString& element, const std::string& value) {
-    // A carriage return in text would come back from a reader as a plain line end; written as a
-    // character reference it comes back as it is.
-    const QString field = text(value);
-    if (!field.contains(QLatin1Char('\r'))) {
-        m_writer.writeTextElement(element, field);
-        return;
-    }
-    const QStringList pieces = field.split(QLatin1Char('\r'));
-    m_writer.writeStartElement(element);
-    for (int i = 0; i < pieces.size(); ++i) {
-        if (i > 0) {
-            m_writer.writeEntityReference(QStringLiteral("#13"));
-        }
-        if (!pieces[i].isEmpty()) {
-            m_writer.writeCharacters(pieces[i]);
-        }
-    }
-    m_writer.writeEndElement();
-}
-
-void CLogWriteThread::writeLog(const protocol::LogData& log) {
-    m_writer.writeStartElement("Log");
-    writeField("OperationTime", log.time);
-    writeField("UserName", log.userName);
-    writeField("LogType", log.mainType);
-    writeField("LogDescription", log.logType);
-    writeField("ServerName", log.deviceName);
-    writeField("ServerType", log.deviceCategory);
-    writeField("Detail", log.detailInfo);
-    writeField("GroupName", log.groupName);
-    writeField("ObjectName", log.elementName);
-    writeField("ObjectType", log.elementType);
-    m_writer.writeStartElement("Operation");
-    m_writer.writeAttribute("ClipFileID", text(log.videoFileGUID));
-    m_writer.writeAttribute("CaptureID", text(log.pictureFileGUID));
-    m_writer.writeEndElement();
-    m_writer.writeEndElement();
 }
 
 }  // namespace Log

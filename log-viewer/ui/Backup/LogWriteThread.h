@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QThread>
-#include <QXmlStreamWriter>
 
 #include <vector>
 
@@ -13,7 +12,9 @@ namespace Log {
 // Writes an XML log backup on a thread of its own. Set the path and the entries, then start();
 // the result comes as signalSendWriteOver. The file holds the root "LogTypes" with an empty
 // "AlarmLog", then "OperationLog" and "SystemLog", each with one "Logs" of "Log" entries in the
-// order given; an entry whose mainType names neither kind is left out.
+// order given; an entry whose mainType names neither kind is left out. The text is laid out as
+// Qt's XML stream writer lays it out with auto-formatting (four blanks an indent level), built in
+// a buffer that goes to the file in large pieces.
 class CLogWriteThread : public QThread {
     Q_OBJECT
 public:
@@ -35,14 +36,8 @@ protected:
     void run() override;
 
 private:
-    void writeGroup(const QString& group, const std::vector<const protocol::LogData*>& logs);
-    void writeLog(const protocol::LogData& log);
-    // One text element; the text made safe for XML 1.0.
-    void writeField(const QString& element, const std::string& value);
-
     QString m_filePath;
     std::vector<protocol::LogData> m_logs;
-    QXmlStreamWriter m_writer;
 };
 
 }  // namespace Log

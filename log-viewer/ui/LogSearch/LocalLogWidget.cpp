@@ -35,6 +35,7 @@
 #include "vexaguitoolkit/LineEdits.h"
 #include "ui/Widgets/LogStyle.h"
 #include "vexaguitoolkit/MutilColumnFilterProxyModel.h"
+#include "vexaguitoolkit/NepaliCalendar.h"
 #include "ui/Widgets/ProcessUtil.h"
 #include "vexaguitoolkit/RangeDateTimeEdit.h"
 #include "vexaguitoolkit/SnapShotDialog.h"
@@ -63,10 +64,15 @@ constexpr int kSearchLineLength = 32;
 constexpr int kCaptureFile = 0;
 constexpr int kClipFile = 1;
 
-// Allowed dates of the range: from, and up to at start-up and after a calendar switch.
+// Allowed dates of the range: from, and up to (the last month ends on the 30th at start-up, on
+// the 31st after a calendar switch); the Nepali ones likewise.
 const QDate kFirstDate(1971, 1, 1);
-const QDate kLastDate(2050, 12, 30);
-const QDate kLastDateAfterSwitch(2050, 12, 31);
+constexpr int kLastYear = 2050;
+constexpr int kFirstNepaliYear = 2000;
+constexpr int kLastNepaliYear = 2090;
+constexpr int kLastDayAtStart = 30;
+constexpr int kLastDayAfterSwitch = 31;
+const char kRowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 // The search keys of columns 0 to 9 (column 10, the operation column, has none). Column 3 sorts
 // by "subType" while its filter list is "logTypeList".
@@ -299,20 +305,10 @@ void CLocalLogWidget::initWidget()
     const QDate today = QDate::currentDate();
     const QDateTime start(today, QTime(0, 0, 0));
     const QDateTime end(today, QTime(23, 59, 59));
-    m_pLineEditDateRange->setMaxMinDate(kLastDate, kFirstDate);
-    m_pLineEditDateRange->SetDateTimeRange(start, end);
-    m_calendarMode = VexaGUIToolkit::Gregorian;
     const VexaGUIToolkit::CalendarType calendar = VexaGUIToolkit::CCalendarManager::GetCalendarType();
-    if (calendar == VexaGUIToolkit::Nepali) {
-        // The Nepali calendar is not drawn by this toolkit: the range stays Gregorian.
-        m_calendarMode = VexaGUIToolkit::Nepali;
-    } else if (calendar == VexaGUIToolkit::ThaiBuddhist) {
-        m_pLineEditDateRange->setMaxMinDate(kLastDate.addYears(VexaGUIToolkit::kThaiYearOffset),
-                                            kFirstDate.addYears(VexaGUIToolkit::kThaiYearOffset));
-        m_pLineEditDateRange->SetDateTimeRange(plusYears(start, VexaGUIToolkit::kThaiYearOffset),
-                                               plusYears(end, VexaGUIToolkit::kThaiYearOffset));
-        m_calendarMode = VexaGUIToolkit::ThaiBuddhist;
-    }
+    const bool known = calendar == VexaGUIToolkit::Nepali || calendar == VexaGUIToolkit::ThaiBuddhist;
+    showRange(known ? calendar : VexaGUIToolkit::Gregorian, start, end, kLastDayAtStart);
+    m_calendarMode = known ? calendar : VexaGUIToolkit::Gregorian;
 
     m_model = new CClientLogModel(this);
     m_proxy = new VexaGUIToolkit::CMutilColumnFilterProxyModel(this);
@@ -405,14 +401,10 @@ void CLocalLogWidget::onSearchBtnClicked()
     qDeleteAll(m_popups);
     m_popups.clear();
 
+    // The framework counts Gregorian dates, whatever calendar the range shows.
     QDateTime begin;
     QDateTime end;
-    m_pLineEditDateRange->GetDateTimeRange(begin, end);
-    if (m_calendarMode == VexaGUIToolkit::ThaiBuddhist) {
-        // The range shows Thai Buddhist years; the framework counts Gregorian ones.
-        begin = plusYears(begin, -VexaGUIToolkit::kThaiYearOffset);
-        end = plusYears(end, -VexaGUIToolkit::kThaiYearOffset);
-    }
+    gregorianRange(begin, end);
     const std::string user = m_pComboBoxUser->currentData().toString().toStdString();
 
     auto condition = std::make_unique<protocol::LogCodition>();
@@ -565,6 +557,11 @@ void CLocalLogWidget::showData()
     if (m_calendarMode == VexaGUIToolkit::ThaiBuddhist) {
         for (protocol::LogData& row : rows) {
             row.time = VexaGUIToolkit::TextGregorianToTextThai(utf8(row.time)).toStdString();
+        }
+    } else if (m_calendarMode == VexaGUIToolkit::Nepali) {
+        const QString format = QString::fromLatin1(kRowTimeFormat);
+        for (protocol::LogData& row : rows) {
+            row.time = VexaGUIToolkit::TextQDateToNepal(utf8(row.time), format).toStdString();
         }
     }
     m_model->setLogData(rows);
@@ -720,20 +717,18 @@ void CLocalLogWidget::onCalendarTypeChanged(VexaGUIToolkit::CalendarType eType)
     if (eType == m_calendarMode) {
         return;
     }
-    QDateTime start;
-    QDateTime end;
-    m_pLineEditDateRange->GetDateTimeRange(start, end);
-    const int offset = VexaGUIToolkit::kThaiYearOffset;
-    if (m_calendarMode == VexaGUIToolkit::Gregorian && eType == VexaGUIToolkit::ThaiBuddhist) {
-        m_pLineEditDateRange->setMaxMinDate(kLastDateAfterSwitch.addYears(offset), kFirstDate.addYears(offset));
-        m_pLineEditDateRange->SetDateTimeRange(plusYears(start, offset), plusYears(end, offset));
-    } else if (m_calendarMode == VexaGUIToolkit::ThaiBuddhist && eType == VexaGUIToolkit::Gregorian) {
-        m_pLineEditDateRange->setMaxMinDate(kLastDateAfterSwitch, kFirstDate);
-        m_pLineEditDateRange->SetDateTimeRange(plusYears(start, -offset), plusYears(end, -offset));
+    // Switches between the Nepali and the Thai calendar convert nothing: the range keeps the
+    // calendar it is shown in, and searches still send it in Gregorian dates.
+    const auto drawn = [](int calendar) {
+        return calendar == VexaGUIToolkit::Nepali || calendar == VexaGUIToolkit::ThaiBuddhist;
+    };
+    if ((m_calendarMode == VexaGUIToolkit::Gregorian && drawn(eType)) ||
+        (eType == VexaGUIToolkit::Gregorian && drawn(m_calendarMode))) {
+        QDateTime start;
+        QDateTime end;
+        gregorianRange(start, end);
+        showRange(eType, start, end, kLastDayAfterSwitch);
     }
-    // Switches to and from the Nepali calendar keep the Gregorian range (the toolkit here does
-    // not draw Nepali dates), and switches between the Nepali and the Thai calendar convert
-    // nothing.
     m_calendarMode = eType;
 }
 
@@ -753,5 +748,46 @@ void CLocalLogWidget::onShrinkBtnClicked()
 }
 
 void CLocalLogWidget::onExportPicBtnClicked() {}
+
+void CLocalLogWidget::showRange(int calendar, const QDateTime& start, const QDateTime& end, int lastDay)
+{
+    if (calendar == VexaGUIToolkit::Nepali) {
+        const VexaGUIToolkit::NepaliDate startDate = VexaGUIToolkit::QDateToNepal(start.date());
+        const VexaGUIToolkit::NepaliDate endDate = VexaGUIToolkit::QDateToNepal(end.date());
+        if (startDate.isValid() && endDate.isValid()) {
+            m_pLineEditDateRange->setMaxMinDateNepal(VexaGUIToolkit::NepaliDate{kLastNepaliYear, 12, lastDay},
+                                                     VexaGUIToolkit::NepaliDate{kFirstNepaliYear, 1, 1});
+            m_pLineEditDateRange->SetDateTimeRangeNepal(startDate, start.time(), endDate, end.time());
+            m_rangeCalendar = VexaGUIToolkit::Nepali;
+            return;
+        }
+        // No Nepali form for these dates: the range is shown Gregorian rather than wrong.
+        calendar = VexaGUIToolkit::Gregorian;
+    }
+    const int years = calendar == VexaGUIToolkit::ThaiBuddhist ? VexaGUIToolkit::kThaiYearOffset : 0;
+    m_pLineEditDateRange->setMaxMinDate(QDate(kLastYear + years, 12, lastDay), kFirstDate.addYears(years));
+    m_pLineEditDateRange->SetDateTimeRange(plusYears(start, years), plusYears(end, years));
+    m_rangeCalendar = calendar;
+}
+
+void CLocalLogWidget::gregorianRange(QDateTime& start, QDateTime& end) const
+{
+    if (m_pLineEditDateRange->isNepali()) {
+        VexaGUIToolkit::NepaliDate startDate;
+        VexaGUIToolkit::NepaliDate endDate;
+        QTime startTime;
+        QTime endTime;
+        m_pLineEditDateRange->GetDateTimeRangeNepal(startDate, startTime, endDate, endTime);
+        // The edit keeps its dates days of the table, so each has a Gregorian date.
+        start = QDateTime(VexaGUIToolkit::NepalToQDate(startDate), startTime);
+        end = QDateTime(VexaGUIToolkit::NepalToQDate(endDate), endTime);
+        return;
+    }
+    m_pLineEditDateRange->GetDateTimeRange(start, end);
+    if (m_rangeCalendar == VexaGUIToolkit::ThaiBuddhist) {
+        start = plusYears(start, -VexaGUIToolkit::kThaiYearOffset);
+        end = plusYears(end, -VexaGUIToolkit::kThaiYearOffset);
+    }
+}
 
 }  // namespace Log

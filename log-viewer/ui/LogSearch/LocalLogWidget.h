@@ -125,6 +125,11 @@ private:
     void runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags);
     void showCapture(const QString& pictureGuid);
     void playClip(const QString& clipGuid);
+    // Shows a Gregorian range in the calendar, with the allowed dates ending on lastDay of the
+    // last month; a range the Nepali table does not reach stays Gregorian.
+    void showRange(int calendar, const QDateTime& start, const QDateTime& end, int lastDay);
+    // The range the edit shows, in Gregorian dates.
+    void gregorianRange(QDateTime& start, QDateTime& end) const;
 
     // The form, by the names the style sheets use.
     QHBoxLayout* horizontalLayout = nullptr;
@@ -171,6 +176,9 @@ private:
     std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
     ResultFlags m_flags;
     int m_calendarMode = VexaGUIToolkit::Gregorian;
+    // The calendar the range edit's dates are in: the calendar mode, but for a switch that
+    // converts nothing (Nepali and Thai) or a range the Nepali table does not reach (Gregorian).
+    int m_rangeCalendar = VexaGUIToolkit::Gregorian;
 };
 
 }  // namespace Log
