@@ -14,6 +14,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "Communication/Cmd/LpcCmd.h"
 #include "Logic/Handlers/RequestFrame.h"
+#include "Logic/Handlers/VisitorDetails.h"
 #include "keel/GuidUtil.h"
 #include "keel/TimeUtil.h"
 
@@ -39,14 +40,7 @@ AppointmentInfo toAppointmentRow(const protocol::Appointment& element)
     row.ReceptionistName = element.receptionistName;
     row.ReceptionistDepartment = element.receptionistDepartment;
     row.AccessPointGroupID = element.accessPointGroup;
-    row.AccompanyingPersonnelNumber = element.accompanyingPersonnelNumber;
-    row.IdentityType = element.identityType;
-    row.IdentityCode = element.identityCode;
-    row.PlateCode = element.plateCode;
-    row.Company = element.company;
-    row.Belongings = element.belongings;
-    row.Address = element.address;
-    row.Remark = element.remark;
+    handler::storeVisitorDetails(row, element);
     return row;
 }
 
@@ -100,14 +94,7 @@ std::shared_ptr<protocol::QueryAppointmentResultList> toResultList(const std::ve
         result.receptionistName = row.ReceptionistName;
         result.receptionistDepartment = row.ReceptionistDepartment;
         result.visitGroupGuid = row.AccessPointGroupID;
-        result.accompanyingPersonnelNumber = row.AccompanyingPersonnelNumber;
-        result.identityType = row.IdentityType;
-        result.identityCode = row.IdentityCode;
-        result.plateCode = row.PlateCode;
-        result.company = row.Company;
-        result.belongings = row.Belongings;
-        result.address = row.Address;
-        result.remark = row.Remark;
+        handler::showVisitorDetails(result, row);
         result.authCode = row.AuthCode;
         list->appointmentResultList.push_back(std::move(result));
     }

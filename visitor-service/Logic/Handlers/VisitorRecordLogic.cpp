@@ -11,6 +11,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "JSONStruct/VisitorRecordRecords.h"
 #include "Logic/Handlers/RequestFrame.h"
+#include "Logic/Handlers/VisitorDetails.h"
 #include "keel/TimeUtil.h"
 
 namespace visitorserver {
@@ -51,14 +52,7 @@ protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row)
         group.visitGroupName = VisitAccessGroupSession::queryName(groupId);
         result.visitGroupList.push_back(std::move(group));
     }
-    result.accompanyingPersonnelNumber = row.AccompanyingPersonnelNumber;
-    result.identityType = row.IdentityType;
-    result.identityCode = row.IdentityCode;
-    result.plateCode = row.PlateCode;
-    result.company = row.Company;
-    result.belongings = row.Belongings;
-    result.address = row.Address;
-    result.remark = row.Remark;
+    handler::showVisitorDetails(result, row);
     result.state = row.State;
     result.orCodeEnabled = row.ORCodeEnabled;
     result.authCode = row.AuthCode;
