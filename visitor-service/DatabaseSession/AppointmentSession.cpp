@@ -133,7 +133,7 @@ bool AppointmentSession::update(const AppointmentInfo& row)
                                                "AccompanyingPersonnelNumber", "IdentityType", "IdentityCode",
                                                "PlateCode", "Company", "Address", "Belongings", "Remark",
                                                "ReceptionistName", "ReceptionistDepartment"},
-                                              "AppointmentID", params);
+                                              {"AppointmentID"}, params);
     return database().execute(sql, params);
 }
 

@@ -1,41 +1,41 @@
 #include "DatabaseSession/FailStatusRecordSession.h"
 
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
 
 namespace {
 
+const RowColumnMap<FailStatusRecordInfo> kColumns("FailStatusRecord", {
+    {"VisitorRecordID", &FailStatusRecordInfo::VisitorRecordID},
+    {"DeviceGuid", &FailStatusRecordInfo::DeviceGuid},
+    {"FailType", &FailStatusRecordInfo::FailType},
+    {"ErrorCode", &FailStatusRecordInfo::ErrorCode},
+    {"DownloadType", &FailStatusRecordInfo::DownloadType},
+});
+
 CDatabaseConn& database()
 {
     return Keel::CSingleton<CDatabaseConn>::Instance();
 }
 
-// Appends the rows that `sql` selects with `params`, each column read by its name.
+// Appends the rows that `sql` selects with `params`.
 void appendRows(std::vector<FailStatusRecordInfo>& rows, const std::string& sql, const RowKit::CSQLite3Params& params)
 {
     RowKit::CSQLite3Recordset records;
     database().execute(sql, params, records);
-    for (; !records.IsEOF(); records.Next()) {
-        FailStatusRecordInfo row;
-        row.VisitorRecordID = records.GetString("VisitorRecordID");
-        row.DeviceGuid = records.GetString("DeviceGuid");
-        row.FailType = records.GetInt("FailType");
-        row.ErrorCode = records.GetString("ErrorCode");
-        row.DownloadType = records.GetInt("DownloadType");
-        rows.push_back(row);
-    }
+    kColumns.readAll(records, rows);
 }
 
 }  // namespace
 
 bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 {
-    const bool stored = database().execute(
-        "INSERT OR REPLACE INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, DownloadType) "
-        "VALUES (?, ?, ?, ?, ?)",
-        {row.VisitorRecordID, row.DeviceGuid, row.FailType, row.ErrorCode, row.DownloadType});
+    RowKit::CSQLite3Params params;
+    const std::string sql = kColumns.replaceOf(row, params);
+    const bool stored = database().execute(sql, params);
     LOG_INFO("insert FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s],ErrorCode:[%s],FailType:[%d],"
              "DownloadType:[%d]",
              row.DeviceGuid.c_str(), row.VisitorRecordID.c_str(), row.ErrorCode.c_str(), row.FailType,
@@ -45,9 +45,10 @@ bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 
 bool FailStatusRecordSession::update(const FailStatusRecordInfo& row)
 {
-    return database().execute("UPDATE FailStatusRecord SET FailType = ?, ErrorCode = ? WHERE VisitorRecordID = ? AND "
-                       "DeviceGuid = ?",
-                       {row.FailType, row.ErrorCode, row.VisitorRecordID, row.DeviceGuid});
+    RowKit::CSQLite3Params params;
+    const std::string sql =
+        kColumns.updateOf(row, {"FailType", "ErrorCode"}, {"VisitorRecordID", "DeviceGuid"}, params);
+    return database().execute(sql, params);
 }
 
 void FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId)

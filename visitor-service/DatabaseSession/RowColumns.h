@@ -8,8 +8,10 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "JSONStruct/StringConvert.h"
 #include "rowkit/SQLite3Conn.h"
 
 namespace visitorserver {
@@ -24,15 +26,20 @@ inline std::string sqlPlaceholders(size_t count)
     return marks;
 }
 
-// One column of a table and the field of Row that carries it: a text or a number.
+// One column of a table and the field of Row that carries it: a text, a number, or a list of
+// numbers stored as one text, joined with ",".
 template <typename Row>
 struct RowColumn {
     RowColumn(const char* columnName, std::string Row::*textField) : name(columnName), text(textField) {}
     RowColumn(const char* columnName, int32_t Row::*numberField) : name(columnName), number(numberField) {}
+    RowColumn(const char* columnName, std::vector<int32_t> Row::*numbersField) : name(columnName), numbers(numbersField)
+    {
+    }
 
     const char* name;
     std::string Row::*text = nullptr;
     int32_t Row::*number = nullptr;
+    std::vector<int32_t> Row::*numbers = nullptr;
 };
 
 template <typename Row>
@@ -44,18 +51,19 @@ public:
     // "INSERT INTO <table> (<every column>) VALUES (?, ...)" and the row's values in that order.
     std::string insertOf(const Row& row, RowKit::CSQLite3Params& params) const
     {
-        std::string names;
-        for (const RowColumn<Row>& column : columns_) {
-            names += names.empty() ? "" : ", ";
-            names += column.name;
-            params.push_back(valueOf(row, column));
-        }
-        return "INSERT INTO " + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")";
+        return insertStatement("INSERT INTO ", row, params);
     }
 
-    // "UPDATE <table> SET <a> = ?, <b> = ? WHERE <key> = ?" for the named columns, with the
-    // row's values of those columns and of the key appended to params.
-    std::string updateOf(const Row& row, const std::vector<const char*>& names, const char* key,
+    // The same as "INSERT OR REPLACE INTO ...": the row replaces a stored row that has the same
+    // values in a unique column set.
+    std::string replaceOf(const Row& row, RowKit::CSQLite3Params& params) const
+    {
+        return insertStatement("INSERT OR REPLACE INTO ", row, params);
+    }
+
+    // "UPDATE <table> SET <a> = ?, <b> = ? WHERE <key> = ? AND <key2> = ?" for the named columns
+    // and keys, with the row's values of those columns and then of the keys appended to params.
+    std::string updateOf(const Row& row, const std::vector<const char*>& names, const std::vector<const char*>& keys,
                          RowKit::CSQLite3Params& params) const
     {
         std::string sql = "UPDATE " + table_ + " SET ";
@@ -65,9 +73,13 @@ public:
             sql += std::string(column.name) + " = ?";
             params.push_back(valueOf(row, column));
         }
-        const RowColumn<Row>& keyColumn = find(key);
-        params.push_back(valueOf(row, keyColumn));
-        return sql + " WHERE " + keyColumn.name + " = ?";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const RowColumn<Row>& keyColumn = find(keys[i]);
+            sql += i == 0 ? " WHERE " : " AND ";
+            sql += std::string(keyColumn.name) + " = ?";
+            params.push_back(valueOf(row, keyColumn));
+        }
+        return sql;
     }
 
     // Reads every column of the record set's current row into `row`, by column name.
@@ -76,8 +88,10 @@ public:
         for (const RowColumn<Row>& column : columns_) {
             if (column.text != nullptr) {
                 row.*column.text = records.GetString(column.name);
-            } else {
+            } else if (column.number != nullptr) {
                 row.*column.number = records.GetInt(column.name);
+            } else {
+                splitIntList(row.*column.numbers, records.GetString(column.name), ',');
             }
         }
     }
@@ -93,12 +107,28 @@ public:
     }
 
 private:
+    std::string insertStatement(const char* verb, const Row& row, RowKit::CSQLite3Params& params) const
+    {
+        std::string names;
+        for (const RowColumn<Row>& column : columns_) {
+            names += names.empty() ? "" : ", ";
+            names += column.name;
+            params.push_back(valueOf(row, column));
+        }
+        return verb + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")";
+    }
+
     static RowKit::CSQLite3Param valueOf(const Row& row, const RowColumn<Row>& column)
     {
         if (column.text != nullptr) {
             return RowKit::CSQLite3Param(row.*column.text);
         }
-        return RowKit::CSQLite3Param(row.*column.number);
+        if (column.number != nullptr) {
+            return RowKit::CSQLite3Param(row.*column.number);
+        }
+        std::string joined;
+        joinIntList(joined, row.*column.numbers, ',');
+        return RowKit::CSQLite3Param(std::move(joined));
     }
 
     const RowColumn<Row>& find(const char* name) const

@@ -1,24 +1,32 @@
 #include "DatabaseSession/VisitAccessGroupSession.h"
 
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
 
 namespace visitorserver {
 
 namespace {
 
+const RowColumnMap<VisitAccessGroupInfo> kGroupColumns("VisitAccessGroup", {
+    {"AccessGroupGuid", &VisitAccessGroupInfo::AccessGroupGuid},
+    {"GroupName", &VisitAccessGroupInfo::GroupName},
+    {"DefaultGroup", &VisitAccessGroupInfo::DefaultGroup},
+    {"Description", &VisitAccessGroupInfo::Description},
+});
+
+const RowColumnMap<VisitAccessGroupDoorInfo> kDoorColumns("VisitAccessGroupDoor", {
+    {"AccessGroupGuid", &VisitAccessGroupDoorInfo::AccessGroupGuid},
+    {"DeviceGuid", &VisitAccessGroupDoorInfo::DeviceGuid},
+    {"DoorGuid", &VisitAccessGroupDoorInfo::DoorGuid},
+    {"DoorName", &VisitAccessGroupDoorInfo::DoorName},
+    {"DoorNo", &VisitAccessGroupDoorInfo::DoorNo},
+    {"ObjcetType", &VisitAccessGroupDoorInfo::ObjcetType},
+    {"DoorGroupGuid", &VisitAccessGroupDoorInfo::DoorGroupGuid},
+});
+
 CDatabaseConn& database()
 {
     return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
-VisitAccessGroupInfo readGroup(const RowKit::CSQLite3Recordset& records)
-{
-    VisitAccessGroupInfo group;
-    group.AccessGroupGuid = records.GetString("AccessGroupGuid");
-    group.GroupName = records.GetString("GroupName");
-    group.DefaultGroup = records.GetInt("DefaultGroup");
-    group.Description = records.GetString("Description");
-    return group;
 }
 
 // The first row's text in column 0 of what `sql` selects; "" when there is none.
@@ -33,18 +41,16 @@ std::string firstText(const std::string& sql, const RowKit::CSQLite3Params& para
 
 bool VisitAccessGroupSession::insert(const VisitAccessGroupInfo& group)
 {
-    return database().execute(
-        "INSERT INTO VisitAccessGroup (AccessGroupGuid, GroupName, DefaultGroup, Description) VALUES (?, ?, ?, ?)",
-        {group.AccessGroupGuid, group.GroupName, group.DefaultGroup, group.Description});
+    RowKit::CSQLite3Params params;
+    const std::string sql = kGroupColumns.insertOf(group, params);
+    return database().execute(sql, params);
 }
 
 void VisitAccessGroupSession::queryAll(std::vector<VisitAccessGroupInfo>& groups)
 {
     RowKit::CSQLite3Recordset records;
     database().execute("SELECT * FROM VisitAccessGroup", records);
-    for (; !records.IsEOF(); records.Next()) {
-        groups.push_back(readGroup(records));
-    }
+    kGroupColumns.readAll(records, groups);
 }
 
 bool VisitAccessGroupSession::queryByGuid(VisitAccessGroupInfo& group, const std::string& guid)
@@ -52,16 +58,17 @@ bool VisitAccessGroupSession::queryByGuid(VisitAccessGroupInfo& group, const std
     RowKit::CSQLite3Recordset records;
     const bool ran = database().execute("SELECT * FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid}, records);
     if (!records.IsEOF()) {
-        group = readGroup(records);
+        kGroupColumns.read(records, group);
     }
     return ran;
 }
 
 bool VisitAccessGroupSession::update(const VisitAccessGroupInfo& group)
 {
-    return database().execute(
-        "UPDATE VisitAccessGroup SET GroupName = ?, DefaultGroup = ?, Description = ? WHERE AccessGroupGuid = ?",
-        {group.GroupName, group.DefaultGroup, group.Description, group.AccessGroupGuid});
+    RowKit::CSQLite3Params params;
+    const std::string sql =
+        kGroupColumns.updateOf(group, {"GroupName", "DefaultGroup", "Description"}, {"AccessGroupGuid"}, params);
+    return database().execute(sql, params);
 }
 
 bool VisitAccessGroupSession::remove(const std::string& guid)
@@ -91,18 +98,7 @@ bool VisitAccessGroupDoorSession::queryByGroup(std::vector<VisitAccessGroupDoorI
 {
     RowKit::CSQLite3Recordset records;
     const bool ran = database().execute("SELECT * FROM VisitAccessGroupDoor WHERE AccessGroupGuid = ?", {guid}, records);
-    // Read by position: the table keeps its columns in this order.
-    for (; !records.IsEOF(); records.Next()) {
-        VisitAccessGroupDoorInfo door;
-        door.AccessGroupGuid = guid;
-        door.DeviceGuid = records.GetString(1);
-        door.DoorGuid = records.GetString(2);
-        door.DoorName = records.GetString(3);
-        door.DoorNo = records.GetInt(4);
-        door.ObjcetType = records.GetInt(5);
-        door.DoorGroupGuid = records.GetString(6);
-        doors.push_back(door);
-    }
+    kDoorColumns.readAll(records, doors);
     return ran;
 }
 
@@ -110,10 +106,9 @@ bool VisitAccessGroupDoorSession::insertList(const std::vector<VisitAccessGroupD
 {
     return CDatabaseConn::runBatch([&] {
         for (const VisitAccessGroupDoorInfo& door : doors) {
-            if (!database().execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorGuid, DoorName, "
-                                    "DoorNo, ObjcetType, DoorGroupGuid) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                                    {door.AccessGroupGuid, door.DeviceGuid, door.DoorGuid, door.DoorName, door.DoorNo,
-                                     door.ObjcetType, door.DoorGroupGuid})) {
+            RowKit::CSQLite3Params params;
+            const std::string sql = kDoorColumns.insertOf(door, params);
+            if (!database().execute(sql, params)) {
                 return false;
             }
         }

@@ -154,7 +154,7 @@ std::string pageFilter(const VisitorRecordCondition& condition, RowKit::CSQLite3
 bool runUpdate(const Info& row, const std::vector<const char*>& columns, const char* key)
 {
     RowKit::CSQLite3Params params;
-    const std::string sql = kColumns.updateOf(row, columns, key, params);
+    const std::string sql = kColumns.updateOf(row, columns, {key}, params);
     return database().execute(sql, params);
 }
 
@@ -199,8 +199,10 @@ void VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& 
 
 bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
 {
-    return database().execute("UPDATE VisitorRecord SET DownloadResult = ? WHERE VisitorRecordID = ?",
-                       {result, visitorRecordId});
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.DownloadResult = result;
+    return runUpdate(row, {"DownloadResult"}, "VisitorRecordID");
 }
 
 void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::string& time)
@@ -217,16 +219,21 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
 bool VisitorRecordSession::updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                                 const std::string& time)
 {
-    return database().execute("UPDATE VisitorRecord SET RegisterStatus = ?, UpdateTime = ?, LeaveTime = ? "
-                       "WHERE VisitorRecordID = ?",
-                       {status, time, time, visitorRecordId});
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.RegisterStatus = status;
+    row.UpdateTime = time;
+    row.LeaveTime = time;
+    return runUpdate(row, {"RegisterStatus", "UpdateTime", "LeaveTime"}, "VisitorRecordID");
 }
 
 bool VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecordId,
                                                  const std::string& accessGroupGuid)
 {
-    return database().execute("UPDATE VisitorRecord SET AccessGroupGuid = ? WHERE VisitorRecordID = ?",
-                       {accessGroupGuid, visitorRecordId});
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.AccessGroupGuid = accessGroupGuid;
+    return runUpdate(row, {"AccessGroupGuid"}, "VisitorRecordID");
 }
 
 bool VisitorRecordSession::isAccessGroupUsed(const std::string& accessGroupGuid)
