@@ -44,10 +44,8 @@ CDatabaseConn& database()
 
 bool BasicSettingSession::save(const BasicSettingInfo& setting)
 {
-    RowKit::CSQLite3Params params;
-    const std::string insert = kSettingColumns.insertOf(setting, params);
     return CDatabaseConn::runBatch([&] {
-        return database().execute("DELETE FROM BasicSetting") && database().execute(insert, params) &&
+        return database().execute("DELETE FROM BasicSetting") && kSettingColumns.insert(database(), setting) &&
                VisitReasonSession::replaceAll(setting.visitReasons);
     });
 }
@@ -70,9 +68,7 @@ bool VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
             return false;
         }
         for (const VisitReasonInfo& reason : reasons) {
-            RowKit::CSQLite3Params params;
-            const std::string sql = kReasonColumns.replaceOf(reason, params);
-            if (!database().execute(sql, params)) {
+            if (!kReasonColumns.replace(database(), reason)) {
                 return false;
             }
         }
@@ -82,9 +78,7 @@ bool VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
 
 void VisitReasonSession::queryAll(std::vector<VisitReasonInfo>& reasons)
 {
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM VisitReason", records);
-    kReasonColumns.readAll(records, reasons);
+    kReasonColumns.select(database(), "SELECT* FROM VisitReason", {}, reasons);
 }
 
 std::string VisitReasonSession::queryName(const std::string& visitReasonId)

@@ -21,21 +21,11 @@ CDatabaseConn& database()
     return Keel::CSingleton<CDatabaseConn>::Instance();
 }
 
-// Appends the rows that `sql` selects with `params`.
-void appendRows(std::vector<FailStatusRecordInfo>& rows, const std::string& sql, const RowKit::CSQLite3Params& params)
-{
-    RowKit::CSQLite3Recordset records;
-    database().execute(sql, params, records);
-    kColumns.readAll(records, rows);
-}
-
 }  // namespace
 
 bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql = kColumns.replaceOf(row, params);
-    const bool stored = database().execute(sql, params);
+    const bool stored = kColumns.replace(database(), row);
     LOG_INFO("insert FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s],ErrorCode:[%s],FailType:[%d],"
              "DownloadType:[%d]",
              row.DeviceGuid.c_str(), row.VisitorRecordID.c_str(), row.ErrorCode.c_str(), row.FailType,
@@ -45,15 +35,12 @@ bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 
 bool FailStatusRecordSession::update(const FailStatusRecordInfo& row)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql =
-        kColumns.updateOf(row, {"FailType", "ErrorCode"}, {"VisitorRecordID", "DeviceGuid"}, params);
-    return database().execute(sql, params);
+    return kColumns.update(database(), row, {"FailType", "ErrorCode"}, {"VisitorRecordID", "DeviceGuid"});
 }
 
 void FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId)
 {
-    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId});
+    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId}, rows);
 }
 
 int32_t FailStatusRecordSession::queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid)
@@ -76,15 +63,15 @@ bool FailStatusRecordSession::removeResult(const std::string& visitorRecordId, c
 void FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                                             int32_t downloadType)
 {
-    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
-               {deviceGuid, downloadType});
+    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
+                    {deviceGuid, downloadType}, rows);
 }
 
 void FailStatusRecordSession::queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows,
                                                    const std::string& visitorRecordId, int32_t downloadType)
 {
-    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
-               {visitorRecordId, downloadType});
+    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
+                    {visitorRecordId, downloadType}, rows);
 }
 
 }  // namespace visitorserver

@@ -1,7 +1,8 @@
 #pragma once
 // Column maps of the visitor tables: one entry per column naming the row field that carries it,
 // so that a statement's column list, its bound values and the reading of its rows come from one
-// list. Internal to the table sessions.
+// list, and the statements that write or read whole rows run through it. Internal to the table
+// sessions.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "DatabaseSession/DatabaseConn.h"
 #include "JSONStruct/StringConvert.h"
 #include "rowkit/SQLite3Conn.h"
 
@@ -48,24 +50,25 @@ public:
     // The table's columns in the order its insert names them.
     RowColumnMap(const char* table, std::initializer_list<RowColumn<Row>> columns) : table_(table), columns_(columns) {}
 
-    // "INSERT INTO <table> (<every column>) VALUES (?, ...)" and the row's values in that order.
-    std::string insertOf(const Row& row, RowKit::CSQLite3Params& params) const
-    {
-        return insertStatement("INSERT INTO ", row, params);
-    }
+    // The statements below run on `db` with the row's values bound, never in the text; each gives
+    // true when its statement ran (the connection has logged a failed one).
+
+    // "INSERT INTO <table> (<every column>) VALUES (?, ...)".
+    bool insert(CDatabaseConn& db, const Row& row) const { return insertStatement(db, "INSERT INTO ", row); }
 
     // The same as "INSERT OR REPLACE INTO ...": the row replaces a stored row that has the same
     // values in a unique column set.
-    std::string replaceOf(const Row& row, RowKit::CSQLite3Params& params) const
+    bool replace(CDatabaseConn& db, const Row& row) const
     {
-        return insertStatement("INSERT OR REPLACE INTO ", row, params);
+        return insertStatement(db, "INSERT OR REPLACE INTO ", row);
     }
 
     // "UPDATE <table> SET <a> = ?, <b> = ? WHERE <key> = ? AND <key2> = ?" for the named columns
-    // and keys, with the row's values of those columns and then of the keys appended to params.
-    std::string updateOf(const Row& row, const std::vector<const char*>& names, const std::vector<const char*>& keys,
-                         RowKit::CSQLite3Params& params) const
+    // and keys, bound to the row's values of those columns and then of the keys.
+    bool update(CDatabaseConn& db, const Row& row, const std::vector<const char*>& names,
+                const std::vector<const char*>& keys) const
     {
+        RowKit::CSQLite3Params params;
         std::string sql = "UPDATE " + table_ + " SET ";
         for (size_t i = 0; i < names.size(); ++i) {
             const RowColumn<Row>& column = find(names[i]);
@@ -79,7 +82,22 @@ public:
             sql += std::string(keyColumn.name) + " = ?";
             params.push_back(valueOf(row, keyColumn));
         }
-        return sql;
+        return db.execute(sql, params);
+    }
+
+    // Appends a row for each row that `sql` (a query of every column) selects with `params`; a
+    // failed query appends none.
+    bool select(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
+                std::vector<Row>& rows) const
+    {
+        RowKit::CSQLite3Recordset records;
+        const bool ran = db.execute(sql, params, records);
+        for (; !records.IsEOF(); records.Next()) {
+            Row row;
+            read(records, row);
+            rows.push_back(std::move(row));
+        }
+        return ran;
     }
 
     // Reads every column of the record set's current row into `row`, by column name.
@@ -96,26 +114,18 @@ public:
         }
     }
 
-    // Appends a row read from each remaining row of the record set.
-    void readAll(RowKit::CSQLite3Recordset& records, std::vector<Row>& rows) const
-    {
-        for (; !records.IsEOF(); records.Next()) {
-            Row row;
-            read(records, row);
-            rows.push_back(std::move(row));
-        }
-    }
-
 private:
-    std::string insertStatement(const char* verb, const Row& row, RowKit::CSQLite3Params& params) const
+    bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row) const
     {
+        RowKit::CSQLite3Params params;
         std::string names;
         for (const RowColumn<Row>& column : columns_) {
             names += names.empty() ? "" : ", ";
             names += column.name;
             params.push_back(valueOf(row, column));
         }
-        return verb + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")";
+        return db.execute(verb + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")",
+                          params);
     }
 
     static RowKit::CSQLite3Param valueOf(const Row& row, const RowColumn<Row>& column)

@@ -17,9 +17,7 @@ const RowColumnMap<TestRow> kColumns("Test", {{"Name", &TestRow::Name}});
 
 bool TestSession::insert(const std::string& text)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql = kColumns.insertOf(TestRow{text}, params);
-    return Keel::CSingleton<CDatabaseConn>::Instance().execute(sql, params);
+    return kColumns.insert(Keel::CSingleton<CDatabaseConn>::Instance(), TestRow{text});
 }
 
 }  // namespace visitorserver

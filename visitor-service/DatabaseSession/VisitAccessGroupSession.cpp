@@ -41,16 +41,12 @@ std::string firstText(const std::string& sql, const RowKit::CSQLite3Params& para
 
 bool VisitAccessGroupSession::insert(const VisitAccessGroupInfo& group)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql = kGroupColumns.insertOf(group, params);
-    return database().execute(sql, params);
+    return kGroupColumns.insert(database(), group);
 }
 
 void VisitAccessGroupSession::queryAll(std::vector<VisitAccessGroupInfo>& groups)
 {
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT * FROM VisitAccessGroup", records);
-    kGroupColumns.readAll(records, groups);
+    kGroupColumns.select(database(), "SELECT * FROM VisitAccessGroup", {}, groups);
 }
 
 bool VisitAccessGroupSession::queryByGuid(VisitAccessGroupInfo& group, const std::string& guid)
@@ -65,10 +61,8 @@ bool VisitAccessGroupSession::queryByGuid(VisitAccessGroupInfo& group, const std
 
 bool VisitAccessGroupSession::update(const VisitAccessGroupInfo& group)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql =
-        kGroupColumns.updateOf(group, {"GroupName", "DefaultGroup", "Description"}, {"AccessGroupGuid"}, params);
-    return database().execute(sql, params);
+    return kGroupColumns.update(database(), group, {"GroupName", "DefaultGroup", "Description"},
+                                {"AccessGroupGuid"});
 }
 
 bool VisitAccessGroupSession::remove(const std::string& guid)
@@ -96,19 +90,15 @@ std::string VisitAccessGroupSession::queryDefaultGroupGuid()
 
 bool VisitAccessGroupDoorSession::queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid)
 {
-    RowKit::CSQLite3Recordset records;
-    const bool ran = database().execute("SELECT * FROM VisitAccessGroupDoor WHERE AccessGroupGuid = ?", {guid}, records);
-    kDoorColumns.readAll(records, doors);
-    return ran;
+    return kDoorColumns.select(database(), "SELECT * FROM VisitAccessGroupDoor WHERE AccessGroupGuid = ?", {guid},
+                               doors);
 }
 
 bool VisitAccessGroupDoorSession::insertList(const std::vector<VisitAccessGroupDoorInfo>& doors)
 {
     return CDatabaseConn::runBatch([&] {
         for (const VisitAccessGroupDoorInfo& door : doors) {
-            RowKit::CSQLite3Params params;
-            const std::string sql = kDoorColumns.insertOf(door, params);
-            if (!database().execute(sql, params)) {
+            if (!kDoorColumns.insert(database(), door)) {
                 return false;
             }
         }
