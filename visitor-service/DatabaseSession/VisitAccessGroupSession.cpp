@@ -29,12 +29,12 @@ CDatabaseConn& database()
     return Keel::CSingleton<CDatabaseConn>::Instance();
 }
 
-// The first row's text in column 0 of what `sql` selects; "" when there is none.
-std::string firstText(const std::string& sql, const RowKit::CSQLite3Params& params)
+// The named column of the first row that `sql` selects; "" when there is none.
+std::string firstText(const char* column, const std::string& sql, const RowKit::CSQLite3Params& params)
 {
     RowKit::CSQLite3Recordset records;
     database().execute(sql, params, records);
-    return records.IsEOF() ? std::string() : records.GetString(0);
+    return records.IsEOF() ? std::string() : records.GetString(column);
 }
 
 }  // namespace
@@ -80,12 +80,12 @@ bool VisitAccessGroupSession::isNameUsed(const std::string& name, const std::str
 
 std::string VisitAccessGroupSession::queryName(const std::string& guid)
 {
-    return firstText("SELECT GroupName FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
+    return firstText("GroupName", "SELECT GroupName FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
 }
 
 std::string VisitAccessGroupSession::queryDefaultGroupGuid()
 {
-    return firstText("SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1", {});
+    return firstText("AccessGroupGuid", "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1", {});
 }
 
 bool VisitAccessGroupDoorSession::queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid)
