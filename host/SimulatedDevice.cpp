@@ -4,6 +4,7 @@
 
 #include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/JsonText.h"
+#include "host/HostRecords.h"
 #include "host/HostViews.h"
 #include "keel/Encrypt.h"
 
@@ -59,11 +60,6 @@ bool isCodeText(const std::string& text)
 {
     const Keel::Error::ErrorCode code = protocol::Str2ErrorCode(text);
     return protocol::ErrorCode2Str(code) == text;
-}
-
-cJSON* addText(cJSON* object, const char* key, const std::string& text)
-{
-    return cJSON_AddStringToObject(object, key, text.c_str());
 }
 
 }  // namespace
@@ -302,34 +298,34 @@ std::string CSimulatedDevice::applyFace(int32_t action, bool library, const std:
 
 std::string CSimulatedDevice::contents() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const protocol::JsonPtr root(cJSON_CreateObject());
-    addText(root.get(), "profile", profile_.name);
-    cJSON* persons = cJSON_AddArrayToObject(root.get(), "persons");
-    for (const auto& [employeeNo, person] : persons_) {
-        cJSON* item = cJSON_CreateObject();
-        addText(item, "employeeNo", employeeNo);
-        addText(item, "name", person.name);
-        addText(item, "doorRight", person.doorRight);
-        addText(item, "beginTime", person.beginTime);
-        addText(item, "endTime", person.endTime);
-        cJSON_AddItemToArray(persons, item);
+    DeviceContentsView view;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        view.profile = profile_.name;
+        for (const auto& [employeeNo, person] : persons_) {
+            DevicePersonView item;
+            item.employeeNo = employeeNo;
+            item.name = person.name;
+            item.doorRight = person.doorRight;
+            item.beginTime = person.beginTime;
+            item.endTime = person.endTime;
+            view.persons.push_back(item);
+        }
+        for (const auto& [cardNo, card] : cards_) {
+            DeviceCardView item;
+            item.cardNo = cardNo;
+            item.employeeNo = card.employeeNo;
+            item.name = card.name;
+            view.cards.push_back(item);
+        }
+        for (const auto& [owner, size] : faces_) {
+            DeviceFaceView item;
+            item.owner = owner;
+            item.bytes = static_cast<int64_t>(size);
+            view.faces.push_back(item);
+        }
     }
-    cJSON* cards = cJSON_AddArrayToObject(root.get(), "cards");
-    for (const auto& [cardNo, card] : cards_) {
-        cJSON* item = cJSON_CreateObject();
-        addText(item, "cardNo", cardNo);
-        addText(item, "employeeNo", card.employeeNo);
-        addText(item, "name", card.name);
-        cJSON_AddItemToArray(cards, item);
-    }
-    cJSON* faces = cJSON_AddArrayToObject(root.get(), "faces");
-    for (const auto& [owner, size] : faces_) {
-        cJSON* item = cJSON_CreateObject();
-        addText(item, "owner", owner);
-        cJSON_AddNumberToObject(item, "bytes", static_cast<double>(size));
-        cJSON_AddItemToArray(faces, item);
-    }
+    const protocol::JsonPtr root(view.ToJson());
     char* printed = cJSON_PrintUnformatted(root.get());
     const std::string text = printed != nullptr ? printed : "{}";
     cJSON_free(printed);

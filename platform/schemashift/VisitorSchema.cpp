@@ -31,7 +31,6 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "DownloadType INTEGER, UNIQUE (VisitorRecordID, DeviceGuid))",
         "CREATE TABLE VisitAccessGroup (AccessGroupGuid TEXT, GroupName TEXT, DefaultGroup INTEGER, "
         "Description TEXT)",
-        // Read by position: keep the column order.
         "CREATE TABLE VisitAccessGroupDoor (AccessGroupGuid TEXT, DeviceGuid TEXT, DoorGuid TEXT, DoorName TEXT, "
         "DoorNo INTEGER, ObjcetType INTEGER, DoorGroupGuid TEXT)",
         "CREATE TABLE BasicSetting (Name TEXT, Gender TEXT, Phone TEXT, VisitExpectTime TEXT, LeaveExpectTime TEXT, "

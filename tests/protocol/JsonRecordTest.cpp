@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -172,6 +174,26 @@ INSTANTIATE_TEST_SUITE_P(Engine, SampleCases, ::testing::ValuesIn(kSampleCases),
                              }
                              return n;
                          });
+
+// A 64-bit integer member: read and written beyond the 32-bit range, saturated at its own.
+struct Wide : protocol::IReturnData {
+    int64_t n = 0;
+    VS_JSON_RECORD(Wide, VS_FIELD("n", n))
+};
+
+TEST(Engine, WideIntegersPassThe32BitRange) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"n":5000000000})", R"({"n":5000000000})"},
+        {R"({"n":-5000000000.7})", R"({"n":-5000000000})"},
+        {R"({"n":true})", R"({"n":1})"},
+        {R"({"n":"7"})", R"({"n":0})"},
+    };
+    for (const auto& [input, output] : cases) {
+        EXPECT_EQ(print(parsed<Wide>(input)), output) << input;
+    }
+    EXPECT_EQ(parsed<Wide>(R"({"n":1e30})").n, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(parsed<Wide>(R"({"n":-1e30})").n, std::numeric_limits<int64_t>::min());
+}
 
 TEST(Engine, ReParseEmptiesListsKeepsOthersAndAccumulatesKeys) {
     Sample record = parsed<Sample>(R"({"s":"kept","ss":["a"],"rs":[{"id":"x"}],"nested":{"id":"n"}})");

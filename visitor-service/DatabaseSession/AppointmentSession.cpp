@@ -83,9 +83,7 @@ size_t randomIndex(size_t size)
 
 bool AppointmentSession::insert(const AppointmentInfo& row)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql = kColumns.insertOf(row, params);
-    return database().execute(sql, params);
+    return kColumns.insert(database(), row);
 }
 
 bool AppointmentSession::insertList(const std::vector<AppointmentInfo>& rows)
@@ -97,17 +95,13 @@ bool AppointmentSession::insertList(const std::vector<AppointmentInfo>& rows)
 
 void AppointmentSession::queryAll(std::vector<AppointmentInfo>& rows)
 {
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM Appointment", records);
-    kColumns.readAll(records, rows);
+    kColumns.select(database(), "SELECT* FROM Appointment", {}, rows);
 }
 
 void AppointmentSession::queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
 {
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM Appointment LIMIT ?, ?",
-                       {pageOffset(page.pageNo, page.pageSize), boundedPageSize(page.pageSize)}, records);
-    kColumns.readAll(records, rows);
+    kColumns.select(database(), "SELECT* FROM Appointment LIMIT ?, ?",
+                    {pageOffset(page.pageNo, page.pageSize), boundedPageSize(page.pageSize)}, rows);
 }
 
 int32_t AppointmentSession::queryCount()
@@ -126,15 +120,12 @@ void AppointmentSession::queryAllAuthCode(std::vector<int32_t>& codes)
 
 bool AppointmentSession::update(const AppointmentInfo& row)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql = kColumns.updateOf(row,
-                                              {"Name", "Gender", "Phone", "VisitExpectTime", "LeaveExpectTime",
-                                               "AccessPointGroupID", "VisitReasonID", "VisitReason", "ReceptionistID",
-                                               "AccompanyingPersonnelNumber", "IdentityType", "IdentityCode",
-                                               "PlateCode", "Company", "Address", "Belongings", "Remark",
-                                               "ReceptionistName", "ReceptionistDepartment"},
-                                              "AppointmentID", params);
-    return database().execute(sql, params);
+    return kColumns.update(database(), row,
+                           {"Name", "Gender", "Phone", "VisitExpectTime", "LeaveExpectTime", "AccessPointGroupID",
+                            "VisitReasonID", "VisitReason", "ReceptionistID", "AccompanyingPersonnelNumber",
+                            "IdentityType", "IdentityCode", "PlateCode", "Company", "Address", "Belongings", "Remark",
+                            "ReceptionistName", "ReceptionistDepartment"},
+                           {"AppointmentID"});
 }
 
 bool AppointmentSession::removeList(const std::vector<std::string>& appointmentIds)

@@ -1,22 +1,43 @@
 #include "DatabaseSession/BasicSettingSession.h"
 
 #include "DatabaseSession/DatabaseConn.h"
-#include "JSONStruct/StringConvert.h"
+#include "DatabaseSession/RowColumns.h"
 
 namespace visitorserver {
 
 namespace {
 
+// The settings row in the order of the table; each number list is one text of the numbers
+// joined with ",".
+const RowColumnMap<BasicSettingInfo> kSettingColumns("BasicSetting", {
+    {"Name", &BasicSettingInfo::Name},
+    {"Gender", &BasicSettingInfo::Gender},
+    {"Phone", &BasicSettingInfo::Phone},
+    {"VisitExpectTime", &BasicSettingInfo::VisitExpectTime},
+    {"LeaveExpectTime", &BasicSettingInfo::LeaveExpectTime},
+    {"VisitReason", &BasicSettingInfo::VisitReason},
+    {"Receptionist", &BasicSettingInfo::Receptionist},
+    {"Organization", &BasicSettingInfo::Organization},
+    {"AccessPointGroup", &BasicSettingInfo::AccessPointGroup},
+    {"AccompanyingPersonnelNumber", &BasicSettingInfo::AccompanyingPersonnelNumber},
+    {"IdentityType", &BasicSettingInfo::IdentityType},
+    {"IdentityCode", &BasicSettingInfo::IdentityCode},
+    {"PlateCode", &BasicSettingInfo::PlateCode},
+    {"Company", &BasicSettingInfo::Company},
+    {"Belongs", &BasicSettingInfo::Belongs},
+    {"Remark", &BasicSettingInfo::Remark},
+    {"Address", &BasicSettingInfo::Address},
+    {"AppointmentDay", &BasicSettingInfo::AppointmentDay},
+});
+
+const RowColumnMap<VisitReasonInfo> kReasonColumns("VisitReason", {
+    {"VisitReasonID", &VisitReasonInfo::VisitReasonID},
+    {"Name", &VisitReasonInfo::Name},
+});
+
 CDatabaseConn& database()
 {
     return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
-std::string joined(const std::vector<int32_t>& values)
-{
-    std::string text;
-    joinIntList(text, values, ',');
-    return text;
 }
 
 }  // namespace
@@ -24,19 +45,7 @@ std::string joined(const std::vector<int32_t>& values)
 bool BasicSettingSession::save(const BasicSettingInfo& setting)
 {
     return CDatabaseConn::runBatch([&] {
-        return database().execute("DELETE FROM BasicSetting") &&
-               database().execute(
-                   "INSERT INTO BasicSetting (Name, Gender, Phone, VisitExpectTime, LeaveExpectTime, VisitReason, "
-                   "Receptionist, Organization, AccessPointGroup, AccompanyingPersonnelNumber, IdentityType, "
-                   "IdentityCode, PlateCode, Company, Belongs, Remark, Address, AppointmentDay) VALUES (?, ?, ?, ?, ?, "
-                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {joined(setting.Name), joined(setting.Gender), joined(setting.Phone),
-                    joined(setting.VisitExpectTime), joined(setting.LeaveExpectTime), joined(setting.VisitReason),
-                    joined(setting.Receptionist), joined(setting.Organization), joined(setting.AccessPointGroup),
-                    joined(setting.AccompanyingPersonnelNumber), joined(setting.IdentityType),
-                    joined(setting.IdentityCode), joined(setting.PlateCode), joined(setting.Company),
-                    joined(setting.Belongs), joined(setting.Remark), joined(setting.Address),
-                    setting.AppointmentDay}) &&
+        return database().execute("DELETE FROM BasicSetting") && kSettingColumns.insert(database(), setting) &&
                VisitReasonSession::replaceAll(setting.visitReasons);
     });
 }
@@ -48,19 +57,7 @@ void BasicSettingSession::query(BasicSettingInfo& setting)
     if (records.IsEOF()) {
         return;
     }
-    // Positions 0 to 15 in the table's column order; Address by its name.
-    std::vector<int32_t>* const byPosition[] = {
-        &setting.Name, &setting.Gender, &setting.Phone, &setting.VisitExpectTime, &setting.LeaveExpectTime,
-        &setting.VisitReason, &setting.Receptionist, &setting.Organization, &setting.AccessPointGroup,
-        &setting.AccompanyingPersonnelNumber, &setting.IdentityType, &setting.IdentityCode, &setting.PlateCode,
-        &setting.Company, &setting.Belongs, &setting.Remark,
-    };
-    int position = 0;
-    for (std::vector<int32_t>* list : byPosition) {
-        splitIntList(*list, records.GetString(position++), ',');
-    }
-    setting.AppointmentDay = records.GetInt(17);
-    splitIntList(setting.Address, records.GetString("Address"), ',');
+    kSettingColumns.read(records, setting);
     VisitReasonSession::queryAll(setting.visitReasons);
 }
 
@@ -71,8 +68,7 @@ bool VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
             return false;
         }
         for (const VisitReasonInfo& reason : reasons) {
-            if (!database().execute("INSERT OR REPLACE INTO VisitReason (VisitReasonID, Name) VALUES (?, ?)",
-                                    {reason.VisitReasonID, reason.Name})) {
+            if (!kReasonColumns.replace(database(), reason)) {
                 return false;
             }
         }
@@ -82,14 +78,7 @@ bool VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
 
 void VisitReasonSession::queryAll(std::vector<VisitReasonInfo>& reasons)
 {
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM VisitReason", records);
-    for (; !records.IsEOF(); records.Next()) {
-        VisitReasonInfo reason;
-        reason.VisitReasonID = records.GetString(0);
-        reason.Name = records.GetString(1);
-        reasons.push_back(reason);
-    }
+    kReasonColumns.select(database(), "SELECT* FROM VisitReason", {}, reasons);
 }
 
 std::string VisitReasonSession::queryName(const std::string& visitReasonId)

@@ -1,41 +1,31 @@
 #include "DatabaseSession/FailStatusRecordSession.h"
 
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
 
 namespace {
 
+const RowColumnMap<FailStatusRecordInfo> kColumns("FailStatusRecord", {
+    {"VisitorRecordID", &FailStatusRecordInfo::VisitorRecordID},
+    {"DeviceGuid", &FailStatusRecordInfo::DeviceGuid},
+    {"FailType", &FailStatusRecordInfo::FailType},
+    {"ErrorCode", &FailStatusRecordInfo::ErrorCode},
+    {"DownloadType", &FailStatusRecordInfo::DownloadType},
+});
+
 CDatabaseConn& database()
 {
     return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
-// Appends the rows that `sql` selects with `params`, each column read by its name.
-void appendRows(std::vector<FailStatusRecordInfo>& rows, const std::string& sql, const RowKit::CSQLite3Params& params)
-{
-    RowKit::CSQLite3Recordset records;
-    database().execute(sql, params, records);
-    for (; !records.IsEOF(); records.Next()) {
-        FailStatusRecordInfo row;
-        row.VisitorRecordID = records.GetString("VisitorRecordID");
-        row.DeviceGuid = records.GetString("DeviceGuid");
-        row.FailType = records.GetInt("FailType");
-        row.ErrorCode = records.GetString("ErrorCode");
-        row.DownloadType = records.GetInt("DownloadType");
-        rows.push_back(row);
-    }
 }
 
 }  // namespace
 
 bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 {
-    const bool stored = database().execute(
-        "INSERT OR REPLACE INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, DownloadType) "
-        "VALUES (?, ?, ?, ?, ?)",
-        {row.VisitorRecordID, row.DeviceGuid, row.FailType, row.ErrorCode, row.DownloadType});
+    const bool stored = kColumns.replace(database(), row);
     LOG_INFO("insert FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s],ErrorCode:[%s],FailType:[%d],"
              "DownloadType:[%d]",
              row.DeviceGuid.c_str(), row.VisitorRecordID.c_str(), row.ErrorCode.c_str(), row.FailType,
@@ -45,14 +35,12 @@ bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 
 bool FailStatusRecordSession::update(const FailStatusRecordInfo& row)
 {
-    return database().execute("UPDATE FailStatusRecord SET FailType = ?, ErrorCode = ? WHERE VisitorRecordID = ? AND "
-                       "DeviceGuid = ?",
-                       {row.FailType, row.ErrorCode, row.VisitorRecordID, row.DeviceGuid});
+    return kColumns.update(database(), row, {"FailType", "ErrorCode"}, {"VisitorRecordID", "DeviceGuid"});
 }
 
 void FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId)
 {
-    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId});
+    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId}, rows);
 }
 
 int32_t FailStatusRecordSession::queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid)
@@ -75,15 +63,15 @@ bool FailStatusRecordSession::removeResult(const std::string& visitorRecordId, c
 void FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                                             int32_t downloadType)
 {
-    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
-               {deviceGuid, downloadType});
+    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
+                    {deviceGuid, downloadType}, rows);
 }
 
 void FailStatusRecordSession::queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows,
                                                    const std::string& visitorRecordId, int32_t downloadType)
 {
-    appendRows(rows, "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
-               {visitorRecordId, downloadType});
+    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
+                    {visitorRecordId, downloadType}, rows);
 }
 
 }  // namespace visitorserver

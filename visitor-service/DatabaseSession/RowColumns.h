@@ -1,15 +1,19 @@
 #pragma once
 // Column maps of the visitor tables: one entry per column naming the row field that carries it,
 // so that a statement's column list, its bound values and the reading of its rows come from one
-// list. Internal to the table sessions.
+// list, and the statements that write or read whole rows run through it. Internal to the table
+// sessions.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "DatabaseSession/DatabaseConn.h"
+#include "JSONStruct/StringConvert.h"
 #include "rowkit/SQLite3Conn.h"
 
 namespace visitorserver {
@@ -24,15 +28,20 @@ inline std::string sqlPlaceholders(size_t count)
     return marks;
 }
 
-// One column of a table and the field of Row that carries it: a text or a number.
+// One column of a table and the field of Row that carries it: a text, a number, or a list of
+// numbers stored as one text, joined with ",".
 template <typename Row>
 struct RowColumn {
     RowColumn(const char* columnName, std::string Row::*textField) : name(columnName), text(textField) {}
     RowColumn(const char* columnName, int32_t Row::*numberField) : name(columnName), number(numberField) {}
+    RowColumn(const char* columnName, std::vector<int32_t> Row::*numbersField) : name(columnName), numbers(numbersField)
+    {
+    }
 
     const char* name;
     std::string Row::*text = nullptr;
     int32_t Row::*number = nullptr;
+    std::vector<int32_t> Row::*numbers = nullptr;
 };
 
 template <typename Row>
@@ -41,23 +50,25 @@ public:
     // The table's columns in the order its insert names them.
     RowColumnMap(const char* table, std::initializer_list<RowColumn<Row>> columns) : table_(table), columns_(columns) {}
 
-    // "INSERT INTO <table> (<every column>) VALUES (?, ...)" and the row's values in that order.
-    std::string insertOf(const Row& row, RowKit::CSQLite3Params& params) const
+    // The statements below run on `db` with the row's values bound, never in the text; each gives
+    // true when its statement ran (the connection has logged a failed one).
+
+    // "INSERT INTO <table> (<every column>) VALUES (?, ...)".
+    bool insert(CDatabaseConn& db, const Row& row) const { return insertStatement(db, "INSERT INTO ", row); }
+
+    // The same as "INSERT OR REPLACE INTO ...": the row replaces a stored row that has the same
+    // values in a unique column set.
+    bool replace(CDatabaseConn& db, const Row& row) const
     {
-        std::string names;
-        for (const RowColumn<Row>& column : columns_) {
-            names += names.empty() ? "" : ", ";
-            names += column.name;
-            params.push_back(valueOf(row, column));
-        }
-        return "INSERT INTO " + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")";
+        return insertStatement(db, "INSERT OR REPLACE INTO ", row);
     }
 
-    // "UPDATE <table> SET <a> = ?, <b> = ? WHERE <key> = ?" for the named columns, with the
-    // row's values of those columns and of the key appended to params.
-    std::string updateOf(const Row& row, const std::vector<const char*>& names, const char* key,
-                         RowKit::CSQLite3Params& params) const
+    // "UPDATE <table> SET <a> = ?, <b> = ? WHERE <key> = ? AND <key2> = ?" for the named columns
+    // and keys, bound to the row's values of those columns and then of the keys.
+    bool update(CDatabaseConn& db, const Row& row, const std::vector<const char*>& names,
+                const std::vector<const char*>& keys) const
     {
+        RowKit::CSQLite3Params params;
         std::string sql = "UPDATE " + table_ + " SET ";
         for (size_t i = 0; i < names.size(); ++i) {
             const RowColumn<Row>& column = find(names[i]);
@@ -65,9 +76,28 @@ public:
             sql += std::string(column.name) + " = ?";
             params.push_back(valueOf(row, column));
         }
-        const RowColumn<Row>& keyColumn = find(key);
-        params.push_back(valueOf(row, keyColumn));
-        return sql + " WHERE " + keyColumn.name + " = ?";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const RowColumn<Row>& keyColumn = find(keys[i]);
+            sql += i == 0 ? " WHERE " : " AND ";
+            sql += std::string(keyColumn.name) + " = ?";
+            params.push_back(valueOf(row, keyColumn));
+        }
+        return db.execute(sql, params);
+    }
+
+    // Appends a row for each row that `sql` (a query of every column) selects with `params`; a
+    // failed query appends none.
+    bool select(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
+                std::vector<Row>& rows) const
+    {
+        RowKit::CSQLite3Recordset records;
+        const bool ran = db.execute(sql, params, records);
+        for (; !records.IsEOF(); records.Next()) {
+            Row row;
+            read(records, row);
+            rows.push_back(std::move(row));
+        }
+        return ran;
     }
 
     // Reads every column of the record set's current row into `row`, by column name.
@@ -76,29 +106,39 @@ public:
         for (const RowColumn<Row>& column : columns_) {
             if (column.text != nullptr) {
                 row.*column.text = records.GetString(column.name);
-            } else {
+            } else if (column.number != nullptr) {
                 row.*column.number = records.GetInt(column.name);
+            } else {
+                splitIntList(row.*column.numbers, records.GetString(column.name), ',');
             }
         }
     }
 
-    // Appends a row read from each remaining row of the record set.
-    void readAll(RowKit::CSQLite3Recordset& records, std::vector<Row>& rows) const
+private:
+    bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row) const
     {
-        for (; !records.IsEOF(); records.Next()) {
-            Row row;
-            read(records, row);
-            rows.push_back(std::move(row));
+        RowKit::CSQLite3Params params;
+        std::string names;
+        for (const RowColumn<Row>& column : columns_) {
+            names += names.empty() ? "" : ", ";
+            names += column.name;
+            params.push_back(valueOf(row, column));
         }
+        return db.execute(verb + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")",
+                          params);
     }
 
-private:
     static RowKit::CSQLite3Param valueOf(const Row& row, const RowColumn<Row>& column)
     {
         if (column.text != nullptr) {
             return RowKit::CSQLite3Param(row.*column.text);
         }
-        return RowKit::CSQLite3Param(row.*column.number);
+        if (column.number != nullptr) {
+            return RowKit::CSQLite3Param(row.*column.number);
+        }
+        std::string joined;
+        joinIntList(joined, row.*column.numbers, ',');
+        return RowKit::CSQLite3Param(std::move(joined));
     }
 
     const RowColumn<Row>& find(const char* name) const

@@ -1,12 +1,23 @@
 #include "DatabaseSession/TestSession.h"
 
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
 
 namespace visitorserver {
 
+namespace {
+
+struct TestRow {
+    std::string Name;
+};
+
+const RowColumnMap<TestRow> kColumns("Test", {{"Name", &TestRow::Name}});
+
+}  // namespace
+
 bool TestSession::insert(const std::string& text)
 {
-    return Keel::CSingleton<CDatabaseConn>::Instance().execute("INSERT INTO Test (Name) VALUES (?)", {text});
+    return kColumns.insert(Keel::CSingleton<CDatabaseConn>::Instance(), TestRow{text});
 }
 
 }  // namespace visitorserver

@@ -82,13 +82,6 @@ CDatabaseConn& database()
     return Keel::CSingleton<CDatabaseConn>::Instance();
 }
 
-void queryRows(std::vector<Info>& rows, const std::string& sql, const RowKit::CSQLite3Params& params)
-{
-    RowKit::CSQLite3Recordset records;
-    database().execute(sql, params, records);
-    kColumns.readAll(records, rows);
-}
-
 // The named column of the first row that the query returns; empty when there is none.
 std::string queryText(const std::string& column, const std::string& sql, const RowKit::CSQLite3Params& params)
 {
@@ -153,9 +146,7 @@ std::string pageFilter(const VisitorRecordCondition& condition, RowKit::CSQLite3
 
 bool runUpdate(const Info& row, const std::vector<const char*>& columns, const char* key)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql = kColumns.updateOf(row, columns, key, params);
-    return database().execute(sql, params);
+    return kColumns.update(database(), row, columns, {key});
 }
 
 constexpr int64_t kFirstCardNo = 1000000000;
@@ -176,9 +167,7 @@ std::string smallestFree(const std::vector<int32_t>& taken, int64_t first)
 
 bool VisitorRecordSession::insert(const VisitorRecordInfo& row)
 {
-    RowKit::CSQLite3Params params;
-    const std::string sql = kColumns.insertOf(row, params);
-    return database().execute(sql, params);
+    return kColumns.insert(database(), row);
 }
 
 bool VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
@@ -199,8 +188,10 @@ void VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& 
 
 bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
 {
-    return database().execute("UPDATE VisitorRecord SET DownloadResult = ? WHERE VisitorRecordID = ?",
-                       {result, visitorRecordId});
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.DownloadResult = result;
+    return runUpdate(row, {"DownloadResult"}, "VisitorRecordID");
 }
 
 void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::string& time)
@@ -217,16 +208,21 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
 bool VisitorRecordSession::updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                                 const std::string& time)
 {
-    return database().execute("UPDATE VisitorRecord SET RegisterStatus = ?, UpdateTime = ?, LeaveTime = ? "
-                       "WHERE VisitorRecordID = ?",
-                       {status, time, time, visitorRecordId});
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.RegisterStatus = status;
+    row.UpdateTime = time;
+    row.LeaveTime = time;
+    return runUpdate(row, {"RegisterStatus", "UpdateTime", "LeaveTime"}, "VisitorRecordID");
 }
 
 bool VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecordId,
                                                  const std::string& accessGroupGuid)
 {
-    return database().execute("UPDATE VisitorRecord SET AccessGroupGuid = ? WHERE VisitorRecordID = ?",
-                       {accessGroupGuid, visitorRecordId});
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.AccessGroupGuid = accessGroupGuid;
+    return runUpdate(row, {"AccessGroupGuid"}, "VisitorRecordID");
 }
 
 bool VisitorRecordSession::isAccessGroupUsed(const std::string& accessGroupGuid)
@@ -246,7 +242,7 @@ std::string VisitorRecordSession::queryIdByAuthCode(const std::string& authCode,
 
 void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
 {
-    queryRows(rows, "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode});
+    kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode}, rows);
 }
 
 void VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
@@ -255,7 +251,7 @@ void VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const
     const std::string where = pageFilter(condition, params);
     params.push_back(pageOffset(condition.pageNo, condition.pageSize));
     params.push_back(boundedPageSize(condition.pageSize));
-    queryRows(rows, "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params);
+    kColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
 }
 
 int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition)
@@ -299,7 +295,7 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
         where.add("UpdateTime <= ?");
         params.push_back(condition.endTime);
     }
-    queryRows(rows, "SELECT* FROM VisitorRecord" + where.text(), params);
+    kColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
 }
 
 bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)
@@ -329,7 +325,7 @@ std::string VisitorRecordSession::queryIdByUuid(const std::string& uuid)
 
 void VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
 {
-    queryRows(rows, "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {});
+    kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
 }
 
 void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)

@@ -13,8 +13,9 @@
 //   };
 //
 // Member kinds follow from the member's type: std::string (string), int32_t (integer),
-// bool (flag), std::vector<std::string>, std::vector<int32_t>, std::vector<Record> and a nested
-// Record (any type derived from IJSONStruct). Another default is a default member initialiser.
+// int64_t (integer of 64 bits, e.g. a counter that may pass the 32-bit range), bool (flag),
+// std::vector<std::string>, std::vector<int32_t>, std::vector<Record> and a nested Record (any
+// type derived from IJSONStruct). Another default is a default member initialiser.
 //
 // Member options:
 //   .notEmpty()    written only when the string or list is not empty (tested before the filter)
@@ -153,22 +154,25 @@ inline const cJSON* findMember(const cJSON* node, const char* key) {
     return nullptr;
 }
 
-// cJSON's integer reading of a node: numbers truncated toward zero and saturated at the 32-bit
-// range, true is 1, everything else 0.
-inline int32_t readInt(const cJSON* value) {
+// cJSON's integer reading of a node: numbers truncated toward zero and saturated at the range of
+// I (32 or 64 bits), true is 1, everything else 0.
+template <class I>
+I readInteger(const cJSON* value) {
     if (cJSON_IsNumber(value)) {
         const double d = value->valuedouble;
         if (std::isnan(d)) return 0;
-        if (d >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-            return std::numeric_limits<int32_t>::max();
+        if (d >= static_cast<double>(std::numeric_limits<I>::max())) {
+            return std::numeric_limits<I>::max();
         }
-        if (d <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-            return std::numeric_limits<int32_t>::min();
+        if (d <= static_cast<double>(std::numeric_limits<I>::min())) {
+            return std::numeric_limits<I>::min();
         }
-        return static_cast<int32_t>(d);
+        return static_cast<I>(d);
     }
     return cJSON_IsTrue(value) ? 1 : 0;
 }
+
+inline int32_t readInt(const cJSON* value) { return readInteger<int32_t>(value); }
 
 inline std::string readString(const cJSON* value) {
     if (cJSON_IsString(value) && value->valuestring != nullptr) {
@@ -190,6 +194,8 @@ void readValue(T& out, const cJSON* value) {
         out = readInt(value) == 1;
     } else if constexpr (std::is_same_v<T, int32_t>) {
         out = readInt(value);
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        out = readInteger<int64_t>(value);
     } else if constexpr (IsVector<T>::value) {
         using E = typename T::value_type;
         for (const cJSON* child = firstElement(value); child != nullptr; child = child->next) {
@@ -266,7 +272,7 @@ cJSON* makeValue(const T& value) {
         return cJSON_CreateString(value.c_str());
     } else if constexpr (std::is_same_v<T, bool>) {
         return cJSON_CreateBool(value);
-    } else if constexpr (std::is_same_v<T, int32_t>) {
+    } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
         return cJSON_CreateNumber(static_cast<double>(value));
     } else if constexpr (IsVector<T>::value) {
         cJSON* array = cJSON_CreateArray();
