@@ -14,8 +14,14 @@ public:
     ~Ticker() override { EndThread(); }
 
     std::atomic<int> ticks{0};
+    std::atomic<int> ticksAtBodyEnd{-1};  // the count when the thread body last returned
 
 protected:
+    void threadProc() override
+    {
+        CSingleBaseThread::threadProc();
+        ticksAtBodyEnd = ticks.load();
+    }
     bool tick() override
     {
         const int n = ++ticks;
@@ -56,9 +62,9 @@ TEST(SingleBaseThreadConcurrency, TicksUntilEndThreadAndNotAfter)
     ASSERT_TRUE(probe::waitUntil([&] { return ticker.ticks >= 3; }));
     ticker.EndThread();
     EXPECT_FALSE(ticker.IsRunning());
-    const int ticks = ticker.ticks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ticker.ticks, ticks);
+    // The body has returned before EndThread did, and no tick came after it returned.
+    EXPECT_GE(ticker.ticksAtBodyEnd, 3);
+    EXPECT_EQ(ticker.ticks, ticker.ticksAtBodyEnd);
 }
 
 TEST(SingleBaseThreadConcurrency, EndThreadCutsTheTickPauseShort)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commonmethod/ScratchFolder.h"
+#include "keel/ThreadProbe.h"
 
 namespace {
 
@@ -396,6 +397,7 @@ TEST_F(SQLite3ConnConcurrency, AnotherThreadCannotEndABatchItDidNotBegin)
         conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'b')");  // waits for the commit below
         otherRan = true;
     });
+    EXPECT_TRUE(probe::waitUntil([&] { return conn.Waiting() == 1; })) << "the other thread never queued up";
     CSQLite3Recordset records;
     conn.Execute("SELECT COUNT(*) FROM T", records);
     EXPECT_EQ(records.GetInt(0), 1);

@@ -22,6 +22,7 @@
 #include "JSONStruct/RegistrationRecords.h"
 #include "commonmethod/ScratchFolder.h"
 #include "keel/LogCapture.h"
+#include "keel/ThreadProbe.h"
 #include "rowkit/SQLite3Conn.h"
 #include "visitorroutes/RecordingHandlers.h"
 #include "visitorservice/VisitorDatabase.h"
@@ -302,9 +303,12 @@ TEST_F(LpcCmdConfigFiles, ExportWaitsForAnOpenBatchAndCopiesItWhole)
     });
     batchOpen.get_future().wait();
     auto exported = std::async(std::launch::async, [&] { return exportTo(folder()); });
-    // Room for an export that does not wait to copy the half-written file; one that waits for the
-    // connection cannot end before the commit.
-    exported.wait_for(std::chrono::milliseconds(100));
+    // The commit comes once the export queues up for the connection, or once an export that does
+    // not wait has copied the half-written file.
+    const CDatabaseConn& database = Keel::CSingleton<CDatabaseConn>::Instance();
+    EXPECT_TRUE(probe::waitUntil([&] {
+        return database.Waiting() > 0 || exported.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
     commitNow.set_value();
     writer.join();
     const Envelope envelope = exported.get();
