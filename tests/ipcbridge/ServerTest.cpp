@@ -406,24 +406,10 @@ TEST_F(IpcServerConcurrency, NoThreadForTheServerOrTheClientFailsCleanlyAndLater
     ExpectChildSucceeds([] { return ConnectWhileNoThreadCanStart(); });
 }
 
-// Polls `done` until it holds; false after the test kit's patience.
-template <class Done>
-bool WaitUntil(Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + ipctest::kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// Waits until `capture` holds `n` lines of `text` at Warn; false after the test kit's patience.
+// Waits until `capture` holds `n` lines of `text` at Warn; false after the patience.
 bool WaitForWarnings(const Keel::LogCapture& capture, const std::string& text, size_t n)
 {
-    return WaitUntil([&] { return capture.count(Keel::LogLevel::Warn, text) >= n; });
+    return support::eventually([&] { return capture.count(Keel::LogLevel::Warn, text) >= n; });
 }
 
 // Run in a child process, whose file limit it lowers: while no file can be opened the server keeps
@@ -468,7 +454,7 @@ int ServeWhileNoFileCanOpen(const std::string& dir)
     } else {
         // Each try reads the clock once: wait for a few more tries.
         const int64_t triesSoFar = clock.reads();
-        if (!WaitUntil([&] { return clock.reads() >= triesSoFar + 3; })) {
+        if (!support::eventually([&] { return clock.reads() >= triesSoFar + 3; })) {
             step = 8;
         } else if (capture.count(Keel::LogLevel::Warn, warning) != 1) {
             step = 5;

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "keel/ThreadProbe.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST(SingleBaseThreadConcurrency, TicksUntilEndThreadAndNotAfter)
     Ticker ticker;
     ASSERT_TRUE(ticker.BeginThread(1));
     EXPECT_FALSE(ticker.BeginThread(1));
-    ASSERT_TRUE(probe::waitUntil([&] { return ticker.ticks >= 3; }));
+    ASSERT_TRUE(support::eventually([&] { return ticker.ticks >= 3; }));
     ticker.EndThread();
     EXPECT_FALSE(ticker.IsRunning());
     // The body has returned before EndThread did, and no tick came after it returned.
@@ -71,7 +71,7 @@ TEST(SingleBaseThreadConcurrency, EndThreadCutsTheTickPauseShort)
 {
     Ticker ticker;
     ASSERT_TRUE(ticker.BeginThread(3600 * 1000));
-    ASSERT_TRUE(probe::waitUntil([&] { return ticker.ticks == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return ticker.ticks == 1; }));
     ticker.EndThread();  // would wait an hour if the pause were not cut short
     EXPECT_EQ(ticker.ticks, 1);
 }
@@ -80,10 +80,10 @@ TEST(SingleBaseThreadConcurrency, ATickAnsweringFalseEndsTheThreadWhichCanBeginA
 {
     Ticker ticker(2);
     ASSERT_TRUE(ticker.BeginThread(1));
-    ASSERT_TRUE(probe::waitUntil([&] { return !ticker.IsRunning(); }));
+    ASSERT_TRUE(support::eventually([&] { return !ticker.IsRunning(); }));
     EXPECT_EQ(ticker.ticks, 2);
     ASSERT_TRUE(ticker.BeginThread(1));
-    ASSERT_TRUE(probe::waitUntil([&] { return !ticker.IsRunning(); }));
+    ASSERT_TRUE(support::eventually([&] { return !ticker.IsRunning(); }));
     EXPECT_EQ(ticker.ticks, 3);
 }
 
@@ -91,7 +91,7 @@ TEST(SingleBaseThreadConcurrency, EndThreadWaitsForAThreadBodyOfItsOwn)
 {
     OwnLoop loop;
     ASSERT_TRUE(loop.BeginThread(10));
-    ASSERT_TRUE(probe::waitUntil([&] { return loop.rounds > 0; }));
+    ASSERT_TRUE(support::eventually([&] { return loop.rounds > 0; }));
     loop.stop = true;
     loop.EndThread();
     EXPECT_FALSE(loop.IsRunning());

@@ -86,7 +86,7 @@ void drain(Keel::CMessageLoopWorkThread& loop)
 {
     std::atomic<bool> drained{false};
     loop.PostTask(new Marker(drained));
-    ASSERT_TRUE(probe::waitUntil([&] { return drained.load(); }));
+    ASSERT_TRUE(support::eventually([&] { return drained.load(); }));
 }
 
 TEST(WeakReferenceConcurrency, QueuedCallsOfADestroyedObjectDoNothing)

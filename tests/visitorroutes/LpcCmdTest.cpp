@@ -20,9 +20,9 @@
 #include "DatabaseSession/TestSession.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/RegistrationRecords.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "keel/LogCapture.h"
-#include "keel/ThreadProbe.h"
+#include "support/Patience.h"
 #include "rowkit/SQLite3Conn.h"
 #include "visitorroutes/RecordingHandlers.h"
 #include "visitorservice/VisitorDatabase.h"
@@ -34,6 +34,8 @@ using Keel::LogLevel;
 using visitorserver::CDatabaseConn;
 using visitorserver::CLpcCmd;
 using visitorserver::TestSession;
+using support::readFile;
+using support::writeFile;
 
 typedef void (CLpcCmd::*Operation)();
 
@@ -93,17 +95,6 @@ std::string requestBody(const std::string& method, const std::string& path)
     cJSON_free(printed);
     cJSON_Delete(root);
     return text;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 // ---- getPermCode ---------------------------------------------------------------------------
@@ -273,7 +264,7 @@ protected:
     }
 
     std::string importPath;
-    scratch::Folder folder;
+    support::Folder folder;
 };
 
 TEST_F(LpcCmdConfigFiles, ExportCopiesTheDatabaseIntoTheComponentFolder)
@@ -306,7 +297,7 @@ TEST_F(LpcCmdConfigFiles, ExportWaitsForAnOpenBatchAndCopiesItWhole)
     // The commit comes once the export queues up for the connection, or once an export that does
     // not wait has copied the half-written file.
     const CDatabaseConn& database = Keel::CSingleton<CDatabaseConn>::Instance();
-    EXPECT_TRUE(probe::waitUntil([&] {
+    EXPECT_TRUE(support::eventually([&] {
         return database.Waiting() > 0 || exported.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }));
     commitNow.set_value();

@@ -16,7 +16,7 @@
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
 #include "keel/LogCapture.h"
-#include "keel/ThreadProbe.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string infoLines(const Keel::LogCapture& capture)
 // Returns once `capture` holds the Info line `message`, or (a failure) after the tests' patience.
 void awaitLine(const Keel::LogCapture& capture, const std::string& message)
 {
-    EXPECT_TRUE(probe::waitUntil([&] { return capture.has(LogLevel::Info, message); })) << message;
+    EXPECT_TRUE(support::eventually([&] { return capture.has(LogLevel::Info, message); })) << message;
 }
 
 TEST(ExitLatchTest, WakeupBeforeTheWaitEndsItAtOnce)

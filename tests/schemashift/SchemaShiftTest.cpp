@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "rowkit/SQLite3Conn.h"
 #include "schemashift/DBCheckImplHelper.h"
 #include "schemashift/SchemaSteps.h"
@@ -53,7 +53,7 @@ protected:
         return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params);
     }
 
-    scratch::Folder folder_;
+    support::Folder folder_;
 };
 
 TEST_F(SchemaShiftTest, CheckCreatesTheVisitorDatabaseAtTheNewestVersionAndAgainChangesNothing)
@@ -62,7 +62,7 @@ TEST_F(SchemaShiftTest, CheckCreatesTheVisitorDatabaseAtTheNewestVersionAndAgain
     ASSERT_TRUE(check(msg)) << msg;
     EXPECT_EQ(msg, "");
     const std::string file = dbPath() + "VisitorManagement";
-    EXPECT_EQ(scratch::permissions(file), 0600u);
+    EXPECT_EQ(support::permissions(file), 0600u);
 
     const int newest = static_cast<int>(SchemaShift::findSchema("VisitorManagement")->size());
     {
