@@ -152,4 +152,30 @@ TEST_F(SchemaShiftTest, CheckFailsWithAMessageNamingTheCause)
     }
 }
 
+TEST_F(SchemaShiftTest, CheckOnTheCallersConnectionUpgradesThatConnectionAndFailsWhenItIsNotOpen)
+{
+    SchemaShift::DBCheckImplHelperParams params;
+    params.dbPath = dbPath();
+    params.importPath = folder_("/UserData/Backup/Import/");
+    params.dbNames = {"VisitorManagement"};
+    const int newest = static_cast<int>(SchemaShift::findSchema("VisitorManagement")->size());
+
+    CSQLite3Conn kept;
+    std::vector<std::string> asked;
+    std::string msg = "left over";
+    ASSERT_TRUE(SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params, [&](const std::string& name) -> CSQLite3Conn& {
+        asked.push_back(name);
+        kept.Open(dbPath() + name, true, std::string());
+        return kept;
+    })) << msg;
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(asked, std::vector<std::string>{"VisitorManagement"});
+    EXPECT_EQ(versionOf(kept), newest) << "the caller's connection goes on at the newest version";
+
+    CSQLite3Conn closed;
+    EXPECT_FALSE(SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(
+        msg, params, [&](const std::string&) -> CSQLite3Conn& { return closed; }));
+    EXPECT_NE(msg.find("cannot read the version of database [VisitorManagement]"), std::string::npos) << msg;
+}
+
 }  // namespace
