@@ -12,6 +12,7 @@ namespace {
 std::atomic<bool> g_claimed{false};  // a ScopedTestClock exists
 std::atomic<bool> g_manual{false};   // NowMs reads g_manualMs
 std::atomic<int64_t> g_manualMs{0};
+std::atomic<int64_t> g_manualReads{0};
 std::atomic<int64_t> g_pauseBoundMs{-1};  // -1: pauses take their full length
 
 int64_t SteadyMs()
@@ -26,7 +27,11 @@ namespace Clock {
 
 int64_t NowMs()
 {
-    return g_manual.load(std::memory_order_acquire) ? g_manualMs.load(std::memory_order_acquire) : SteadyMs();
+    if (!g_manual.load(std::memory_order_acquire)) {
+        return SteadyMs();
+    }
+    g_manualReads.fetch_add(1, std::memory_order_relaxed);
+    return g_manualMs.load(std::memory_order_acquire);
 }
 
 int64_t PauseLength(int64_t ms)
@@ -63,6 +68,7 @@ ScopedTestClock::ScopedTestClock()
         throw std::logic_error("only one ScopedTestClock may be alive at a time");
     }
     g_manualMs.store(SteadyMs(), std::memory_order_release);
+    g_manualReads.store(0, std::memory_order_relaxed);
     g_manual.store(true, std::memory_order_release);
 }
 
@@ -80,6 +86,11 @@ void ScopedTestClock::set(int64_t ms)
 void ScopedTestClock::advance(int64_t ms)
 {
     g_manualMs.fetch_add(ms, std::memory_order_acq_rel);
+}
+
+int64_t ScopedTestClock::reads() const
+{
+    return g_manualReads.load(std::memory_order_relaxed);
 }
 
 }  // namespace Keel

@@ -33,6 +33,9 @@ public:
 
     void set(int64_t ms);
     void advance(int64_t ms);
+    // How many times NowMs() has returned the manual time so far: a test sees through it that
+    // code which reads the clock on every round has gone round again.
+    int64_t reads() const;
 };
 
 // Test hook: while alive, Clock::Pause(ms) waits at most `boundMs` (at least a scheduler yield).

@@ -401,6 +401,12 @@ void CSQLite3Conn::Acquire()
     holdDepth_ = 1;
 }
 
+size_t CSQLite3Conn::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    return static_cast<size_t>(nextTicket_ - servingTicket_);
+}
+
 void CSQLite3Conn::Release()
 {
     std::lock_guard<std::mutex> lock(holdMutex_);

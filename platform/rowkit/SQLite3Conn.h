@@ -145,6 +145,10 @@ public:
         CSQLite3Conn& conn_;
     };
 
+    // How many threads wait for the connection now (behind a batch or hold of another thread).
+    // For tests that must see a thread queue up.
+    size_t Waiting() const;
+
 protected:
     // Told once of every statement that failed (also BEGIN, COMMIT and ROLLBACK), on the thread
     // that ran it, before the error is thrown; the default does nothing. `sql` is the statement

@@ -11,6 +11,12 @@ namespace SchemaShift {
 
 bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params)
 {
+    return checkAndUpdateDB(msg, params, nullptr);
+}
+
+bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params,
+                                          const std::function<RowKit::CSQLite3Conn&(const std::string& name)>& open)
+{
     msg.clear();
     if (!internal::isAbsoluteDirectory(params.dbPath)) {
         msg = "the database folder [" + params.dbPath + "] does not exist";
@@ -23,6 +29,12 @@ bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHel
             return false;
         }
         internal::applyStagedImport(name, params);
+        if (open) {
+            if (!upgradeSchema(open(name), name, *steps, msg)) {
+                return false;
+            }
+            continue;
+        }
         const std::string path = (std::filesystem::path(params.dbPath) / name).string();
         RowKit::CSQLite3Conn conn;
         try {

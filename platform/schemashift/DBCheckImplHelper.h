@@ -1,7 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace RowKit {
+class CSQLite3Conn;
+}
 
 namespace SchemaShift {
 
@@ -26,6 +31,13 @@ public:
     // schema here, a file cannot be opened with the key or a step fails; the databases before it
     // are already done. `msg` is empty after success.
     bool checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params);
+
+    // The same on connections the caller keeps: once a database's staged copy is applied,
+    // `open(name)` gives the caller's connection to dbPath/name, opened with the key (one that
+    // could not be opened fails the check when it is read). A program that goes on to use that
+    // connection opens the file, and derives its key, once at start-up instead of twice.
+    bool checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params,
+                          const std::function<RowKit::CSQLite3Conn&(const std::string& name)>& open);
 };
 
 }  // namespace SchemaShift

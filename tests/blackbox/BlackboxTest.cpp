@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -115,15 +115,15 @@ TEST(BlackboxTest, CrashWritesANoteWithABacktraceAndEndsByTheSameSignal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scratch::Folder dumps;
+        support::Folder dumps;
         const int status = crashInChild({dumps(), 1, false}, c.crash);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), c.signal);
 
         const std::vector<fs::path> notes = notesIn(dumps());
         ASSERT_EQ(notes.size(), 1u);
-        EXPECT_EQ(scratch::permissions(notes[0].string()), 0600u);
-        const std::string note = scratch::readFile(notes[0].string());
+        EXPECT_EQ(support::permissions(notes[0].string()), 0600u);
+        const std::string note = support::readFile(notes[0].string());
         EXPECT_NE(note.find(c.signalLine), std::string::npos) << note;
         EXPECT_NE(note.find("dump type: 39783\n"), std::string::npos) << note;
         const size_t backtrace = note.find("backtrace:\n");
@@ -136,14 +136,14 @@ TEST(BlackboxTest, CrashWritesANoteWithABacktraceAndEndsByTheSameSignal)
 
 TEST(BlackboxTest, DumpFolderKeepsTheNewestNotesUpToTheCount)
 {
-    scratch::Folder dumps;
+    support::Folder dumps;
     const auto now = fs::file_time_type::clock::now();
     const std::vector<std::string> old = {"crash-100-1.txt", "crash-200-2.txt", "crash-300-3.txt"};
     for (size_t i = 0; i < old.size(); ++i) {
-        scratch::writeFile(dumps("/" + old[i]), "old note\n");
+        support::writeFile(dumps("/" + old[i]), "old note\n");
         fs::last_write_time(dumps("/" + old[i]), now - std::chrono::hours(10 - i));
     }
-    scratch::writeFile(dumps("/notes.txt"), "not a crash note\n");
+    support::writeFile(dumps("/notes.txt"), "not a crash note\n");
 
     const int status = crashInChild({dumps(), 2, false}, [] { std::abort(); });
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -154,7 +154,7 @@ TEST(BlackboxTest, DumpFolderKeepsTheNewestNotesUpToTheCount)
     EXPECT_TRUE(fs::exists(dumps("/crash-300-3.txt")));
     for (const fs::path& note : notes) {
         if (note.filename() != "crash-300-3.txt") {
-            EXPECT_NE(scratch::readFile(note.string()).find("signal: 6 (SIGABRT)"), std::string::npos);
+            EXPECT_NE(support::readFile(note.string()).find("signal: 6 (SIGABRT)"), std::string::npos);
         }
     }
     EXPECT_TRUE(fs::exists(dumps("/notes.txt")));
@@ -162,7 +162,7 @@ TEST(BlackboxTest, DumpFolderKeepsTheNewestNotesUpToTheCount)
 
 TEST(BlackboxTest, ReleasePutsTheFormerHandlingBack)
 {
-    scratch::Folder dumps;
+    support::Folder dumps;
     const int status = crashInChild({dumps(), 1, true}, [] { ::raise(SIGSEGV); });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kOwnHandlerExit);
@@ -171,8 +171,8 @@ TEST(BlackboxTest, ReleasePutsTheFormerHandlingBack)
 
 TEST(BlackboxTest, SetupRefusesWhatItCannotUse)
 {
-    scratch::Folder dumps;
-    scratch::writeFile(dumps("/file"), "x");
+    support::Folder dumps;
+    support::writeFile(dumps("/file"), "x");
     for (const char* path : {static_cast<const char*>(nullptr), "relative/dumps", "/no/such/folder", ""}) {
         EXPECT_FALSE(Blackbox_SetDumpPath(path)) << (path != nullptr ? path : "null");
     }

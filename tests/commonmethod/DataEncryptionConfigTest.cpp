@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "keel/Encrypt.h"
 #include "keel/LogCapture.h"
 
@@ -36,17 +36,17 @@ std::string encryptSetup(const std::string& xml)
 // Every setting at its default, whatever the environment says.
 class DataEncryptionConfigTest : public ::testing::Test {
 protected:
-    scratch::Env setupKey_{"VS_SETUP_AES_KEY", std::nullopt};
-    scratch::Env setupIv_{"VS_SETUP_AES_IV", std::nullopt};
-    scratch::Env databaseKey_{"VS_DB_AES_KEY", std::nullopt};
-    scratch::Env databaseIv_{"VS_DB_AES_IV", std::nullopt};
-    scratch::Folder folder_;
+    support::Env setupKey_{"VS_SETUP_AES_KEY", std::nullopt};
+    support::Env setupIv_{"VS_SETUP_AES_IV", std::nullopt};
+    support::Env databaseKey_{"VS_DB_AES_KEY", std::nullopt};
+    support::Env databaseIv_{"VS_DB_AES_IV", std::nullopt};
+    support::Folder folder_;
 };
 
 TEST_F(DataEncryptionConfigTest, SetupFileGivesAStableKeyAndTheDatabaseParameters)
 {
     const std::string path = folder_("/Framework.S/DESetup.xml");
-    scratch::writeFile(path, encryptSetup(kSegments) + "\n");
+    support::writeFile(path, encryptSetup(kSegments) + "\n");
 
     CDataEncryptionConfig first;
     ASSERT_TRUE(first.loadConfig(path));
@@ -64,7 +64,7 @@ TEST_F(DataEncryptionConfigTest, EmptyOrMissingSegmentsStillGiveAKey)
 {
     for (const char* xml : {"<DESetup><Segments><Segment1/><Segment2/><Segment3/><Segment4/></Segments></DESetup>",
                             "<DESetup/>"}) {
-        scratch::writeFile(folder_("/DESetup.xml"), encryptSetup(xml));
+        support::writeFile(folder_("/DESetup.xml"), encryptSetup(xml));
         CDataEncryptionConfig config;
         ASSERT_TRUE(config.loadConfig(folder_("/DESetup.xml"))) << xml;
         EXPECT_EQ(config.databaseKey(), kEmptySegmentsKey) << xml;
@@ -73,7 +73,7 @@ TEST_F(DataEncryptionConfigTest, EmptyOrMissingSegmentsStillGiveAKey)
 
 TEST_F(DataEncryptionConfigTest, DataFileStandsInForAMissingSetupFile)
 {
-    scratch::writeFile(folder_("/Backup/Import/DESetup.data"), encryptSetup(kSegments));
+    support::writeFile(folder_("/Backup/Import/DESetup.data"), encryptSetup(kSegments));
     CDataEncryptionConfig config;
     ASSERT_TRUE(config.loadConfig(folder_("/Backup/Import/DESetup.xml")));
     EXPECT_EQ(config.databaseKey(), kSegmentsKey);
@@ -97,10 +97,10 @@ TEST_F(DataEncryptionConfigTest, UnusableFilesFailAndLeaveTheKeyEmpty)
         {"encrypted text that is not XML", encryptSetup("DESetup without tags"), {"Faild to load config file [%s]."}},
     };
     for (const Case& c : cases) {
-        scratch::Folder folder;
+        support::Folder folder;
         const std::string path = folder("/DESetup.xml");
         if (c.content) {
-            scratch::writeFile(path, *c.content);
+            support::writeFile(path, *c.content);
         }
         Keel::LogCapture capture;
         CDataEncryptionConfig config;
@@ -117,20 +117,20 @@ TEST_F(DataEncryptionConfigTest, UnusableFilesFailAndLeaveTheKeyEmpty)
 TEST_F(DataEncryptionConfigTest, KeysAndVectorsAreSettings)
 {
     const std::string path = folder_("/DESetup.xml");
-    scratch::writeFile(path, encryptSetup(kSegments));
+    support::writeFile(path, encryptSetup(kSegments));
     {
-        const scratch::Env databaseKey("VS_DB_AES_KEY", std::string("0123456789abcdef"));
-        const scratch::Env databaseIv("VS_DB_AES_IV", std::string("fedcba9876543210"));
+        const support::Env databaseKey("VS_DB_AES_KEY", std::string("0123456789abcdef"));
+        const support::Env databaseIv("VS_DB_AES_IV", std::string("fedcba9876543210"));
         CDataEncryptionConfig config;
         ASSERT_TRUE(config.loadConfig(path));
         EXPECT_EQ(config.aesParams().key, "0123456789abcdef");
         EXPECT_EQ(config.aesParams().iv, "fedcba9876543210");
     }
     {
-        const scratch::Env setupKey("VS_SETUP_AES_KEY", std::string("another-key-of-32-bytes-length!!"));
+        const support::Env setupKey("VS_SETUP_AES_KEY", std::string("another-key-of-32-bytes-length!!"));
         CDataEncryptionConfig config;
         EXPECT_FALSE(config.loadConfig(path)) << "a file made under another key";
-        scratch::writeFile(path, encryptSetup(kSegments));
+        support::writeFile(path, encryptSetup(kSegments));
         EXPECT_TRUE(config.loadConfig(path)) << "made and read under the same setting";
     }
 }
@@ -139,10 +139,10 @@ TEST_F(DataEncryptionConfigTest, NoSecretReachesTheLog)
 {
     Keel::LogCapture capture;
     const std::string path = folder_("/DESetup.xml");
-    scratch::writeFile(path, encryptSetup(kSegments));
+    support::writeFile(path, encryptSetup(kSegments));
     CDataEncryptionConfig good;
     ASSERT_TRUE(good.loadConfig(path));
-    scratch::writeFile(folder_("/bad.xml"), encryptSetup("not xml"));
+    support::writeFile(folder_("/bad.xml"), encryptSetup("not xml"));
     CDataEncryptionConfig bad;
     EXPECT_FALSE(bad.loadConfig(folder_("/bad.xml")));
 

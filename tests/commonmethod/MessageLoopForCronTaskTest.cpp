@@ -140,7 +140,7 @@ TEST_F(CronConcurrency, TicksPostDueEntriesToTheStealPoolAndNeverWhileTheyRun)
 
     clock.advance(1);
     loop.tick();
-    ASSERT_TRUE(probe::waitUntil([&] { return calls == 1 && entry->lastRun != 0; }));
+    ASSERT_TRUE(support::eventually([&] { return calls == 1 && entry->lastRun != 0; }));
     EXPECT_EQ(entry->lastRun, created + 10000);
 
     // The second run takes ten seconds of the clock; ticks meanwhile post nothing.
@@ -151,7 +151,7 @@ TEST_F(CronConcurrency, TicksPostDueEntriesToTheStealPoolAndNeverWhileTheyRun)
     loop.tick();
     EXPECT_EQ(entry->lastRun, 0);
     secondRun.open();
-    ASSERT_TRUE(probe::waitUntil([&] { return entry->lastRun != 0; }));
+    ASSERT_TRUE(support::eventually([&] { return entry->lastRun != 0; }));
     const int64_t secondEnd = created + 23000;
     EXPECT_EQ(entry->lastRun, secondEnd);
 
@@ -161,7 +161,7 @@ TEST_F(CronConcurrency, TicksPostDueEntriesToTheStealPoolAndNeverWhileTheyRun)
     EXPECT_EQ(entry->lastRun, secondEnd);
     clock.advance(1);
     loop.tick();
-    ASSERT_TRUE(probe::waitUntil([&] { return calls == 3 && entry->lastRun != 0; }));
+    ASSERT_TRUE(support::eventually([&] { return calls == 3 && entry->lastRun != 0; }));
 }
 
 TEST_F(CronConcurrency, TheLoopThreadTicksFromStartToEndThread)
@@ -172,7 +172,7 @@ TEST_F(CronConcurrency, TheLoopThreadTicksFromStartToEndThread)
     loop.addTask([&] { ++calls; }, 1000);
     ASSERT_TRUE(loop.start(2, 1));
     clock.advance(10000);
-    ASSERT_TRUE(probe::waitUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return calls == 1; }));
     loop.EndThread();
     EXPECT_FALSE(loop.IsRunning());
 }

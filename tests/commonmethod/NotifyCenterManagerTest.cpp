@@ -124,7 +124,7 @@ protected:
         };
         std::atomic<bool> done{false};
         loop().PostTask(new Marker(done));
-        ASSERT_TRUE(probe::waitUntil([&] { return done.load(); }));
+        ASSERT_TRUE(support::eventually([&] { return done.load(); }));
     }
 
     static std::shared_ptr<protocol::IWebsocketData> payload(const std::string& type)

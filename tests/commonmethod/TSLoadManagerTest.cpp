@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "keel/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -47,9 +47,9 @@ TEST(TSLoadManagerTest, LanguageTable)
 // The program's layout: the .ts file lies in <parent of the program's folder>/translations/<language>/.
 TEST(TSLoadManagerTest, LoadsThroughTheProgramsTranslationsLayout)
 {
-    scratch::Folder install;
+    support::Folder install;
     fs::create_directories(install("/bin"));
-    scratch::writeFile(install("/translations/English/template.s_en.ts"), scratch::readFile(kEnglishFixture));
+    support::writeFile(install("/translations/English/template.s_en.ts"), support::readFile(kEnglishFixture));
     const std::string exeDir = install("/bin/");
     const std::string path = exeDir + "/.." + "/translations/" + comm_method::getLanguageName(0) + "/template.s_" +
                              comm_method::getLanguageFileName(0);
@@ -93,9 +93,9 @@ TEST(TSLoadManagerTest, NothingIsTranslatedBeforeInit)
 
 TEST(TSLoadManagerTest, UnreadableOrMalformedFilesAddNothing)
 {
-    scratch::Folder folder;
+    support::Folder folder;
     const std::string missing = folder("/English/template.s_en.ts");
-    scratch::writeFile(folder("/broken.ts"), "<TS><context><message><source>a</source>");
+    support::writeFile(folder("/broken.ts"), "<TS><context><message><source>a</source>");
 
     CTSLoadManager manager;
     manager.init();

@@ -48,11 +48,11 @@ public:
     }
     bool awaitDeletions(int n) const
     {
-        return waitUntil([&] { return totalDeletions() >= n; });
+        return support::eventually([&] { return totalDeletions() >= n; });
     }
     bool awaitDeletionOf(int task) const
     {
-        return waitUntil([&] { return deletions(task) >= 1; });
+        return support::eventually([&] { return deletions(task) >= 1; });
     }
 
     // The task's position among the started tasks; -1 when it never started.

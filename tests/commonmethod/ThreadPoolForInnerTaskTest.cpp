@@ -149,7 +149,7 @@ TEST_F(StealPoolConcurrency, TheQueueKeyIsTheNameSettingOrElseTheClass)
             EXPECT_TRUE(ledger.awaitDeletionOf(1));
         }
         gate.open();
-        ASSERT_TRUE(probe::waitUntil([&] { return ledger.deletions(0) == 1 && ledger.deletions(1) == 1; }));
+        ASSERT_TRUE(support::eventually([&] { return ledger.deletions(0) == 1 && ledger.deletions(1) == 1; }));
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(StealPoolConcurrency, StopLetsRunningTasksFinishAndDeletesQueuedOnesUnrun
     ASSERT_TRUE(ledger_.awaitDeletionOf(4));
 
     std::thread stopper([&] { pool_.stop(); });
-    ASSERT_TRUE(probe::waitUntil([&] { return ledger_.totalDeletions() == 4; }));
+    ASSERT_TRUE(support::eventually([&] { return ledger_.totalDeletions() == 4; }));
     EXPECT_EQ(ledger_.deletions(0), 0);
     gate_.open();
     stopper.join();

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +35,9 @@ protected:
         fs::copy_file(kMaintainFixtures + name, folder_("/install/maintain/") + name);
     }
 
-    scratch::Folder folder_;
-    scratch::Env publicDir_;
-    scratch::Env homeDrive_;
+    support::Folder folder_;
+    support::Env publicDir_;
+    support::Env homeDrive_;
     std::string base_;
 };
 
@@ -57,9 +57,9 @@ TEST_F(UserDataPathTest, PublicFolderRootGetsEveryFolderOwnerOnly)
     for (const char* sub : {"", "Dump", "Log", "Capture", "Video", "ABREM", "Backup", "Backup/AutoBackup",
                             "Backup/Import", "VisitorManagement.S", "Log/VisitorManagement.S",
                             "Dump/VisitorManagement.S"}) {
-        EXPECT_EQ(scratch::permissions(root + sub), 0700u) << sub;
+        EXPECT_EQ(support::permissions(root + sub), 0700u) << sub;
     }
-    EXPECT_EQ(scratch::permissions(folder_("/Public")), 0700u) << "the public folder is made when missing";
+    EXPECT_EQ(support::permissions(folder_("/Public")), 0700u) << "the public folder is made when missing";
 }
 
 TEST_F(UserDataPathTest, PropertiesFileIsWrittenFromTheTemplateWithAbsolutePaths)
@@ -70,9 +70,9 @@ TEST_F(UserDataPathTest, PropertiesFileIsWrittenFromTheTemplateWithAbsolutePaths
 
     const std::string properties = paths.logPropertiesPath();
     EXPECT_EQ(properties, paths.componentPath() + kComponent + ".log4cxx.properties");
-    EXPECT_EQ(scratch::permissions(properties), 0600u);
+    EXPECT_EQ(support::permissions(properties), 0600u);
     const std::string logDir = paths.logPath();
-    EXPECT_EQ(scratch::readFile(properties),
+    EXPECT_EQ(support::readFile(properties),
               "log4j.rootLogger=INFO, R, error\n"
               "log4j.appender.R=org.apache.log4j.RollingFileAppender\n"
               "log4j.appender.R.File=" + logDir + kComponent + ".txt\n"
@@ -87,11 +87,11 @@ TEST_F(UserDataPathTest, ExistingRootAndPropertiesFileAreLeftAlone)
     installMaintainFile("log4cxx.properties.benchmark");
     const std::string root = folder_("/Public/Vexa-Orbit Quarta/UserData/");
     fs::create_directories(root + kComponent);
-    scratch::writeFile(root + kComponent + "/" + kComponent + ".log4cxx.properties", "kept\n");
+    support::writeFile(root + kComponent + "/" + kComponent + ".log4cxx.properties", "kept\n");
 
     CUserDataPath paths;
     ASSERT_TRUE(paths.init(base_, kComponent, 0, 0));
-    EXPECT_EQ(scratch::readFile(paths.logPropertiesPath()), "kept\n");
+    EXPECT_EQ(support::readFile(paths.logPropertiesPath()), "kept\n");
     EXPECT_FALSE(fs::exists(root + "Capture")) << "an existing root is not examined";
     EXPECT_TRUE(fs::is_directory(root + "Log/" + kComponent));
     EXPECT_TRUE(fs::is_directory(root + "Dump/" + kComponent));
@@ -116,12 +116,12 @@ TEST_F(UserDataPathTest, ProductAndVersionTypesChooseTheFolder)
         {"no product configuration file", false, -1, 0, nullptr},
     };
     for (const Case& c : cases) {
-        scratch::Folder folder;
-        const scratch::Env publicDir("VS_PUBLIC_USERS_DIR", folder("/Public"));
+        support::Folder folder;
+        const support::Env publicDir("VS_PUBLIC_USERS_DIR", folder("/Public"));
         fs::create_directories(folder("/install/bin"));
         if (c.withConfigFile) {
-            scratch::writeFile(folder("/install/maintain/Setup.xml.benchmark"),
-                               scratch::readFile(kMaintainFixtures + "Setup.xml.benchmark"));
+            support::writeFile(folder("/install/maintain/Setup.xml.benchmark"),
+                               support::readFile(kMaintainFixtures + "Setup.xml.benchmark"));
         }
         CUserDataPath paths;
         EXPECT_EQ(paths.init(folder("/install/bin/../"), kComponent, c.productType, c.versionType), c.root != nullptr)
@@ -135,7 +135,7 @@ TEST_F(UserDataPathTest, ProductAndVersionTypesChooseTheFolder)
 
 TEST_F(UserDataPathTest, ProductTypeTwoInTheConfigFileIsRefused)
 {
-    scratch::writeFile(folder_("/install/maintain/Setup.xml.benchmark"),
+    support::writeFile(folder_("/install/maintain/Setup.xml.benchmark"),
                        "<Configs><ProductType><Value>2</Value></ProductType></Configs>");
     CUserDataPath paths;
     EXPECT_FALSE(paths.init(base_, kComponent, -1, -1));
@@ -144,7 +144,7 @@ TEST_F(UserDataPathTest, ProductTypeTwoInTheConfigFileIsRefused)
 
 TEST_F(UserDataPathTest, OtherDriveRootLiesBesideTheInstallation)
 {
-    const scratch::Env homeDrive("HOMEDRIVE", std::string("X:"));
+    const support::Env homeDrive("HOMEDRIVE", std::string("X:"));
     fs::create_directories(folder_("/drive/suite/app/bin"));
     CUserDataPath paths;
     ASSERT_TRUE(paths.init(folder_("/drive/suite/app/bin/../"), kComponent, 0, 0));
@@ -157,16 +157,16 @@ TEST_F(UserDataPathTest, OtherDriveRootLiesBesideTheInstallation)
 
 TEST_F(UserDataPathTest, OtherDriveWithCjkBaseCopiesTheReadyFileAndHandsItsAbsolutePath)
 {
-    const scratch::Env homeDrive("HOMEDRIVE", std::string("X:"));
+    const support::Env homeDrive("HOMEDRIVE", std::string("X:"));
     const std::string base = folder_("/访客/suite/app/bin/../");
     fs::create_directories(folder_("/访客/suite/app/bin"));
-    scratch::writeFile(base + kComponent + ".log4cxx.properties", "log4j.rootLogger=INFO\n");
+    support::writeFile(base + kComponent + ".log4cxx.properties", "log4j.rootLogger=INFO\n");
 
     CUserDataPath paths;
     ASSERT_TRUE(paths.init(base, kComponent, 0, 0));
     const std::string properties = paths.logPropertiesPath();
     EXPECT_EQ(properties, folder_("/访客/UserData/") + kComponent + "/" + kComponent + ".log4cxx.properties");
-    EXPECT_EQ(scratch::readFile(properties), "log4j.rootLogger=INFO\n");
+    EXPECT_EQ(support::readFile(properties), "log4j.rootLogger=INFO\n");
 }
 
 TEST_F(UserDataPathTest, NothingBeforeInit)
@@ -203,12 +203,12 @@ TEST(ReadWholeFileTest, TrailingLineFeedsAndTheDataFallback)
         {"empty .data", std::nullopt, "", false, ""},
     };
     for (const Case& c : cases) {
-        scratch::Folder folder;
+        support::Folder folder;
         if (c.file) {
-            scratch::writeFile(folder("/DESetup.xml"), *c.file);
+            support::writeFile(folder("/DESetup.xml"), *c.file);
         }
         if (c.data) {
-            scratch::writeFile(folder("/DESetup.data"), *c.data);
+            support::writeFile(folder("/DESetup.data"), *c.data);
         }
         std::string content = "stale";
         EXPECT_EQ(comm_method::readWholeFile(content, folder("/DESetup.xml")), c.read) << c.name;
@@ -217,9 +217,9 @@ TEST(ReadWholeFileTest, TrailingLineFeedsAndTheDataFallback)
         }
     }
 
-    scratch::Folder folder;
-    scratch::writeFile(folder("/Setup.xml.data"), "product");
-    scratch::writeFile(folder("/other.txt"), "other");
+    support::Folder folder;
+    support::writeFile(folder("/Setup.xml.data"), "product");
+    support::writeFile(folder("/other.txt"), "other");
     std::string content;
     EXPECT_TRUE(comm_method::readWholeFile(content, folder("/Setup.xml.benchmark")));
     EXPECT_EQ(content, "product") << "only the last extension is replaced";

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "keel/LogCapture.h"
 
 namespace {
@@ -20,7 +20,7 @@ const std::string kFixtureText =
 CXmlProto LoadFixture()
 {
     CXmlProto document;
-    EXPECT_TRUE(document.set_str(scratch::readFile(kFixture)));
+    EXPECT_TRUE(document.set_str(support::readFile(kFixture)));
     return document;
 }
 
@@ -63,7 +63,7 @@ TEST(XmlProtoTest, WritingPaths)
     for (const Case& c : cases) {
         CXmlProto document;
         if (c.startFromFixture) {
-            ASSERT_TRUE(document.set_str(scratch::readFile(kFixture)));
+            ASSERT_TRUE(document.set_str(support::readFile(kFixture)));
         }
         const std::string before = document.get_str(1);
         EXPECT_EQ(document.set_value(c.path, c.value), c.accepted) << c.name;

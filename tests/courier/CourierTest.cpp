@@ -629,7 +629,7 @@ public:
     bool waitInside()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, ipctest::kPatience, [this] { return inside_; });
+        return changed_.wait_for(lock, support::kPatience, [this] { return inside_; });
     }
     void open()
     {

@@ -45,10 +45,10 @@ TEST(DelayedReplies, SendsEachReplyOnlyOnceItIsDueOnTheHostClock)
     delayed.schedule(1, replyNumbered(1), 100);
 
     clock.advance(100);
-    ASSERT_TRUE(hosttest::eventually([&] { return sent.snapshot().size() == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return sent.snapshot().size() == 1; }));
     EXPECT_EQ(sent.snapshot(), std::vector<int32_t>{1});
     clock.advance(400);
-    ASSERT_TRUE(hosttest::eventually([&] { return sent.snapshot().size() == 2; }));
+    ASSERT_TRUE(support::eventually([&] { return sent.snapshot().size() == 2; }));
     EXPECT_EQ(sent.snapshot(), (std::vector<int32_t>{1, 2}));
 
     // What is still held back at stop is dropped.

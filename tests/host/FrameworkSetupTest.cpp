@@ -8,7 +8,7 @@
 
 #include "CommonMethod/DataEncryptionConfig.h"
 #include "HostTestKit.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
     std::string baseDir() const { return installation_.dir() + "/bin/../"; }
 
     hosttest::Installation installation_;
-    scratch::Env users_{"VS_PUBLIC_USERS_DIR", installation_.usersDir()};
+    support::Env users_{"VS_PUBLIC_USERS_DIR", installation_.usersDir()};
 };
 
 TEST_F(FrameworkSetup, MakesAnOwnerOnlySetUpFileThatTheComponentsCanRead)
@@ -35,8 +35,8 @@ TEST_F(FrameworkSetup, MakesAnOwnerOnlySetUpFileThatTheComponentsCanRead)
     bool created = false;
     ASSERT_TRUE(ensureSetupFile(paths.setupFile, created));
     EXPECT_TRUE(created);
-    EXPECT_EQ(hosttest::permissions(paths.setupFile), 0600u);
-    EXPECT_EQ(hosttest::permissions(paths.root + "Framework.S"), 0700u);
+    EXPECT_EQ(support::permissions(paths.setupFile), 0600u);
+    EXPECT_EQ(support::permissions(paths.root + "Framework.S"), 0700u);
 
     comm_method::CDataEncryptionConfig config;
     ASSERT_TRUE(config.loadConfig(paths.setupFile));
@@ -47,10 +47,10 @@ TEST_F(FrameworkSetup, MakesAnOwnerOnlySetUpFileThatTheComponentsCanRead)
     }
 
     // A second start keeps the file, and with it the database key.
-    const std::string before = hosttest::readFile(paths.setupFile);
+    const std::string before = support::readFile(paths.setupFile);
     ASSERT_TRUE(ensureSetupFile(paths.setupFile, created));
     EXPECT_FALSE(created);
-    EXPECT_EQ(hosttest::readFile(paths.setupFile), before);
+    EXPECT_EQ(support::readFile(paths.setupFile), before);
 }
 
 TEST_F(FrameworkSetup, EachNewFileGetsItsOwnSegmentsAndAStandInFileIsLeftAlone)

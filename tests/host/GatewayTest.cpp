@@ -73,7 +73,7 @@ class Trickle {
 public:
     Trickle(const std::vector<std::unique_ptr<SlowClient>>& clients, std::chrono::milliseconds pace)
         : thread_([this, &clients, pace] {
-              const auto end = std::chrono::steady_clock::now() + hosttest::kPatience;
+              const auto end = std::chrono::steady_clock::now() + support::kPatience;
               std::unique_lock<std::mutex> lock(mutex_);
               while (!stopped_ && std::chrono::steady_clock::now() < end) {
                   for (const auto& client : clients) {

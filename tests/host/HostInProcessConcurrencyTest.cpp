@@ -13,7 +13,7 @@
 #include "JSONStruct/PassThroughRecords.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "JSONStruct/RootedJsonString.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "courier/AccessParamComm.h"
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
@@ -25,7 +25,7 @@
 namespace {
 
 using hosttest::elements;
-using hosttest::eventually;
+using support::eventually;
 using hosttest::GatewayClient;
 using hosttest::Installation;
 using hosttest::kToken;
@@ -56,8 +56,8 @@ protected:
     }
 
     Installation installation_;
-    scratch::Env users_{"VS_PUBLIC_USERS_DIR", installation_.usersDir()};
-    scratch::Env socketDir_{"VS_IPC_DIR", installation_.runtimeDir()};
+    support::Env users_{"VS_PUBLIC_USERS_DIR", installation_.usersDir()};
+    support::Env socketDir_{"VS_IPC_DIR", installation_.runtimeDir()};
     frameworkhost::CHost host_;
     std::optional<GatewayClient> gateway_;
 };
@@ -182,10 +182,10 @@ TEST_F(HostInProcessConcurrency, PeersAreCheckedAndTheGatewayFilesAreOwnerOnly)
 
     const std::string tokenFile = installation_.runtimeDir() + "/gateway.token";
     const std::string addressFile = installation_.runtimeDir() + "/gateway.addr";
-    EXPECT_EQ(hosttest::permissions(tokenFile), 0600u);
-    EXPECT_EQ(hosttest::permissions(addressFile), 0600u);
-    EXPECT_EQ(hosttest::readFile(tokenFile), host_.gatewayToken() + "\n");
-    EXPECT_EQ(hosttest::readFile(addressFile), "127.0.0.1:" + std::to_string(host_.gatewayPort()) + "\n");
+    EXPECT_EQ(support::permissions(tokenFile), 0600u);
+    EXPECT_EQ(support::permissions(addressFile), 0600u);
+    EXPECT_EQ(support::readFile(tokenFile), host_.gatewayToken() + "\n");
+    EXPECT_EQ(support::readFile(addressFile), "127.0.0.1:" + std::to_string(host_.gatewayPort()) + "\n");
     EXPECT_EQ(gateway_->token().size(), 64u);
 
     host_.Stop();

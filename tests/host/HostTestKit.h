@@ -21,6 +21,8 @@
 #include <httplib.h>
 
 #include "JSONStruct/JsonText.h"
+#include "support/Patience.h"
+#include "support/ScratchFolder.h"
 
 extern char** environ;
 
@@ -28,34 +30,7 @@ namespace hosttest {
 
 namespace fs = std::filesystem;
 
-constexpr auto kPatience = std::chrono::seconds(20);  // generous: only a fault waits this long
 constexpr const char kToken[] = "HOSTTESTTOKEN0123456789ABCDEF0123";
-
-// Polls `condition` until it holds; false when it still does not after kPatience.
-inline bool eventually(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline unsigned permissions(const std::string& path)
-{
-    std::error_code error;
-    const auto status = fs::status(path, error);
-    return error ? 0u : static_cast<unsigned>(status.permissions()) & 0777u;
-}
 
 // The components' log template: the host's log goes to files below the user-data root.
 constexpr const char kLogTemplate[] =
@@ -79,22 +54,14 @@ constexpr const char kLogTemplate[] =
 //   markers/     where components note "clientDisconnected"
 class Installation {
 public:
-    Installation()
+    Installation() : dir_(folder_.path())
     {
-        char pattern[] = "/tmp/host-test-XXXXXX";
-        dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
-        EXPECT_FALSE(dir_.empty());
         fs::create_directories(dir_ + "/bin");
         fs::create_directories(dir_ + "/markers");
         fs::create_directories(dir_ + "/maintain");
         fs::copy_file(std::string(VS_FIXTURES_DIR) + "/userdata/maintain/Setup.xml.benchmark",
                       dir_ + "/maintain/Setup.xml.benchmark");
         std::ofstream(dir_ + "/maintain/log4cxx.properties.benchmark") << kLogTemplate;
-    }
-    ~Installation()
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -125,6 +92,7 @@ public:
     }
 
 private:
+    support::Folder folder_;
     std::string dir_;
 };
 
@@ -183,7 +151,7 @@ public:
     std::optional<int> waitExit()
     {
         int status = 0;
-        const bool ended = pid_ > 0 && eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+        const bool ended = pid_ > 0 && support::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
         if (!ended) {
             return std::nullopt;
         }
@@ -222,7 +190,7 @@ public:
         }
         child_.signal(SIGTERM);
         const std::optional<int> status = child_.waitExit();
-        EXPECT_EQ(status, std::optional<int>(0)) << "framework-host said:\n" << readFile(output_);
+        EXPECT_EQ(status, std::optional<int>(0)) << "framework-host said:\n" << support::readFile(output_);
     }
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -245,9 +213,9 @@ public:
     explicit GatewayClient(const std::string& runtimeDir)
     {
         const std::string addressFile = runtimeDir + "/gateway.addr";
-        EXPECT_TRUE(eventually([&] { return fs::exists(addressFile); })) << "the gateway never came up";
-        std::string address = readFile(addressFile);
-        token_ = readFile(runtimeDir + "/gateway.token");
+        EXPECT_TRUE(support::eventually([&] { return fs::exists(addressFile); })) << "the gateway never came up";
+        std::string address = support::readFile(addressFile);
+        token_ = support::readFile(runtimeDir + "/gateway.token");
         address.erase(address.find_last_not_of('\n') + 1);
         token_.erase(token_.find_last_not_of('\n') + 1);
         const size_t colon = address.rfind(':');
@@ -262,7 +230,7 @@ public:
                          httplib::Headers headers = {}, const std::optional<std::string>& token = std::nullopt) const
     {
         httplib::Client client(host_, port_);
-        client.set_read_timeout(std::chrono::seconds(30));
+        client.set_read_timeout(2 * support::kPatience);  // beyond the host's own wait for a component
         if (!headers.count("Authorization")) {
             headers.emplace("Authorization", "Bearer " + token.value_or(token_));
         }

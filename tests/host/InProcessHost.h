@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "host/Host.h"
 #include "host/HostTestKit.h"
 
@@ -36,8 +36,8 @@ public:
     InProcessHost& operator=(const InProcessHost&) = delete;
 
     Installation installation;
-    scratch::Env users{"VS_PUBLIC_USERS_DIR", installation.usersDir()};
-    scratch::Env socketDir{"VS_IPC_DIR", installation.runtimeDir()};
+    support::Env users{"VS_PUBLIC_USERS_DIR", installation.usersDir()};
+    support::Env socketDir{"VS_IPC_DIR", installation.runtimeDir()};
     frameworkhost::CHost host;
     bool started = false;
     std::optional<GatewayClient> gateway;

@@ -133,7 +133,7 @@ TEST(LogStore, ALoadReplacesOnlyThePartsItGives)
 
 TEST(LogStore, AFileIsLoadedLikeABodyAndABadOneChangesNothing)
 {
-    const scratch::Folder folder;
+    const support::Folder folder;
     const std::string good = folder("/logs.json");
     const std::string bad = folder("/bad.json");
     std::ofstream(good) << kStore;

@@ -62,7 +62,7 @@ struct CallbackLog {
     bool WaitFor(size_t n)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, ipctest::kPatience, [&] { return calls.size() >= n; });
+        return changed.wait_for(lock, support::kPatience, [&] { return calls.size() >= n; });
     }
 };
 
@@ -466,11 +466,11 @@ TEST_F(IpcBridgeConcurrency, CallbackCallingItsClientWhileAnotherThreadDisconnec
         tag_LPCCallBackData call;
         call.body = "call into the client";
         ASSERT_TRUE(host.server.Call(host.PeerOf("VisitorManagement.S"), call));
-        ASSERT_EQ(callback->entered.get_future().wait_for(ipctest::kPatience), std::future_status::ready);
+        ASSERT_EQ(callback->entered.get_future().wait_for(support::kPatience), std::future_status::ready);
 
         auto disconnect = std::make_unique<std::future<bool>>(
             std::async(std::launch::async, [raw = client.get()] { return raw->DisconnectToServer(); }));
-        if (disconnect->wait_for(ipctest::kPatience) != std::future_status::ready) {
+        if (disconnect->wait_for(support::kPatience) != std::future_status::ready) {
             client.release();
             callback.release();
             disconnect.release();

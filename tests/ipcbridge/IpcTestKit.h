@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "ipcbridge/IpcServer.h"
+#include "support/Patience.h"
+#include "support/ScratchFolder.h"
 
 namespace ipctest {
 
 constexpr const char* kServer = "ServerFramework";
 constexpr const char* kServiceIdentity = "VisitorManagement.S_QWT604218PLMZB095317XCVDA26RTY4K";
-constexpr auto kPatience = std::chrono::seconds(20);  // generous: only a fault waits this long
 
 // A fresh socket directory (0700) for the test, named by VS_IPC_DIR; the token and frame settings
 // are cleared so that the built-in defaults hold. Removed with its contents at the end.
@@ -24,22 +25,15 @@ class ScopedSocketDir {
 public:
     ScopedSocketDir()
     {
-        char pattern[] = "/tmp/ipc-test-XXXXXX";
-        path_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
-        ::setenv("VS_IPC_DIR", path_.c_str(), 1);
+        ::setenv("VS_IPC_DIR", folder_.path().c_str(), 1);
         ::unsetenv("VS_IPC_TOKEN");
         ::unsetenv("VS_IPC_MAX_FRAME");
     }
-    ~ScopedSocketDir()
-    {
-        ::unsetenv("VS_IPC_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
+    ~ScopedSocketDir() { ::unsetenv("VS_IPC_DIR"); }
+    const std::string& path() const { return folder_.path(); }
 
 private:
-    std::string path_;
+    support::Folder folder_;
 };
 
 // The host's side in the tests: records what arrives and answers every call that wants a reply
@@ -82,11 +76,11 @@ public:
         Add({"reply", peer, reply.id1, reply.id2, reply.body});
     }
 
-    // Waits until an event of `kind` has arrived (count of them at least `n`); false after kPatience.
+    // Waits until an event of `kind` has arrived (count of them at least `n`); false after the patience.
     bool WaitFor(const std::string& kind, size_t n = 1)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, kPatience, [&] { return CountLocked(kind) >= n; });
+        return changed_.wait_for(lock, support::kPatience, [&] { return CountLocked(kind) >= n; });
     }
     std::vector<Event> Events(const std::string& kind)
     {

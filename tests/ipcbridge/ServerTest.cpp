@@ -406,17 +406,10 @@ TEST_F(IpcServerConcurrency, NoThreadForTheServerOrTheClientFailsCleanlyAndLater
     ExpectChildSucceeds([] { return ConnectWhileNoThreadCanStart(); });
 }
 
-// Waits until `capture` holds `n` lines of `text` at Warn; false after the test kit's patience.
+// Waits until `capture` holds `n` lines of `text` at Warn; false after the patience.
 bool WaitForWarnings(const Keel::LogCapture& capture, const std::string& text, size_t n)
 {
-    const auto deadline = std::chrono::steady_clock::now() + ipctest::kPatience;
-    while (capture.count(Keel::LogLevel::Warn, text) < n) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return support::eventually([&] { return capture.count(Keel::LogLevel::Warn, text) >= n; });
 }
 
 // Run in a child process, whose file limit it lowers: while no file can be opened the server keeps
@@ -459,8 +452,11 @@ int ServeWhileNoFileCanOpen(const std::string& dir)
     } else if (!WaitForWarnings(capture, warning, 1)) {
         step = 4;
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few more tries
-        if (capture.count(Keel::LogLevel::Warn, warning) != 1) {
+        // Each try reads the clock once: wait for a few more tries.
+        const int64_t triesSoFar = clock.reads();
+        if (!support::eventually([&] { return clock.reads() >= triesSoFar + 3; })) {
+            step = 8;
+        } else if (capture.count(Keel::LogLevel::Warn, warning) != 1) {
             step = 5;
         }
         clock.advance(60 * 1000);

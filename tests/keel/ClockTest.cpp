@@ -34,6 +34,7 @@ TEST(Clock, ScopedTestClockHoldsManualTimeUntilDestroyed)
         int64_t seenByOtherThread = 0;
         std::thread([&] { seenByOtherThread = NowMs(); }).join();
         EXPECT_EQ(seenByOtherThread, 1250);
+        EXPECT_EQ(clock.reads(), 4) << "every read counts, on any thread";
 
         EXPECT_THROW(Keel::ScopedTestClock second, std::logic_error);
         EXPECT_EQ(NowMs(), 1250) << "a refused second clock changes nothing";

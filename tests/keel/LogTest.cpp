@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScratchFolder.h"
+
 namespace fs = std::filesystem;
 using Keel::LogCapture;
 using Keel::LogLevel;
@@ -34,17 +36,7 @@ void RunOnThreads(int count, const std::function<void(int)>& body)
 // A fresh folder under /tmp, removed with everything in it; the logger is left unconfigured.
 class LogFileFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/keel-log-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override
-    {
-        CLog::Instance().UninitLog();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { CLog::Instance().UninitLog(); }
 
     // Writes a properties file into `folder` that sends lines at `threshold` and above to
     // folder/visitor.log as "LEVEL|method|file:line|message".
@@ -68,7 +60,8 @@ protected:
         return text.str();
     }
 
-    fs::path root_;
+    support::Folder folder_;
+    const fs::path root_ = folder_.path();
 };
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(MessageLoopConcurrency, RunsTasksOnceEachInPostingOrderOnItsOwnThread)
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE(loop.PostTask(new ProbeTask(journal, i)));
     }
-    ASSERT_TRUE(probe::waitUntil([&] { return journal.deleted == 200; }));
+    ASSERT_TRUE(support::eventually([&] { return journal.deleted == 200; }));
 
     std::vector<int> expected;
     for (int i = 0; i < 200; ++i) {
@@ -96,7 +96,7 @@ TEST(MessageLoopConcurrency, StopFinishesTheRunningTaskAndCancelsTheQueuedOnes)
 
     std::thread stopper([&] { loop.Stop(); });
     // Posts are refused (and the task cancelled and deleted) once Stop has begun.
-    ASSERT_TRUE(probe::waitUntil([&] { return !loop.PostTask(new ProbeTask(journal, 99)); }));
+    ASSERT_TRUE(support::eventually([&] { return !loop.PostTask(new ProbeTask(journal, 99)); }));
     gate.open();
     stopper.join();
 
@@ -118,7 +118,7 @@ TEST(MessageLoopConcurrency, RefusesPostsWhileNotRunningAndRunsAgainAfterRestart
     loop.Stop();
     ASSERT_TRUE(loop.Start());
     EXPECT_TRUE(loop.PostTask(new ProbeTask(journal, 1)));
-    ASSERT_TRUE(probe::waitUntil([&] { return journal.deleted == 2; }));
+    ASSERT_TRUE(support::eventually([&] { return journal.deleted == 2; }));
     EXPECT_EQ(journal.runOrder(), std::vector<int>{1});
 }
 
@@ -130,7 +130,7 @@ TEST(MessageLoopConcurrency, ATaskThatThrowsIsLoggedAndTheLoopGoesOn)
     Journal journal;
     loop.PostTask(new ThrowingTask);
     loop.PostTask(new ProbeTask(journal, 1));
-    ASSERT_TRUE(probe::waitUntil([&] { return journal.deleted == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return journal.deleted == 1; }));
     EXPECT_EQ(journal.runOrder(), std::vector<int>{1});
     EXPECT_TRUE(capture.has(Keel::LogLevel::Error, "Message loop task threw an exception.What[no disk]"));
 }
@@ -142,7 +142,7 @@ TEST(MessageLoopConcurrency, NotifyLoopIsOneProcessWideLoop)
     ASSERT_TRUE(loop.Start());
     Journal journal;
     loop.PostTask(new ProbeTask(journal, 7));
-    ASSERT_TRUE(probe::waitUntil([&] { return journal.deleted == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return journal.deleted == 1; }));
     loop.Stop();
     EXPECT_EQ(journal.runOrder(), std::vector<int>{7});
 }

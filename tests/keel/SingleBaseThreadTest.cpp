@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "keel/ThreadProbe.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -14,8 +14,14 @@ public:
     ~Ticker() override { EndThread(); }
 
     std::atomic<int> ticks{0};
+    std::atomic<int> ticksAtBodyEnd{-1};  // the count when the thread body last returned
 
 protected:
+    void threadProc() override
+    {
+        CSingleBaseThread::threadProc();
+        ticksAtBodyEnd = ticks.load();
+    }
     bool tick() override
     {
         const int n = ++ticks;
@@ -53,19 +59,19 @@ TEST(SingleBaseThreadConcurrency, TicksUntilEndThreadAndNotAfter)
     Ticker ticker;
     ASSERT_TRUE(ticker.BeginThread(1));
     EXPECT_FALSE(ticker.BeginThread(1));
-    ASSERT_TRUE(probe::waitUntil([&] { return ticker.ticks >= 3; }));
+    ASSERT_TRUE(support::eventually([&] { return ticker.ticks >= 3; }));
     ticker.EndThread();
     EXPECT_FALSE(ticker.IsRunning());
-    const int ticks = ticker.ticks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ticker.ticks, ticks);
+    // The body has returned before EndThread did, and no tick came after it returned.
+    EXPECT_GE(ticker.ticksAtBodyEnd, 3);
+    EXPECT_EQ(ticker.ticks, ticker.ticksAtBodyEnd);
 }
 
 TEST(SingleBaseThreadConcurrency, EndThreadCutsTheTickPauseShort)
 {
     Ticker ticker;
     ASSERT_TRUE(ticker.BeginThread(3600 * 1000));
-    ASSERT_TRUE(probe::waitUntil([&] { return ticker.ticks == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return ticker.ticks == 1; }));
     ticker.EndThread();  // would wait an hour if the pause were not cut short
     EXPECT_EQ(ticker.ticks, 1);
 }
@@ -74,10 +80,10 @@ TEST(SingleBaseThreadConcurrency, ATickAnsweringFalseEndsTheThreadWhichCanBeginA
 {
     Ticker ticker(2);
     ASSERT_TRUE(ticker.BeginThread(1));
-    ASSERT_TRUE(probe::waitUntil([&] { return !ticker.IsRunning(); }));
+    ASSERT_TRUE(support::eventually([&] { return !ticker.IsRunning(); }));
     EXPECT_EQ(ticker.ticks, 2);
     ASSERT_TRUE(ticker.BeginThread(1));
-    ASSERT_TRUE(probe::waitUntil([&] { return !ticker.IsRunning(); }));
+    ASSERT_TRUE(support::eventually([&] { return !ticker.IsRunning(); }));
     EXPECT_EQ(ticker.ticks, 3);
 }
 
@@ -85,7 +91,7 @@ TEST(SingleBaseThreadConcurrency, EndThreadWaitsForAThreadBodyOfItsOwn)
 {
     OwnLoop loop;
     ASSERT_TRUE(loop.BeginThread(10));
-    ASSERT_TRUE(probe::waitUntil([&] { return loop.rounds > 0; }));
+    ASSERT_TRUE(support::eventually([&] { return loop.rounds > 0; }));
     loop.stop = true;
     loop.EndThread();
     EXPECT_FALSE(loop.IsRunning());

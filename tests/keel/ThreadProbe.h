@@ -1,31 +1,13 @@
 #pragma once
-// Helpers for tests that run real threads: waiting on a condition with a generous deadline, and
-// a gate on which tasks park until the test opens it. A deadline reached means the behaviour
-// under test failed; nothing here measures time.
+// A gate on which tasks park until the test opens it, for tests that run real threads. The
+// patience reached means the behaviour under test failed; nothing here measures time.
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+
+#include "support/Patience.h"
 
 namespace probe {
-
-// Far beyond anything a loaded two-core machine needs.
-constexpr std::chrono::milliseconds kDeadline{30000};
-
-// Polls pred until it holds or the deadline passes; its last answer.
-template <class Pred>
-bool waitUntil(Pred pred, std::chrono::milliseconds deadline = kDeadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return pred();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Threads park in pass() until open(); arrived() counts the threads that came to the gate.
 class Gate {
@@ -36,7 +18,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         ++arrived_;
         changed_.notify_all();
-        return changed_.wait_for(lock, kDeadline, [this] { return open_; });
+        return changed_.wait_for(lock, support::kPatience, [this] { return open_; });
     }
 
     void open()
@@ -56,7 +38,7 @@ public:
     bool awaitArrivals(int n)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, kDeadline, [&] { return arrived_ >= n; });
+        return changed_.wait_for(lock, support::kPatience, [&] { return arrived_ >= n; });
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +86,7 @@ void drain(Keel::CMessageLoopWorkThread& loop)
 {
     std::atomic<bool> drained{false};
     loop.PostTask(new Marker(drained));
-    ASSERT_TRUE(probe::waitUntil([&] { return drained.load(); }));
+    ASSERT_TRUE(support::eventually([&] { return drained.load(); }));
 }
 
 TEST(WeakReferenceConcurrency, QueuedCallsOfADestroyedObjectDoNothing)
@@ -114,14 +115,19 @@ TEST(WeakReferenceConcurrency, InvalidateWaitsForACallInProgressOnAnotherThread)
     loop.PostTask(receiver.makeCall("first", 1));
     ASSERT_TRUE(gate.awaitArrivals(1));
 
+    // The call is held at the gate while the owner invalidates; the gate opens once the owner
+    // is on its way into Invalidate. One that did not wait would return while the call is still
+    // held (or at least before it has recorded anything) and see nothing.
     std::atomic<bool> invalidated{false};
+    std::promise<void> invalidating;
     std::vector<std::string> seenAfterInvalidate;
     std::thread owner([&] {
+        invalidating.set_value();
         receiver.invalidate();
         invalidated = true;
         seenAfterInvalidate = receiver.got;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    invalidating.get_future().wait();
     EXPECT_FALSE(invalidated);
     gate.open();
     owner.join();

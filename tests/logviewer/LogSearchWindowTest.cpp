@@ -221,7 +221,7 @@ protected:
     {
         QSignalSpy shown(window->model(), &QAbstractItemModel::modelReset);
         window->onSearchBtnClicked();
-        ASSERT_TRUE(shown.count() > 0 || shown.wait(logviewertest::kPatienceMs));
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(support::kPatienceMs));
     }
 
     protocol::LogCodition lastCondition() { return framework->last<protocol::LogCodition>(RequestKind::SearchFilterLogs); }
@@ -469,7 +469,7 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
         Keel::LogCapture log;
         QSignalSpy shown(window->model(), &QAbstractItemModel::modelReset);
         step.act();
-        ASSERT_TRUE(shown.count() > 0 || shown.wait(logviewertest::kPatienceMs));
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(support::kPatienceMs));
         EXPECT_EQ(framework->lastSent(RequestKind::SearchFilterLogs, "logCodition"), step.condition);
         EXPECT_EQ(shownColumn(Log::CClientLogModel::OperationTimeColumn), step.rows);
         const QVariant icon =
@@ -647,7 +647,7 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
         const QString path = dir.filePath(c.file);
         window->onLogBackUp(path);
         if (c.fromWriter) {
-            ASSERT_TRUE(writerDone.count() > 0 || writerDone.wait(logviewertest::kPatienceMs));
+            ASSERT_TRUE(writerDone.count() > 0 || writerDone.wait(support::kPatienceMs));
         }
         EXPECT_EQ(takeNotices(), QStringList{c.notice});
         EXPECT_EQ(log.has(Keel::LogLevel::Info, "Operation log [1400]."), c.logged);
@@ -680,7 +680,7 @@ int run(const QString& program, const QStringList& arguments, QString& output)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(logviewertest::kPatienceMs)) {
+    if (!process.waitForFinished(support::kPatienceMs)) {
         process.kill();
         process.waitForFinished();
         return -1;
@@ -718,7 +718,7 @@ TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndO
         const QString path = dir.filePath(name);
         QSignalSpy written(window.get(), &Log::CLocalLogWidget::signalStopChase);
         window->onLogBackUp(path);
-        ASSERT_TRUE(written.count() > 0 || written.wait(logviewertest::kPatienceMs));
+        ASSERT_TRUE(written.count() > 0 || written.wait(support::kPatienceMs));
         EXPECT_EQ(takeNotices(), QStringList{"BackupingSucceeded"});
 
         Log::CLoadLogFile reader;
@@ -926,7 +926,7 @@ TEST_F(LogSearchWindow, AUserSwitchReloadsTheUsersOnTheGuiThread)
     QSignalSpy reloaded(window->userBox(), &QComboBox::currentTextChanged);
     std::thread notifyLoop([this] { window->updateSwitchUser(Log::CSwitchUserMgrObserver::Param{1}); });
     notifyLoop.join();
-    while (window->userBox()->count() != 2 && reloaded.wait(logviewertest::kPatienceMs)) {
+    while (window->userBox()->count() != 2 && reloaded.wait(support::kPatienceMs)) {
     }
     ASSERT_EQ(window->userBox()->count(), 2);
     EXPECT_EQ(window->userBox()->itemText(1), "newcomer");

@@ -22,7 +22,7 @@
 
 #include "JSONStruct/LogRecords.h"
 #include "QtTestSupport.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "courier/CourierRoutes.h"
 #include "host/HostTestKit.h"
 #include "ui/LogSearch/LocalLogWidget.h"
@@ -51,7 +51,7 @@ public:
                          std::vector<std::string>{}, output);
         ::close(ends[1]);
         std::string number;
-        const auto end = std::chrono::steady_clock::now() + hosttest::kPatience;
+        const auto end = std::chrono::steady_clock::now() + support::kPatience;
         char c = 0;
         while (std::chrono::steady_clock::now() < end) {
             pollfd ready{ends[0], POLLIN, 0};
@@ -92,7 +92,7 @@ std::string xdotool(const std::string& display, const QStringList& arguments)
     environment.insert("DISPLAY", QString::fromStdString(display));
     process.setProcessEnvironment(environment);
     process.start("xdotool", arguments);
-    if (!process.waitForFinished(logviewertest::kPatienceMs)) {
+    if (!process.waitForFinished(support::kPatienceMs)) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << "xdotool did not end";
@@ -163,15 +163,15 @@ TEST(LogViewerOnScreen, AClickOnSearchShowsTheFirstPageAndTheNextButtonFetchesTh
 {
     hosttest::Installation installation;
     VirtualDisplay display(installation.dir() + "/xvfb.out");
-    ASSERT_FALSE(display.name().empty()) << hosttest::readFile(installation.dir() + "/xvfb.out");
-    scratch::Env onDisplay("DISPLAY", display.name());
-    scratch::Env xcb("QT_QPA_PLATFORM", std::string("xcb"));
+    ASSERT_FALSE(display.name().empty()) << support::readFile(installation.dir() + "/xvfb.out");
+    support::Env onDisplay("DISPLAY", display.name());
+    support::Env xcb("QT_QPA_PLATFORM", std::string("xcb"));
 
     hosttest::HostProcess host(installation, {"--runtime-dir", installation.runtimeDir(), "--user-data-root",
                                               installation.usersDir(), "--start", VS_LOG_VIEWER_PROGRAM,
                                               "--component-args", "BlueSkin 1 2 0 0 0", "--grace", "20000"});
     const hosttest::GatewayClient gateway(installation.runtimeDir());
-    ASSERT_TRUE(hosttest::eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
     const httplib::Result loaded = gateway.send("POST", "/host/logs", storeJson());
     ASSERT_TRUE(loaded && loaded->status == 200);
 
@@ -186,12 +186,12 @@ TEST(LogViewerOnScreen, AClickOnSearchShowsTheFirstPageAndTheNextButtonFetchesTh
     const httplib::Result shown = gateway.send("POST", "/host/components/Log.C/ipc",
                                                R"({"method": "showWnd", "data": {"type": 0, "id": "LogSearch"}})");
     ASSERT_TRUE(shown && shown->status == 200);
-    ASSERT_TRUE(hosttest::eventually(
+    ASSERT_TRUE(support::eventually(
         [&] { return xdotool(display.name(), {"search", "--onlyvisible", "--name", "^Form$"}).find(window) != std::string::npos; }));
     const Places places = placesIn(QSize(1155, 815));
 
     click(display.name(), window, places.search);
-    ASSERT_TRUE(hosttest::eventually([&] { return searches(gateway).size() == 1; }));
+    ASSERT_TRUE(support::eventually([&] { return searches(gateway).size() == 1; }));
     const protocol::LogCodition first = searches(gateway).front();
     EXPECT_TRUE(first.isQuery);
     EXPECT_EQ(first.logQueryCondition.userGUIDList, std::vector<std::string>{"U1"});
@@ -200,7 +200,7 @@ TEST(LogViewerOnScreen, AClickOnSearchShowsTheFirstPageAndTheNextButtonFetchesTh
 
     // The next button works only once the first page and the total (150) are shown; clicks that
     // come earlier (the processing dialog is modal) do nothing.
-    const auto end = std::chrono::steady_clock::now() + hosttest::kPatience;
+    const auto end = std::chrono::steady_clock::now() + support::kPatience;
     bool paged = false;
     while (!paged && std::chrono::steady_clock::now() < end) {
         click(display.name(), window, places.next);

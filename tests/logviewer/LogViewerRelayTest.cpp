@@ -20,7 +20,7 @@
 
 #include "CommonMethod/ThreadPoolForNetTask.h"
 #include "JSONStruct/JsonText.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "courier/Courier.h"
 #include "host/InProcessHost.h"
 #include "ipcbridge/IpcBridge.h"
@@ -49,7 +49,7 @@ template <class Call>
 auto whileSpinning(Call call) -> decltype(call())
 {
     auto result = std::async(std::launch::async, call);
-    const auto end = std::chrono::steady_clock::now() + hosttest::kPatience;
+    const auto end = std::chrono::steady_clock::now() + support::kPatience;
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
            std::chrono::steady_clock::now() < end) {
         QTest::qWait(5);
@@ -72,7 +72,7 @@ public:
     // it has.
     bool waitFor(int n)
     {
-        const auto end = std::chrono::steady_clock::now() + hosttest::kPatience;
+        const auto end = std::chrono::steady_clock::now() + support::kPatience;
         while (m_count < n && std::chrono::steady_clock::now() < end) {
             QTest::qWait(5);
         }
@@ -167,7 +167,7 @@ protected:
     }
 
     // The log viewer's identity token is the host's test token.
-    scratch::Env m_token{"VS_IPC_TOKEN", std::string(hosttest::kToken)};
+    support::Env m_token{"VS_IPC_TOKEN", std::string(hosttest::kToken)};
     hosttest::InProcessHost m_host{kReplyTimeoutMs};
     std::optional<hosttest::GatewayClient>& m_gateway = m_host.gateway;
 };
@@ -175,7 +175,7 @@ protected:
 TEST_F(LogViewerRelayConcurrency, TheLogViewerConnectsAndSubscribesToUserUpdates)
 {
     std::vector<std::string> subscriptions;
-    ASSERT_TRUE(hosttest::eventually([&] {
+    ASSERT_TRUE(support::eventually([&] {
         subscriptions.clear();
         const protocol::JsonPtr registrations = m_gateway->getJson("/host/registrations");
         for (const cJSON* entry : elements(registrations.get())) {
@@ -275,7 +275,7 @@ TEST_F(LogViewerRelayConcurrency, AUserUpdateReachesTheSearchWindowsAndTheClient
     ASSERT_TRUE(pushed);
     EXPECT_NE(pushed->body.find("Log.C"), std::string::npos) << pushed->body;
     EXPECT_TRUE(users.waitFor(1));
-    EXPECT_TRUE(hosttest::eventually([&] { return !recorder.types().empty(); }));
+    EXPECT_TRUE(support::eventually([&] { return !recorder.types().empty(); }));
     centre.removeObserver(&recorder);
     EXPECT_EQ(recorder.types(), std::vector<std::string>{"LogUpdateUserInfo"});
     EXPECT_EQ(users.count(), 1);
@@ -289,7 +289,7 @@ TEST_F(LogViewerRelayConcurrency, ASwitchUserFansOutOnTheNotifyLoopWithoutAReply
     const httplib::Result reply = call("switchUserUpdateFrame", R"({"updateFrame": 1})");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 504);
-    EXPECT_TRUE(hosttest::eventually([&] { return observer.calls() == 1; }));
+    EXPECT_TRUE(support::eventually([&] { return observer.calls() == 1; }));
     manager.removeObserver(&observer);
     EXPECT_EQ(observer.types, std::vector<int>{1});
     EXPECT_NE(observer.thread, std::this_thread::get_id());
@@ -383,7 +383,7 @@ TEST(LogViewerSwitchUserConcurrency, AnObserverRemovedDuringAFanOutLeavesAfterTh
     ASSERT_TRUE(manager.addObserver(&second));
 
     manager.switchUserUpdateFrame();
-    ASSERT_EQ(first.entered().wait_for(hosttest::kPatience), std::future_status::ready);
+    ASSERT_EQ(first.entered().wait_for(support::kPatience), std::future_status::ready);
     std::future<bool> removal = std::async(std::launch::async, [&] { return manager.removeObserver(&second); });
     // The removal waits for the pass, which goes on to the second observer.
     EXPECT_EQ(removal.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
@@ -392,7 +392,7 @@ TEST(LogViewerSwitchUserConcurrency, AnObserverRemovedDuringAFanOutLeavesAfterTh
     EXPECT_EQ(second.types, std::vector<int>{1});
 
     manager.switchUserUpdateFrame();
-    EXPECT_TRUE(hosttest::eventually([&] { return first.calls() == 2; }));
+    EXPECT_TRUE(support::eventually([&] { return first.calls() == 2; }));
     EXPECT_EQ(second.calls(), 1u);
     manager.removeObserver(&first);
     Keel::CMessageLoopForNotify::Instance().Stop();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CommonMethod/UserDataPath.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "courier/CourierRoutes.h"
 #include "host/HostTestKit.h"
 
@@ -34,8 +34,8 @@ std::string buildRoot()
 // The user-data root that the host and the log viewer derive from `usersDir`.
 std::string userDataRoot(const std::string& usersDir)
 {
-    scratch::Env users("VS_PUBLIC_USERS_DIR", usersDir);
-    scratch::Env homeDrive("HOMEDRIVE", std::nullopt);
+    support::Env users("VS_PUBLIC_USERS_DIR", usersDir);
+    support::Env homeDrive("HOMEDRIVE", std::nullopt);
     comm_method::CUserDataPath paths;
     EXPECT_TRUE(paths.init(buildRoot(), "Framework.S", -1, -1));
     return paths.rootPath();
@@ -83,9 +83,9 @@ protected:
                                                               VS_LOG_VIEWER_PROGRAM, "--component-args", list,
                                                               "--reply-timeout", kNoReplyMs, "--grace", "20000"});
         gateway_.emplace(installation_.runtimeDir());
-        ASSERT_TRUE(hosttest::eventually([&] { return hosttest::initFinishCount(*gateway_) == 1; }));
+        ASSERT_TRUE(support::eventually([&] { return hosttest::initFinishCount(*gateway_) == 1; }));
         const std::string formats = courier::route(courier::RequestKind::DateTimeFormat).path;
-        ASSERT_TRUE(hosttest::eventually([&] {
+        ASSERT_TRUE(support::eventually([&] {
             const std::vector<std::string> urls = requestUrls(*gateway_);
             return !urls.empty() && urls.back() == formats;
         }));
@@ -101,7 +101,7 @@ protected:
     // The host's line on the log viewer's end; empty while the log viewer runs.
     std::string endLine() const
     {
-        const std::string hostText = hosttest::readFile(hostLog_);
+        const std::string hostText = support::readFile(hostLog_);
         const size_t at = hostText.rfind(std::string("Component [") + VS_LOG_VIEWER_PROGRAM + "] (process ");
         const size_t end = at == std::string::npos ? std::string::npos : hostText.find('\n', at);
         return end == std::string::npos ? std::string() : hostText.substr(at, end - at);
@@ -120,7 +120,7 @@ protected:
     // Expects `lines` in the log viewer's log, in this order.
     void expectViewerLog(const std::vector<std::string>& lines) const
     {
-        const std::string viewerText = hosttest::readFile(viewerLog_);
+        const std::string viewerText = support::readFile(viewerLog_);
         size_t from = 0;
         for (const std::string& line : lines) {
             from = viewerText.find(line, from);
@@ -135,8 +135,8 @@ protected:
     const std::string suppressions_ = installation_.dir() + "/lsan.supp";
     const bool suppressionsWritten_ =
         static_cast<bool>(std::ofstream(suppressions_) << "leak:libqoffscreen.so\nleak:libfontconfig.so\n");
-    scratch::Env lsan_{"LSAN_OPTIONS", "suppressions=" + suppressions_};
-    scratch::Env fullStacks_{"ASAN_OPTIONS", withOption("ASAN_OPTIONS", "fast_unwind_on_malloc=0")};
+    support::Env lsan_{"LSAN_OPTIONS", "suppressions=" + suppressions_};
+    support::Env fullStacks_{"ASAN_OPTIONS", withOption("ASAN_OPTIONS", "fast_unwind_on_malloc=0")};
     // In a ThreadSanitizer build: the program's queued signals go through Qt's event queue, which
     // QMutex guards with futexes that ThreadSanitizer does not see, so it reports each hand-over
     // between a pool thread and the GUI thread inside Qt Core. The suppressions hold only for the
@@ -144,8 +144,8 @@ protected:
     // in-process by LogViewerRelayConcurrency.
     const std::string raceSuppressions_ = installation_.dir() + "/tsan.supp";
     const bool raceSuppressionsWritten_ = static_cast<bool>(std::ofstream(raceSuppressions_) << "race:libQt5Core.so\n");
-    scratch::Env tsan_{"TSAN_OPTIONS", withOption("TSAN_OPTIONS", "suppressions=" + raceSuppressions_)};
-    scratch::Env offscreen_{"QT_QPA_PLATFORM", std::string("offscreen")};
+    support::Env tsan_{"TSAN_OPTIONS", withOption("TSAN_OPTIONS", "suppressions=" + raceSuppressions_)};
+    support::Env offscreen_{"QT_QPA_PLATFORM", std::string("offscreen")};
     const std::string root_ = userDataRoot(installation_.usersDir());
     const std::string hostLog_ = root_ + "Log/Framework.S/Framework.S.txt";
     const std::string viewerLog_ = root_ + "Log/Log.C/Log.C.txt";
@@ -201,7 +201,7 @@ TEST_F(LogViewerProgramConcurrency, AnswersTheFrameworksCommandsAndEndsOnCompone
     const httplib::Result uninit = call("componentUninit");
     ASSERT_TRUE(uninit);
     EXPECT_NE(uninit->status, 200) << "no reply is sent";
-    ASSERT_TRUE(hosttest::eventually([&] { return !endLine().empty(); })) << "the log viewer still runs";
+    ASSERT_TRUE(support::eventually([&] { return !endLine().empty(); })) << "the log viewer still runs";
     EXPECT_NE(endLine().find("ended with status 0."), std::string::npos) << endLine();
     stop();
     expectViewerLog({"Get window id Error.", "UninitBase Success."});
@@ -214,7 +214,7 @@ TEST_F(LogViewerProgramConcurrency, AShortParameterListStartsWithTheDefaultsAndA
     stop();
     expectViewerLog({"InitSysParameter:list-BlueSkin 1 2,skin-BlackRedSkin,lan-0,vers-0",
                      "initDateTimeFormat Success.", "UninitBase Success."});
-    const std::string viewerText = hosttest::readFile(viewerLog_);
+    const std::string viewerText = support::readFile(viewerLog_);
     const size_t at = viewerText.find("The parameter list [BlueSkin 1 2] has fewer than 6 items. The defaults are used.");
     ASSERT_NE(at, std::string::npos) << viewerText;
     const size_t lineStart = viewerText.rfind('\n', at) + 1;  // npos + 1: the first line

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "JSONStruct/JsonText.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "host/HostTestKit.h"
 #include "keel/FileUtil.h"
 #include "ui/Widgets/ProcessUtil.h"
@@ -22,7 +22,7 @@ using Strings = std::vector<std::string>;
 std::vector<std::string> recordedLines(const std::string& path)
 {
     std::vector<std::string> lines;
-    std::istringstream text(hosttest::readFile(path));
+    std::istringstream text(support::readFile(path));
     for (std::string line; std::getline(text, line);) {
         lines.push_back(line);
     }
@@ -31,9 +31,9 @@ std::vector<std::string> recordedLines(const std::string& path)
 
 TEST(PlayerLaunch, ThePlayerGetsEachPartAsOneArgumentWithoutAShellOrACut)
 {
-    const scratch::Folder folder;
+    const support::Folder folder;
     const std::string record = folder("/player.jsonl");
-    scratch::Env recordEnv("VS_PLAYER_RECORD", record);
+    support::Env recordEnv("VS_PLAYER_RECORD", record);
     const std::string player = Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe";
 
     const std::string shellWords = "/clips/a clip; touch " + folder("/touched") + " $(id) `id` 'x' *.mp4";
@@ -43,7 +43,7 @@ TEST(PlayerLaunch, ThePlayerGetsEachPartAsOneArgumentWithoutAShellOrACut)
         const size_t before = recordedLines(record).size();
         const std::string commandLine = player + " " + args[0] + " " + args[1] + " \"" + args[2] + "\"";
         ASSERT_TRUE(Keel::ProcessUtil::LaunchApp(commandLine, false, false, nullptr)) << args[2];
-        ASSERT_TRUE(hosttest::eventually([&] { return recordedLines(record).size() == before + 1; })) << args[2];
+        ASSERT_TRUE(support::eventually([&] { return recordedLines(record).size() == before + 1; })) << args[2];
 
         const protocol::JsonPtr start(cJSON_Parse(recordedLines(record).back().c_str()));
         ASSERT_NE(start, nullptr);

@@ -3,6 +3,7 @@
 // takes a result signal on the GUI thread the way the windows do.
 
 #include "JSONStruct/LogRecords.h"
+#include "support/Patience.h"
 
 #include <QObject>
 #include <QSignalSpy>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace logviewertest {
-
-// How long a test waits for a signal before it counts as lost: only a fault waits this long.
-constexpr int kPatienceMs = 20000;
 
 // An entry of the given main type whose other fields are the field's name followed by tag.
 inline protocol::LogData logEntry(const std::string& tag, const std::string& mainType) {
@@ -47,7 +45,7 @@ public:
     }
 
     // Runs the event loop until a result has arrived (at most 20 s); true when one has.
-    bool waitForResult() { return !results.empty() || m_arrived.wait(kPatienceMs); }
+    bool waitForResult() { return !results.empty() || m_arrived.wait(support::kPatienceMs); }
 
     std::vector<int> results;
     QThread* receivingThread = nullptr;

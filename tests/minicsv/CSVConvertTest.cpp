@@ -10,33 +10,19 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include "support/ScratchFolder.h"
 #include <vector>
 
 namespace {
 
 class CSVConvert : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/csvconvertXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_path = m_dir + "/lines.csv";
-    }
-    void TearDown() override {
-        std::remove(m_path.c_str());
-        rmdir(m_dir.c_str());
-    }
+    std::string fileText() const { return support::readFile(m_path); }
+    void writeFile(const std::string& text) const { support::writeFile(m_path, text); }
 
-    std::string fileText() const {
-        std::ifstream in(m_path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    void writeFile(const std::string& text) const { std::ofstream(m_path, std::ios::binary) << text; }
-
-    std::string m_dir;
-    std::string m_path;
+    support::Folder m_dir;
+    const std::string m_path = m_dir("/lines.csv");
 };
 
 TEST_F(CSVConvert, LinesComeBackAsTheyWereWritten) {
@@ -172,7 +158,7 @@ TEST(CSVRecord, FormulaCellsAreNeutralisedAndRestored) {
 }
 
 TEST_F(CSVConvert, StreamsThatDidNotOpenGiveFalse) {
-    const std::string missing = m_dir + "/no-folder/lines.csv";
+    const std::string missing = m_dir("/no-folder/lines.csv");
     mini::csv::ofstream out(missing);
     EXPECT_FALSE(out.is_open());
     EXPECT_FALSE(Keel::CSVConvert::CSVExport(out, {"a"}));

@@ -12,38 +12,26 @@
 #include <iterator>
 #include <string>
 
+#include "support/ScratchFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class OslFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/osl-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-    static void write(const std::string& file, const std::string& content)
-    {
-        std::ofstream(file, std::ios::binary) << content;
-    }
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    static void write(const std::string& file, const std::string& content) { support::writeFile(file, content); }
+    static std::string read(const std::string& file) { return support::readFile(file); }
     static unsigned mode(const std::string& file)
     {
         struct stat status {};
         return ::stat(file.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
     }
 
-    std::string dir_;
+    support::Folder folder_;
+    const std::string dir_ = folder_.path();
 };
 
 TEST_F(OslFileTest, AccessFileTellsExistenceAndModes)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "rowkit/SQLite3Conn.h"
 
 namespace {
@@ -15,7 +15,7 @@ const std::string kNewKey = "x'" + std::string(64, '2') + "'";
 
 TEST(RekeyTest, TheFileOpensWithTheNewKeyOnlyAndKeepsItsRows)
 {
-    scratch::Folder folder;
+    support::Folder folder;
     const std::string path = folder("/db");
     {
         CSQLite3Conn conn;
@@ -34,7 +34,7 @@ TEST(RekeyTest, TheFileOpensWithTheNewKeyOnlyAndKeepsItsRows)
 
 TEST(RekeyTest, RefusedWithoutAnOpenDatabaseOrAKeyAndInsideABatch)
 {
-    scratch::Folder folder;
+    support::Folder folder;
     CSQLite3Conn conn;
     EXPECT_THROW(conn.Rekey(kNewKey), CSQlite3Error);
     conn.Open(folder("/db"), true, kOldKey);

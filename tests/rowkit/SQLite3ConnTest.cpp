@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         return 0;
     }
 
-    scratch::Folder folder_;
+    support::Folder folder_;
 };
 
 TEST_F(SQLite3ConnTest, FileIsEncryptedOwnerOnlyAndOpensOnlyWithItsKey)
@@ -60,11 +61,11 @@ TEST_F(SQLite3ConnTest, FileIsEncryptedOwnerOnlyAndOpensOnlyWithItsKey)
         openWithTable(conn);
         conn.Execute("INSERT INTO T (Id, Name) VALUES (?, ?)", {1, "Visitor Walker"});
     }
-    const std::string content = scratch::readFile(path());
+    const std::string content = support::readFile(path());
     ASSERT_GE(content.size(), 16u);
     EXPECT_NE(content.substr(0, 16), std::string("SQLite format 3\0", 16));
     EXPECT_EQ(content.find("Visitor Walker"), std::string::npos);
-    EXPECT_EQ(scratch::permissions(path()), 0600u);
+    EXPECT_EQ(support::permissions(path()), 0600u);
 
     CSQLite3Conn conn;
     EXPECT_EQ(thrownCode([&] { conn.Open(path(), false, "another key"); }), SQLITE_NOTADB);
@@ -396,6 +397,7 @@ TEST_F(SQLite3ConnConcurrency, AnotherThreadCannotEndABatchItDidNotBegin)
         conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'b')");  // waits for the commit below
         otherRan = true;
     });
+    EXPECT_TRUE(support::eventually([&] { return conn.Waiting() == 1; })) << "the other thread never queued up";
     CSQLite3Recordset records;
     conn.Execute("SELECT COUNT(*) FROM T", records);
     EXPECT_EQ(records.GetInt(0), 1);
@@ -408,7 +410,6 @@ TEST_F(SQLite3ConnConcurrency, AnotherThreadCannotEndABatchItDidNotBegin)
 
 TEST_F(SQLite3ConnConcurrency, ExceptionInAGuardedBatchReleasesTheConnectionForOtherThreads)
 {
-    constexpr auto kPatience = std::chrono::seconds(20);  // generous: only a fault waits this long
     CSQLite3Conn conn;
     openWithTable(conn);
     std::promise<void> batchLeft;
@@ -431,7 +432,7 @@ TEST_F(SQLite3ConnConcurrency, ExceptionInAGuardedBatchReleasesTheConnectionForO
         conn.Execute("SELECT COUNT(*) FROM T", records);
         return records.GetInt(0);
     });
-    const bool released = count.wait_for(kPatience) == std::future_status::ready;
+    const bool released = count.wait_for(support::kPatience) == std::future_status::ready;
     checked.set_value();
     worker.join();
     EXPECT_TRUE(released) << "the worker still holds the connection";

@@ -16,7 +16,7 @@
 #include "Communication/LpcInterface.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "host/Host.h"
 #include "host/HostTestKit.h"
 #include "ipcbridge/IpcBridge.h"
@@ -116,10 +116,10 @@ protected:
     void TearDown() override { host_.Stop(); }
 
     hosttest::Installation installation_;
-    scratch::Env users_{"VS_PUBLIC_USERS_DIR", installation_.usersDir()};
-    scratch::Env socketDir_{"VS_IPC_DIR", installation_.runtimeDir()};
-    scratch::Env token_{"VS_IPC_TOKEN", std::nullopt};
-    scratch::Env homeDrive_{"HOMEDRIVE", std::nullopt};
+    support::Env users_{"VS_PUBLIC_USERS_DIR", installation_.usersDir()};
+    support::Env socketDir_{"VS_IPC_DIR", installation_.runtimeDir()};
+    support::Env token_{"VS_IPC_TOKEN", std::nullopt};
+    support::Env homeDrive_{"HOMEDRIVE", std::nullopt};
     frameworkhost::CHost host_;
 };
 
@@ -149,7 +149,7 @@ TEST_F(ServiceShutdownConcurrency, ARequestUnderWayFindsEveryServiceUntilTheWork
     // waits in the delegate pool's stop for the held request.
     auto& cron = Keel::CSingleton<comm_method::CMessageLoopForCronTask>::Instance();
     auto& autoTasks = Keel::CSingleton<visitorserver::AutoTaskManager>::Instance();
-    const bool threadsDown = probe::waitUntil([&] { return !cron.IsRunning() && !autoTasks.IsRunning(); });
+    const bool threadsDown = support::eventually([&] { return !cron.IsRunning() && !autoTasks.IsRunning(); });
     EXPECT_TRUE(threadsDown);
     EXPECT_TRUE(log.has(LogLevel::Info, "Lpc Intake Stopped."));
     // The link is still up, but a new call is dropped unanswered.

@@ -20,8 +20,9 @@
 #include "DatabaseSession/TestSession.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/RegistrationRecords.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "keel/LogCapture.h"
+#include "support/Patience.h"
 #include "rowkit/SQLite3Conn.h"
 #include "visitorroutes/RecordingHandlers.h"
 #include "visitorservice/VisitorDatabase.h"
@@ -33,6 +34,8 @@ using Keel::LogLevel;
 using visitorserver::CDatabaseConn;
 using visitorserver::CLpcCmd;
 using visitorserver::TestSession;
+using support::readFile;
+using support::writeFile;
 
 typedef void (CLpcCmd::*Operation)();
 
@@ -92,17 +95,6 @@ std::string requestBody(const std::string& method, const std::string& path)
     cJSON_free(printed);
     cJSON_Delete(root);
     return text;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 // ---- getPermCode ---------------------------------------------------------------------------
@@ -272,7 +264,7 @@ protected:
     }
 
     std::string importPath;
-    scratch::Folder folder;
+    support::Folder folder;
 };
 
 TEST_F(LpcCmdConfigFiles, ExportCopiesTheDatabaseIntoTheComponentFolder)
@@ -302,9 +294,12 @@ TEST_F(LpcCmdConfigFiles, ExportWaitsForAnOpenBatchAndCopiesItWhole)
     });
     batchOpen.get_future().wait();
     auto exported = std::async(std::launch::async, [&] { return exportTo(folder()); });
-    // Room for an export that does not wait to copy the half-written file; one that waits for the
-    // connection cannot end before the commit.
-    exported.wait_for(std::chrono::milliseconds(100));
+    // The commit comes once the export queues up for the connection, or once an export that does
+    // not wait has copied the half-written file.
+    const CDatabaseConn& database = Keel::CSingleton<CDatabaseConn>::Instance();
+    EXPECT_TRUE(support::eventually([&] {
+        return database.Waiting() > 0 || exported.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
     commitNow.set_value();
     writer.join();
     const Envelope envelope = exported.get();

@@ -16,6 +16,7 @@
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcServer.h"
 #include "ipcbridge/IpcTestKit.h"
+#include "support/Patience.h"
 
 namespace routetest {
 
@@ -33,12 +34,12 @@ public:
         arrived_.notify_all();
     }
 
-    // The reply to the call with id1, once it has arrived; nullopt after ipctest::kPatience.
+    // The reply to the call with id1, once it has arrived; nullopt after the patience.
     std::optional<ipcbridge::tag_LPCReplyData> waitFor(int32_t id1)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         std::optional<ipcbridge::tag_LPCReplyData> found;
-        arrived_.wait_for(lock, ipctest::kPatience, [&] {
+        arrived_.wait_for(lock, support::kPatience, [&] {
             for (const auto& reply : replies_) {
                 if (reply.id1 == id1) {
                     found = reply;
@@ -76,11 +77,8 @@ public:
         options.serverNames = {ipctest::kServer};
         started_ = server_.Start(options, sink) && ipcbridge::Init(ipctest::kServiceIdentity, true) &&
                    ipcbridge::ConnectToServer(ipctest::kServer);
-        const auto end = std::chrono::steady_clock::now() + ipctest::kPatience;
-        while (started_ && server_.Peers().empty() && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(started_ && !server_.Peers().empty()) << "the service's link did not come up";
+        EXPECT_TRUE(started_ && support::eventually([this] { return !server_.Peers().empty(); }))
+            << "the service's link did not come up";
     }
     ~ServiceLink()
     {

@@ -298,7 +298,7 @@ TEST_F(AppointmentServiceConcurrency, EveryAnsweredAdditionSurvivesAKill)
     {
         std::unique_lock<std::mutex> lock(mutex);
         EXPECT_TRUE(
-            enough.wait_for(lock, hosttest::kPatience, [&] { return answered.size() >= kAnsweredBeforeTheKill; }));
+            enough.wait_for(lock, support::kPatience, [&] { return answered.size() >= kAnsweredBeforeTheKill; }));
     }
     service->signal(SIGKILL);
     EXPECT_EQ(service->waitExit(), std::nullopt) << "ended by the signal";

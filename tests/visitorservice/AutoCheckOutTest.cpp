@@ -159,9 +159,9 @@ TEST_F(AutoCheckOutConcurrency, APassWaitsForTheDownloadInProgressWithoutHolding
         AutoCheckOutTask::signOff(iso(time(nullptr)), false, queue);
         passed.set_value();
     });
-    const bool queued = queueing.get_future().wait_for(terminaltest::kPatience) == std::future_status::ready;
+    const bool queued = queueing.get_future().wait_for(support::kPatience) == std::future_status::ready;
     device.open();
-    if (!queued || passed.get_future().wait_for(terminaltest::kPatience) != std::future_status::ready) {
+    if (!queued || passed.get_future().wait_for(support::kPatience) != std::future_status::ready) {
         pass.detach();  // stuck for good: the pass and the download wait for each other
         FAIL() << "the pass and the download in progress deadlocked";
     }
@@ -193,7 +193,7 @@ TEST_F(AutoCheckOutConcurrency, TheTaskSignsOffAtStartAndEveryNight)
     const auto gone = [](const char* id) { return [id] { return rowCount("Appointment", "AppointmentID", id) == 0; }; };
 
     autoTasks.start();
-    ASSERT_TRUE(terminaltest::eventually(gone("yesterday")));
+    ASSERT_TRUE(support::eventually(gone("yesterday")));
     const std::string midnight = iso(localMoment(today, 0, 0, 0, 0));
     EXPECT_EQ(statusOf("yesterday"), "overdueAutoSignOff");
     EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "yesterday", "LeaveTime"), midnight);
@@ -201,14 +201,14 @@ TEST_F(AutoCheckOutConcurrency, TheTaskSignsOffAtStartAndEveryNight)
     EXPECT_EQ(statusOf("today"), "registered");
 
     moveTo(localMoment(today, 0, 23, 59, 58));
-    ASSERT_TRUE(terminaltest::eventually(gone("today")));
+    ASSERT_TRUE(support::eventually(gone("today")));
     EXPECT_EQ(statusOf("today"), "overdueAutoSignOff");
     EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "today", "LeaveTime"), iso(localMoment(today, 0, 23, 59, 58)));
     EXPECT_EQ(statusOf("tomorrow"), "notRegister");
     ASSERT_TRUE(link.waitFor("appointmentDeleted", 1));
 
     moveTo(localMoment(today, 1, 23, 59, 59));
-    ASSERT_TRUE(terminaltest::eventually(gone("tomorrow")));
+    ASSERT_TRUE(support::eventually(gone("tomorrow")));
     EXPECT_EQ(statusOf("tomorrow"), "overdueNotRegister");
     ASSERT_TRUE(link.waitFor("appointmentDeleted", 2));
 

@@ -208,7 +208,7 @@ TEST_F(DatabaseConnConcurrency, ExportCopiesAWholeDatabaseWhileAnotherThreadWrit
 
     // Copies while the writer runs, each into a folder of its own; they are read once it stops.
     constexpr int kCopies = 30;
-    scratch::Folder target;
+    support::Folder target;
     for (int round = 0; round < kCopies; ++round) {
         const int seen = batches.load();
         while (batches.load() == seen) {

@@ -16,6 +16,7 @@
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
 #include "keel/LogCapture.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -33,12 +34,10 @@ std::string infoLines(const Keel::LogCapture& capture)
     return lines;
 }
 
-// Returns once `capture` holds the Info line `message`.
+// Returns once `capture` holds the Info line `message`, or (a failure) after the tests' patience.
 void awaitLine(const Keel::LogCapture& capture, const std::string& message)
 {
-    while (!capture.has(LogLevel::Info, message)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(support::eventually([&] { return capture.has(LogLevel::Info, message); })) << message;
 }
 
 TEST(ExitLatchTest, WakeupBeforeTheWaitEndsItAtOnce)

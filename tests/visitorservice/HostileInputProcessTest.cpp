@@ -36,7 +36,7 @@ protected:
 
 TEST_F(HostileInputConcurrency, BrokenBodiesGetTheirErrorReplyAndTheServiceKeepsServing)
 {
-    const int patienceMs = static_cast<int>(std::chrono::milliseconds(hosttest::kPatience).count());
+    const int patienceMs = static_cast<int>(std::chrono::milliseconds(support::kPatience).count());
     HostProcess host(installation_, hostArgs(installation_, patienceMs));
     GatewayClient gateway(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));

@@ -99,11 +99,7 @@ protected:
         ASSERT_TRUE(ipcbridge::Init(ipctest::kServiceIdentity, true));
         ASSERT_TRUE(ipcbridge::ConnectToServer(ipctest::kServer));
         // The server lists the peer once its handshake is through.
-        const auto end = std::chrono::steady_clock::now() + ipctest::kPatience;
-        while (host.PeerOf("VisitorManagement.S") == 0 && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(host.PeerOf("VisitorManagement.S"), 0);
+        ASSERT_TRUE(support::eventually([this] { return host.PeerOf("VisitorManagement.S") != 0; }));
     }
     void TearDown() override { ipcbridge::Uninit(); }
 
@@ -165,7 +161,7 @@ TEST_F(LpcInterfaceConcurrency, LpcReplyAnswersTheCallNamedByItsIds)
     bool received = false;
     {
         std::unique_lock<std::mutex> lock(g_inbox.mutex);
-        received = g_inbox.arrived.wait_for(lock, ipctest::kPatience, [] { return g_inbox.call.has_value(); });
+        received = g_inbox.arrived.wait_for(lock, support::kPatience, [] { return g_inbox.call.has_value(); });
         if (received) {
             call = *g_inbox.call;
         }

@@ -30,13 +30,14 @@
 #include "keel/Clock.h"
 #include "keel/Encrypt.h"
 #include "keel/Error.h"
+#include "support/Patience.h"
 
 namespace downloadtest {
 
 using handlertest::database;
 using handlertest::insertRow;
 
-constexpr auto kPatience = std::chrono::seconds(20);  // only a fault waits this long
+using support::eventually;
 
 // One answer of a device to a batch exchange: the reply envelope's code and the
 // "batchPassThroughRsp" object's text ("" for no data).
@@ -88,7 +89,7 @@ inline BatchAnswer plainAnswer(const protocol::BatchPassThroughReq& request, con
     return answer;
 }
 
-// A door that device answers wait behind until the test opens it (at most kPatience).
+// A door that device answers wait behind until the test opens it (at most the patience).
 class Gate {
 public:
     void open()
@@ -100,7 +101,7 @@ public:
     void pass()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        opened_.wait_for(lock, kPatience, [this] { return open_; });
+        opened_.wait_for(lock, support::kPatience, [this] { return open_; });
     }
 
 private:
@@ -176,7 +177,7 @@ public:
         }
         const courier::Route* row = courier::findRoute(params.url);
         if (row == nullptr) {
-            return answer(rsp, "60-4", "");
+            return handlertest::frameworkAnswer(rsp, "60-4", "");
         }
         const protocol::JsonPtr body = VS_PARSE_JSON_TEXT(params.body);
         std::string guid;
@@ -188,28 +189,28 @@ public:
             protocol::TParseJSONStr(source, params.body);
             const auto picture = pictures_.find(source.picUrl);
             if (picture == pictures_.end()) {
-                return answer(rsp, "60-7", "");
+                return handlertest::frameworkAnswer(rsp, "60-7", "");
             }
             std::string base64;
             Keel::Encrypt::Base64Encode(base64, picture->second);
-            return answer(rsp, "0-0", "{\"pictureData\": \"" + base64 + "\"}");
+            return handlertest::frameworkAnswer(rsp, "0-0", "{\"pictureData\": \"" + base64 + "\"}");
         }
         const auto found = devices_.find(guid);
         if (found == devices_.end()) {
-            return answer(rsp, "60-5", "");
+            return handlertest::frameworkAnswer(rsp, "60-5", "");
         }
         const SimDevice device = found->second;
         switch (row->kind) {
         case courier::RequestKind::AccessTotalCapability:
-            return answer(rsp, device.capabilityCode,
+            return handlertest::frameworkAnswer(rsp, device.capabilityCode,
                           "{\"AccessControl\": {\"isSupportUserInfo\": \"" + device.userInfo +
                               "\", \"isSupportFDLib\": \"" + device.fdLib + "\"}}");
         case courier::RequestKind::AccessAcsCapability:
-            return answer(rsp, "0-0",
+            return handlertest::frameworkAnswer(rsp, "0-0",
                           "{\"AcsAbility\": {\"doorNo\": {\"min\": " + std::to_string(device.doorMin) +
                               ", \"max\": " + std::to_string(device.doorMax) + "}}}");
         case courier::RequestKind::AccessDagPassThrough:
-            return answer(rsp, "0-0", "{\"dagPassThroughRsp\": {\"outBuffer\": \"" + device.faceReaders + "\"}}");
+            return handlertest::frameworkAnswer(rsp, "0-0", "{\"dagPassThroughRsp\": {\"outBuffer\": \"" + device.faceReaders + "\"}}");
         case courier::RequestKind::AccessBatchPassThrough: {
             protocol::BatchPassThroughReq request;
             protocol::TParseJSONStr(request, params.body);
@@ -227,10 +228,10 @@ public:
                     reply.rsp = reportAll(request, batchGuid, code->second);
                 }
             }
-            return answer(rsp, reply.code, reply.rsp.empty() ? "" : "{\"batchPassThroughRsp\": " + reply.rsp + "}");
+            return handlertest::frameworkAnswer(rsp, reply.code, reply.rsp.empty() ? "" : "{\"batchPassThroughRsp\": " + reply.rsp + "}");
         }
         default:
-            return answer(rsp, "60-4", "");
+            return handlertest::frameworkAnswer(rsp, "60-4", "");
         }
     }
 
@@ -242,20 +243,6 @@ private:
             n += exchange.device == device ? 1 : 0;
         }
         return n;
-    }
-
-    // The envelope as the framework sends it; a failing code fails the request, as the IPC
-    // client does, with the data still in the body.
-    static bool answer(courier::RspInfos& rsp, const std::string& code, const std::string& data)
-    {
-        rsp.headers["Content-Type"] = courier::kJsonContentType;
-        rsp.body = "{\"code\": \"" + code + "\", \"msg\": \"\"" + (data.empty() ? "" : ", \"data\": " + data) + "}";
-        const Keel::Error::ErrorCode parsed = protocol::Str2ErrorCode(code);
-        if (parsed.second != 0) {
-            Keel::Error::SetLastError(parsed);
-            return false;
-        }
-        return true;
     }
 
     mutable std::mutex mutex_;
@@ -386,19 +373,6 @@ inline void startRecord(visitorserver::VisitorAccessDownload& work, const std::s
     work.setCMDDownload(cmd);
     work.initData();
     work.startDownload();
-}
-
-// Polls `done` until it holds or kPatience has passed.
-inline bool eventually(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // The text of member `key` of the JSON object text, under its root key `root` when given.

@@ -4,7 +4,7 @@
 
 #include "CommonMethod/TSLoadManager.h"
 #include "CommonMethod/UserDataPath.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
 #include "keel/LogCapture.h"
@@ -20,9 +20,9 @@ std::string programBaseDir()
 
 TEST(ProgramFilesTest, UserDataAndLoggingComeUpFromTheMaintainFiles)
 {
-    scratch::Folder users;
-    scratch::Env publicUsers("VS_PUBLIC_USERS_DIR", users("/Public"));
-    scratch::Env homeDrive("HOMEDRIVE", std::nullopt);
+    support::Folder users;
+    support::Env publicUsers("VS_PUBLIC_USERS_DIR", users("/Public"));
+    support::Env homeDrive("HOMEDRIVE", std::nullopt);
 
     comm_method::CUserDataPath paths;
     ASSERT_TRUE(paths.init(programBaseDir(), "VisitorManagement.S", -1, -1));
@@ -32,7 +32,7 @@ TEST(ProgramFilesTest, UserDataAndLoggingComeUpFromTheMaintainFiles)
 
     const std::string logDir = paths.logPath();
     ASSERT_FALSE(logDir.empty());
-    const std::string properties = scratch::readFile(paths.logPropertiesPath());
+    const std::string properties = support::readFile(paths.logPropertiesPath());
     EXPECT_NE(properties.find("\nlog4j.appender.R.File=" + logDir + "VisitorManagement.S.txt\n"), std::string::npos)
         << properties;
     EXPECT_NE(properties.find("\nlog4j.appender.error.File=" + logDir + "VisitorManagement.S.Error.txt\n"),
@@ -44,8 +44,8 @@ TEST(ProgramFilesTest, UserDataAndLoggingComeUpFromTheMaintainFiles)
     LOG_INFO("Program files check.");
     LOG_ERROR("Program files check failed on purpose.");
     log.UninitLog();
-    const std::string all = scratch::readFile(logDir + "VisitorManagement.S.txt");
-    const std::string errors = scratch::readFile(logDir + "VisitorManagement.S.Error.txt");
+    const std::string all = support::readFile(logDir + "VisitorManagement.S.txt");
+    const std::string errors = support::readFile(logDir + "VisitorManagement.S.Error.txt");
     EXPECT_NE(all.find("INFO  Program files check."), std::string::npos) << all;
     EXPECT_NE(all.find("Program files check failed on purpose."), std::string::npos) << all;
     EXPECT_EQ(errors.find("Program files check."), std::string::npos) << errors;

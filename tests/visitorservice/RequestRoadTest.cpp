@@ -17,7 +17,7 @@
 #include "Task/CallTask.h"
 #include "keel/LogCapture.h"
 #include "keel/MessageLoop.h"
-#include "keel/ThreadProbe.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ protected:
     bool deliverAndAwait(const ipcbridge::tag_LPCCallBackData& call, LogLevel level, const std::string& line)
     {
         EXPECT_TRUE(visitorserver::invokeCallBack(call, nullptr));
-        return probe::waitUntil([&] { return log.has(level, line); });
+        return support::eventually([&] { return log.has(level, line); });
     }
 
     Keel::LogCapture log;
@@ -177,7 +177,7 @@ TEST_F(RequestRoadConcurrency, APushedNotificationReachesTheObserversOnTheNotify
     std::thread::id loopThread;
     std::atomic<bool> known{false};
     ASSERT_TRUE(Keel::CMessageLoopForNotify::Instance().PostTask(new WhoAmI(loopThread, known)));
-    ASSERT_TRUE(probe::waitUntil([&] { return known.load(); }));
+    ASSERT_TRUE(support::eventually([&] { return known.load(); }));
 
     StateObserver observer;
     auto& centre = Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance();
@@ -185,7 +185,7 @@ TEST_F(RequestRoadConcurrency, APushedNotificationReachesTheObserversOnTheNotify
     EXPECT_TRUE(visitorserver::invokeCallBack(
         makeCall({{"protocol", "websocket"}}, R"({"guid": "3", "type": "templateState", "data": {"state": 9}})"),
         nullptr));
-    const bool delivered = probe::waitUntil([&] { return observer.delivered.load(); });
+    const bool delivered = support::eventually([&] { return observer.delivered.load(); });
     centre.removeObserver(&observer);
     ASSERT_TRUE(delivered);
 

@@ -10,10 +10,29 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseSession/DatabaseConn.h"
+#include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/JsonText.h"
 #include "VisitorDatabase.h"
+#include "courier/Courier.h"
+#include "courier/CourierRoutes.h"
+#include "keel/Error.h"
 
 namespace handlertest {
+
+// A scripted framework's answer, as the framework sends it: the envelope with `code` and, unless
+// empty, `data`; a failing code fails the request (its error the last error), as the IPC client
+// does, with the data still in the body.
+inline bool frameworkAnswer(courier::RspInfos& rsp, const std::string& code, const std::string& data)
+{
+    rsp.headers["Content-Type"] = courier::kJsonContentType;
+    rsp.body = "{\"code\": \"" + code + "\", \"msg\": \"\"" + (data.empty() ? "" : ", \"data\": " + data) + "}";
+    const Keel::Error::ErrorCode parsed = protocol::Str2ErrorCode(code);
+    if (parsed.second != 0) {
+        Keel::Error::SetLastError(parsed);
+        return false;
+    }
+    return true;
+}
 
 inline visitorserver::CDatabaseConn& database()
 {

@@ -13,7 +13,7 @@
 namespace {
 
 using hosttest::elements;
-using hosttest::eventually;
+using support::eventually;
 using hosttest::GatewayClient;
 using hosttest::HostProcess;
 using hosttest::Installation;
@@ -182,7 +182,7 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
     EXPECT_TRUE(inOrder(log, {"wakeupExit begin", "waitExit end", "App Uninit Begin.", "Lpc Intake Stopped.",
                               "Lpc UnInit Finished.", "App Uninit Success."}));
     EXPECT_EQ(occurrences(log, "Exit Process Success."), 1u);
-    EXPECT_EQ(occurrences(log, "Failed to"), 0u) << hosttest::readFile(log);
+    EXPECT_EQ(occurrences(log, "Failed to"), 0u) << support::readFile(log);
 
     Database database(root_);
     EXPECT_EQ(database.countLike("main road"), 1);
@@ -285,7 +285,7 @@ TEST_F(ServiceProcessConcurrency, WithoutAUsableSetUpFileStartUpFailsBeforeAnyth
         const std::string users = installation_.dir() + "/users-" + std::to_string(&c - cases);
         const std::string root = userDataRoot(users);
         if (c.setupFile) {
-            scratch::writeFile(root + "Framework.S/DESetup.xml", *c.setupFile);
+            support::writeFile(root + "Framework.S/DESetup.xml", *c.setupFile);
         }
         const auto service =
             startService({{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", users}}, output_);

@@ -13,7 +13,7 @@
 
 #include "CommonMethod/DataEncryptionConfig.h"
 #include "CommonMethod/UserDataPath.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "host/HostTestKit.h"
 #include "rowkit/SQLite3Conn.h"
 
@@ -34,8 +34,8 @@ inline std::string buildRoot()
 // stands for the public users folder; made when missing.
 inline std::string userDataRoot(const std::string& usersDir)
 {
-    scratch::Env users("VS_PUBLIC_USERS_DIR", usersDir);
-    scratch::Env homeDrive("HOMEDRIVE", std::nullopt);
+    support::Env users("VS_PUBLIC_USERS_DIR", usersDir);
+    support::Env homeDrive("HOMEDRIVE", std::nullopt);
     comm_method::CUserDataPath paths;
     EXPECT_TRUE(paths.init(buildRoot(), "Framework.S", -1, -1));
     return paths.rootPath();
@@ -59,7 +59,7 @@ inline std::string databasePath(const std::string& root)
 // How often `text` occurs in the file at `path`.
 inline size_t occurrences(const std::string& path, const std::string& text)
 {
-    const std::string content = hosttest::readFile(path);
+    const std::string content = support::readFile(path);
     size_t count = 0;
     for (size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + text.size())) {
         ++count;
@@ -70,7 +70,7 @@ inline size_t occurrences(const std::string& path, const std::string& text)
 // Whether the lines holding `first`, `second`, ... occur in the file in this order.
 inline bool inOrder(const std::string& path, const std::vector<std::string>& texts)
 {
-    const std::string content = hosttest::readFile(path);
+    const std::string content = support::readFile(path);
     size_t at = 0;
     for (const std::string& text : texts) {
         at = content.find(text, at);
@@ -96,7 +96,7 @@ inline std::vector<std::string> hostArgs(const hosttest::Installation& installat
 // Waits until the host has seen the service's "initFinish" `count` times.
 inline bool serviceUp(const hosttest::GatewayClient& gateway, size_t count = 1)
 {
-    return hosttest::eventually([&] { return hosttest::initFinishCount(gateway) >= count; });
+    return support::eventually([&] { return hosttest::initFinishCount(gateway) >= count; });
 }
 
 // Sends the IPC method call {"method": method, "data": data} to the service; its reply body.
@@ -116,7 +116,7 @@ inline std::string callMethod(const hosttest::GatewayClient& gateway, const std:
 // (process n) ended with status s."); nullopt when none is recorded or it ended by a signal.
 inline std::optional<int> lastEndStatus(const std::string& root)
 {
-    const std::string content = hosttest::readFile(hostLogPath(root));
+    const std::string content = support::readFile(hostLogPath(root));
     const std::string line = std::string("Component [") + VS_VISITOR_SERVICE_PROGRAM + "] (process ";
     const size_t at = content.rfind(line);
     if (at == std::string::npos) {
@@ -138,7 +138,7 @@ inline std::optional<int> disconnect(const hosttest::GatewayClient& gateway, con
     callMethod(gateway, "clientDisconnected");
     const std::string program = std::string("Component [") + VS_VISITOR_SERVICE_PROGRAM + "] (process ";
     std::optional<int> status;
-    hosttest::eventually([&] {
+    support::eventually([&] {
         status = lastEndStatus(root);
         return occurrences(hostLogPath(root), program) >= ended && status.has_value();
     });

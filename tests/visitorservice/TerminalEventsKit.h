@@ -35,26 +35,12 @@
 #include "keel/Error.h"
 #include "keel/LogCapture.h"
 #include "keel/MessageLoop.h"
+#include "support/Patience.h"
 
 namespace terminaltest {
 
-constexpr auto kPatience = std::chrono::seconds(20);  // only a fault waits this long
-
-// Polls `done` until it holds; false after kPatience.
-inline bool eventually(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // Waits until the notify loop has run everything queued on it so far (every delivery the notify
-// centre has queued); false when the loop refuses the wait or after kPatience.
+// centre has queued); false when the loop refuses the wait or after support::kPatience.
 inline bool drainNotifyLoop()
 {
     class Sentinel : public Keel::CTask {
@@ -68,7 +54,7 @@ inline bool drainNotifyLoop()
     auto reached = std::make_shared<std::promise<void>>();
     std::future<void> done = reached->get_future();
     return Keel::CMessageLoopForNotify::Instance().PostTask(new Sentinel(reached)) &&
-           done.wait_for(kPatience) == std::future_status::ready;
+           done.wait_for(support::kPatience) == std::future_status::ready;
 }
 
 // One pass-through command as a visitor terminal received it.
@@ -91,7 +77,7 @@ struct Validity {
     std::string expireTime;
 };
 
-// A door that a request waits behind until the test opens it (at most kPatience).
+// A door that a request waits behind until the test opens it (at most support::kPatience).
 class Gate {
 public:
     void open()
@@ -106,13 +92,13 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         reached_ = true;
         changed_.notify_all();
-        changed_.wait_for(lock, kPatience, [this] { return open_; });
+        changed_.wait_for(lock, support::kPatience, [this] { return open_; });
     }
-    // True once a request waits at (or has passed) the gate; false after kPatience.
+    // True once a request waits at (or has passed) the gate; false after support::kPatience.
     bool waitReached()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, kPatience, [this] { return reached_; });
+        return changed_.wait_for(lock, support::kPatience, [this] { return reached_; });
     }
 
 private:
@@ -162,10 +148,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return commands_;
     }
-    // Waits until at least n terminal commands have arrived; false after kPatience.
+    // Waits until at least n terminal commands have arrived; false after support::kPatience.
     bool waitForCommands(size_t n) const
     {
-        return eventually([&] { return commands().size() >= n; });
+        return support::eventually([&] { return commands().size() >= n; });
     }
     // The bodies of the requests sent to `kind`'s row, in order.
     std::vector<std::string> bodiesOf(courier::RequestKind kind) const
@@ -184,7 +170,7 @@ public:
     {
         const courier::Route* row = courier::findRoute(params.url);
         if (row == nullptr) {
-            return answer(rsp, "60-4", "");
+            return handlertest::frameworkAnswer(rsp, "60-4", "");
         }
         std::unique_lock<std::mutex> lock(mutex_);
         sent_.emplace_back(params.url, params.body);
@@ -193,14 +179,14 @@ public:
             return answerTerminal(rsp, params.body, lock);
         case courier::RequestKind::DeviceList: {
             if (!listAnswers_) {
-                return answer(rsp, "60-9", "");
+                return handlertest::frameworkAnswer(rsp, "60-9", "");
             }
             std::string list;
             for (const ListedTerminal& terminal : terminals_) {
                 list += std::string(list.empty() ? "" : ", ") + "{\"guid\": \"" + terminal.guid +
                         "\", \"loginIp\": \"" + terminal.ip + "\", \"loginPort\": " + std::to_string(terminal.port) + "}";
             }
-            return answer(rsp, "0-0", "{\"deviceResponseList\": [" + list + "]}");
+            return handlertest::frameworkAnswer(rsp, "0-0", "{\"deviceResponseList\": [" + list + "]}");
         }
         case courier::RequestKind::FindPersonByCardNo: {
             std::string cardNo;
@@ -209,9 +195,9 @@ public:
                                      cardNo);
             const auto person = persons_.find(cardNo);
             if (person == persons_.end()) {
-                return answer(rsp, "60-8", "");
+                return handlertest::frameworkAnswer(rsp, "60-8", "");
             }
-            return answer(rsp, "0-0",
+            return handlertest::frameworkAnswer(rsp, "0-0",
                           "{\"cardInfowithPguid\": {\"personnelGUID\": \"P1\"}, \"personnelResp\": {\"basic\": "
                           "{\"effectiveTime\": \"" + person->second.effectiveTime + "\", \"expireTime\": \"" +
                               person->second.expireTime + "\"}}}");
@@ -222,10 +208,10 @@ public:
             if (gate != nullptr) {
                 gate->pass();
             }
-            return answer(rsp, "60-13001", "");
+            return handlertest::frameworkAnswer(rsp, "60-13001", "");
         }
         default:
-            return answer(rsp, "60-4", "");
+            return handlertest::frameworkAnswer(rsp, "60-4", "");
         }
     }
 
@@ -248,23 +234,9 @@ private:
         const auto accept = accept_;
         lock.unlock();
         if (!reachable || (accept && !accept(command, n))) {
-            return answer(rsp, "60-5003", "");
+            return handlertest::frameworkAnswer(rsp, "60-5003", "");
         }
-        return answer(rsp, "0-0", "{\"dagPassThroughRsp\": {\"outBuffer\": \"<ok/>\", \"statusBuffer\": \"\"}}");
-    }
-
-    // The envelope as the framework sends it; a failing code fails the request, as the IPC
-    // client does, with the data still in the body.
-    static bool answer(courier::RspInfos& rsp, const std::string& code, const std::string& data)
-    {
-        rsp.headers["Content-Type"] = courier::kJsonContentType;
-        rsp.body = "{\"code\": \"" + code + "\", \"msg\": \"\"" + (data.empty() ? "" : ", \"data\": " + data) + "}";
-        const Keel::Error::ErrorCode parsed = protocol::Str2ErrorCode(code);
-        if (parsed.second != 0) {
-            Keel::Error::SetLastError(parsed);
-            return false;
-        }
-        return true;
+        return handlertest::frameworkAnswer(rsp, "0-0", "{\"dagPassThroughRsp\": {\"outBuffer\": \"<ok/>\", \"statusBuffer\": \"\"}}");
     }
 
     mutable std::mutex mutex_;
@@ -288,7 +260,7 @@ public:
             return;
         }
         connected_ = ipcbridge::ConnectToServer(ipctest::kServer) &&
-                     eventually([this] { return host_.PeerOf("VisitorManagement.S") != 0; });
+                     support::eventually([this] { return host_.PeerOf("VisitorManagement.S") != 0; });
     }
     ~NotificationLink() { ipcbridge::Uninit(); }
 
@@ -310,10 +282,10 @@ public:
         }
         return out;
     }
-    // Waits until at least n notifications of `type` have arrived; false after kPatience.
+    // Waits until at least n notifications of `type` have arrived; false after support::kPatience.
     bool waitFor(const std::string& type, size_t n)
     {
-        return eventually([&] { return dataOf(type).size() >= n; });
+        return support::eventually([&] { return dataOf(type).size() >= n; });
     }
 
 private:
@@ -347,10 +319,10 @@ inline std::vector<std::pair<std::string, int>> takenDownloads(const Keel::LogCa
 }
 
 // Waits until the manager has taken at least n downloads of the listed records; false after
-// kPatience.
+// support::kPatience.
 inline bool waitForDownloads(const Keel::LogCapture& log, const std::set<std::string>& records, size_t n)
 {
-    return eventually([&] { return takenDownloads(log, records).size() >= n; });
+    return support::eventually([&] { return takenDownloads(log, records).size() >= n; });
 }
 
 // The visitor tables emptied, the scripted framework installed behind courier and a log capture,

@@ -14,7 +14,7 @@
 namespace {
 
 using hosttest::elements;
-using hosttest::eventually;
+using support::eventually;
 using hosttest::GatewayClient;
 using hosttest::HostProcess;
 using hosttest::Installation;

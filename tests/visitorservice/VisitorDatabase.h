@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CommonMethod/UserDataPath.h"
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "rowkit/SQLite3Conn.h"
 #include "schemashift/DBCheckImplHelper.h"
 
@@ -29,7 +29,7 @@ inline std::string prepareVisitorDatabase(const std::string& key = kDatabaseKey)
     static std::once_flag once;
     static std::string dbPath;
     std::call_once(once, [&] {
-        static scratch::Folder scratch;
+        static support::Folder scratch;
         std::filesystem::create_directories(scratch("/install/bin"));
         ::setenv("VS_PUBLIC_USERS_DIR", scratch("/Public").c_str(), 1);
         ::unsetenv("HOMEDRIVE");

@@ -15,6 +15,7 @@
 #include "CommonMethod/UserDataPath.h"
 #include "Communication/Cmd/CmdManager.h"
 #include "Communication/LpcInterface.h"
+#include "DatabaseSession/DatabaseConn.h"
 #include "JSONStruct/LPC.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "Logic/AccessDownload/OberverNotifyManager.h"
@@ -163,7 +164,13 @@ bool CApplication::initDatabase()
     params.importPath = userDataPath().importPath();
     params.dbNames.push_back(kDatabaseName);
     std::string msg;
-    if (SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params)) {
+    // The check runs on the service's own connection, which it opens here once the staged copy is
+    // in place: the file's key is derived once at start-up (a costly step by design), not again
+    // by the first request.
+    const auto serviceConnection = [](const std::string&) -> RowKit::CSQLite3Conn& {
+        return Keel::CSingleton<CDatabaseConn>::Instance();
+    };
+    if (SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params, serviceConnection)) {
         return true;
     }
     LOG_ERROR("Failed to checkAndUpdateDB. [msg-%s].", msg.c_str());

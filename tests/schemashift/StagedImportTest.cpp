@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "keel/LogCapture.h"
 #include "keel/Singleton.h"
 #include "rowkit/SQLite3Conn.h"
@@ -115,7 +115,7 @@ protected:
         return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params);
     }
 
-    scratch::Folder folder_;
+    support::Folder folder_;
 };
 
 TEST_F(StagedImportTest, StagedCopyReplacesTheDatabaseInTheCurrentKeyAndTheFormerOneIsKept)
@@ -131,7 +131,7 @@ TEST_F(StagedImportTest, StagedCopyReplacesTheDatabaseInTheCurrentKeyAndTheForme
     EXPECT_EQ(rowsOf(backup(), kCurrentKey), (Rows{"before the import"}));
     EXPECT_FALSE(fs::exists(staged()));
     EXPECT_FALSE(fs::exists(current() + ".import"));
-    EXPECT_EQ(scratch::permissions(current()), 0600u);
+    EXPECT_EQ(support::permissions(current()), 0600u);
     EXPECT_THROW(rowsOf(current(), kImportedKey), RowKit::CSQlite3Error);
     EXPECT_TRUE(capture.has(Keel::LogLevel::Info, "Staged database [" + staged() + "] imported into [" + current() +
                                                       "]; the former database is kept as [" + backup() + "]."));
@@ -214,29 +214,29 @@ TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouche
         fs::remove_all(folder_("/UserData"));
         makeDatabase(current(), kCurrentKey, {"kept"});
         if (c.blockBackup) {
-            scratch::writeFile(backup() + "/file", "in the way");
+            support::writeFile(backup() + "/file", "in the way");
         }
-        const std::string before = scratch::readFile(current());
+        const std::string before = support::readFile(current());
         if (c.stage && c.stagedKey.empty()) {
-            scratch::writeFile(staged(), std::string(4096, 'z'));
+            support::writeFile(staged(), std::string(4096, 'z'));
         } else if (c.stage) {
             makeDatabase(staged(), c.stagedKey, {"imported"}, c.stagedVersion);
         }
         fs::create_directories(importPath());
-        const std::string stagedBefore = c.stage ? scratch::readFile(staged()) : "";
+        const std::string stagedBefore = c.stage ? support::readFile(staged()) : "";
         importedSetup(c.imported, c.importedKey);
 
         Keel::LogCapture capture;
         std::string msg;
         ASSERT_TRUE(check(msg)) << msg;
 
-        EXPECT_EQ(scratch::readFile(current()), before);
+        EXPECT_EQ(support::readFile(current()), before);
         EXPECT_EQ(rowsOf(current(), kCurrentKey), Rows{"kept"});
         EXPECT_EQ(fs::exists(backup()), c.blockBackup);
         EXPECT_FALSE(fs::exists(current() + ".import"));
         EXPECT_EQ(fs::exists(staged()), c.stage);
         if (c.stage) {
-            EXPECT_EQ(scratch::readFile(staged()), stagedBefore);
+            EXPECT_EQ(support::readFile(staged()), stagedBefore);
         }
         const std::string prefix = "Staged database [" + staged() + "] is not applied: ";
         bool errorSeen = false;

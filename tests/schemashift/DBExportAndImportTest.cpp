@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ protected:
         for (const char* dir : {"/UserData/VisitorManagement.S", "/UserData/Backup/Import", "/chosen"}) {
             fs::create_directories(folder_(dir));
         }
-        scratch::writeFile(dbFile(), "database bytes\n");
+        support::writeFile(dbFile(), "database bytes\n");
     }
 
     std::string dbPath() const { return folder_("/UserData/VisitorManagement.S/"); }
@@ -58,7 +58,7 @@ protected:
         return SchemaShift::CDBExportAndImportImplHelper().copyFiles(msg, params);
     }
 
-    scratch::Folder folder_;
+    support::Folder folder_;
 };
 
 TEST_F(DBExportAndImportTest, ExportThenImportCarriesTheDatabaseOwnerOnly)
@@ -67,17 +67,17 @@ TEST_F(DBExportAndImportTest, ExportThenImportCarriesTheDatabaseOwnerOnly)
     ASSERT_TRUE(copy(msg, exportTo(chosen()))) << msg;
     EXPECT_EQ(msg, "");
     const std::string exported = chosen() + "/VisitorManagement.S/VisitorManagement";
-    EXPECT_EQ(scratch::readFile(exported), "database bytes\n");
-    EXPECT_EQ(scratch::permissions(chosen() + "/VisitorManagement.S"), 0700u);
-    EXPECT_EQ(scratch::permissions(exported), 0600u);
+    EXPECT_EQ(support::readFile(exported), "database bytes\n");
+    EXPECT_EQ(support::permissions(chosen() + "/VisitorManagement.S"), 0700u);
+    EXPECT_EQ(support::permissions(exported), 0600u);
 
-    scratch::writeFile(dbFile(), "changed database\n");
+    support::writeFile(dbFile(), "changed database\n");
     ASSERT_TRUE(copy(msg, exportTo(chosen()))) << msg;  // a second export replaces the first
-    EXPECT_EQ(scratch::readFile(exported), "changed database\n");
+    EXPECT_EQ(support::readFile(exported), "changed database\n");
 
     ASSERT_TRUE(copy(msg, importFrom(chosen()))) << msg;
-    EXPECT_EQ(scratch::readFile(importPath() + kDatabase), "changed database\n");
-    EXPECT_EQ(scratch::permissions(importPath() + kDatabase), 0600u);
+    EXPECT_EQ(support::readFile(importPath() + kDatabase), "changed database\n");
+    EXPECT_EQ(support::permissions(importPath() + kDatabase), 0600u);
 }
 
 // A database travels with the log that holds its committed pages; the target's own logs and index
@@ -87,21 +87,21 @@ TEST_F(DBExportAndImportTest, LogsTravelWithTheDatabaseAndStaleOnesAtTheTargetGo
     const std::string exported = chosen() + "/VisitorManagement.S/VisitorManagement";
     fs::create_directories(chosen() + "/VisitorManagement.S");
     for (const char* companion : {"-wal", "-journal", "-shm"}) {
-        scratch::writeFile(exported + companion, "stale");
+        support::writeFile(exported + companion, "stale");
     }
-    scratch::writeFile(dbFile() + "-wal", "committed pages");
-    scratch::writeFile(dbFile() + "-shm", "index");
+    support::writeFile(dbFile() + "-wal", "committed pages");
+    support::writeFile(dbFile() + "-shm", "index");
     std::string msg;
     ASSERT_TRUE(copy(msg, exportTo(chosen()))) << msg;
-    EXPECT_EQ(scratch::readFile(exported + "-wal"), "committed pages");
-    EXPECT_EQ(scratch::permissions(exported + "-wal"), 0600u);
+    EXPECT_EQ(support::readFile(exported + "-wal"), "committed pages");
+    EXPECT_EQ(support::permissions(exported + "-wal"), 0600u);
     EXPECT_FALSE(fs::exists(exported + "-journal"));
     EXPECT_FALSE(fs::exists(exported + "-shm"));
 
-    scratch::writeFile(dbFile() + "-wal", "");  // checkpointed: the file holds everything
+    support::writeFile(dbFile() + "-wal", "");  // checkpointed: the file holds everything
     ASSERT_TRUE(copy(msg, exportTo(chosen()))) << msg;
     EXPECT_FALSE(fs::exists(exported + "-wal"));
-    EXPECT_EQ(scratch::readFile(exported), "database bytes\n");
+    EXPECT_EQ(support::readFile(exported), "database bytes\n");
 }
 
 TEST_F(DBExportAndImportTest, FailedCopyTellsWhyAndLeavesTheTargetAlone)

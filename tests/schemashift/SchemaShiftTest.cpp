@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commonmethod/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "rowkit/SQLite3Conn.h"
 #include "schemashift/DBCheckImplHelper.h"
 #include "schemashift/SchemaSteps.h"
@@ -53,7 +53,7 @@ protected:
         return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params);
     }
 
-    scratch::Folder folder_;
+    support::Folder folder_;
 };
 
 TEST_F(SchemaShiftTest, CheckCreatesTheVisitorDatabaseAtTheNewestVersionAndAgainChangesNothing)
@@ -62,7 +62,7 @@ TEST_F(SchemaShiftTest, CheckCreatesTheVisitorDatabaseAtTheNewestVersionAndAgain
     ASSERT_TRUE(check(msg)) << msg;
     EXPECT_EQ(msg, "");
     const std::string file = dbPath() + "VisitorManagement";
-    EXPECT_EQ(scratch::permissions(file), 0600u);
+    EXPECT_EQ(support::permissions(file), 0600u);
 
     const int newest = static_cast<int>(SchemaShift::findSchema("VisitorManagement")->size());
     {
@@ -150,6 +150,32 @@ TEST_F(SchemaShiftTest, CheckFailsWithAMessageNamingTheCause)
         EXPECT_FALSE(check(msg, c.dbNames, c.folder));
         EXPECT_NE(msg.find(c.inMessage), std::string::npos) << msg;
     }
+}
+
+TEST_F(SchemaShiftTest, CheckOnTheCallersConnectionUpgradesThatConnectionAndFailsWhenItIsNotOpen)
+{
+    SchemaShift::DBCheckImplHelperParams params;
+    params.dbPath = dbPath();
+    params.importPath = folder_("/UserData/Backup/Import/");
+    params.dbNames = {"VisitorManagement"};
+    const int newest = static_cast<int>(SchemaShift::findSchema("VisitorManagement")->size());
+
+    CSQLite3Conn kept;
+    std::vector<std::string> asked;
+    std::string msg = "left over";
+    ASSERT_TRUE(SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params, [&](const std::string& name) -> CSQLite3Conn& {
+        asked.push_back(name);
+        kept.Open(dbPath() + name, true, std::string());
+        return kept;
+    })) << msg;
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(asked, std::vector<std::string>{"VisitorManagement"});
+    EXPECT_EQ(versionOf(kept), newest) << "the caller's connection goes on at the newest version";
+
+    CSQLite3Conn closed;
+    EXPECT_FALSE(SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(
+        msg, params, [&](const std::string&) -> CSQLite3Conn& { return closed; }));
+    EXPECT_NE(msg.find("cannot read the version of database [VisitorManagement]"), std::string::npos) << msg;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Throw-away folders, environment variables for a scope, and small file helpers for tests.
+
+#include <optional>
+#include <string>
+
+namespace support {
+
+// A new folder under /tmp, removed with everything in it at the end of its scope. A folder that
+// cannot be made is a test failure (and an empty path).
+class Folder {
+public:
+    Folder();
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // The folder's path followed by `relative` (give it a leading "/").
+    std::string operator()(const std::string& relative = std::string()) const { return path_ + relative; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Sets (or, with nullopt, removes) an environment variable for the scope and restores it after.
+class Env {
+public:
+    Env(const char* name, const std::optional<std::string>& value);
+    ~Env();
+    Env(const Env&) = delete;
+    Env& operator=(const Env&) = delete;
+
+private:
+    void put(const std::optional<std::string>& value);
+
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string readFile(const std::string& path);
+// Writes `content` as the whole file, making its folders first.
+void writeFile(const std::string& path, const std::string& content);
+// Permission bits of a file or folder (0 when it is missing).
+unsigned permissions(const std::string& path);
+
+}  // namespace support
