@@ -34,9 +34,9 @@
 // (usually the first entry).
 // VS_JSON_RECORD_UNRECORDED(...) declares a record whose Parse records no keys at all.
 //
-// The macro only declares Parse and ToJson; the member list stays a template that nothing
-// instantiates where the record is merely used. Each record is defined once, in the .cpp of its
-// header's family, with VS_JSON_RECORD_DEFINE (JsonRecordEngine.h):
+// The macro only declares the constructor, Parse and ToJson; the member list stays a template
+// that nothing instantiates where the record is merely used. Each record is defined once, in the
+// .cpp of its header's family, with VS_JSON_RECORD_DEFINE (JsonRecordEngine.h):
 //
 //   VS_JSON_RECORD_DEFINE(Door);
 //
@@ -160,12 +160,13 @@ inline std::string readString(const cJSON* value) {
 }  // namespace engine
 }  // namespace protocol
 
-// Declares the member list of record TYPE and the constructor, Parse and ToJson that use it.
+// Declares the member list of record TYPE and the constructor (which parses node), Parse and
+// ToJson that use it.
 // The member list is a member template (JsonSelf is always TYPE), so it is only parsed here and
 // instantiated where VS_JSON_RECORD_DEFINE defines Parse and ToJson.
 #define VS_JSON_RECORD_IMPL(TYPE, RECORDS_KEYS, ...)                                          \
 public:                                                                                      \
-    explicit TYPE(const cJSON* node = nullptr) { TYPE::Parse(node); }                        \
+    explicit TYPE(const cJSON* node = nullptr);                                              \
     void Parse(const cJSON* node) override;                                                  \
     cJSON* ToJson() const override;                                                          \
     static constexpr bool kJsonRecordsKeys = RECORDS_KEYS;                                   \

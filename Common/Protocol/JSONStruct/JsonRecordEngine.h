@@ -248,9 +248,10 @@ cJSON* writeRecord(const R& record) {
 }  // namespace engine
 }  // namespace protocol
 
-// Defines Parse and ToJson of record TYPE from the member list its header declares. Used once per
-// record, in the namespace of the record, followed by a semicolon.
+// Defines the constructor, Parse and ToJson of record TYPE from the member list its header
+// declares. Used once per record, in the namespace of the record, followed by a semicolon.
 #define VS_JSON_RECORD_DEFINE(TYPE)                                                           \
+    TYPE::TYPE(const cJSON* node) { TYPE::Parse(node); }                                     \
     void TYPE::Parse(const cJSON* node) { ::protocol::engine::parseRecord(*this, node); }    \
     cJSON* TYPE::ToJson() const { return ::protocol::engine::writeRecord(*this); }           \
     static_assert(true, "")
@@ -258,6 +259,8 @@ cJSON* writeRecord(const R& record) {
 // The same for the records of class template TEMPLATE (one type parameter); instantiate it
 // explicitly for each argument after this.
 #define VS_JSON_RECORD_DEFINE_TEMPLATE(TEMPLATE)                                              \
+    template <class P>                                                                       \
+    TEMPLATE<P>::TEMPLATE(const cJSON* node) { TEMPLATE::Parse(node); }                      \
     template <class P>                                                                       \
     void TEMPLATE<P>::Parse(const cJSON* node) { ::protocol::engine::parseRecord(*this, node); } \
     template <class P>                                                                       \
