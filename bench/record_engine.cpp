@@ -1,6 +1,6 @@
 // The record engine against bare cJSON on the same work: parse a ~30-member text into a
 // record, then build the output tree and print it. The figure is the ratio of the two times.
-#include "JSONStruct/JsonRecord.h"
+#include "JSONStruct/JsonRecordEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@ struct Door : protocol::IReturnData {
     int32_t doorNo = 0;
     VS_JSON_RECORD(Door, VS_FIELD("doorGuid", doorGuid), VS_FIELD("doorNo", doorNo))
 };
+VS_JSON_RECORD_DEFINE(Door);
 
 struct Wide : protocol::IInboundData {
     std::string s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12;
@@ -34,6 +35,7 @@ struct Wide : protocol::IInboundData {
         VS_FIELD("ls1", ls1), VS_FIELD("ls2", ls2), VS_FIELD("li1", li1), VS_FIELD("li2", li2),
         VS_FIELD("doors", doors), VS_FIELD("door", door))
 };
+VS_JSON_RECORD_DEFINE(Wide);
 
 std::string makeText() {
     std::string t = "{";

@@ -1,8 +1,22 @@
 #include "host/HostRecords.h"
 
+#include "JSONStruct/JsonRecordEngine.h"
 #include "JSONStruct/JsonText.h"
 
 namespace frameworkhost {
+
+VS_JSON_RECORD_DEFINE(EventView);
+VS_JSON_RECORD_DEFINE(NotificationView);
+VS_JSON_RECORD_DEFINE(PermissionView);
+VS_JSON_RECORD_DEFINE(RegistrationView);
+VS_JSON_RECORD_DEFINE(SwitchView);
+VS_JSON_RECORD_DEFINE(DeliveryView);
+VS_JSON_RECORD_DEFINE(DeviceScriptView);
+VS_JSON_RECORD_DEFINE(ErrorView);
+VS_JSON_RECORD_DEFINE(DevicePersonView);
+VS_JSON_RECORD_DEFINE(DeviceCardView);
+VS_JSON_RECORD_DEFINE(DeviceFaceView);
+VS_JSON_RECORD_DEFINE(DeviceContentsView);
 
 std::string viewText(const cJSON* json)
 {

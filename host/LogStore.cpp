@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "JSONStruct/JsonRecordEngine.h"
 #include "JSONStruct/JsonText.h"
 #include "ipcbridge/IpcSettings.h"
 
@@ -76,6 +77,9 @@ TextField sortField(const std::string& key)
 }
 
 }  // namespace
+
+VS_JSON_RECORD_DEFINE(StoredLocalFile);
+VS_JSON_RECORD_DEFINE(LogStoreContent);
 
 bool CLogStore::loadFile(const std::string& path, std::string& error)
 {

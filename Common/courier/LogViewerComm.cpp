@@ -1,8 +1,11 @@
 #include "courier/LogViewerComm.h"
 
+#include "JSONStruct/JsonRecordEngine.h"
 #include "courier/internal/TypedRequest.h"
 
 namespace courier {
+
+VS_JSON_RECORD_DEFINE(NoCondition);
 
 bool CSearchFilterLogsComm::request(protocol::LogFilterConditionSupportedData& data,
                                     const protocol::LogCodition& condition)

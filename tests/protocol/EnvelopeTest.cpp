@@ -2,7 +2,7 @@
 // "data" only with a payload), reading with and without a payload, and the log lines of bad texts.
 #include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/HTTP.h"
-#include "JSONStruct/JsonRecord.h"
+#include "JSONStruct/JsonRecordEngine.h"
 #include "JSONStruct/LPC.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "JSONStruct/WebSocket.h"
@@ -26,6 +26,7 @@ struct Ping : ILPCData {
     const char* name() const override { return "ping"; }
     VS_JSON_RECORD(Ping, VS_FIELD("text", text), VS_FIELD("n", n))
 };
+VS_JSON_RECORD_DEFINE(Ping);
 
 // Reply data whose object cannot be built.
 struct Unwritable : IReturnData {

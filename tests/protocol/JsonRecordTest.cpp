@@ -1,7 +1,7 @@
 // The record engine, over one test record that holds a member of each kind and a member for
 // each engine option. Every case parses a text, then writes the record and compares the
 // unformatted output, so member order and JSON types are checked at once.
-#include "JSONStruct/JsonRecord.h"
+#include "JSONStruct/JsonRecordEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ struct Leaf : protocol::IReturnData {
     int32_t n = 0;
     VS_JSON_RECORD(Leaf, VS_FIELD("id", id), VS_FIELD("n", n))
 };
+VS_JSON_RECORD_DEFINE(Leaf);
 
 struct Sample : protocol::IInboundData {
     std::string s;
@@ -32,6 +33,7 @@ struct Sample : protocol::IInboundData {
                    VS_FIELD("s", s), VS_FIELD("i", i), VS_FIELD("f", f), VS_FIELD("ss", ss),
                    VS_FIELD("is", is), VS_FIELD("rs", rs), VS_FIELD("nested", nested))
 };
+VS_JSON_RECORD_DEFINE(Sample);
 
 std::string unwrap(const std::string& text) {
     return text.size() < 2 ? text : text.substr(1, text.size() - 2);
@@ -55,12 +57,14 @@ struct Options : protocol::ILPCData {
                    VS_FIELD("text", text).trueAsText(), VS_FIELD("num", num).asNumber(),
                    VS_FIELD("coded", coded).through(&unwrap, &wrap))
 };
+VS_JSON_RECORD_DEFINE(Options);
 
 // A record that builds on another record's members.
 struct Extended : Sample {
     std::string extra;
     VS_JSON_RECORD(Extended, VS_JSON_RECORD_BASE(Sample), VS_FIELD("extra", extra))
 };
+VS_JSON_RECORD_DEFINE(Extended);
 
 // Members read by rules of their own: a flag that only the text "true" sets, and a key that is
 // recorded only when what was read is not "false".
@@ -73,6 +77,7 @@ struct ReadRules : protocol::IReturnData {
                    VS_FIELD("latched", latched).setByTrueText().trueAsText(),
                    VS_FIELD("said", said).recordedWhen(&saysOtherThanFalse))
 };
+VS_JSON_RECORD_DEFINE(ReadRules);
 
 // A member that is read but never written, between two that are.
 struct ReadOnly : protocol::IReturnData {
@@ -84,11 +89,13 @@ struct ReadOnly : protocol::IReturnData {
                    VS_FIELD("before", before), VS_FIELD("remark", remark).notWritten(),
                    VS_FIELD("seen", seen).notWritten(), VS_FIELD("after", after))
 };
+VS_JSON_RECORD_DEFINE(ReadOnly);
 
 struct Unrecorded : protocol::IReturnData {
     std::string a;
     VS_JSON_RECORD_UNRECORDED(Unrecorded, VS_FIELD("a", a))
 };
+VS_JSON_RECORD_DEFINE(Unrecorded);
 
 std::string print(const protocol::IJSONStruct& record) {
     cJSON* json = record.ToJson();
@@ -180,6 +187,7 @@ struct Wide : protocol::IReturnData {
     int64_t n = 0;
     VS_JSON_RECORD(Wide, VS_FIELD("n", n))
 };
+VS_JSON_RECORD_DEFINE(Wide);
 
 TEST(Engine, WideIntegersPassThe32BitRange) {
     const std::pair<const char*, const char*> cases[] = {

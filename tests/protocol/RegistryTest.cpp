@@ -2,7 +2,7 @@
 // many threads creating records at once (the RegistryConcurrency suite runs under
 // ThreadSanitizer).
 #include "JSONStruct/JSONStructFactory.h"
-#include "JSONStruct/JsonRecord.h"
+#include "JSONStruct/JsonRecordEngine.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "keel/Singleton.h"
 
@@ -26,10 +26,12 @@ struct Hello : ILPCData {
     const char* name() const override { return "hello"; }
     VS_JSON_RECORD(Hello, VS_FIELD("who", who))
 };
+VS_JSON_RECORD_DEFINE(Hello);
 struct OtherState : IWebsocketData {
     int32_t state = 0;
     VS_JSON_RECORD(OtherState, VS_FIELD("state", state))
 };
+VS_JSON_RECORD_DEFINE(OtherState);
 
 static_assert(JSONStructFactory::carries<TemplateStateNotifyData>(JSONStructKind::Notify));
 static_assert(!JSONStructFactory::carries<TemplateStateNotifyData>(JSONStructKind::Request));

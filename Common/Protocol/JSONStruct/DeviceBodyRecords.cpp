@@ -1,10 +1,24 @@
 #include "JSONStruct/DeviceBodyRecords.h"
 
+#include "JSONStruct/JsonRecordEngine.h"
 #include "JSONStruct/JsonText.h"
 
 #include <tuple>
 
 namespace protocol {
+
+VS_JSON_RECORD_DEFINE(DoorRightFields);
+VS_JSON_RECORD_DEFINE(PersonEffectiveTime);
+VS_JSON_RECORD_DEFINE(AccessUserAuth);
+VS_JSON_RECORD_DEFINE(EffectiveTime);
+VS_JSON_RECORD_DEFINE(CardConfigParam);
+VS_JSON_RECORD_DEFINE(CardForPerson);
+VS_JSON_RECORD_DEFINE(DelCardNo);
+VS_JSON_RECORD_DEFINE(FaceConfigForCard);
+VS_JSON_RECORD_DEFINE(CardNoMode);
+VS_JSON_RECORD_DEFINE(CardReaderMode);
+VS_JSON_RECORD_DEFINE(FaceDelete);
+VS_JSON_RECORD_DEFINE(DelFaceForPer);
 
 std::string AddFaceForPer::ToJsonString() const {
     using engine::field;

@@ -1,0 +1,35 @@
+// Parse and ToJson of the records that DeviceNotifyRecords.h declares.
+#include "JSONStruct/DeviceNotifyRecords.h"
+
+#include "JSONStruct/JsonRecordEngine.h"
+
+namespace protocol {
+
+VS_JSON_RECORD_DEFINE(DeviceConnectFields);
+VS_JSON_RECORD_DEFINE(DeviceAddedNotifyData);
+VS_JSON_RECORD_DEFINE(DeviceModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(DeviceGuidFields);
+VS_JSON_RECORD_DEFINE(DeviceLoginNotifyData);
+VS_JSON_RECORD_DEFINE(DeviceLoginFailedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementRefreshNotifyData);
+VS_JSON_RECORD_DEFINE(ElementRefreshFailedNotifyData);
+VS_JSON_RECORD_DEFINE(VideoIntercomNotifyData);
+VS_JSON_RECORD_DEFINE(CloudP2PLoginNotifyData);
+VS_JSON_RECORD_DEFINE(CloudP2PLogoutNotifyData);
+VS_JSON_RECORD_DEFINE(DeviceModeChangedNotifyData);
+VS_JSON_RECORD_DEFINE(DeviceUpgradeStateNotifyData);
+VS_JSON_RECORD_DEFINE(DetectResultNotifyData);
+VS_JSON_RECORD_DEFINE(DiskStateNotifyData);
+VS_JSON_RECORD_DEFINE(UpgradeResult);
+VS_JSON_RECORD_DEFINE(DeviceUpgradeResultNotifyData);
+VS_JSON_RECORD_DEFINE(DeviceSynchronous);
+VS_JSON_RECORD_DEFINE(SynchronousDeviceEventNotifyData);
+VS_JSON_RECORD_DEFINE(PurePwdVerifyEnableDeviceNotifyData);
+VS_JSON_RECORD_DEFINE(TerminalScreenshotFinishedNotifyData);
+VS_JSON_RECORD_DEFINE(AppDownloadNotifyData);
+VS_JSON_RECORD_DEFINE(TopologyChangedNotifyData);
+VS_JSON_RECORD_DEFINE(DeviceDataChangedNotifyData);
+VS_JSON_RECORD_DEFINE(LineStateChangedNotifyData);
+VS_JSON_RECORD_DEFINE(OnlineStateChangedNotifyData);
+
+}  // namespace protocol

@@ -1,0 +1,52 @@
+// Parse and ToJson of the records that PersonnelNotifyRecords.h declares.
+#include "JSONStruct/PersonnelNotifyRecords.h"
+
+#include "JSONStruct/JsonRecordEngine.h"
+
+namespace protocol {
+namespace personnelcommon {
+
+VS_JSON_RECORD_DEFINE(OrganizationContent);
+VS_JSON_RECORD_DEFINE(OrganizationAddedNotifyData);
+VS_JSON_RECORD_DEFINE(OrganizationModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(OrganizationRemovedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonnelContent);
+VS_JSON_RECORD_DEFINE(PersonnelAddedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonnelRemovedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonnelNameModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonnelGenderModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonnelSnModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonnelValidityModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonSimple);
+VS_JSON_RECORD_DEFINE(ParentModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(AdditionModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(AccessControlModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(ResidentModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(PersonPrivateData);
+VS_JSON_RECORD_DEFINE(PrivateDataModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(CardListFields);
+VS_JSON_RECORD_DEFINE(CardNoListFields);
+VS_JSON_RECORD_DEFINE(CardModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(IndexListFields);
+VS_JSON_RECORD_DEFINE(FingerAddedNotifyData);
+VS_JSON_RECORD_DEFINE(FingerModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(FaceListFields);
+VS_JSON_RECORD_DEFINE(FaceModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(IrisAddedNotifyData);
+VS_JSON_RECORD_DEFINE(IrisModifiedNotifyData);
+VS_JSON_RECORD_DEFINE(CardBindingFields);
+VS_JSON_RECORD_DEFINE(CardBindingChangedNotifyData);
+VS_JSON_RECORD_DEFINE(CardModifyExtend);
+VS_JSON_RECORD_DEFINE(FingerModifyExtend);
+VS_JSON_RECORD_DEFINE(FaceModifyExtend);
+VS_JSON_RECORD_DEFINE(IrisModifyExtend);
+VS_JSON_RECORD_DEFINE(BeginImportCSVNotifyData);
+VS_JSON_RECORD_DEFINE(EndImportCSVNotifyData);
+VS_JSON_RECORD_DEFINE(BatchDeleteNotifyData);
+VS_JSON_RECORD_DEFINE(BatchImportNotifyData);
+VS_JSON_RECORD_DEFINE(PurePwdVerifyNoticeNotifyData);
+VS_JSON_RECORD_DEFINE(BasicInfoNotifyData);
+VS_JSON_RECORD_DEFINE(PersonnelDataChangedNotifyData);
+
+}  // namespace personnelcommon
+}  // namespace protocol

@@ -1,0 +1,29 @@
+// Parse and ToJson of the records that ResourceTreeNotifyRecords.h declares.
+#include "JSONStruct/ResourceTreeNotifyRecords.h"
+
+#include "JSONStruct/JsonRecordEngine.h"
+
+namespace protocol {
+
+VS_JSON_RECORD_DEFINE(GroupAddedNotifyData);
+VS_JSON_RECORD_DEFINE(GroupRemovedNotifyData);
+VS_JSON_RECORD_DEFINE(GroupNameChangedNotifyData);
+VS_JSON_RECORD_DEFINE(GroupOrderChangedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementNameChangedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementAddedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementRemovedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementOrderChangedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementOnlineChangedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementEnableChangedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementExtInfoChangedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementResourceNoChangedNotifyData);
+VS_JSON_RECORD_DEFINE(ElementResourceIDChangedNotifyData);
+VS_JSON_RECORD_DEFINE(NetworkPerformanceNotifyData);
+VS_JSON_RECORD_DEFINE(FailedResource);
+VS_JSON_RECORD_DEFINE(DeviceToGroupFailedNotifyData);
+VS_JSON_RECORD_DEFINE(SynchronizationOperationNotifyData);
+VS_JSON_RECORD_DEFINE(AutoBackupNoEnoughSpaceNotifyData);
+VS_JSON_RECORD_DEFINE(LogUpdateUserInfoNotifyData);
+VS_JSON_RECORD_DEFINE(CloudP2PRegionNotifyData);
+
+}  // namespace protocol
