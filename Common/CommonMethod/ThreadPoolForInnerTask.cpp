@@ -42,14 +42,16 @@ public:
     std::string key() const
     {
         const std::string& name = task_->settings().name;
-        return name.empty() ? std::string(typeid(*task_).name()) : name;
+        const CInnerTask& task = *task_;
+        return name.empty() ? std::string(typeid(task).name()) : name;
     }
 
     // The key made readable for log lines.
     std::string describe() const
     {
         const std::string& name = task_->settings().name;
-        return name.empty() ? demangledTypeName(typeid(*task_)) : name;
+        const CInnerTask& task = *task_;
+        return name.empty() ? demangledTypeName(typeid(task)) : name;
     }
 
     int priority = 0;
@@ -87,9 +89,8 @@ struct CThreadPoolStealModel::State {
 // when stealable, by the surplus threads.
 class CThreadStealWork {
 public:
-    CThreadStealWork(CThreadPoolStealModel::State* pool, std::string name, int threadCount, bool drainOnStop,
-                     bool stealable)
-        : pool_(pool), name_(std::move(name)), drainOnStop_(drainOnStop), stealable_(stealable)
+    CThreadStealWork(std::string name, int threadCount, bool drainOnStop, bool stealable)
+        : name_(std::move(name)), drainOnStop_(drainOnStop), stealable_(stealable)
     {
         for (int i = 0; i < threadCount; ++i) {
             threads_.emplace_back(&CThreadStealWork::run, this);
@@ -192,7 +193,6 @@ private:
         }
     }
 
-    CThreadPoolStealModel::State* pool_;
     std::vector<std::thread> threads_;
     std::string name_;
     bool drainOnStop_;
@@ -282,7 +282,7 @@ CThreadStealWork& CThreadPoolStealModel::State::workFor(const CPriorityInnerTask
         }
     }
     const CInnerTask::Settings& settings = wrapper.settings();
-    auto work = std::make_shared<CThreadStealWork>(this, key, settings.level, settings.drainOnStop,
+    auto work = std::make_shared<CThreadStealWork>(key, settings.level, settings.drainOnStop,
                                                    settings.stealable);
     boost::unique_lock<boost::shared_mutex> lock(worksLock);
     works.push_back(work);
