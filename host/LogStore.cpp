@@ -125,6 +125,21 @@ bool CLogStore::load(const std::string& body, std::string& error)
     return true;
 }
 
+namespace {
+
+// A stored or asked-for time in one spelling, so that texts compare as times: the log viewer sends
+// "yyyy-MM-ddThh:mm:ss", entries are written "yyyy-MM-dd hh:mm:ss".
+std::string comparableTime(std::string time)
+{
+    constexpr size_t kDateLength = 10;
+    if (time.size() > kDateLength && time[kDateLength] == 'T') {
+        time[kDateLength] = ' ';
+    }
+    return time;
+}
+
+}  // namespace
+
 protocol::LogFilterConditionSupportedData CLogStore::search(const protocol::LogCodition& condition) const
 {
     const protocol::LogQueryCondition& query = condition.logQueryCondition;
@@ -138,12 +153,14 @@ protocol::LogFilterConditionSupportedData CLogStore::search(const protocol::LogC
             userNames.push_back(user.sname);
         }
     }
+    const std::string begin = comparableTime(query.beginTime);
+    const std::string end = comparableTime(query.endTime);
     std::vector<LogData> found;
     for (const LogData& log : logs_) {
         const bool kind = (kindBit(log.mainType) & query.logType) != 0;
         const bool user = query.userGUIDList.empty() || contains(userNames, log.userName);
-        const bool time = (query.beginTime.empty() || log.time >= query.beginTime) &&
-                          (query.endTime.empty() || log.time <= query.endTime);
+        const std::string logTime = comparableTime(log.time);
+        const bool time = (begin.empty() || logTime >= begin) && (end.empty() || logTime <= end);
         if (kind && user && time) {
             found.push_back(log);
         }

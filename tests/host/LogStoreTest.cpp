@@ -87,6 +87,13 @@ TEST(LogStore, SearchesByQueryThenColumnFiltersThenSortsAndPages)
         cases.push_back({"a time range", c, {"d2"}, 1});
     }
     {
+        // The window sends ISO times ("T" between date and time); the entries' are written with a blank.
+        protocol::LogCodition c = condition(3);
+        c.logQueryCondition.beginTime = "2026-01-02T00:00:00";
+        c.logQueryCondition.endTime = "2026-01-03T09:59:59";
+        cases.push_back({"a time range in ISO form, the first day included", c, {"d2"}, 1});
+    }
+    {
         protocol::LogCodition c = condition(3);
         c.logFilterCondition.deviceNameList = {"Door 1"};
         cases.push_back({"a column filter", c, {"d1", "d3"}, 2});
