@@ -193,7 +193,9 @@ TEST_F(RequestRoadConcurrency, APushedNotificationReachesTheObserversOnTheNotify
     EXPECT_EQ(observer.type, "templateState");
     EXPECT_EQ(observer.value, 9);
     EXPECT_EQ(observer.thread, loopThread);
-    EXPECT_TRUE(log.has(LogLevel::Info, "Add Notify Success.Type:[templateState]"));
+    // The task writes its line after handing the notification on, so the observer may be first.
+    EXPECT_TRUE(support::eventually(
+        [&] { return log.has(LogLevel::Info, "Add Notify Success.Type:[templateState]"); }));
 }
 
 }  // namespace
