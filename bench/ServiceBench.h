@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "IpcEcho.h"
+#include "Latencies.h"
 
 extern char** environ;
 
@@ -39,36 +40,7 @@ inline std::string readFile(const std::string& path)
     return text;
 }
 
-// Per-request latencies of one benchmark run, reported as p50 and p99 in microseconds.
-class Latencies {
-public:
-    void add(Clock::duration elapsed) { samples_.push_back(elapsed); }
-
-    void report(benchmark::State& state)
-    {
-        if (samples_.empty()) {
-            return;
-        }
-        std::sort(samples_.begin(), samples_.end());
-        state.counters["p50_us"] = micros(percentile(0.50));
-        state.counters["p99_us"] = micros(percentile(0.99));
-        state.counters["requests_per_s"] =
-            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    }
-
-private:
-    Clock::duration percentile(double p) const
-    {
-        const size_t index = std::min(samples_.size() - 1, static_cast<size_t>(p * static_cast<double>(samples_.size())));
-        return samples_[index];
-    }
-    static double micros(Clock::duration d)
-    {
-        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) / 1000.0;
-    }
-
-    std::vector<Clock::duration> samples_;
-};
+using benchtimes::Latencies;
 
 // framework-host with VisitorService in a throw-away folder, for the length of one benchmark.
 class RunningService {
@@ -165,7 +137,7 @@ inline void throughGateway(benchmark::State& state, const std::string& url, cons
             break;
         }
     }
-    latencies.report(state);
+    latencies.report(state, "requests_per_s");
 }
 
 // The bare ipcbridge round trip of `body` on route `url`: SendEx to an in-process server that
@@ -193,7 +165,7 @@ inline void bareIpcRoundTrip(benchmark::State& state, const std::string& url, co
             break;
         }
     }
-    latencies.report(state);
+    latencies.report(state, "requests_per_s");
 }
 
 }  // namespace benchservice

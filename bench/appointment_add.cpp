@@ -71,7 +71,7 @@ void BareSqlCipherCommittedInsert(benchmark::State& state)
             break;
         }
     }
-    latencies.report(state);
+    latencies.report(state, "requests_per_s");
     sqlite3_finalize(insert);
     sqlite3_close_v2(db);
 }

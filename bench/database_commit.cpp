@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Latencies.h"
 #include "rowkit/SQLite3Conn.h"
 
 namespace {
@@ -30,33 +31,7 @@ const char kCreate[] = "CREATE TABLE Test (Name TEXT)";
 const char kInsert[] = "INSERT INTO Test (Name) VALUES (?)";
 const std::string kText = "benchmark visitor";
 
-// Per-commit latencies of one benchmark run, reported as p50 and p99 in microseconds.
-class Latencies {
-public:
-    void add(Clock::duration elapsed) { samples_.push_back(elapsed); }
-
-    void report(benchmark::State& state)
-    {
-        if (samples_.empty()) {
-            return;
-        }
-        std::sort(samples_.begin(), samples_.end());
-        state.counters["p50_us"] = micros(0.50);
-        state.counters["p99_us"] = micros(0.99);
-        state.counters["commits_per_s"] =
-            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    }
-
-private:
-    double micros(double p) const
-    {
-        const size_t index = std::min(samples_.size() - 1, static_cast<size_t>(p * static_cast<double>(samples_.size())));
-        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(samples_[index]).count()) /
-               1000.0;
-    }
-
-    std::vector<Clock::duration> samples_;
-};
+using benchtimes::Latencies;
 
 // A throw-away folder on the disk of /tmp, removed at the end.
 class Folder {
@@ -105,7 +80,7 @@ void bareInserts(benchmark::State& state, const char* journalMode)
             break;
         }
     }
-    latencies.report(state);
+    latencies.report(state, "commits_per_s");
     sqlite3_finalize(insert);
     sqlite3_close_v2(db);
 }
@@ -149,7 +124,7 @@ void RowKitBatchedInsert(benchmark::State& state)
             break;
         }
     }
-    latencies.report(state);
+    latencies.report(state, "commits_per_s");
 }
 BENCHMARK(RowKitBatchedInsert)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
