@@ -1,5 +1,6 @@
 #include "host/CourierService.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "JSONStruct/HTTP.h"
@@ -13,6 +14,7 @@
 #include "courier/CourierRecords.h"
 #include "courier/CourierRoutes.h"
 #include "courier/LogViewerComm.h"
+#include "ipcbridge/IpcSettings.h"
 #include "keel/Log.h"
 
 namespace frameworkhost {
@@ -36,6 +38,18 @@ std::string badBody(const courier::Route& row)
 {
     LOG_WARN("The body of [%s] does not carry its record.", row.name);
     return returnText(kBadRequestBody, "request body does not parse");
+}
+
+// reply, or the failure kReplyTooLarge when reply would not fit in one IPC frame with its headers.
+std::string fitted(std::string reply)
+{
+    const size_t limit = ipcbridge::MaxFrameBytes();
+    const size_t headroom = std::min<size_t>(64 * 1024, limit / 4);  // the reply frame's headers and fields
+    if (reply.size() + headroom <= limit) {
+        return reply;
+    }
+    LOG_WARN("A reply of %zu bytes does not fit in one IPC frame of %zu bytes.", reply.size(), limit);
+    return returnText(kReplyTooLarge, "the result is too large to send at once; narrow the search");
 }
 
 // The JSON text of a record.
@@ -168,13 +182,15 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         if (!protocol::TParseJSONStr(condition, body)) {
             return {badBody(*row)};
         }
-        return {success(std::make_shared<protocol::LogFilterConditionSupportedData>(logs_.search(condition)))};
+        return {fitted(success(std::make_shared<protocol::LogFilterConditionSupportedData>(
+            logs_.search(condition, peer.component))))};
     }
     case courier::RequestKind::LogBackup:
         if (!carriesNoCondition(body)) {
             return {badBody(*row)};
         }
-        return {success(std::make_shared<protocol::LogFilterConditionSupportedData>(logs_.backup()))};
+        return {fitted(success(std::make_shared<protocol::LogFilterConditionSupportedData>(
+            logs_.backup(peer.component))))};
     case courier::RequestKind::AllUserBasicInfo:
         if (!carriesNoCondition(body)) {
             return {badBody(*row)};

@@ -20,6 +20,7 @@ const Keel::Error::ErrorCode kNoDeviceReply(60, 6);   // the device has no scrip
 const Keel::Error::ErrorCode kNoLocalFile(60, 7);     // the log store has no file of that type and guid
 const Keel::Error::ErrorCode kUnknownPicture(60, 8);  // the picture storage has no picture at that address
 const Keel::Error::ErrorCode kUnknownCard(60, 9);     // no person of the directory holds the card
+const Keel::Error::ErrorCode kReplyTooLarge(60, 10);  // the reply would not fit in one IPC frame
 
 // The reply to a typed request and how long after the request it is due.
 struct CourierAnswer {
@@ -45,7 +46,7 @@ public:
     // protocol::ReturnData text, "code" "0-0" and "msg" "success" (with the reply record as
     // "data" where the request has one), a device's scripted reply, or a failure code
     // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply, kNoLocalFile,
-    // kUnknownPicture, kUnknownCard) and its msg.
+    // kUnknownPicture, kUnknownCard, kReplyTooLarge) and its msg.
     CourierAnswer answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body);
 
 private:

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "JSONStruct/JsonRecordEngine.h"
 #include "JSONStruct/JsonText.h"
 #include "ipcbridge/IpcSettings.h"
+#include "keel/Log.h"
 
 namespace frameworkhost {
 namespace {
@@ -16,37 +18,58 @@ using protocol::LogData;
 using protocol::LogFilterCondition;
 using protocol::LogFilterConditionSupported;
 
-using TextField = std::string LogData::*;
+// The texts of an entry, in the order they are held.
+enum Field : unsigned {
+    kTime,
+    kUserName,
+    kMainType,
+    kLogType,
+    kDeviceName,
+    kDeviceCategory,
+    kGroupName,
+    kElementName,
+    kElementType,
+    kDetail,
+    kVideoFile,
+    kPictureFile,
+    kFieldCount
+};
+
+constexpr std::string LogData::*kFieldMembers[kFieldCount] = {
+    &LogData::time,          &LogData::userName,    &LogData::mainType,   &LogData::logType,
+    &LogData::deviceName,    &LogData::deviceCategory, &LogData::groupName, &LogData::elementName,
+    &LogData::elementType,   &LogData::detailInfo,  &LogData::videoFileGUID, &LogData::pictureFileGUID,
+};
 
 // A filterable, sortable column: its sort key, its condition list, its offered list, its field.
 struct Column {
     const char* sortKey;
     std::vector<std::string> LogFilterCondition::*condition;
     std::vector<std::string> LogFilterConditionSupported::*offered;
-    TextField field;
+    Field field;
 };
 
 const Column kColumns[] = {
-    {"userName", &LogFilterCondition::userNameList, &LogFilterConditionSupported::userNameList, &LogData::userName},
-    {"mainType", &LogFilterCondition::mainTypeList, &LogFilterConditionSupported::mainTypeList, &LogData::mainType},
-    {"subType", &LogFilterCondition::logTypeList, &LogFilterConditionSupported::logTypeList, &LogData::logType},
-    {"deviceName", &LogFilterCondition::deviceNameList, &LogFilterConditionSupported::deviceNameList,
-     &LogData::deviceName},
+    {"userName", &LogFilterCondition::userNameList, &LogFilterConditionSupported::userNameList, kUserName},
+    {"mainType", &LogFilterCondition::mainTypeList, &LogFilterConditionSupported::mainTypeList, kMainType},
+    {"subType", &LogFilterCondition::logTypeList, &LogFilterConditionSupported::logTypeList, kLogType},
+    {"deviceName", &LogFilterCondition::deviceNameList, &LogFilterConditionSupported::deviceNameList, kDeviceName},
     {"deviceCategory", &LogFilterCondition::deviceCategoryList, &LogFilterConditionSupported::deviceCategoryList,
-     &LogData::deviceCategory},
-    {"groupName", &LogFilterCondition::groupNameList, &LogFilterConditionSupported::groupNameList,
-     &LogData::groupName},
+     kDeviceCategory},
+    {"groupName", &LogFilterCondition::groupNameList, &LogFilterConditionSupported::groupNameList, kGroupName},
     {"elementName", &LogFilterCondition::elementNameList, &LogFilterConditionSupported::elementNameList,
-     &LogData::elementName},
+     kElementName},
     {"elementType", &LogFilterCondition::elementTypeList, &LogFilterConditionSupported::elementTypeList,
-     &LogData::elementType},
-    {"detail", &LogFilterCondition::detailList, &LogFilterConditionSupported::detailList, &LogData::detailInfo},
+     kElementType},
+    {"detail", &LogFilterCondition::detailList, &LogFilterConditionSupported::detailList, kDetail},
 };
 
 constexpr int kSystemLogs = 1;
 constexpr int kOperationLogs = 2;
+constexpr size_t kMaxEntries = 4000000;  // what the store holds at most, loaded and added together
+constexpr size_t kKeptSearches = 16;     // the viewers whose last search is kept
 
-int kindBit(const std::string& mainType)
+uint8_t kindBit(std::string_view mainType)
 {
     if (mainType == "System Log" || mainType == "系统日志") {
         return kSystemLogs;
@@ -57,29 +80,134 @@ int kindBit(const std::string& mainType)
     return 0;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// The field a sort key names; null for an unknown key.
-TextField sortField(const std::string& key)
+// The field a sort key names; kFieldCount for an unknown key.
+Field sortField(const std::string& key)
 {
     if (key == "time") {
-        return &LogData::time;
+        return kTime;
     }
     for (const Column& column : kColumns) {
         if (key == column.sortKey) {
             return column.field;
         }
     }
-    return nullptr;
+    return kFieldCount;
+}
+
+// A time compared as a time: the log viewer sends "yyyy-MM-ddThh:mm:ss", entries are written
+// "yyyy-MM-dd hh:mm:ss"; a "T" after the date counts as the blank.
+constexpr size_t kDateLength = 10;
+
+std::string comparableTime(std::string time)
+{
+    if (time.size() > kDateLength && time[kDateLength] == 'T') {
+        time[kDateLength] = ' ';
+    }
+    return time;
+}
+
+// Below zero, zero or above zero as the time a is before, at or after b (b already comparable).
+int compareTime(std::string_view a, std::string_view b)
+{
+    if (a.size() <= kDateLength || a[kDateLength] != 'T') {
+        return a.compare(b);
+    }
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = i == kDateLength ? ' ' : static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }  // namespace
 
 VS_JSON_RECORD_DEFINE(StoredLocalFile);
 VS_JSON_RECORD_DEFINE(LogStoreContent);
+
+// The entries: every text of every entry in one buffer, and per entry where its texts begin and
+// end and which kind it is.
+class CLogStore::Entries {
+public:
+    size_t size() const { return places_.size(); }
+
+    void clear()
+    {
+        std::string().swap(text_);
+        std::vector<Place>().swap(places_);
+    }
+
+    void reserve(size_t entries, size_t bytes)
+    {
+        places_.reserve(entries);
+        text_.reserve(bytes);
+    }
+
+    void add(const LogData& entry)
+    {
+        Place place;
+        place.start = text_.size();
+        for (unsigned f = 0; f < kFieldCount; ++f) {
+            text_ += entry.*kFieldMembers[f];
+            place.ends[f] = static_cast<uint32_t>(text_.size() - place.start);
+        }
+        place.kind = kindBit(entry.mainType);
+        places_.push_back(place);
+    }
+
+    std::string_view field(uint32_t entry, Field f) const
+    {
+        const Place& place = places_[entry];
+        const uint32_t begin = f == 0 ? 0 : place.ends[f - 1];
+        return std::string_view(text_).substr(place.start + begin, place.ends[f] - begin);
+    }
+
+    uint8_t kind(uint32_t entry) const { return places_[entry].kind; }
+
+    LogData copy(uint32_t entry) const
+    {
+        LogData out;
+        for (unsigned f = 0; f < kFieldCount; ++f) {
+            out.*kFieldMembers[f] = std::string(field(entry, static_cast<Field>(f)));
+        }
+        return out;
+    }
+
+    size_t bytes() const { return text_.capacity() + places_.capacity() * sizeof(Place); }
+
+    static size_t textBytes(const LogData& entry)
+    {
+        size_t bytes = 0;
+        for (const auto member : kFieldMembers) {
+            bytes += (entry.*member).size();
+        }
+        return bytes;
+    }
+
+private:
+    struct Place {
+        uint64_t start = 0;
+        uint32_t ends[kFieldCount] = {};  // from start
+        uint8_t kind = 0;
+    };
+    std::string text_;
+    std::vector<Place> places_;
+};
+
+// What a viewer's last search asked, and its result while the entries have not changed.
+struct CLogStore::LastSearch {
+    std::string viewer;
+    protocol::LogCodition condition;
+    uint64_t generation = 0;
+    std::vector<uint32_t> matches;  // sorted, after the column filters
+};
+
+CLogStore::CLogStore() : entries_(std::make_unique<Entries>()) {}
+
+CLogStore::~CLogStore() = default;
 
 bool CLogStore::loadFile(const std::string& path, std::string& error)
 {
@@ -109,9 +237,22 @@ bool CLogStore::load(const std::string& body, std::string& error)
     LogStoreContent content;
     content.Parse(root.get());
     const auto given = [&content](const char* key) { return content.presentKeys.count(key) > 0; };
+    if (given("logDataList") && content.logDataList.size() > kMaxEntries) {
+        error = "the store holds at most " + std::to_string(kMaxEntries) + " entries";
+        return false;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (given("logDataList")) {
-        logs_ = content.logDataList;
+        size_t bytes = 0;
+        for (const LogData& entry : content.logDataList) {
+            bytes += Entries::textBytes(entry);
+        }
+        entries_->clear();
+        entries_->reserve(content.logDataList.size(), bytes);
+        for (const LogData& entry : content.logDataList) {
+            entries_->add(entry);
+        }
+        ++generation_;
     }
     if (given("userInfoList")) {
         users_ = content.userInfoList;
@@ -125,92 +266,168 @@ bool CLogStore::load(const std::string& body, std::string& error)
     return true;
 }
 
-namespace {
-
-// A stored or asked-for time in one spelling, so that texts compare as times: the log viewer sends
-// "yyyy-MM-ddThh:mm:ss", entries are written "yyyy-MM-dd hh:mm:ss".
-std::string comparableTime(std::string time)
+bool CLogStore::add(const protocol::LogData& entry)
 {
-    constexpr size_t kDateLength = 10;
-    if (time.size() > kDateLength && time[kDateLength] == 'T') {
-        time[kDateLength] = ' ';
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (entries_->size() >= kMaxEntries) {
+        return false;
     }
-    return time;
+    entries_->add(entry);
+    ++generation_;
+    return true;
 }
 
-}  // namespace
-
-protocol::LogFilterConditionSupportedData CLogStore::search(const protocol::LogCodition& condition) const
+std::vector<uint32_t> CLogStore::matches(const protocol::LogCodition& condition,
+                                         LogFilterConditionSupported* offered) const
 {
     const protocol::LogQueryCondition& query = condition.logQueryCondition;
     const LogFilterCondition& filter = condition.logFilterCondition;
-    protocol::LogFilterConditionSupportedData result;
-    std::lock_guard<std::mutex> lock(mutex_);
+    const Entries& entries = *entries_;
 
-    std::vector<std::string> userNames;
+    std::unordered_set<std::string_view> userNames;
     for (const protocol::UserInfo& user : users_) {
-        if (contains(query.userGUIDList, user.guid)) {
-            userNames.push_back(user.sname);
+        if (std::find(query.userGUIDList.begin(), query.userGUIDList.end(), user.guid) != query.userGUIDList.end()) {
+            userNames.insert(user.sname);
         }
     }
+    // The column filters in use, each a set of the accepted values.
+    std::vector<std::pair<Field, std::unordered_set<std::string_view>>> accepted;
+    for (const Column& column : kColumns) {
+        const std::vector<std::string>& list = filter.*column.condition;
+        if (!list.empty()) {
+            accepted.emplace_back(column.field, std::unordered_set<std::string_view>(list.begin(), list.end()));
+        }
+    }
+    std::unordered_set<std::string_view> values[std::size(kColumns)];
+
     const std::string begin = comparableTime(query.beginTime);
     const std::string end = comparableTime(query.endTime);
-    std::vector<LogData> found;
-    for (const LogData& log : logs_) {
-        const bool kind = (kindBit(log.mainType) & query.logType) != 0;
-        const bool user = query.userGUIDList.empty() || contains(userNames, log.userName);
-        const std::string logTime = comparableTime(log.time);
-        const bool time = (begin.empty() || logTime >= begin) && (end.empty() || logTime <= end);
-        if (kind && user && time) {
-            found.push_back(log);
+    std::vector<uint32_t> kept;
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        if ((entries.kind(i) & query.logType) == 0) {
+            continue;
+        }
+        if (!query.userGUIDList.empty() && userNames.count(entries.field(i, kUserName)) == 0) {
+            continue;
+        }
+        const std::string_view time = entries.field(i, kTime);
+        if ((!begin.empty() && compareTime(time, begin) < 0) || (!end.empty() && compareTime(time, end) > 0)) {
+            continue;
+        }
+        if (offered != nullptr) {
+            for (size_t c = 0; c < std::size(kColumns); ++c) {
+                values[c].insert(entries.field(i, kColumns[c].field));
+            }
+        }
+        bool passes = true;
+        for (const auto& [field, set] : accepted) {
+            if (set.count(entries.field(i, field)) == 0) {
+                passes = false;
+                break;
+            }
+        }
+        if (passes) {
+            kept.push_back(i);
+        }
+    }
+    if (offered != nullptr) {
+        for (size_t c = 0; c < std::size(kColumns); ++c) {
+            std::vector<std::string>& list = (*offered).*kColumns[c].offered;
+            list.assign(values[c].begin(), values[c].end());
+            std::sort(list.begin(), list.end());
         }
     }
 
-    std::vector<LogData> filtered;
-    for (const LogData& log : found) {
-        bool kept = true;
-        for (const Column& column : kColumns) {
-            const std::vector<std::string>& accepted = filter.*column.condition;
-            kept = kept && (accepted.empty() || contains(accepted, log.*column.field));
-        }
-        if (kept) {
-            filtered.push_back(log);
-        }
-    }
-    for (const Column& column : kColumns) {
-        std::set<std::string> values;
-        for (const LogData& log : found) {
-            values.insert(log.*column.field);
-        }
-        result.logFilterConditionSupported.*column.offered = std::vector<std::string>(values.begin(), values.end());
-    }
-
-    if (const TextField field = sortField(filter.sortRole)) {
+    const Field field = sortField(filter.sortRole);
+    if (field != kFieldCount) {
         const bool descending = filter.descending;
-        std::stable_sort(filtered.begin(), filtered.end(), [field, descending](const LogData& a, const LogData& b) {
-            return descending ? b.*field < a.*field : a.*field < b.*field;
+        std::stable_sort(kept.begin(), kept.end(), [&entries, field, descending](uint32_t a, uint32_t b) {
+            return descending ? entries.field(b, field) < entries.field(a, field)
+                              : entries.field(a, field) < entries.field(b, field);
         });
     }
-    result.total = static_cast<int32_t>(filtered.size());
-    result.pageSize = filter.pageSize;
-    result.pageNo = filter.pageNo;
-    if (filter.pageSize < 1 || filter.pageNo < 1) {
-        result.logDataList = filtered;
-        return result;
+    return kept;
+}
+
+CLogStore::LastSearch& CLogStore::lastSearchOf(const std::string& viewer)
+{
+    for (auto it = searches_.begin(); it != searches_.end(); ++it) {
+        if (it->viewer == viewer) {
+            searches_.splice(searches_.begin(), searches_, it);
+            return searches_.front();
+        }
     }
-    const size_t first = static_cast<size_t>(filter.pageSize) * static_cast<size_t>(filter.pageNo - 1);
-    for (size_t i = first; i < filtered.size() && i < first + static_cast<size_t>(filter.pageSize); ++i) {
-        result.logDataList.push_back(filtered[i]);
+    if (searches_.size() >= kKeptSearches) {
+        searches_.pop_back();
+    }
+    searches_.emplace_front();
+    searches_.front().viewer = viewer;
+    return searches_.front();
+}
+
+protocol::LogFilterConditionSupportedData CLogStore::search(const protocol::LogCodition& condition,
+                                                            const std::string& viewer)
+{
+    const LogFilterCondition& asked = condition.logFilterCondition;
+    protocol::LogFilterConditionSupportedData result;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool known = std::any_of(searches_.begin(), searches_.end(),
+                                   [&viewer](const LastSearch& s) { return s.viewer == viewer; });
+    LastSearch& last = lastSearchOf(viewer);
+    if (asked.pageChangeOnly && known) {
+        if (last.generation != generation_) {
+            last.matches = matches(last.condition, nullptr);
+            last.generation = generation_;
+        }
+    } else {
+        last.condition = condition;
+        last.matches = matches(condition, asked.pageChangeOnly ? nullptr : &result.logFilterConditionSupported);
+        last.generation = generation_;
+    }
+
+    const std::vector<uint32_t>& found = last.matches;
+    result.total = static_cast<int32_t>(found.size());
+    result.pageSize = asked.pageSize;
+    result.pageNo = asked.pageNo;
+    size_t first = 0;
+    size_t end = found.size();
+    if (asked.pageSize >= 1 && asked.pageNo >= 1) {
+        first = std::min(found.size(), static_cast<size_t>(asked.pageSize) * static_cast<size_t>(asked.pageNo - 1));
+        end = std::min(found.size(), first + static_cast<size_t>(asked.pageSize));
+    }
+    result.logDataList.reserve(end - first);
+    for (size_t i = first; i < end; ++i) {
+        result.logDataList.push_back(entries_->copy(found[i]));
     }
     return result;
 }
 
-protocol::LogFilterConditionSupportedData CLogStore::backup() const
+protocol::LogFilterConditionSupportedData CLogStore::backup(const std::string& viewer)
 {
     protocol::LogFilterConditionSupportedData result;
     std::lock_guard<std::mutex> lock(mutex_);
-    result.logDataList = logs_;
-    result.total = static_cast<int32_t>(logs_.size());
+    const auto last = std::find_if(searches_.begin(), searches_.end(),
+                                   [&viewer](const LastSearch& s) { return s.viewer == viewer; });
+    std::vector<uint32_t> all;
+    const std::vector<uint32_t>* found = &all;
+    if (last == searches_.end()) {
+        all.resize(entries_->size());
+        for (uint32_t i = 0; i < all.size(); ++i) {
+            all[i] = i;
+        }
+    } else {
+        if (last->generation != generation_) {
+            last->matches = matches(last->condition, nullptr);
+            last->generation = generation_;
+        }
+        found = &last->matches;
+    }
+    result.logDataList.reserve(found->size());
+    for (const uint32_t entry : *found) {
+        result.logDataList.push_back(entries_->copy(entry));
+    }
+    result.total = static_cast<int32_t>(found->size());
     return result;
 }
 
@@ -240,6 +457,12 @@ bool CLogStore::localFile(const protocol::LocalFile& file, protocol::LocalFileRe
         }
     }
     return false;
+}
+
+size_t CLogStore::entryBytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_->bytes();
 }
 
 }  // namespace frameworkhost

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,33 +37,60 @@ struct LogStoreContent : protocol::IInboundData {
 };
 
 // The framework's log store as the log viewer reaches it: the suite's log entries, users, date
-// and time display formats and stored files, empty until loaded. Thread-safe.
+// and time display formats and stored files, empty until loaded. Entries are held as their texts
+// side by side in one buffer; a search works on entry numbers and copies only the entries it
+// answers with. The store keeps, per log viewer, the conditions of its last search, which a page
+// change and the backup fetch go by. Thread-safe.
 class CLogStore {
 public:
+    CLogStore();
+    ~CLogStore();
+    CLogStore(const CLogStore&) = delete;
+    CLogStore& operator=(const CLogStore&) = delete;
+
     // Reads a LogStoreContent object from body (the object itself, no root key); false with
     // `error` set when body is no JSON object.
     bool load(const std::string& body, std::string& error);
     // The same from the file at path, which may hold no more than the gateway takes in one body.
     bool loadFile(const std::string& path, std::string& error);
+    // Appends one entry (an operation the suite logged); false when the store is full.
+    bool add(const protocol::LogData& entry);
 
     // One page of the entries that match condition, in store order or sorted by its sort key,
     // with the total that match and, per column, the sorted distinct values of the entries that
     // match the query part (before the column filters). The query part: the log kinds of the
     // "logType" bits (1 system logs, main type "System Log" or "系统日志"; 2 operation logs,
     // "Operation Log" or "操作日志"), the users of "userGUIDList" by name (empty: all), and
-    // "beginTime" to "endTime" as texts (an empty bound is open). A column filter list keeps the
+    // "beginTime" to "endTime" as times (an empty bound is open). A column filter list keeps the
     // entries whose value it holds (empty: no filter). A page size or number below 1 gives all.
-    protocol::LogFilterConditionSupportedData search(const protocol::LogCodition& condition) const;
-    // Every entry.
-    protocol::LogFilterConditionSupportedData backup() const;
+    // A condition with "pageChangeOnly" true takes only its page size and number: the query, the
+    // sort and the column filters are those of `viewer`'s last search, and the reply offers no
+    // values. Any other condition becomes `viewer`'s last search.
+    protocol::LogFilterConditionSupportedData search(const protocol::LogCodition& condition,
+                                                     const std::string& viewer = std::string());
+    // The entries of `viewer`'s last search, all pages, in its order; every entry in store order
+    // when `viewer` has not searched.
+    protocol::LogFilterConditionSupportedData backup(const std::string& viewer = std::string());
     protocol::UserInfoListData users() const;
     protocol::DateTimeFormatData dateTimeFormat() const;
     // The path of the stored file of file.type and file.guid; false when there is none.
     bool localFile(const protocol::LocalFile& file, protocol::LocalFileResultData& result) const;
 
+    // The heap bytes that the entries take (texts and their places), for the benchmark's figure.
+    size_t entryBytes() const;
+
 private:
+    class Entries;
+    struct LastSearch;
+
+    std::vector<uint32_t> matches(const protocol::LogCodition& condition,
+                                  protocol::LogFilterConditionSupported* offered) const;
+    LastSearch& lastSearchOf(const std::string& viewer);
+
     mutable std::mutex mutex_;
-    std::vector<protocol::LogData> logs_;
+    std::unique_ptr<Entries> entries_;
+    uint64_t generation_ = 0;  // counts the changes of the entries; a kept result of another is stale
+    std::list<LastSearch> searches_;  // most recent first, a bounded number of viewers
     std::vector<protocol::UserInfo> users_;
     protocol::DateTimeFormat formats_;
     std::vector<StoredLocalFile> files_;

@@ -1,5 +1,7 @@
 #include "host/CourierService.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "JSONStruct/DeviceListRecords.h"
@@ -284,6 +286,28 @@ TEST_F(CourierService, TheCardOwnerComesFromThePersonDirectory)
     protocol::personnelcommon::CardInfowithPguidData kept;
     EXPECT_EQ(lookUp("C101", false, kept), "0-0");
     EXPECT_EQ(kept.cardInfowithPguid.personnelGUID, "P1");
+}
+
+TEST_F(CourierService, ALogReplyOverTheIpcFrameIsAnsweredWithAFailure)
+{
+    std::string entries;
+    for (int n = 0; n < 8; ++n) {
+        entries += std::string(n == 0 ? "" : ",") + R"({"mainType": "System Log", "detailInfo": ")" +
+                   std::string(1000, 'x') + "\"}";
+    }
+    std::string error;
+    ASSERT_TRUE(logs_.load(R"({"logDataList": [)" + entries + "]}", error)) << error;
+    const std::string searchUrl = courier::route(RequestKind::SearchFilterLogs).path;
+    const std::string backupUrl = courier::route(RequestKind::LogBackup).path;
+    const std::string search = bodyOf(RequestKind::SearchFilterLogs);
+    const std::string backup = bodyOf(RequestKind::LogBackup);
+    ASSERT_EQ(::setenv("VS_IPC_MAX_FRAME", "8192", 1), 0);
+    const std::string tooLarge = codeOf(service_.answer(peer_, backupUrl, backup).body);
+    const std::string tooLargeSearch = codeOf(service_.answer(peer_, searchUrl, search).body);
+    ::unsetenv("VS_IPC_MAX_FRAME");
+    EXPECT_EQ(tooLarge, "60-10");
+    EXPECT_EQ(tooLargeSearch, "60-10");
+    EXPECT_EQ(codeOf(service_.answer(peer_, backupUrl, backup).body), "0-0");
 }
 
 TEST(FrameworkNotification, TheFrameworksOwnTypesGoOutAsTheirWholeRecord)

@@ -3,6 +3,7 @@
 // in-process host, the store loaded through the gateway.
 #include "host/LogStore.h"
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -124,6 +125,106 @@ TEST(LogStore, SearchesByQueryThenColumnFiltersThenSortsAndPages)
     EXPECT_EQ(offered.deviceNameList, (std::vector<std::string>{"Door 1", "Door 2"}));
 }
 
+// A store of 40 entries: "e<n>" in detailInfo, time "2026-01-<day> 10:<n>:00" with day 1 for n < 20 and
+// day 2 from then on, user "admin" or "guard" (every third), system or operation log (odd, even),
+// device "Door <n % 4>".
+std::string manyEntries()
+{
+    std::string list;
+    for (int n = 0; n < 40; ++n) {
+        char entry[320];
+        std::snprintf(entry, sizeof(entry),
+                      R"(%s{"time": "2026-01-0%d 10:%02d:00", "userName": "%s", "mainType": "%s", "logType": "Login",)"
+                      R"( "deviceName": "Door %d", "detailInfo": "e%d"})",
+                      n == 0 ? "" : ",", n < 20 ? 1 : 2, n, n % 3 == 0 ? "guard" : "admin",
+                      n % 2 == 0 ? "Operation Log" : "System Log", n % 4, n);
+        list += entry;
+    }
+    return R"({"userInfoList": [{"guid": "U1", "sname": "admin"}, {"guid": "U2", "sname": "guard"}],)"
+           R"( "logDataList": [)" + list + "]}";
+}
+
+// What the log viewer sends for a page change: the last query, the new page, the fixed sort and no lists.
+protocol::LogCodition pageChange(const protocol::LogCodition& search, int pageSize, int pageNo)
+{
+    protocol::LogCodition out;
+    out.logQueryCondition = search.logQueryCondition;
+    out.logFilterCondition.pageSize = pageSize;
+    out.logFilterCondition.pageNo = pageNo;
+    out.logFilterCondition.pageChangeOnly = true;
+    out.logFilterCondition.sortRole = "time";
+    out.logFilterCondition.descending = true;
+    return out;
+}
+
+TEST(LogStore, APageChangeAndTheBackupGoByTheViewersLastSearch)
+{
+    frameworkhost::CLogStore store;
+    std::string error;
+    ASSERT_TRUE(store.load(manyEntries(), error)) << error;
+
+    // Operation logs of the second day, of the admin, on doors 0 and 2, sorted by detail ascending.
+    protocol::LogCodition filter = condition(2);
+    filter.isQuery = false;
+    filter.logQueryCondition.beginTime = "2026-01-02T00:00:00";
+    filter.logQueryCondition.userGUIDList = {"U1"};
+    filter.logFilterCondition.deviceNameList = {"Door 0", "Door 2"};
+    filter.logFilterCondition.sortRole = "detail";
+    filter.logFilterCondition.pageSize = 3;
+    filter.logFilterCondition.pageNo = 1;
+    const std::vector<std::string> all = {"e20", "e22", "e26", "e28", "e32", "e34", "e38"};
+
+    const protocol::LogFilterConditionSupportedData first = store.search(filter, "Log.C");
+    EXPECT_EQ(detailsOf(first), (std::vector<std::string>{"e20", "e22", "e26"}));
+    EXPECT_EQ(first.total, 7);
+    EXPECT_EQ(first.logFilterConditionSupported.deviceNameList, (std::vector<std::string>{"Door 0", "Door 2"}));
+
+    // Another viewer's search changes nothing of this one's.
+    store.search(condition(3), "Other.C");
+
+    struct Case {
+        const char* name;
+        int pageSize;
+        int pageNo;
+        std::vector<std::string> details;
+    };
+    const Case pages[] = {
+        {"the second page", 3, 2, {"e28", "e32", "e34"}},
+        {"the last page", 3, 3, {"e38"}},
+        {"past the last page", 3, 4, {}},
+        {"another page size", 5, 2, {"e34", "e38"}},
+        {"every entry", 0, 0, all},
+    };
+    for (const Case& c : pages) {
+        const protocol::LogFilterConditionSupportedData page = store.search(pageChange(filter, c.pageSize, c.pageNo),
+                                                                            "Log.C");
+        EXPECT_EQ(detailsOf(page), c.details) << c.name;
+        EXPECT_EQ(page.total, 7) << c.name;
+        EXPECT_EQ(page.pageNo, c.pageNo) << c.name;
+        // The viewer reads no offered values from a page change, so none are sent.
+        EXPECT_TRUE(page.logFilterConditionSupported.deviceNameList.empty()) << c.name;
+        EXPECT_TRUE(page.logFilterConditionSupported.detailList.empty()) << c.name;
+    }
+    EXPECT_EQ(detailsOf(store.backup("Log.C")), all);
+    EXPECT_EQ(store.backup("Log.C").total, 7);
+
+    // An entry added meanwhile that matches is found by the next page change and the backup.
+    protocol::LogData added;
+    added.time = "2026-01-02 11:00:00";
+    added.userName = "admin";
+    added.mainType = "Operation Log";
+    added.deviceName = "Door 2";
+    added.detailInfo = "e39a";
+    ASSERT_TRUE(store.add(added));
+    EXPECT_EQ(detailsOf(store.search(pageChange(filter, 3, 3), "Log.C")), (std::vector<std::string>{"e38", "e39a"}));
+    EXPECT_EQ(store.backup("Log.C").total, 8);
+
+    // A new search replaces the kept conditions; a viewer that never searched backs up every entry.
+    store.search(condition(1), "Log.C");
+    EXPECT_EQ(store.backup("Log.C").total, 20);
+    EXPECT_EQ(store.backup("Never.C").total, 41);
+}
+
 TEST(LogStore, ALoadReplacesOnlyThePartsItGives)
 {
     frameworkhost::CLogStore store;
@@ -221,9 +322,10 @@ TEST_F(HostLogRequestsConcurrency, TheLogViewersRequestsAreAnsweredFromTheLoaded
     EXPECT_EQ(page.logDataList.at(0).videoFileGUID, "CLIP3");
     EXPECT_EQ(page.logFilterConditionSupported.mainTypeList, (std::vector<std::string>{"Operation Log", "操作日志"}));
 
+    // The backup holds every entry of that search, not only its page.
     protocol::LogFilterConditionSupportedData backup;
     ASSERT_TRUE(courier::CLogBackupComm::request(backup));
-    EXPECT_EQ(detailsOf(backup), (std::vector<std::string>{"d1", "d2", "d3", "d4"}));
+    EXPECT_EQ(detailsOf(backup), (std::vector<std::string>{"d1", "d3"}));
 
     ASSERT_TRUE(courier::CGetAllUserBasicInfoComm::request(users));
     ASSERT_EQ(users.userInfoList.size(), 2u);
