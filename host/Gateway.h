@@ -5,6 +5,7 @@
 
 #include "host/ComponentLink.h"
 #include "host/EventJournal.h"
+#include "host/GatewayIntake.h"
 #include "host/LogStore.h"
 #include "host/PersonDirectory.h"
 #include "host/ReceivedCommands.h"
@@ -18,16 +19,11 @@ namespace frameworkhost {
 constexpr const char kGatewayAddressFile[] = "gateway.addr";  // "127.0.0.1:<port>"
 constexpr const char kGatewayTokenFile[] = "gateway.token";   // the access token
 
-// True when `a` and `b` are the same text; the time taken does not depend on where they differ.
-bool sameSecret(const std::string& a, const std::string& b);
-
 // The loopback HTTP gateway: on 127.0.0.1 only, every request must carry "Authorization: Bearer
-// <token>" (a random token drawn at start; 401 otherwise). It forwards /Orbit/ requests to the
-// component that registered the path and serves the /host/ routes (docs/host.md). One intake
-// thread accepts connections and reads each request whole (head and body within a deadline)
-// without waiting on any one client; only whole requests go to a fixed set of worker threads,
-// where the handlers run and a forwarded call waits. Slow or idle clients therefore never hold
-// a worker that a whole request needs. One request per connection.
+// <token>" (a random token drawn at start; 401 otherwise). Its connection intake
+// (host/GatewayIntake.h) reads each request whole; its route table (host/GatewayRoutes.h) forwards
+// /Orbit/ requests to the component that registered the path and serves the /host/ routes
+// (docs/host.md). One request per connection.
 class CGateway {
 public:
     CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,

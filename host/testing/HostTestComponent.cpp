@@ -5,7 +5,8 @@
 //   and "clientDisconnected" and one permission item, subscribes to "deviceLogin" and
 //   "<name>Ping", then sends "initFinish";
 // - answers every HTTP-style call with {"code": "0-0", "msg": "success", "data": {"component",
-//   "url", "method", "body", "componentArgs"}}, except paths with "/silent" (no answer) and
+//   "url", "method", "body", "componentArgs"}}, except paths with "/silent" (no answer, only a
+//   notification "silentReceived" {"url"} that shows the call arrived) and
 //   paths ending in "/die" (the process ends at once with status 3);
 // - answers the IPC method "echo" with {"errorCode": "0-0", "method": "echo", "data": <data>};
 // - acknowledges each pushed notification with a notification "pushReceived" {"type"};
@@ -56,9 +57,24 @@ void reply(const ipcbridge::tag_LPCCallBackData& call, const std::string& body)
     ipcbridge::Reply(answer);
 }
 
+// Sends the host a notification of `type` whose data holds the one text member key: value.
+void notifyHost(const char* type, const char* key, const std::string& value)
+{
+    protocol::JsonPtr envelope(cJSON_CreateObject());
+    cJSON_AddStringToObject(envelope.get(), "guid", Keel::GuidUtil::CreateGuid().c_str());
+    cJSON_AddStringToObject(envelope.get(), "type", type);
+    cJSON_AddStringToObject(cJSON_AddObjectToObject(envelope.get(), "data"), key, value.c_str());
+    ipcbridge::tag_LPCNotifyData notify;
+    notify.text1 = "0";
+    notify.headers["protocol"] = "websocket";
+    notify.body = protocol::printJson(envelope.get());
+    ipcbridge::Notify(notify);
+}
+
 void answerHttp(const ipcbridge::tag_LPCCallBackData& call, const std::string& url)
 {
     if (url.find("/silent") != std::string::npos) {
+        notifyHost("silentReceived", "url", url);
         return;
     }
     if (url.size() >= 4 && url.compare(url.size() - 4, 4, "/die") == 0) {
@@ -83,15 +99,7 @@ void acknowledgePush(const ipcbridge::tag_LPCCallBackData& call)
     if (pushed) {
         protocol::readTextMember(pushed.get(), "type", type);
     }
-    protocol::JsonPtr envelope(cJSON_CreateObject());
-    cJSON_AddStringToObject(envelope.get(), "guid", Keel::GuidUtil::CreateGuid().c_str());
-    cJSON_AddStringToObject(envelope.get(), "type", "pushReceived");
-    cJSON_AddStringToObject(cJSON_AddObjectToObject(envelope.get(), "data"), "type", type.c_str());
-    ipcbridge::tag_LPCNotifyData notify;
-    notify.text1 = "0";
-    notify.headers["protocol"] = "websocket";
-    notify.body = protocol::printJson(envelope.get());
-    ipcbridge::Notify(notify);
+    notifyHost("pushReceived", "type", type);
 }
 
 void answerMethod(const ipcbridge::tag_LPCCallBackData& call)

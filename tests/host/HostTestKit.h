@@ -144,6 +144,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool running() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     void signal(int number) const { ::kill(pid_, number); }
 
     // Waits for the program to end; its exit status, or nullopt when it ended otherwise or not in
@@ -196,6 +197,9 @@ public:
     HostProcess& operator=(const HostProcess&) = delete;
 
     void signal(int number) const { child_.signal(number); }
+    int pid() const { return child_.pid(); }
+    // What the host has written to its stdout and stderr so far.
+    std::string output() const { return support::readFile(output_); }
 
     // Waits for the host to end; its exit status, or nullopt when it ended otherwise or not in
     // time.

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace frameworkhost {
+
+// True when `a` and `b` are the same text; the time taken does not depend on where they differ.
+bool sameSecret(const std::string& a, const std::string& b);
+
+// The gateway's connection intake on 127.0.0.1. One thread accepts connections and reads each
+// request without waiting on any one client: as soon as a request's head is in, its token is
+// checked (401 before any body is read) and its size limits; only a whole request (head and, by
+// its Content-Length, body) is handed on, with the head's Content-Type and Content-Encoding lines
+// left out (every body reaches the routes as it came, never read by the HTTP library). Whole
+// requests are served by worker threads; when none is free for one, another is started, up to a
+// bound, so calls that wait long for their reply do not hold back new requests.
+class CGatewayIntake {
+public:
+    // Serves one whole request on the connection fd (which the intake closes afterwards).
+    using Serve = std::function<void(int fd, const std::string& request)>;
+
+    struct Limits {
+        int requestDeadlineMs = 10000;     // a request must be whole this long after its connection
+        size_t maxPending = 1024;          // connections waiting for their request at once
+        size_t maxPendingBytes = 0;        // bytes they hold together; 0: twice the largest body
+        size_t maxHeadBytes = 16 * 1024;
+        size_t maxBodyBytes = 0;           // 0: the IPC frame limit
+        unsigned workers = 8;              // started at once
+        unsigned maxWorkers = 64;          // at most, while requests wait
+    };
+
+    // Requests must carry "Authorization: Bearer <token>".
+    CGatewayIntake(std::string token, Serve serve, Limits limits);
+    CGatewayIntake(std::string token, Serve serve);
+    ~CGatewayIntake();  // stop()
+
+    // Binds 127.0.0.1:`port` (0: a free port) and starts taking requests; the port, or -1.
+    int start(int port);
+    // Takes no new requests (connections whose request is not whole yet are closed); those under
+    // way run on. Does not wait; safe from any thread.
+    void stopIntake();
+    // stopIntake, then serves the whole requests already read and waits for them.
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace frameworkhost

@@ -1,0 +1,398 @@
+#include "host/GatewayRoutes.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include <httplib.h>
+
+#include "JSONStruct/JsonText.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "courier/CourierRoutes.h"
+#include "host/FrameworkNotification.h"
+#include "host/HostViews.h"
+#include "host/SimulatedDevice.h"
+#include "ipcbridge/IpcSettings.h"
+#include "keel/Log.h"
+
+namespace frameworkhost {
+namespace {
+
+constexpr const char kJsonType[] = "application/json";
+constexpr const char kMethodOverride[] = "X-Method";
+constexpr auto kWriteDeadline = std::chrono::seconds(10);  // a reply must be taken within it
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A request read whole by the intake, served from memory; the reply goes to the socket.
+class WholeRequestStream : public httplib::Stream {
+public:
+    WholeRequestStream(int fd, const std::string& request) : fd_(fd), request_(request) {}
+
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        const size_t n = std::min(size, request_.size() - at_);
+        std::memcpy(ptr, request_.data() + at_, n);
+        at_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    // Sends all of ptr, waiting for the client at most until the write deadline; -1 after it.
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        const auto end = SteadyClock::now() + kWriteDeadline;
+        size_t sent = 0;
+        while (sent < size) {
+            const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return -1;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
+            pollfd writable{fd_, POLLOUT, 0};
+            if (left.count() <= 0 || ::poll(&writable, 1, static_cast<int>(left.count()) + 1) < 0) {
+                return -1;
+            }
+        }
+        return static_cast<ssize_t>(size);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
+    {
+        sockaddr_in in{};
+        socklen_t length = sizeof(in);
+        char text[INET_ADDRSTRLEN] = "";
+        if (get(fd_, reinterpret_cast<sockaddr*>(&in), &length) == 0 && in.sin_family == AF_INET) {
+            ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof(text));
+            port = ntohs(in.sin_port);
+        }
+        ip = text;
+    }
+
+    int fd_;
+    const std::string& request_;
+    size_t at_ = 0;
+};
+
+// The HTTP library's routing and handlers, fed one whole request at a time.
+class WholeRequestServer : public httplib::Server {
+public:
+    void serve(int fd, const std::string& request)
+    {
+        WholeRequestStream stream(fd, request);
+        bool closed = false;
+        process_request(stream, true, closed, [&stream](httplib::Request& req) {
+            stream.get_remote_ip_and_port(req.remote_addr, req.remote_port);
+            stream.get_local_ip_and_port(req.local_addr, req.local_port);
+        });
+    }
+};
+
+void respond(httplib::Response& res, int status, const std::string& json)
+{
+    res.status = status;
+    res.set_content(json, kJsonType);
+}
+
+// The request body as a JSON object, or null (the response then says why).
+protocol::JsonPtr jsonBody(const httplib::Request& req, httplib::Response& res)
+{
+    protocol::JsonPtr root = VS_PARSE_JSON_TEXT(req.body);
+    if (!root || !cJSON_IsObject(root.get())) {
+        respond(res, 400, errorJson("the body must be a JSON object"));
+        return nullptr;
+    }
+    return root;
+}
+
+std::string textMember(const cJSON* root, const char* key)
+{
+    std::string text;
+    protocol::readTextMember(root, key, text);
+    return text;
+}
+
+}  // namespace
+
+struct CGatewayRoutes::Impl : GatewayServices {
+    const int replyTimeoutMs;
+    WholeRequestServer server;
+
+    Impl(const GatewayServices& services, int timeoutMs) : GatewayServices(services), replyTimeoutMs(timeoutMs)
+    {
+        server.set_payload_max_length(ipcbridge::MaxFrameBytes());
+        addRoutes();
+    }
+
+    void answerWith(httplib::Response& res, const CallResult& result, const std::string& target)
+    {
+        switch (result.status) {
+        case CallResult::Answered: {
+            const auto type = result.headers.find("Content-Type");
+            res.status = 200;
+            res.set_content(result.body, type == result.headers.end() ? kJsonType : type->second.c_str());
+            return;
+        }
+        case CallResult::NoReply:
+            respond(res, 504,
+                    errorJson("no reply from [" + target + "] within " + std::to_string(replyTimeoutMs) + " ms"));
+            return;
+        case CallResult::LinkEnded:
+            respond(res, 502, errorJson("the link to [" + target + "] ended before it replied"));
+            return;
+        }
+    }
+
+    // POST, GET, DELETE under /Orbit/: a call to the component that answers the path.
+    void forward(const httplib::Request& req, httplib::Response& res, const char* method)
+    {
+        const std::string override = req.get_header_value(kMethodOverride);
+        const std::optional<RouteTarget> target = registry.route(req.path);
+        if (!target) {
+            respond(res, 404, errorJson("no component answers [" + req.path + "]"));
+            return;
+        }
+        answerWith(res,
+                   link.httpCall(*target, req.path, override.empty() ? method : override, req.body, replyTimeoutMs),
+                   target->component);
+    }
+
+    // POST /host/components/{name}/ipc: an IPC method call.
+    void methodCall(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string component = req.matches[1];
+        const protocol::JsonPtr root = jsonBody(req, res);
+        if (!root) {
+            return;
+        }
+        const std::string method = textMember(root.get(), "method");
+        if (method.empty()) {
+            respond(res, 400, errorJson("the body needs a \"method\""));
+            return;
+        }
+        const std::optional<RouteTarget> target = registry.findComponent(component);
+        if (!target) {
+            respond(res, 404, errorJson("no component [" + component + "] is connected"));
+            return;
+        }
+        answerWith(res, link.methodCall(*target, method, req.body, replyTimeoutMs), component);
+    }
+
+    // POST /host/notify: the envelope, as the framework sends it, to every subscriber of its type.
+    void notify(const httplib::Request& req, httplib::Response& res)
+    {
+        PushedNotification pushed;
+        std::string error;
+        if (!readNotification(req.body, pushed, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        applyNotification(pushed, devices);
+        std::vector<std::string> delivered;
+        for (const RouteTarget& target : registry.subscribers(pushed.type)) {
+            if (link.pushNotification(target, pushed.envelope)) {
+                delivered.push_back(target.component);
+            }
+        }
+        respond(res, 200, deliveryJson(pushed.type, delivered));
+    }
+
+    // POST /host/persons: one person of the framework's person directory with its cards.
+    void addPerson(const httplib::Request& req, httplib::Response& res)
+    {
+        protocol::personnelcommon::PersonnelResp person;
+        std::string error;
+        if (!parsePerson(req.body, person, error) || !persons.addPerson(person, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        respond(res, 200, textsJson({{"guid", person.basic.guid}}));
+    }
+
+    // POST /host/test/typed-request: {"url", "answer", "delayMs"}.
+    void setSwitch(const httplib::Request& req, httplib::Response& res)
+    {
+        const protocol::JsonPtr root = jsonBody(req, res);
+        if (!root) {
+            return;
+        }
+        TypedRequestSwitch typedRequest;
+        typedRequest.url = textMember(root.get(), "url");
+        if (courier::findRoute(typedRequest.url) == nullptr) {
+            respond(res, 400, errorJson("\"url\" must be the URL of a typed request"));
+            return;
+        }
+        if (!answerModeFromName(textMember(root.get(), "answer"), typedRequest.mode)) {
+            respond(res, 400, errorJson("\"answer\" must be \"normal\", \"late\" or \"never\""));
+            return;
+        }
+        const cJSON* delay = cJSON_GetObjectItemCaseSensitive(root.get(), "delayMs");
+        typedRequest.delayMs = cJSON_IsNumber(delay) ? delay->valueint : 0;
+        if (typedRequest.mode == AnswerMode::Late && typedRequest.delayMs <= 0) {
+            respond(res, 400, errorJson("a late answer needs a \"delayMs\" above 0"));
+            return;
+        }
+        switches.set(typedRequest);
+        respond(res, 200, switchJson(switches.current()));
+    }
+
+    // POST /host/devices/{guid}/script: {"command", "replies", "delayMs"}.
+    void setDeviceScript(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string guid = req.matches[1];
+        DeviceScript script;
+        std::string error;
+        if (!parseDeviceScript(req.body, script, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setScript(guid, script);
+        respond(res, 200, deviceScriptJson(guid, script));
+    }
+
+    // POST /host/logs: {"logDataList", "userInfoList", "DateTimeFormat", "localFileList"}.
+    void loadLogs(const httplib::Request& req, httplib::Response& res)
+    {
+        std::string error;
+        if (!logs.load(req.body, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        respond(res, 200, "{}");
+    }
+
+    // POST /host/devices/{guid}/capability: {"capability", "code", "data"}.
+    void setDeviceCapability(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string guid = req.matches[1];
+        std::string capability;
+        ScriptedReply reply;
+        std::string error;
+        if (!parseCapabilityAnswer(req.body, capability, reply, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setCapability(guid, capability, reply);
+        respond(res, 200, textsJson({{"guid", guid}, {"capability", capability}}));
+    }
+
+    // POST /host/devices/{guid}/listing: the device's entry in the device list.
+    void setDeviceListing(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string guid = req.matches[1];
+        protocol::DeviceResponse listing;
+        std::string error;
+        if (!parseListing(req.body, listing, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setListing(guid, listing);
+        respond(res, 200, textsJson({{"guid", guid}}));
+    }
+
+    // POST /host/pictures: {"picUrl", "pictureData"}.
+    void setPicture(const httplib::Request& req, httplib::Response& res)
+    {
+        std::string picUrl;
+        std::string base64;
+        std::string error;
+        if (!parsePicture(req.body, picUrl, base64, error)) {
+            respond(res, 400, errorJson(error));
+            return;
+        }
+        devices.setPicture(picUrl, base64);
+        respond(res, 200, textsJson({{"picUrl", picUrl}}));
+    }
+
+    // The route table.
+    void addRoutes()
+    {
+        const std::string orbit = R"(/+Orbit/.*)";  // "//Orbit/..." too: empty segments do not count
+        server.Post(orbit, [this](const httplib::Request& req, httplib::Response& res) { forward(req, res, "POST"); });
+        server.Get(orbit,
+                   [this](const httplib::Request& req, httplib::Response& res) { forward(req, res, "POST_GET"); });
+        server.Delete(
+            orbit, [this](const httplib::Request& req, httplib::Response& res) { forward(req, res, "POST_DELETE"); });
+        server.Post(R"(/host/components/([^/]+)/ipc)",
+                    [this](const httplib::Request& req, httplib::Response& res) { methodCall(req, res); });
+        server.Post("/host/notify", [this](const httplib::Request& req, httplib::Response& res) { notify(req, res); });
+        server.Get("/host/events", [this](const httplib::Request&, httplib::Response& res) {
+            respond(res, 200, eventsJson(journal.events()));
+        });
+        server.Get("/host/notifications", [this](const httplib::Request&, httplib::Response& res) {
+            respond(res, 200, notificationsJson(journal.notifications()));
+        });
+        server.Get("/host/registrations", [this](const httplib::Request&, httplib::Response& res) {
+            respond(res, 200, registrationsJson(registry.components()));
+        });
+        server.Post(R"(/host/devices/([^/]+)/script)",
+                    [this](const httplib::Request& req, httplib::Response& res) { setDeviceScript(req, res); });
+        server.Post(R"(/host/devices/([^/]+)/capability)",
+                    [this](const httplib::Request& req, httplib::Response& res) { setDeviceCapability(req, res); });
+        server.Post(R"(/host/devices/([^/]+)/listing)",
+                    [this](const httplib::Request& req, httplib::Response& res) { setDeviceListing(req, res); });
+        server.Post("/host/persons", [this](const httplib::Request& req, httplib::Response& res) { addPerson(req, res); });
+        server.Get(R"(/host/devices/([^/]+)/received)", [this](const httplib::Request& req, httplib::Response& res) {
+            respond(res, 200, receivedJson(received.of(req.matches[1])));
+        });
+        // The stateful devices (host/SimulatedDevice.h).
+        using Request = httplib::Request;
+        using Response = httplib::Response;
+        const auto send = [](Response& res, const DeviceModelReply& reply) { respond(res, reply.status, reply.body); };
+        server.Post(R"(/host/devices/([^/]+)/device)", [this, send](const Request& req, Response& res) {
+            send(res, putDeviceModel(devices.models(), req.matches[1], req.body));
+        });
+        server.Post(R"(/host/devices/([^/]+)/faults)", [this, send](const Request& req, Response& res) {
+            send(res, setDeviceModelFaults(devices.models(), req.matches[1], req.body));
+        });
+        server.Get(R"(/host/devices/([^/]+)/contents)", [this, send](const Request& req, Response& res) {
+            send(res, deviceModelContents(devices.models(), req.matches[1]));
+        });
+        server.Post("/host/pictures", [this](const httplib::Request& req, httplib::Response& res) { setPicture(req, res); });
+        server.Post("/host/logs", [this](const httplib::Request& req, httplib::Response& res) { loadLogs(req, res); });
+        const std::string switchPath = "/host/test/typed-request";
+        server.Post(switchPath, [this](const httplib::Request& req, httplib::Response& res) { setSwitch(req, res); });
+        server.Get(switchPath, [this](const httplib::Request&, httplib::Response& res) {
+            respond(res, 200, switchJson(switches.current()));
+        });
+        server.Delete(switchPath, [this](const httplib::Request&, httplib::Response& res) {
+            switches.clear();
+            respond(res, 200, switchJson(switches.current()));
+        });
+        server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            LOG_INFO("Gateway %s [%s]: %d.", req.method.c_str(), protocol::logExcerpt(req.path).c_str(), res.status);
+        });
+    }
+};
+
+CGatewayRoutes::CGatewayRoutes(const GatewayServices& services, int replyTimeoutMs)
+    : impl_(std::make_unique<Impl>(services, replyTimeoutMs))
+{
+}
+
+CGatewayRoutes::~CGatewayRoutes() = default;
+
+void CGatewayRoutes::serve(int fd, const std::string& request)
+{
+    impl_->server.serve(fd, request);
+}
+
+}  // namespace frameworkhost

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/ComponentLink.h"
+#include "host/EventJournal.h"
+#include "host/LogStore.h"
+#include "host/PersonDirectory.h"
+#include "host/ReceivedCommands.h"
+#include "host/Registry.h"
+#include "host/SimulatedDevices.h"
+#include "host/TestSwitches.h"
+
+namespace frameworkhost {
+
+// The host's services that the gateway's routes reach.
+struct GatewayServices {
+    CComponentLink& link;
+    CRegistry& registry;
+    CEventJournal& journal;
+    CTestSwitches& switches;
+    CSimulatedDevices& devices;
+    CLogStore& logs;
+    CPersonDirectory& persons;
+    CReceivedCommands& received;
+};
+
+// The gateway's route table (docs/host.md): /Orbit/ requests forwarded to the component that
+// registered the path, and the /host/ routes. Serves one whole, authorised request at a time on
+// any thread; a forwarded call waits for its reply (at most the reply time-out) on that thread.
+class CGatewayRoutes {
+public:
+    CGatewayRoutes(const GatewayServices& services, int replyTimeoutMs);
+    ~CGatewayRoutes();
+
+    // Runs the route of `request` (its head and whole body) and writes the reply to fd; a reply
+    // the client does not take within 10 s is dropped.
+    void serve(int fd, const std::string& request);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace frameworkhost
