@@ -1,5 +1,7 @@
 #include "host/EventJournal.h"
 
+#include "JSONStruct/LogExcerpt.h"
+
 namespace frameworkhost {
 
 const char* eventKindName(EventKind kind)
@@ -21,14 +23,7 @@ const char* eventKindName(EventKind kind)
 
 std::string journalExcerpt(const std::string& text)
 {
-    if (text.size() <= kJournalBodyBytes) {
-        return text;
-    }
-    size_t cut = kJournalBodyBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;  // text[cut] continues a character: cut before that character starts
-    }
-    return text.substr(0, cut) + "...(" + std::to_string(text.size()) + " bytes)";
+    return protocol::maskedExcerpt(text, kJournalBodyBytes);
 }
 
 uint64_t CEventJournal::addLocked(HostEvent& event)

@@ -39,7 +39,9 @@ constexpr size_t kJournalBodyBytes = 16384;
 constexpr size_t kJournalCapacity = 10000;
 
 // `text` cut to kJournalBodyBytes (at a UTF-8 character boundary) and then followed by
-// "...(<n> bytes)" with its full length; a shorter text unchanged.
+// "...(<n> bytes)" with its full length, masked as the log lines are (protocol::maskedExcerpt:
+// card numbers, passwords, keys, tokens and the other values of the mask list become ***,
+// control characters blanks).
 std::string journalExcerpt(const std::string& text);
 
 // The host's record of what the components sent, in arrival order: each event gets the next

@@ -1,6 +1,7 @@
 #include "host/HostOptions.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -33,6 +34,32 @@ std::string programPath(const std::string& program)
     return absolutePath(program);
 }
 
+constexpr size_t kMaxTokenBytes = 4096;
+
+// The first line of the file at path, without its line end and trailing blanks; false when the
+// file cannot be read, or that line is empty or longer than kMaxTokenBytes.
+bool readToken(const std::string& path, std::string& token)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line(kMaxTokenBytes + 1, '\0');
+    if (!in) {
+        return false;
+    }
+    in.getline(&line[0], static_cast<std::streamsize>(line.size()));
+    const std::streamsize got = in.gcount();
+    const bool wholeLine = !in.fail() || in.eof();
+    line.resize(static_cast<size_t>(got));
+    if (!line.empty() && line.back() == '\0') {
+        line.pop_back();  // the line end that getline took
+    }
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    if (!wholeLine || line.empty() || line.size() > kMaxTokenBytes) {
+        return false;
+    }
+    token = line;
+    return true;
+}
+
 }  // namespace
 
 int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
@@ -61,9 +88,14 @@ int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
     app.add_option("--reply-timeout", options.replyTimeoutMs, "longest wait for a component's reply, in ms")
         ->type_name("MS")
         ->check(CLI::Range(1, 3600000));
-    app.add_option("--token", options.token,
-                   "the IPC identity token every component must present (default: each component's own)")
+    CLI::Option* token = app.add_option("--token", options.token,
+                   "the IPC identity token every component must present (default: VS_IPC_TOKEN, else each "
+                   "component's own); seen by every user in the process list, so --token-file is to be preferred")
         ->type_name("TOKEN");
+    std::string tokenFile;
+    app.add_option("--token-file", tokenFile, "a file whose first line is the IPC identity token")
+        ->type_name("FILE")
+        ->excludes(token);
     app.add_option("--grace", options.graceMs,
                    "wait for the components to end after \"clientDisconnected\" before SIGTERM, in ms")
         ->type_name("MS")
@@ -79,6 +111,11 @@ int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
     }
     if (runtimeDir.empty()) {
         std::cerr << "--runtime-dir: a folder is needed." << std::endl;
+        return 2;
+    }
+    if (!tokenFile.empty() && !readToken(tokenFile, options.token)) {
+        std::cerr << "--token-file: no token can be read from [" << tokenFile << "] (its first line, at most "
+                  << kMaxTokenBytes << " bytes, not empty)." << std::endl;
         return 2;
     }
     options.runtimeDir = absolutePath(runtimeDir);

@@ -25,6 +25,39 @@ TEST(EventJournal, KeepsABoundedExcerptCutAtACharacterBoundary)
               std::string(kJournalBodyBytes - 1, 'x') + "...(" + std::to_string(text.size()) + " bytes)");
 }
 
+// Card numbers never reach the journal whole, wherever a body carries them.
+TEST(EventJournal, KeepsNoWholeCardNumber)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a card query", R"({"cardQueryCondition": {"cardNo": "4000123412341234", "personnelInfo": true}})"},
+        {"a number, not a text", R"({"cardNo": 4000123412341234})"},
+        {"a list of them", R"({"cardNoList": ["4000123412341234", "4000123412341234"]})"},
+        {"inside a pass-through buffer",
+         R"({"batchPassThroughReq": {"batchSendDataList": [{"inBuffer": "{\"CardInfo\": {\"cardNo\": \"4000123412341234\"}}"}]}})"},
+        {"in a long body, past the log lines' excerpt",
+         R"({"pad": ")" + std::string(4000, 'x') + R"(", "cardNo": "4000123412341234"})"},
+    };
+    CEventJournal journal;
+    for (const Case& c : cases) {
+        HostEvent request;
+        request.kind = EventKind::Request;
+        request.body = c.body;
+        journal.add(request);
+        journal.addNotification("VisitorManagement.S", "cardEvent", c.body);
+    }
+    for (const HostEvent& event : journal.events()) {
+        EXPECT_EQ(event.body.find("4000123412341234"), std::string::npos) << event.body.substr(0, 200);
+        EXPECT_NE(event.body.find("***"), std::string::npos) << event.body.substr(0, 200);
+    }
+    for (const frameworkhost::NotificationEntry& entry : journal.notifications()) {
+        EXPECT_EQ(entry.body.find("4000123412341234"), std::string::npos) << entry.body.substr(0, 200);
+    }
+}
+
 TEST(EventJournal, NumbersEventsInArrivalOrderAndDropsTheOldestBeyondItsCapacity)
 {
     CEventJournal journal;

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchFolder.h"
 #include "keel/FileUtil.h"
 
 namespace {
@@ -91,6 +93,37 @@ TEST(HostOptions, UsageErrorsEndWithTwoAndHelpWithZero)
         HostOptions options;
         EXPECT_EQ(parse(c.words, options), c.status) << c.name;
     }
+}
+
+// The token can come from a file, kept out of the process list; a file without one is a usage error.
+TEST(HostOptions, ReadsTheTokenFromAFile)
+{
+    const support::Folder folder;
+    struct Case {
+        const char* name;
+        std::string content;
+        int status;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"one line", "ABC\n", -1, "ABC"},
+        {"no line end, trailing blanks", "ABC \t", -1, "ABC"},
+        {"a Windows line end and more lines", "ABC\r\nDEF\n", -1, "ABC"},
+        {"the longest line", std::string(4096, 'T') + "\n", -1, std::string(4096, 'T')},
+        {"a longer line", std::string(4097, 'T'), 2, ""},
+        {"an empty file", "", 2, ""},
+        {"an empty first line", "\nABC\n", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder("/token");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        HostOptions options;
+        EXPECT_EQ(parse({"--token-file", path}, options), c.status) << c.name;
+        EXPECT_EQ(options.token, c.token) << c.name;
+    }
+    HostOptions options;
+    EXPECT_EQ(parse({"--token-file", folder("/missing")}, options), 2);
+    EXPECT_EQ(parse({"--token-file", folder("/token"), "--token", "ABC"}, options), 2);
 }
 
 }  // namespace

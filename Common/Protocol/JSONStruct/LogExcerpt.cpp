@@ -55,7 +55,10 @@ bool isBlank(char c) {
 // masked up to the closing quote of the same level.
 class Scanner {
 public:
-    explicit Scanner(const std::string& text) : s_(text), n_(text.size()) { out_.reserve(n_ + 16); }
+    Scanner(const std::string& text, size_t maxOutput) : s_(text), n_(text.size()), maxOutput_(maxOutput)
+    {
+        out_.reserve(n_ + 16);
+    }
 
     std::string run() {
         size_t i = 0;
@@ -235,7 +238,7 @@ private:
     }
 
     // Whether the excerpt has reached its output bound; the scan then ends.
-    bool full() const { return out_.size() >= kLogExcerptMaxOutputBytes; }
+    bool full() const { return out_.size() >= maxOutput_; }
 
     // Appends s_[from, to) with control characters made blanks, so that an excerpt stays on
     // one log line.
@@ -248,6 +251,7 @@ private:
 
     const std::string& s_;
     const size_t n_;
+    const size_t maxOutput_;
     std::string out_;
 };
 
@@ -258,18 +262,23 @@ bool isMaskedLogKey(const std::string& key) {
 }
 
 std::string logExcerpt(const std::string& text) {
+    return maskedExcerpt(text, kLogExcerptBytes);
+}
+
+std::string maskedExcerpt(const std::string& text, std::size_t maxBytes) {
+    const size_t maxOutput = 2 * maxBytes;
     size_t cut = text.size();
-    if (cut > kLogExcerptBytes) {
-        cut = kLogExcerptBytes;
+    if (cut > maxBytes) {
+        cut = maxBytes;
         // Do not split a UTF-8 character: back up over continuation bytes.
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
             --cut;
         }
     }
     const std::string head = text.substr(0, cut);
-    std::string excerpt = Scanner(head).run();
-    if (excerpt.size() > kLogExcerptMaxOutputBytes) {
-        excerpt.resize(kLogExcerptMaxOutputBytes);
+    std::string excerpt = Scanner(head, maxOutput).run();
+    if (excerpt.size() > maxOutput) {
+        excerpt.resize(maxOutput);
         // What is cut is copied text or a mask: nothing that was masked shows.
         while (!excerpt.empty() && (static_cast<unsigned char>(excerpt.back()) & 0xC0) == 0x80) {
             excerpt.pop_back();

@@ -30,4 +30,8 @@ bool isMaskedLogKey(const std::string& key);
 // its excerpt in time linear in kLogExcerptBytes. Thread-safe, no state.
 std::string logExcerpt(const std::string& text);
 
+// The same masked excerpt of a longer text: its first maxBytes bytes, the excerpt text at most
+// twice that (for the host's record of what its components sent, which keeps more of each text).
+std::string maskedExcerpt(const std::string& text, std::size_t maxBytes);
+
 }  // namespace protocol
