@@ -120,6 +120,9 @@ void CComponentLauncher::watch(Child* child)
         LOG_INFO("Component [%s] (process %d) ended with status %d.", child->program.c_str(),
                  static_cast<int>(child->pid), WEXITSTATUS(status));
     }
+    if (onEnd_) {
+        onEnd_(child->program, child->pid, status);
+    }
     ended_.notify_all();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,11 @@ namespace frameworkhost {
 // stdout and stderr. One thread per program waits for its end. Thread-safe.
 class CComponentLauncher {
 public:
+    // Told, on the program's watching thread, that `program` (process pid) ended with the wait
+    // status `status` (as waitpid gives it).
+    using EndHandler = std::function<void(const std::string& program, pid_t pid, int status)>;
+
+    explicit CComponentLauncher(EndHandler onEnd = nullptr) : onEnd_(std::move(onEnd)) {}
     ~CComponentLauncher();  // stop()
 
     // Starts `program` with the arguments `args` (argv[0] is `program`) and the environment
@@ -41,6 +47,7 @@ private:
     };
     void watch(Child* child);
 
+    const EndHandler onEnd_;
     mutable std::mutex mutex_;
     std::condition_variable ended_;
     std::vector<std::unique_ptr<Child>> children_;

@@ -17,6 +17,8 @@ const char* eventKindName(EventKind kind)
         return "notify";
     case EventKind::Reply:
         return "reply";
+    case EventKind::Exit:
+        return "exit";
     }
     return "";
 }

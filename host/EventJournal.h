@@ -10,7 +10,7 @@
 namespace frameworkhost {
 
 // What the host saw from a component.
-enum class EventKind { Connect, Disconnect, Request, Notify, Reply };
+enum class EventKind { Connect, Disconnect, Request, Notify, Reply, Exit };
 
 const char* eventKindName(EventKind kind);  // "connect", "disconnect", ...
 
@@ -22,7 +22,7 @@ struct HostEvent {
     std::string url;        // request, reply: the "url" header, when there is one
     std::string method;     // request: the "method" header; notify, reply: the IPC method or
                             // notification type
-    std::string body;       // an excerpt (journalExcerpt) of what came
+    std::string body;       // an excerpt (journalExcerpt) of what came; exit: {"pid", "status" or "signal"}
 };
 
 // A notification a component sent to the framework.

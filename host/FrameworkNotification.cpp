@@ -49,11 +49,15 @@ bool readNotification(const std::string& body, PushedNotification& pushed, std::
 
 void applyNotification(const PushedNotification& pushed, CSimulatedDevices& devices)
 {
-    if (pushed.type != "deviceLogin") {
+    if (pushed.type != "deviceLogin" && pushed.type != "deviceRemoved") {
         return;
     }
     protocol::WebSocketNotifyData envelope;
     if (!envelope.Parse(pushed.envelope)) {
+        return;
+    }
+    if (const auto removed = std::dynamic_pointer_cast<protocol::DeviceRemovedNotifyData>(envelope.data)) {
+        devices.removeListing(removed->guid);
         return;
     }
     const auto login = std::dynamic_pointer_cast<protocol::DeviceLoginNotifyData>(envelope.data);

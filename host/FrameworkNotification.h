@@ -22,7 +22,8 @@ struct PushedNotification {
 bool readNotification(const std::string& body, PushedNotification& pushed, std::string& error);
 
 // What the framework itself does when it sends `pushed`: a device that logged in ("deviceLogin"
-// with a "guid") is listed in the device list with its "deviceCategory", "loginIp" and "loginPort".
+// with a "guid") is listed in the device list with its "deviceCategory", "loginIp" and "loginPort";
+// a removed one ("deviceRemoved" with its "guid") is taken out of it.
 void applyNotification(const PushedNotification& pushed, CSimulatedDevices& devices);
 
 }  // namespace frameworkhost

@@ -170,6 +170,12 @@ struct CGatewayRoutes::Impl : GatewayServices {
             respond(res, 404, errorJson("no component answers [" + req.path + "]"));
             return;
         }
+        if (target->ended) {
+            const std::string how = target->endedHow.empty() ? "" : " (" + target->endedHow + ")";
+            respond(res, 503, errorJson("component [" + target->component + "] that answers [" + req.path +
+                                        "] has ended" + how));
+            return;
+        }
         answerWith(res,
                    link.httpCall(*target, req.path, override.empty() ? method : override, req.body, replyTimeoutMs),
                    target->component);

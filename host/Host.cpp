@@ -1,9 +1,11 @@
 #include "host/Host.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "host/ComponentLauncher.h"
 #include "host/ComponentLink.h"
@@ -86,7 +88,30 @@ struct CHost::Parts {
     CDelayedReplies delayed;  // after the server: it sends through it
     CComponentLink link{server, registry, journal, courier, switches, delayed};
     CGateway gateway{link, registry, journal, switches, devices, logs, persons, received};
-    CComponentLauncher launcher;
+    CComponentLauncher launcher{[this](const std::string& program, pid_t pid, int status) {
+        componentEnded(program, pid, status);
+    }};
+
+    // Reports a component whose process ended: how, in the journal ("exit") and on stderr; its
+    // routes then answer that it has ended.
+    void componentEnded(const std::string& program, pid_t pid, int status)
+    {
+        const bool signalled = WIFSIGNALED(status);
+        const int number = signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+        const std::string how = (signalled ? "killed by signal " : "exited with status ") + std::to_string(number);
+        std::string component = registry.noteEnd(static_cast<int>(pid), how);
+        if (component.empty()) {
+            component = std::filesystem::path(program).filename().string();
+        }
+        HostEvent event;
+        event.component = component;
+        event.kind = EventKind::Exit;
+        event.body = "{\"pid\": " + std::to_string(pid) + ", \"" + (signalled ? "signal" : "status") +
+                     "\": " + std::to_string(number) + "}";
+        journal.add(event);
+        std::cerr << "framework-host: component [" << component << "] (process " << pid << ") " << how << "."
+                  << std::endl;
+    }
 
     // Brings down whatever runs, in the shut-down order; safe on a partly started host.
     void shutDown(int graceMs)

@@ -16,12 +16,61 @@ void CRegistry::addComponent(const ipcbridge::PeerInfo& peer)
     entries_.push_back(std::move(entry));
 }
 
+namespace {
+
+constexpr size_t kKeptEndings = 64;
+
+// The first entry whose URLs match path, else the first with a URL under its three-segment prefix.
+const ComponentEntry* claimant(const std::vector<ComponentEntry>& entries, const std::string& path)
+{
+    for (const ComponentEntry& entry : entries) {
+        for (const std::string& url : entry.urls) {
+            if (urlMatches(url, path)) {
+                return &entry;
+            }
+        }
+    }
+    const std::string prefix = urlPrefix(path);
+    if (prefix.empty()) {
+        return nullptr;
+    }
+    for (const ComponentEntry& entry : entries) {
+        for (const std::string& url : entry.urls) {
+            if (urlPrefix(url) == prefix) {
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+RouteTarget liveTarget(const ComponentEntry& entry)
+{
+    return RouteTarget{entry.connection, entry.component, false, {}};
+}
+
+void eraseByName(std::vector<ComponentEntry>& entries, const std::string& component)
+{
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&component](const ComponentEntry& e) { return e.component == component; }),
+                  entries.end());
+}
+
+}  // namespace
+
 void CRegistry::removeComponent(ipcbridge::ConnectionId connection)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [connection](const ComponentEntry& e) { return e.connection == connection; }),
-                   entries_.end());
+    const auto gone = std::find_if(entries_.begin(), entries_.end(),
+                                   [connection](const ComponentEntry& e) { return e.connection == connection; });
+    if (gone == entries_.end()) {
+        return;
+    }
+    if (!gone->urls.empty()) {
+        eraseByName(ended_, gone->component);
+        ended_.push_back(*gone);
+    }
+    entries_.erase(gone);
 }
 
 ComponentEntry* CRegistry::find(ipcbridge::ConnectionId connection)
@@ -44,6 +93,7 @@ bool CRegistry::setRegistration(ipcbridge::ConnectionId connection, const std::v
     }
     entry->urls = urls;
     entry->methods = methods;
+    eraseByName(ended_, entry->component);
     return true;
 }
 
@@ -85,7 +135,7 @@ std::vector<RouteTarget> CRegistry::subscribers(const std::string& type) const
     std::lock_guard<std::mutex> lock(mutex_);
     for (const ComponentEntry& entry : entries_) {
         if (std::find(entry.subscriptions.begin(), entry.subscriptions.end(), type) != entry.subscriptions.end()) {
-            targets.push_back({entry.connection, entry.component});
+            targets.push_back(liveTarget(entry));
         }
     }
     return targets;
@@ -96,7 +146,7 @@ std::optional<RouteTarget> CRegistry::findComponent(const std::string& component
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
         if (entry->component == component) {
-            return RouteTarget{entry->connection, entry->component};
+            return liveTarget(*entry);
         }
     }
     return std::nullopt;
@@ -105,25 +155,37 @@ std::optional<RouteTarget> CRegistry::findComponent(const std::string& component
 std::optional<RouteTarget> CRegistry::route(const std::string& path) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const ComponentEntry& entry : entries_) {
-        for (const std::string& url : entry.urls) {
-            if (urlMatches(url, path)) {
-                return RouteTarget{entry.connection, entry.component};
-            }
-        }
+    if (const ComponentEntry* live = claimant(entries_, path)) {
+        return liveTarget(*live);
     }
-    const std::string prefix = urlPrefix(path);
-    if (prefix.empty()) {
+    const ComponentEntry* ended = claimant(ended_, path);
+    if (ended == nullptr) {
         return std::nullopt;
     }
-    for (const ComponentEntry& entry : entries_) {
-        for (const std::string& url : entry.urls) {
-            if (urlPrefix(url) == prefix) {
-                return RouteTarget{entry.connection, entry.component};
+    RouteTarget target{ended->connection, ended->component, true, {}};
+    for (const auto& [pid, how] : endings_) {
+        if (pid == ended->pid) {
+            target.endedHow = how;
+        }
+    }
+    return target;
+}
+
+std::string CRegistry::noteEnd(int pid, const std::string& how)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    endings_.emplace_back(pid, how);
+    if (endings_.size() > kKeptEndings) {
+        endings_.erase(endings_.begin());
+    }
+    for (const std::vector<ComponentEntry>* list : {&entries_, &ended_}) {
+        for (const ComponentEntry& entry : *list) {
+            if (entry.pid == pid) {
+                return entry.component;
             }
         }
     }
-    return std::nullopt;
+    return "";
 }
 
 }  // namespace frameworkhost

@@ -30,10 +30,14 @@ struct ComponentEntry {
 struct RouteTarget {
     ipcbridge::ConnectionId connection = 0;
     std::string component;
+    bool ended = false;   // the component that registered the path has ended
+    std::string endedHow;  // then how its process ended, when known ("killed by signal 9")
 };
 
 // The connected components with their registrations and subscriptions, in connection order.
-// An entry lives from the component's connect to its disconnect. Thread-safe.
+// An entry lives from the component's connect to its disconnect; after it, the component's URLs
+// are kept (the latest of each component name) so that its paths are known to have ended, until
+// a component of that name registers again. Thread-safe.
 class CRegistry {
 public:
     void addComponent(const ipcbridge::PeerInfo& peer);
@@ -52,15 +56,21 @@ public:
     // The latest connection of the component named `component`.
     std::optional<RouteTarget> findComponent(const std::string& component) const;
     // The component that answers `path`: the first whose registered URLs match it (Router.h),
-    // else the first with a registered URL under the same three-segment prefix; none when no
-    // component claims it.
+    // else the first with a registered URL under the same three-segment prefix; else, found the
+    // same way, an ended component (`ended` set); none when no component claims it.
     std::optional<RouteTarget> route(const std::string& path) const;
+
+    // Notes how the process `pid` ended; gives the name of the component it was (connected or
+    // ended), or "" when no component of that process connected.
+    std::string noteEnd(int pid, const std::string& how);
 
 private:
     ComponentEntry* find(ipcbridge::ConnectionId connection);
 
     mutable std::mutex mutex_;
     std::vector<ComponentEntry> entries_;
+    std::vector<ComponentEntry> ended_;      // the latest of each component name
+    std::vector<std::pair<int, std::string>> endings_;  // pid, how it ended; the latest few
 };
 
 }  // namespace frameworkhost

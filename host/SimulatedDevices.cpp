@@ -163,6 +163,15 @@ void CSimulatedDevices::setListing(const std::string& guid, const protocol::Devi
     device.listing.guid = guid;
 }
 
+void CSimulatedDevices::removeListing(const std::string& guid)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto device = devices_.find(guid);
+    if (device != devices_.end()) {
+        device->second.listed = false;
+    }
+}
+
 std::vector<protocol::DeviceResponse> CSimulatedDevices::listing(const std::vector<int32_t>& categories)
 {
     std::lock_guard<std::mutex> lock(mutex_);

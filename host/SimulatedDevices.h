@@ -60,6 +60,8 @@ public:
     DeviceAnswer answerCapability(const std::string& guid, const std::string& capability);
     // Lists device `guid` in the framework's device list as `listing` (its "guid" becomes guid).
     void setListing(const std::string& guid, const protocol::DeviceResponse& listing);
+    // Takes device `guid` out of the device list (its scripts and answers stay).
+    void removeListing(const std::string& guid);
     // The listed devices whose "deviceCategory" is one of categories (all when it is empty), in
     // guid order.
     std::vector<protocol::DeviceResponse> listing(const std::vector<int32_t>& categories);

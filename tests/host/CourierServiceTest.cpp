@@ -361,6 +361,15 @@ TEST(FrameworkNotification, TheFrameworksOwnTypesGoOutAsTheirWholeRecord)
     EXPECT_EQ(listed[0].guid, "VT1");
     EXPECT_EQ(listed[0].loginIp, "10.0.0.9");
     EXPECT_EQ(listed[0].loginPort, 8000);
+
+    // A removed device leaves the list; another removal, or one of an unknown device, changes nothing.
+    frameworkhost::PushedNotification removed;
+    for (const char* guid : {"VT1", "VT1", "VT9"}) {
+        ASSERT_TRUE(frameworkhost::readNotification(
+            std::string(R"({"type": "deviceRemoved", "data": {"guid": ")") + guid + "\"}}", removed, error));
+        frameworkhost::applyNotification(removed, devices);
+        EXPECT_TRUE(devices.listing({}).empty()) << guid;
+    }
 }
 
 // Capabilities and listings are a device's standing answers; pictures are kept by address.

@@ -2,6 +2,9 @@
 // reached through its gateway.
 #include <signal.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -151,13 +154,70 @@ TEST(HostProcessConcurrency, AComponentThatDiesTakesOnlyItselfAway)
     EXPECT_EQ(died->status, 502);
     EXPECT_TRUE(eventually([&] {
         const std::vector<std::string> trail = eventTrail(gateway, "ComponentA");
-        return !trail.empty() && trail.back() == "disconnect ";
+        return std::find(trail.begin(), trail.end(), "disconnect ") != trail.end();
     }));
-    EXPECT_EQ(gateway.send("GET", "/Orbit/v1/ComponentA/item")->status, 404);
+    EXPECT_EQ(gateway.send("GET", "/Orbit/v1/ComponentA/item")->status, 503);
     EXPECT_EQ(gateway.send("GET", "/Orbit/v1/ComponentB/item")->status, 200);
     const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
     ASSERT_EQ(cJSON_GetArraySize(registrations.get()), 1);
     EXPECT_EQ(text(cJSON_GetArrayItem(registrations.get(), 0), "component"), "ComponentB");
+}
+
+// A component that ends is reported: a journal entry with its exit status or signal, a line on
+// the host's output, and its routes answer 503 naming it.
+TEST(HostProcessConcurrency, AComponentThatEndsIsReportedAndItsRoutesAnswer503)
+{
+    Installation installation;
+    HostProcess host(installation, installation.hostArgs({"ComponentA", "ComponentB"}));
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
+    std::map<std::string, int> pids;
+    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+    for (const cJSON* entry : elements(registrations.get())) {
+        pids[text(entry, "component")] = cJSON_GetObjectItemCaseSensitive(entry, "pid")->valueint;
+    }
+    ASSERT_EQ(pids.size(), 2u);
+
+    struct Case {
+        const char* component;
+        std::function<void()> end;
+        std::string exitBody;  // the journal's "exit" body
+        std::string how;
+    };
+    const Case cases[] = {
+        {"ComponentA", [&] { ::kill(pids["ComponentA"], SIGKILL); },
+         R"({"pid": )" + std::to_string(pids["ComponentA"]) + R"(, "signal": 9})", "killed by signal 9"},
+        {"ComponentB", [&] { gateway.send("POST", "/Orbit/v1/ComponentB/item/die"); },
+         R"({"pid": )" + std::to_string(pids["ComponentB"]) + R"(, "status": 3})", "exited with status 3"},
+    };
+    for (const Case& c : cases) {
+        c.end();
+        // The exit and the end of the link are both in the journal.
+        ASSERT_TRUE(eventually([&] {
+            const std::vector<std::string> trail = eventTrail(gateway, c.component);
+            return std::count(trail.begin(), trail.end(), "exit ") == 1 &&
+                   std::count(trail.begin(), trail.end(), "disconnect ") == 1;
+        })) << c.component;
+        const protocol::JsonPtr events = gateway.getJson("/host/events");
+        std::string exitBody;
+        for (const cJSON* event : elements(events.get())) {
+            if (text(event, "component") == c.component && text(event, "kind") == "exit") {
+                exitBody = text(event, "body");
+            }
+        }
+        EXPECT_EQ(exitBody, c.exitBody) << c.component;
+        const httplib::Result answer = gateway.send("POST", std::string("/Orbit/v1/") + c.component + "/item");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 503) << c.component;
+        EXPECT_NE(answer->body.find(std::string("component [") + c.component + "]"), std::string::npos) << answer->body;
+        EXPECT_NE(answer->body.find(c.how), std::string::npos) << answer->body;
+        EXPECT_NE(host.output().find(std::string("component [") + c.component + "] (process " +
+                                     std::to_string(pids[c.component]) + ") " + c.how),
+                  std::string::npos)
+            << host.output();
+    }
+    // A path no component ever registered is still unknown.
+    EXPECT_EQ(gateway.send("POST", "/Orbit/v1/Nobody/item")->status, 404);
 }
 
 TEST(HostProcessConcurrency, AStopSignalTellsTheComponentsAndEndsWithStatusZero)
