@@ -106,7 +106,11 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
 
 void CComponentLink::OnNotify(const ipcbridge::PeerInfo& peer, const ipcbridge::tag_LPCNotifyData& notify)
 {
-    journal_.addNotification(peer.component, notificationType(notify), notify.body);
+    const std::string type = notificationType(notify);
+    journal_.addNotification(peer.component, type, notify.body);
+    if (type == kOperationLogMethod) {
+        courier_.recordOperationLog(notify.body);
+    }
 }
 
 void CComponentLink::OnReply(const ipcbridge::PeerInfo& peer, const ipcbridge::tag_LPCReplyData& reply)

@@ -1,6 +1,7 @@
 #include "host/CourierService.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include "JSONStruct/HTTP.h"
@@ -50,6 +51,33 @@ std::string fitted(std::string reply)
     }
     LOG_WARN("A reply of %zu bytes does not fit in one IPC frame of %zu bytes.", reply.size(), limit);
     return returnText(kReplyTooLarge, "the result is too large to send at once; narrow the search");
+}
+
+// The text an operation-log code stands for.
+std::string operationText(int code)
+{
+    static const std::pair<int, const char*> kTexts[] = {
+        {1300, "Log Search"},
+        {1400, "Log Backup"},
+    };
+    for (const auto& [known, text] : kTexts) {
+        if (known == code) {
+            return text;
+        }
+    }
+    return "Operation " + std::to_string(code);
+}
+
+// The local time now as the log entries write it, "yyyy-MM-dd hh:mm:ss".
+std::string localTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32] = "";
+    if (::localtime_r(&now, &local) != nullptr) {
+        std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+    }
+    return text;
 }
 
 // The JSON text of a record.
@@ -259,6 +287,33 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
     }
     }
     return {returnText(kUnknownRequest, "unknown request")};
+}
+
+bool CCourierService::recordOperationLog(const std::string& body)
+{
+    const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
+    std::string method;
+    if (root) {
+        protocol::readTextMember(root.get(), "method", method);
+    }
+    if (method != kOperationLogMethod) {
+        return false;
+    }
+    const cJSON* code = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "data"), "code");
+    if (!cJSON_IsNumber(code)) {
+        return false;
+    }
+    protocol::LogData entry;
+    entry.time = localTimeNow();
+    const protocol::UserInfoListData users = logs_.users();
+    entry.userName = users.userInfoList.empty() ? "" : users.userInfoList.front().sname;
+    entry.mainType = "Operation Log";
+    entry.logType = operationText(code->valueint);
+    entry.detailInfo = entry.logType + " (" + std::to_string(code->valueint) + ")";
+    if (!logs_.add(entry)) {
+        LOG_WARN("The log store is full: operation log [%d] is not kept.", code->valueint);
+    }
+    return true;
 }
 
 }  // namespace frameworkhost

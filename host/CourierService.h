@@ -22,6 +22,10 @@ const Keel::Error::ErrorCode kUnknownPicture(60, 8);  // the picture storage has
 const Keel::Error::ErrorCode kUnknownCard(60, 9);     // no person of the directory holds the card
 const Keel::Error::ErrorCode kReplyTooLarge(60, 10);  // the reply would not fit in one IPC frame
 
+// The IPC notification that carries a component's operation-log code:
+// {"method": "operationLog", "data": {"code": N}}.
+constexpr const char kOperationLogMethod[] = "operationLog";
+
 // The reply to a typed request and how long after the request it is due.
 struct CourierAnswer {
     std::string body;  // a protocol::ReturnData text
@@ -48,6 +52,11 @@ public:
     // (kBadRequestBody, kUnknownRequest, kUnknownDevice, kNoDeviceReply, kNoLocalFile,
     // kUnknownPicture, kUnknownCard, kReplyTooLarge) and its msg.
     CourierAnswer answer(const ipcbridge::PeerInfo& peer, const std::string& url, const std::string& body);
+
+    // Keeps a component's operation-log notification (kOperationLogMethod) in the log store as
+    // an "Operation Log" entry: the time now, the signed-in user (the first user of the store's
+    // user list), the code's text as log type and detail. False when body is no such notification.
+    bool recordOperationLog(const std::string& body);
 
 private:
     CRegistry& registry_;

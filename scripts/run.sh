@@ -11,6 +11,9 @@
 #                address and token files. Kept short on purpose: a socket path must fit 107 bytes,
 #                so framework-host refuses a runtime folder longer than 39 bytes. VS_RUN_DIR
 #                overrides it.
+#   log store    a sample of 300 log entries of the last three days (scripts/sample-logs.sh,
+#                written to ./run/sample-logs.json at each start), so the log search window finds
+#                something; VS_RUN_LOGS names another store file, or "" for an empty store
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,6 +40,15 @@ fi
 # Address and token files of an earlier run that did not end cleanly would mislead the wait below.
 rm -f "${runtime}/gateway.addr" "${runtime}/gateway.token"
 
+logs=(--logs "${PWD}/run/sample-logs.json")
+if [ -n "${VS_RUN_LOGS+set}" ]; then
+  logs=()
+  [ -n "${VS_RUN_LOGS}" ] && logs=(--logs "${VS_RUN_LOGS}")
+else
+  mkdir -p run
+  bash scripts/sample-logs.sh run/sample-logs.json
+fi
+
 components=(--start "${service}")
 with_viewer=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "${viewer}" ]; then
@@ -44,7 +56,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "${viewer}" ]; then
   with_viewer=1
 fi
 
-"${host}" --runtime-dir "${runtime}" --user-data-root "${users}" "${components[@]}" "$@" &
+"${host}" --runtime-dir "${runtime}" --user-data-root "${users}" ${logs[@]+"${logs[@]}"} "${components[@]}" "$@" &
 host_pid=$!
 trap 'kill -INT "${host_pid}" 2>/dev/null || true' INT TERM
 

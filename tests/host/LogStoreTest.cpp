@@ -346,4 +346,44 @@ TEST_F(HostLogRequestsConcurrency, TheLogViewersRequestsAreAnsweredFromTheLoaded
     EXPECT_TRUE(none.localFileResult.path.empty());
 }
 
+// A component's operation-log code, sent as the client's log delegate sends it, becomes an
+// "Operation Log" entry of the signed-in user that the next search finds.
+TEST_F(HostLogRequestsConcurrency, AnOperationLogCodeBecomesAnEntryTheNextSearchFinds)
+{
+    ASSERT_EQ(gateway_->send("POST", "/host/logs", kStore)->status, 200);
+    protocol::LogCodition search = condition(2);
+    protocol::LogFilterConditionSupportedData found;
+    ASSERT_TRUE(courier::CSearchFilterLogsComm::request(found, search));
+    ASSERT_EQ(found.total, 2);
+
+    ipcbridge::tag_LPCNotifyData notify;
+    notify.text1 = "0";
+    notify.body = R"({"method": "operationLog", "data": {"code": 1300}})";
+    ASSERT_TRUE(ipcbridge::Notify(notify));
+    ASSERT_TRUE(support::eventually([&] {
+        return courier::CSearchFilterLogsComm::request(found, search) && found.total == 3;
+    }));
+    const protocol::LogData& entry = found.logDataList.back();
+    EXPECT_EQ(entry.mainType, "Operation Log");
+    EXPECT_EQ(entry.logType, "Log Search");
+    EXPECT_EQ(entry.detailInfo, "Log Search (1300)");
+    EXPECT_EQ(entry.userName, "admin");  // the first user of the store
+    ASSERT_EQ(entry.time.size(), 19u) << entry.time;
+    EXPECT_EQ(entry.time[10], ' ');
+
+    // Another notification, or a code that is no number, adds nothing.
+    for (const char* body : {R"({"method": "other", "data": {"code": 1400}})",
+                             R"({"method": "operationLog", "data": {"code": "1400"}})"}) {
+        notify.body = body;
+        ASSERT_TRUE(ipcbridge::Notify(notify));
+    }
+    notify.body = R"({"method": "operationLog", "data": {"code": 1400}})";
+    ASSERT_TRUE(ipcbridge::Notify(notify));
+    ASSERT_TRUE(support::eventually([&] {
+        return courier::CSearchFilterLogsComm::request(found, search) && found.total >= 4;
+    }));
+    EXPECT_EQ(found.total, 4);
+    EXPECT_EQ(found.logDataList.back().logType, "Log Backup");
+}
+
 }  // namespace
