@@ -316,9 +316,10 @@ TEST_F(TerminalEventsVisitorConcurrency, AnUnreachableTerminalIsLoggedAndTheChan
     EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
 }
 
-// An event that cannot be read, or of a register type the service does not know, gets no
-// answer and changes nothing.
-TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsAndUnknownRegisterTypes)
+// An event that cannot be read, of a register type the service does not know, or without the
+// visitor's uuid gets no answer and changes nothing; an overdue status is answered whatever the
+// register type says.
+TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAndEmptyUuids)
 {
     visitorserver::VisitorEventConfirmTask unreadable(alarmOf(1602, R"({"EmployeeAuthEvent": {"uuid": "U1"}})"));
     unreadable.Exec();
@@ -326,12 +327,45 @@ TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsAndUnknownRegisterTypes
                         R"(confirm visitor event json parse failed, json[{"EmployeeAuthEvent": {"uuid": "U1"}}])"));
     EXPECT_TRUE(framework->commands().empty());
 
-    for (const char* status : {"registered", "overdueAutoSignOff"}) {
-        confirmEvent(eventOf("vip", status, true));
+    const struct {
+        const char* name;
+        const char* registerType;
+        const char* registerStatus;
+        const char* uuid;
+        const char* error;  // the Error line; empty: answered "success" without a QR code
+    } cases[] = {
+        {"unknown register type", "vip", "registered", "U1", "confirm visitor event RegisterType error, [vip]"},
+        {"overdue status of an unknown register type", "vip", "overdueAutoSignOff", "U1", ""},
+        {"walk-in without uuid", "noAppointment", "registered", "",
+         "confirm visitor event without a uuid, registerType[noAppointment]; nothing is changed and no answer sent"},
+        {"companion sign-off without uuid", "goTogether", "signOff", "",
+         "confirm visitor event without a uuid, registerType[goTogether]; nothing is changed and no answer sent"},
+        {"appointment sign-off without uuid", "appointment", "signOff", "",
+         "confirm visitor event without a uuid, registerType[appointment]; nothing is changed and no answer sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        insertRow("VisitorRecord", {{"VisitorRecordID", "R1"}, {"Uuid", ""}, {"Name", "Stored"},
+                                    {"AuthCode", "0042"}, {"RegisterType", "noAppointment"},
+                                    {"RegisterStatus", "registered"}});
+        protocol::VisitorEvent event = eventOf(c.registerType, c.registerStatus, true);
+        event.uuid = c.uuid;
+        event.authCode = "0042";
+        confirmEvent(event);
+
+        EXPECT_EQ(rowCount("VisitorRecord"), 1);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "R1", "Name"), "Stored");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "R1", "RegisterStatus"), "registered");
+        if (*c.error != 0) {
+            EXPECT_EQ(log.count(LogLevel::Error, c.error), 1u);
+            EXPECT_TRUE(framework->commands().empty());
+        } else {
+            const Confirmation answer = confirmationOf(framework->commands());
+            EXPECT_EQ(answer.record.result, "success");
+            EXPECT_FALSE(answer.hasQrCode);
+        }
     }
-    EXPECT_EQ(log.count(LogLevel::Error, "confirm visitor event RegisterType error, [vip]"), 2u);
-    EXPECT_EQ(rowCount("VisitorRecord"), 0);
-    EXPECT_TRUE(framework->commands().empty());
 }
 
 // Codes are reused: an appointment event whose code names no visitor in the status it moves
