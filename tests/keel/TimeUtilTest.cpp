@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchFolder.h"
+
 #include <stdlib.h>
 #include <time.h>
 
@@ -20,30 +22,7 @@ const time_t kDec16At0130Utc = 1797384600;  // 2026-12-16T01:30:00Z
 const time_t kJul01At1600Utc = 1782921600;  // 2026-07-01T16:00:00Z, summer time in New York
 
 // Runs the test's body in the local time zone `rule` and puts the previous one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* rule)
-    {
-        const char* previous = getenv("TZ");
-        hadPrevious_ = previous != nullptr;
-        previous_ = hadPrevious_ ? previous : "";
-        setenv("TZ", rule, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (hadPrevious_) {
-            setenv("TZ", previous_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool hadPrevious_ = false;
-    std::string previous_;
-};
+using ScopedTimeZone = support::TimeZone;
 
 }  // namespace
 

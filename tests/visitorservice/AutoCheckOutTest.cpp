@@ -3,7 +3,6 @@
 // the task's passes at start and every night, driven by the test clock.
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <future>
@@ -22,6 +21,7 @@
 #include "keel/WallClock.h"
 #include "RefusedWrites.h"
 #include "TerminalEventsKit.h"
+#include "support/ScratchFolder.h"
 #include "keel/Clock.h"
 #include "keel/TimeUtil.h"
 
@@ -153,37 +153,11 @@ std::string localMinutes(time_t t)
     return Keel::TimeUtil::TimeT2StrDatetime(t).substr(0, 16);
 }
 
-// The local zone of a test, put back at its end.
-class ScopedZone {
-public:
-    explicit ScopedZone(const char* rule)
-    {
-        const char* previous = getenv("TZ");
-        had_ = previous != nullptr;
-        previous_ = had_ ? previous : "";
-        setenv("TZ", rule, 1);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (had_) {
-            setenv("TZ", previous_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string previous_;
-};
-
 // Leave times are compared as the moments they name, whatever zone or form they are written in,
 // in a service whose zone is not UTC; one that names no moment counts as empty.
 TEST_F(AutoCheckOutPass, LeaveTimesCompareAsMomentsInEveryForm)
 {
-    ScopedZone zone("<-05>5");
+    support::TimeZone zone("<-05>5");
     const time_t now = time(nullptr);
     const time_t midnight = localMoment(now, 0, 0, 0, 0);
     const struct {
