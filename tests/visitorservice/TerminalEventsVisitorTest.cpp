@@ -318,9 +318,9 @@ TEST_F(TerminalEventsVisitorConcurrency, AnUnreachableTerminalIsLoggedAndTheChan
     EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
 }
 
-// An event that cannot be read, of a register type the service does not know, or without the
-// visitor's uuid gets no answer and changes nothing; an overdue status is answered whatever the
-// register type says.
+// An event that cannot be read, of a register type the service does not know, without the
+// visitor's uuid or with a text beyond the routes' bounds gets no answer and changes nothing; an
+// overdue status is answered whatever the register type says.
 TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAndEmptyUuids)
 {
     visitorserver::VisitorEventConfirmTask unreadable(alarmOf(1602, R"({"EmployeeAuthEvent": {"uuid": "U1"}})"));
@@ -335,15 +335,20 @@ TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAnd
         const char* registerStatus;
         const char* uuid;
         const char* error;  // the Error line; empty: answered "success" without a QR code
+        size_t nameChars;   // a name of this many characters; 0: "Ann"
     } cases[] = {
-        {"unknown register type", "vip", "registered", "U1", "confirm visitor event RegisterType error, [vip]"},
-        {"overdue status of an unknown register type", "vip", "overdueAutoSignOff", "U1", ""},
+        {"unknown register type", "vip", "registered", "U1", "confirm visitor event RegisterType error, [vip]", 0},
+        {"overdue status of an unknown register type", "vip", "overdueAutoSignOff", "U1", "", 0},
         {"walk-in without uuid", "noAppointment", "registered", "",
-         "confirm visitor event without a uuid, registerType[noAppointment]; nothing is changed and no answer sent"},
+         "confirm visitor event without a uuid, registerType[noAppointment]; nothing is changed and no answer sent", 0},
         {"companion sign-off without uuid", "goTogether", "signOff", "",
-         "confirm visitor event without a uuid, registerType[goTogether]; nothing is changed and no answer sent"},
+         "confirm visitor event without a uuid, registerType[goTogether]; nothing is changed and no answer sent", 0},
         {"appointment sign-off without uuid", "appointment", "signOff", "",
-         "confirm visitor event without a uuid, registerType[appointment]; nothing is changed and no answer sent"},
+         "confirm visitor event without a uuid, registerType[appointment]; nothing is changed and no answer sent", 0},
+        {"a name beyond the routes' bound", "noAppointment", "registered", "U1",
+         "confirm visitor event refused, reason[name is longer than 256 characters.]; nothing is changed and no "
+         "answer sent",
+         257},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,6 +359,9 @@ TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAnd
         protocol::VisitorEvent event = eventOf(c.registerType, c.registerStatus, true);
         event.uuid = c.uuid;
         event.authCode = "0042";
+        if (c.nameChars != 0) {
+            event.visitorName = std::string(c.nameChars, 'n');
+        }
         confirmEvent(event);
 
         EXPECT_EQ(rowCount("VisitorRecord"), 1);

@@ -304,6 +304,14 @@ void VisitorEventConfirmTask::Exec()
         LOG_ERROR("confirm visitor event json parse failed, json[%s]", protocol::logExcerpt(content.detail).c_str());
         return;
     }
+    // Texts beyond the bounds of the visitor routes would be stored and then break every list
+    // that holds them.
+    std::string refusal;
+    if (!event.Check(refusal)) {
+        LOG_ERROR("confirm visitor event refused, reason[%s]; nothing is changed and no answer sent",
+                  refusal.c_str());
+        return;
+    }
     protocol::VisitorEventConfirm confirm;
     confirm.uuid = event.uuid;
     // What the automatic check-out signed off stays as it is, whatever the register type.
