@@ -37,13 +37,19 @@ const std::string kBody = R"({"queryVisitorRecordCondition": {"name": "Visitor 1
     "visitBeginTime": "2026-11-01T00:00:00+08:00", "visitEndTime": "2026-11-30T23:59:59+08:00",
     "pageNo": 5, "pageSize": 20}})";
 // The statements the page route runs for that body, with its values.
-const std::string kFilter =
-    " WHERE Name LIKE '%' || ? || '%' AND RegisterStatus = ? AND (VisitTime >= ? AND VisitTime < "
-    "strftime('%Y-%m-%dT%H:%M:%S', substr(?, 1, 19), '+1 second') || substr(?, 20))";
+// The stored visit time as the moment it names (VisitorRecordSession's time ranges).
+const std::string kVisitMoment =
+    "(CASE WHEN VisitTime GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][T ][0-9][0-9]:[0-9][0-9]*' THEN "
+    "CASE WHEN VisitTime GLOB '*[+-][0-9][0-9]:[0-9][0-9]' OR VisitTime GLOB '*Z' "
+    "THEN CAST(strftime('%s', VisitTime) AS INTEGER) "
+    "ELSE CAST(strftime('%s', VisitTime, 'utc') AS INTEGER) END END)";
+const std::string kFilter = " WHERE Name LIKE '%' || ? || '%' AND RegisterStatus = ? AND (" + kVisitMoment +
+                            " >= ? AND " + kVisitMoment + " <= ?)";
 const std::string kPageSql = "SELECT* FROM VisitorRecord" + kFilter + " LIMIT ?, ?";
 const std::string kCountSql = "SELECT COUNT(*) FROM VisitorRecord" + kFilter;
-const char* const kFilterValues[] = {"Visitor 1", "registered", "2026-11-01T00:00:00+08:00",
-                                     "2026-11-30T23:59:59+08:00", "2026-11-30T23:59:59+08:00"};
+const char* const kFilterValues[] = {"Visitor 1", "registered"};
+// The range's ends as the moments the body's texts name.
+const sqlite3_int64 kRangeValues[] = {1793462400, 1796054399};
 
 // The service's database in a throw-away folder, as start-up makes it, filled with the records
 // once for the program.
@@ -154,6 +160,9 @@ int runBare(sqlite3* db, const std::string& sql, const std::vector<sqlite3_int64
     int index = 1;
     for (const char* value : kFilterValues) {
         sqlite3_bind_text(stmt, index++, value, -1, SQLITE_STATIC);
+    }
+    for (sqlite3_int64 value : kRangeValues) {
+        sqlite3_bind_int64(stmt, index++, value);
     }
     for (sqlite3_int64 value : tail) {
         sqlite3_bind_int64(stmt, index++, value);

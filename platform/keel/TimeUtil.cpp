@@ -1,5 +1,6 @@
 #include "keel/TimeUtil.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -93,23 +94,36 @@ private:
     size_t pos_ = 0;
 };
 
-time_t ReadDatetime(const std::string& text, bool blankSeparator)
+// What a date-time text may leave out or write otherwise.
+struct Leeway {
+    bool blankSeparator = false;   // a blank in place of the "T"
+    bool secondsOptional = false;  // "hh:mm" without ":ss"
+};
+
+// The moment a date-time text names, into `moment`; false for a text that does not read.
+bool ReadDatetime(const std::string& text, Leeway leeway, time_t& moment)
 {
     Reader in(text);
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!in.number(4, year) || !in.skip('-') || !in.number(2, month) || !in.skip('-') || !in.number(2, day)) {
-        return -1;
+        return false;
     }
-    if (!in.skip('T') && !(blankSeparator && in.skip(' '))) {
-        return -1;
+    if (!in.skip('T') && !(leeway.blankSeparator && in.skip(' '))) {
+        return false;
     }
-    if (!in.number(2, hour) || !in.skip(':') || !in.number(2, minute) || !in.skip(':') || !in.number(2, second) ||
-        !in.skipFraction()) {
-        return -1;
+    if (!in.number(2, hour) || !in.skip(':') || !in.number(2, minute)) {
+        return false;
+    }
+    if (in.skip(':')) {
+        if (!in.number(2, second) || !in.skipFraction()) {
+            return false;
+        }
+    } else if (!leeway.secondsOptional) {
+        return false;
     }
     if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
         second > 59) {
-        return -1;
+        return false;
     }
 
     if (in.atEnd()) {  // no zone: local time, daylight saving as the zone has it on that day
@@ -121,7 +135,13 @@ time_t ReadDatetime(const std::string& text, bool blankSeparator)
         parts.tm_min = minute;
         parts.tm_sec = second;
         parts.tm_isdst = -1;
-        return mktime(&parts);
+        errno = 0;
+        const time_t local = mktime(&parts);
+        if (local == static_cast<time_t>(-1) && errno != 0) {
+            return false;
+        }
+        moment = local;
+        return true;
     }
 
     int offsetSeconds = 0;
@@ -130,20 +150,28 @@ time_t ReadDatetime(const std::string& text, bool blankSeparator)
         if (in.skip('-')) {
             sign = -1;
         } else if (!in.skip('+')) {
-            return -1;
+            return false;
         }
         int offsetHours = 0, offsetMinutes = 0;
         if (!in.number(2, offsetHours) || !in.skip(':') || !in.number(2, offsetMinutes) || offsetHours > 23 ||
             offsetMinutes > 59) {
-            return -1;
+            return false;
         }
         offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
     }
     if (!in.atEnd()) {
-        return -1;
+        return false;
     }
     const int64_t utcSeconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return static_cast<time_t>(utcSeconds - offsetSeconds);
+    moment = static_cast<time_t>(utcSeconds - offsetSeconds);
+    return true;
+}
+
+// The strict readers' form: -1 for a text that does not read.
+time_t ReadDatetimeOrMinusOne(const std::string& text, Leeway leeway)
+{
+    time_t moment = -1;
+    return ReadDatetime(text, leeway, moment) ? moment : static_cast<time_t>(-1);
 }
 
 }  // namespace
@@ -180,12 +208,22 @@ std::string TimeT2StrTime(time_t t)
 
 time_t ISODatetime2TimeT(const std::string& text)
 {
-    return ReadDatetime(text, false);
+    return ReadDatetimeOrMinusOne(text, Leeway{});
 }
 
 time_t StrDatetime2TimeT(const std::string& text)
 {
-    return ReadDatetime(text, true);
+    Leeway leeway;
+    leeway.blankSeparator = true;
+    return ReadDatetimeOrMinusOne(text, leeway);
+}
+
+bool ReadMoment(const std::string& text, time_t& moment)
+{
+    Leeway leeway;
+    leeway.blankSeparator = true;
+    leeway.secondsOptional = true;
+    return ReadDatetime(text, leeway, moment);
 }
 
 }  // namespace TimeUtil

@@ -32,5 +32,12 @@ time_t ISODatetime2TimeT(const std::string& text);
 // reads, and also a blank in place of the "T". -1 for any other text.
 time_t StrDatetime2TimeT(const std::string& text);
 
+// The one reader for comparing times: the moment a date-time text names, into `moment`.
+// "YYYY-MM-DD", then "T" or a blank, then "hh:mm" with optional ":ss" (and a fraction of a
+// second, dropped), then "Z" or "+hh:mm"/"-hh:mm" for that offset, or nothing for local time
+// (daylight saving as the zone has it on that day). False, `moment` untouched, for any other
+// text or a field out of its range; moments before 1970 read too.
+bool ReadMoment(const std::string& text, time_t& moment);
+
 }  // namespace TimeUtil
 }  // namespace Keel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchFolder.h"
+
 #include <stdlib.h>
 #include <time.h>
 
@@ -20,30 +22,7 @@ const time_t kDec16At0130Utc = 1797384600;  // 2026-12-16T01:30:00Z
 const time_t kJul01At1600Utc = 1782921600;  // 2026-07-01T16:00:00Z, summer time in New York
 
 // Runs the test's body in the local time zone `rule` and puts the previous one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* rule)
-    {
-        const char* previous = getenv("TZ");
-        hadPrevious_ = previous != nullptr;
-        previous_ = hadPrevious_ ? previous : "";
-        setenv("TZ", rule, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (hadPrevious_) {
-            setenv("TZ", previous_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool hadPrevious_ = false;
-    std::string previous_;
-};
+using ScopedTimeZone = support::TimeZone;
 
 }  // namespace
 
@@ -172,5 +151,41 @@ TEST(TimeUtil, WrittenTextsReadBackToTheSameMomentAndSortInTimeOrder)
             }
             previousIso = iso;
         }
+    }
+}
+
+// The reader every time comparison uses: any offset, a blank or "T", seconds optional; what it
+// cannot read it says so, and leaves the moment alone.
+TEST(TimeUtil, ReadMomentReadsEveryFormTheServiceCompares)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        bool reads;
+        time_t expected;
+    };
+    const Row rows[] = {
+        {"offset, T, seconds", "2026-12-16T09:30:00+08:00", true, kDec16At0130Utc},
+        {"Z", "2026-12-16T01:30:00Z", true, kDec16At0130Utc},
+        {"negative offset", "2026-12-15T20:30:00-05:00", true, kDec16At0130Utc},
+        {"no seconds, with offset", "2026-12-16T09:30+08:00", true, kDec16At0130Utc},
+        {"blank, no offset: local", "2026-12-16 09:30:00", true, kDec16At0130Utc},
+        {"blank, no seconds, no offset", "2026-12-16 09:30", true, kDec16At0130Utc},
+        {"fraction dropped", "2026-12-16T09:30:00.250+08:00", true, kDec16At0130Utc},
+        {"before the epoch", "1969-12-31T23:59:59Z", true, -1},
+        {"empty", "", false, 0},
+        {"date only", "2026-12-16", false, 0},
+        {"hour only", "2026-12-16T09+08:00", false, 0},
+        {"one-digit seconds", "2026-12-16T09:30:0+08:00", false, 0},
+        {"31 April", "2026-04-31T09:30:00+08:00", false, 0},
+        {"offset without colon", "2026-12-16T09:30+0800", false, 0},
+        {"two blanks", "2026-12-16  09:30:00", false, 0},
+        {"words", "tomorrow at nine", false, 0},
+    };
+    ScopedTimeZone zone(kPlus8);
+    for (const Row& row : rows) {
+        time_t moment = 12345;
+        EXPECT_EQ(ReadMoment(row.text, moment), row.reads) << row.name;
+        EXPECT_EQ(moment, row.reads ? row.expected : 12345) << row.name;
     }
 }

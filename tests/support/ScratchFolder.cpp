@@ -1,5 +1,7 @@
 #include "support/ScratchFolder.h"
 
+#include <ctime>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -66,6 +68,25 @@ unsigned permissions(const std::string& path)
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     return error ? 0u : static_cast<unsigned>(status.permissions()) & 0777u;
+}
+
+TimeZone::TimeZone(const char* rule)
+{
+    if (const char* old = ::getenv("TZ")) {
+        saved_ = old;
+    }
+    ::setenv("TZ", rule, 1);
+    ::tzset();
+}
+
+TimeZone::~TimeZone()
+{
+    if (saved_) {
+        ::setenv("TZ", saved_->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
 }
 
 }  // namespace support

@@ -38,6 +38,19 @@ private:
     std::optional<std::string> saved_;
 };
 
+// The process's local time zone set to the POSIX rule `rule` ("<+08>-8") for the scope, and put
+// back after.
+class TimeZone {
+public:
+    explicit TimeZone(const char* rule);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
 // The whole content of a file ("" when it cannot be read).
 std::string readFile(const std::string& path);
 // Writes `content` as the whole file, making its folders first.

@@ -278,17 +278,23 @@ TEST_F(AccessPointGroupTest, DeleteKeepsGroupsThatAppointmentsOrOpenVisitorRecor
     }
     const std::string missing(32, 'f');
 
+    const std::string listed = R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": [")" +
+                               byAppointment + R"(", ")" + byRegistered + R"(", ")" + byWaiting + R"(", ")" +
+                               bySignedOff + R"(", ")" + unused;
+    // An id that names no group refuses the whole request: nothing is deleted.
     std::string reply;
-    logic().deleteAccessPointGroup(
-        reply, R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": [")" + byAppointment +
-                   R"(", ")" + byRegistered + R"(", ")" + byWaiting + R"(", ")" + bySignedOff + R"(", ")" + unused +
-                   R"(", ")" + missing + R"("]}})");
+    logic().deleteAccessPointGroup(reply, listed + R"(", ")" + missing + R"("]}})");
+    const Reply refused(reply);
+    EXPECT_EQ(refused.code, "31-3");
+    EXPECT_EQ(refused.msg, "Input Parameters Is Invalid.access point group not found");
+    EXPECT_EQ(rowCount("VisitAccessGroup"), 5);
+
+    logic().deleteAccessPointGroup(reply, listed + R"("]}})");
     const Reply answer(reply);
     ASSERT_EQ(answer.code, "0-0");
     const auto results = answer.dataAs<protocol::DeleteAccessPointGroupResultData>().deleteAccessPointGroupResult;
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {byAppointment, "1-1"}, {byRegistered, "1-1"}, {byWaiting, "1-1"},
-        {bySignedOff, "0-0"},   {unused, "0-0"},       {missing, "0-0"},
+        {byAppointment, "1-1"}, {byRegistered, "1-1"}, {byWaiting, "1-1"}, {bySignedOff, "0-0"}, {unused, "0-0"},
     };
     ASSERT_EQ(results.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -205,8 +205,17 @@ TEST_F(AppointmentTable, RemovesByIdsAndByCode)
         {appointment("a", "0001"), appointment("b", "0002"), appointment("c", "0003"), appointment("d", "0003")});
     AppointmentSession::removeList({"a", "nobody"});
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b", "c", "d"}));
-    manager().deleteAppointmentByAuthCode("0003");
+    bool removed = false;
+    EXPECT_TRUE(manager().deleteAppointmentByAuthCode("0003", removed));
+    EXPECT_TRUE(removed);
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b"}));
+    EXPECT_TRUE(manager().deleteAppointmentByAuthCode("0003", removed));
+    EXPECT_FALSE(removed) << "nothing left of that code";
+    AppointmentSession::insert(appointment("e", ""));
+    EXPECT_TRUE(manager().deleteAppointmentByAuthCode("", removed));
+    EXPECT_FALSE(removed) << "the empty code names no appointment";
+    EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b", "e"}));
+    AppointmentSession::removeList({"e"});
     AppointmentSession::removeList({});
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b"}));
 }

@@ -2,6 +2,7 @@
 // notification), the pass waiting for a download in progress without holding the database, and
 // the task's passes at start and every night, driven by the test clock.
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <future>
@@ -13,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include "DatabaseSession/AppointmentSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
 #include "keel/WallClock.h"
+#include "RefusedWrites.h"
 #include "TerminalEventsKit.h"
+#include "support/ScratchFolder.h"
 #include "keel/Clock.h"
 #include "keel/TimeUtil.h"
 
@@ -124,6 +128,95 @@ TEST_F(AutoCheckOutPass, OverdueVisitorsAreSignedOffAndTheirAppointmentsEnd)
     EXPECT_EQ(rowCount("Appointment"), 0);
     ASSERT_TRUE(link.waitFor("appointmentDeleted", 1));
     EXPECT_EQ(link.dataOf("appointmentDeleted"), std::vector<std::string>{R"({"authCode":""})"});
+}
+
+// `t` written with the zone offset `hours` east of UTC ("Z" for 0), as another writer would.
+std::string inOffset(time_t t, int hours)
+{
+    const time_t shifted = t + hours * 3600;
+    struct tm parts {};
+    gmtime_r(&shifted, &parts);
+    char text[40];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    if (hours == 0) {
+        return std::string(text) + "Z";
+    }
+    char zone[8];
+    std::snprintf(zone, sizeof(zone), "%c%02d:00", hours < 0 ? '-' : '+', hours < 0 ? -hours : hours);
+    return text + std::string(zone);
+}
+
+// `t` as a local text with a blank and without seconds or offset.
+std::string localMinutes(time_t t)
+{
+    return Keel::TimeUtil::TimeT2StrDatetime(t).substr(0, 16);
+}
+
+// Leave times are compared as the moments they name, whatever zone or form they are written in,
+// in a service whose zone is not UTC; one that names no moment counts as empty.
+TEST_F(AutoCheckOutPass, LeaveTimesCompareAsMomentsInEveryForm)
+{
+    support::TimeZone zone("<-05>5");
+    const time_t now = time(nullptr);
+    const time_t midnight = localMoment(now, 0, 0, 0, 0);
+    const struct {
+        const char* id;
+        std::string leaveTime;
+        bool signedOff;
+    } cases[] = {
+        {"same day, local, blank, no seconds", localMinutes(midnight + 23 * 3600), false},
+        {"a minute before, local, blank", localMinutes(midnight - 60), true},
+        {"an hour after, east of UTC", inOffset(midnight + 3600, 8), false},
+        {"a second before, east of UTC", inOffset(midnight - 1, 8), true},
+        {"an hour after, in UTC", inOffset(midnight + 3600, 0), false},
+        {"exactly then, west of UTC", inOffset(midnight, -9), true},
+        {"four hours after, in UTC", inOffset(midnight + 4 * 3600, 0), false},
+        {"empty", "", true},
+        {"no time", "tomorrow", true},
+    };
+    for (const auto& c : cases) {
+        storeVisitor(c.id, "registered", c.leaveTime);
+    }
+
+    signOff(iso(midnight), false);
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(statusOf(c.id), c.signedOff ? "overdueAutoSignOff" : "registered") << c.id << " " << c.leaveTime;
+    }
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn,
+                        "Visitor record [no time] has an appointment leave time that is no time; it counts as empty."));
+}
+
+// The new statuses and the appointment deletions are one batch: when the deletion fails, no
+// status changes, nothing is queued and no code is freed; the next pass does it all.
+TEST_F(AutoCheckOutPass, StatusesAndAppointmentDeletionsAreOneBatch)
+{
+    const std::string midnight = AutoCheckOutTask::startOfDay(time(nullptr));
+    storeVisitor("came", "registered", "2000-01-01T18:00:00+08:00", "0042");
+    storeVisitor("never", "notRegister", "2000-01-01T18:00:00+08:00", "0043");
+    auto& pool = Keel::CSingleton<visitorserver::AppointmentManager>::Instance();
+    pool.initAuthCodePool();
+    while (!pool.allocAuthCode().empty()) {
+    }
+    {
+        handlertest::RefusedWrites refused("DELETE", "Appointment");
+        EXPECT_TRUE(signOff(midnight, false).empty());
+    }
+    EXPECT_EQ(statusOf("came"), "registered");
+    EXPECT_EQ(statusOf("never"), "notRegister");
+    EXPECT_EQ(rowCount("Appointment"), 2);
+    EXPECT_EQ(pool.allocAuthCode(), "");
+    EXPECT_TRUE(log.has(Keel::LogLevel::Error, "The automatic check-out at [" + midnight +
+                                                   "] was not stored; it is tried again at the next pass."));
+
+    EXPECT_EQ(signOff(midnight, false), (Downloads{{"came", 0}}));
+    EXPECT_EQ(statusOf("came"), "overdueAutoSignOff");
+    EXPECT_EQ(statusOf("never"), "overdueNotRegister");
+    EXPECT_EQ(rowCount("Appointment"), 0);
+    std::set<std::string> freed{pool.allocAuthCode(), pool.allocAuthCode()};
+    EXPECT_EQ(freed, (std::set<std::string>{"0042", "0043"}));
+    pool.initAuthCodePool();
 }
 
 // ---- a pass while a record is being downloaded ----------------------------------------------

@@ -1,6 +1,7 @@
 // A visitor terminal's employee card (eventType 1603, answered with command 11001) and its search
 // among the visitor records (eventType 1604, answered in batches with command 11002).
 
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,6 +59,16 @@ protected:
     }
 };
 
+// `t` (rounded down to its minute) as a UTC text without seconds: "2026-12-16T01:30Z".
+std::string utcMinutes(time_t t)
+{
+    struct tm parts {};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%MZ", &parts);
+    return text;
+}
+
 // The card's owner may register visitors within the owner's validity, both ends included.
 TEST_F(TerminalEventsEmployeeAuth, TheCardOwnersValidityDecides)
 {
@@ -78,6 +89,9 @@ TEST_F(TerminalEventsEmployeeAuth, TheCardOwnersValidityDecides)
         {"no start of validity", true, {"", at(86400)}, false, "Employee card expired.CardNo[***3456]"},
         {"no end of validity", true, {at(-86400), ""}, false, "Employee card expired.CardNo[***3456]"},
         {"an unreadable start", true, {"yesterday", at(86400)}, false, "Employee card expired.CardNo[***3456]"},
+        {"ends in UTC without seconds, an hour on", true,
+         {at(-86400), utcMinutes(now + 3600)}, true,
+         "Employee card Enabled.CardNo[***3456]"},
         {"a card the framework does not know", false, {}, false,
          "confirm employee auth event is not visitorRegeiter, Request Person Failed.CardNo[***3456]"},
     };

@@ -15,6 +15,8 @@
 #include "JSONStruct/AlarmEventNotifyRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/VisitorEventConfirmTask.h"
+#include "DatabaseSession/AppointmentSession.h"
+#include "RefusedWrites.h"
 #include "TerminalEventsKit.h"
 #include "keel/TimeUtil.h"
 
@@ -316,9 +318,10 @@ TEST_F(TerminalEventsVisitorConcurrency, AnUnreachableTerminalIsLoggedAndTheChan
     EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
 }
 
-// An event that cannot be read, or of a register type the service does not know, gets no
-// answer and changes nothing.
-TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsAndUnknownRegisterTypes)
+// An event that cannot be read, of a register type the service does not know, without the
+// visitor's uuid or with a text beyond the routes' bounds gets no answer and changes nothing; an
+// overdue status is answered whatever the register type says.
+TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAndEmptyUuids)
 {
     visitorserver::VisitorEventConfirmTask unreadable(alarmOf(1602, R"({"EmployeeAuthEvent": {"uuid": "U1"}})"));
     unreadable.Exec();
@@ -326,12 +329,53 @@ TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsAndUnknownRegisterTypes
                         R"(confirm visitor event json parse failed, json[{"EmployeeAuthEvent": {"uuid": "U1"}}])"));
     EXPECT_TRUE(framework->commands().empty());
 
-    for (const char* status : {"registered", "overdueAutoSignOff"}) {
-        confirmEvent(eventOf("vip", status, true));
+    const struct {
+        const char* name;
+        const char* registerType;
+        const char* registerStatus;
+        const char* uuid;
+        const char* error;  // the Error line; empty: answered "success" without a QR code
+        size_t nameChars;   // a name of this many characters; 0: "Ann"
+    } cases[] = {
+        {"unknown register type", "vip", "registered", "U1", "confirm visitor event RegisterType error, [vip]", 0},
+        {"overdue status of an unknown register type", "vip", "overdueAutoSignOff", "U1", "", 0},
+        {"walk-in without uuid", "noAppointment", "registered", "",
+         "confirm visitor event without a uuid, registerType[noAppointment]; nothing is changed and no answer sent", 0},
+        {"companion sign-off without uuid", "goTogether", "signOff", "",
+         "confirm visitor event without a uuid, registerType[goTogether]; nothing is changed and no answer sent", 0},
+        {"appointment sign-off without uuid", "appointment", "signOff", "",
+         "confirm visitor event without a uuid, registerType[appointment]; nothing is changed and no answer sent", 0},
+        {"a name beyond the routes' bound", "noAppointment", "registered", "U1",
+         "confirm visitor event refused, reason[name is longer than 256 characters.]; nothing is changed and no "
+         "answer sent",
+         257},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        insertRow("VisitorRecord", {{"VisitorRecordID", "R1"}, {"Uuid", ""}, {"Name", "Stored"},
+                                    {"AuthCode", "0042"}, {"RegisterType", "noAppointment"},
+                                    {"RegisterStatus", "registered"}});
+        protocol::VisitorEvent event = eventOf(c.registerType, c.registerStatus, true);
+        event.uuid = c.uuid;
+        event.authCode = "0042";
+        if (c.nameChars != 0) {
+            event.visitorName = std::string(c.nameChars, 'n');
+        }
+        confirmEvent(event);
+
+        EXPECT_EQ(rowCount("VisitorRecord"), 1);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "R1", "Name"), "Stored");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "R1", "RegisterStatus"), "registered");
+        if (*c.error != 0) {
+            EXPECT_EQ(log.count(LogLevel::Error, c.error), 1u);
+            EXPECT_TRUE(framework->commands().empty());
+        } else {
+            const Confirmation answer = confirmationOf(framework->commands());
+            EXPECT_EQ(answer.record.result, "success");
+            EXPECT_FALSE(answer.hasQrCode);
+        }
     }
-    EXPECT_EQ(log.count(LogLevel::Error, "confirm visitor event RegisterType error, [vip]"), 2u);
-    EXPECT_EQ(rowCount("VisitorRecord"), 0);
-    EXPECT_TRUE(framework->commands().empty());
 }
 
 // Codes are reused: an appointment event whose code names no visitor in the status it moves
@@ -366,6 +410,122 @@ TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentEventWithoutItsVisitorChan
         EXPECT_EQ(log.count(LogLevel::Info, "CMD_DELETE  VisitorEvent, struInfo.strGuid[earlier]"), 0u);
         EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[]"));
     }
+}
+
+// Codes are reused: visitor A registered under "0042" long ago, appointment B holds "0042" now.
+// Each event acts on its own visitor: B's registration on B, A's replayed registration on
+// nobody, each sign-off on its sender; an appointment registration without a code on nobody.
+TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor)
+{
+    const struct {
+        const char* name;
+        const char* uuid;
+        const char* authCode;
+        const char* status;
+        const char* result;      // the answer's result
+        const char* changed;     // the record that took the event; "" none
+        const char* appointment;  // "kept" or "ended"
+    } cases[] = {
+        {"B registers", "UB", "0042", "registered", "success", "B", "ended"},
+        {"A's registration replayed", "UA", "0042", "registered", "appointmentRegistered", "", "kept"},
+        {"A signs off", "UA", "0042", "signOff", "success", "A", "kept"},
+        {"a sign-off of B before B came", "UB", "0042", "signOff", "success", "", "kept"},
+        {"a registration without a code", "UB", "", "registered", "appointmentNotExist", "", "kept"},
+        {"a sign-off without a code", "UA", "", "signOff", "success", "", "kept"},
+    };
+    auto& pool = Keel::CSingleton<visitorserver::AppointmentManager>::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        insertRow("VisitorRecord", {{"VisitorRecordID", "A"}, {"Uuid", "UA"}, {"Name", "A"}, {"AuthCode", "0042"},
+                                    {"RegisterType", "appointment"}, {"RegisterStatus", "registered"}});
+        insertRow("VisitorRecord", {{"VisitorRecordID", "B"}, {"Uuid", ""}, {"Name", "B"}, {"AuthCode", "0042"},
+                                    {"RegisterType", "appointment"}, {"RegisterStatus", "notRegister"}});
+        insertRow("VisitorRecord", {{"VisitorRecordID", "W"}, {"Uuid", "UW"}, {"Name", "W"}, {"AuthCode", ""},
+                                    {"RegisterType", "appointment"}, {"RegisterStatus", "notRegister"}});
+        insertRow("Appointment", {{"AppointmentID", "B"}, {"AuthCode", "0042"}});
+        insertRow("Appointment", {{"AppointmentID", "W"}, {"AuthCode", ""}});
+        // Every code taken, so that the one code the event frees, if any, is the next one drawn.
+        pool.initAuthCodePool();
+        while (!pool.allocAuthCode().empty()) {
+        }
+        protocol::VisitorEvent event = eventOf("appointment", c.status, true);
+        event.uuid = c.uuid;
+        event.authCode = c.authCode;
+
+        confirmEvent(event);
+
+        EXPECT_EQ(confirmationOf(framework->commands()).record.result, c.result);
+        const std::string changed = c.changed;
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "A", "RegisterStatus"),
+                  changed == "A" ? "signOff" : "registered");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "B", "RegisterStatus"),
+                  changed == "B" ? "registered" : "notRegister");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "B", "Uuid"), changed == "B" ? "UB" : "");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W", "RegisterStatus"), "notRegister");
+        EXPECT_EQ(rowCount("VisitorRecord", "Name", "Ann"), changed == "B" ? 1 : 0);  // a sign-off writes its status only
+        const bool ended = std::string(c.appointment) == "ended";
+        EXPECT_EQ(rowCount("Appointment"), ended ? 1 : 2);
+        EXPECT_EQ(rowCount("Appointment", "AppointmentID", "W"), 1) << "an empty code deletes nothing";
+        EXPECT_EQ(pool.allocAuthCode(), ended ? "0042" : "") << "the code is freed with its appointment only";
+        if (!changed.empty()) {
+            EXPECT_EQ(downloadsOf({changed}, 1),
+                      (std::vector<std::pair<std::string, int>>{{changed, changed == "A" ? 0 : 1}}));
+        }
+    }
+    pool.initAuthCodePool();
+}
+
+// A write of the event that the database refuses (a full disk, a locked file): the batch is
+// undone, one Error line, no answer, and the appointment keeps its code.
+TEST_F(TerminalEventsVisitorConcurrency, AFailedWriteUndoesTheEventAndLeavesTheTerminalUnanswered)
+{
+    const struct {
+        const char* name;
+        const char* operation;
+        const char* table;
+        const char* registerType;
+        const char* status;
+    } cases[] = {
+        {"the registration's record update", "UPDATE", "VisitorRecord", "appointment", "registered"},
+        {"the registration's appointment delete", "DELETE", "Appointment", "appointment", "registered"},
+        {"an appointment sign-off", "UPDATE", "VisitorRecord", "appointment", "signOff"},
+        {"a new walk-in's insert", "INSERT", "VisitorRecord", "noAppointment", "registered"},
+    };
+    auto& pool = Keel::CSingleton<visitorserver::AppointmentManager>::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        const bool signOff = std::string(c.status) == "signOff";
+        insertRow("VisitorRecord", {{"VisitorRecordID", "B"}, {"Uuid", signOff ? "U1" : ""}, {"Name", "B"},
+                                    {"AuthCode", "0042"}, {"RegisterType", "appointment"},
+                                    {"RegisterStatus", signOff ? "registered" : "notRegister"}});
+        insertRow("Appointment", {{"AppointmentID", "B"}, {"AuthCode", "0042"}});
+        pool.initAuthCodePool();
+        while (!pool.allocAuthCode().empty()) {
+        }
+        protocol::VisitorEvent event = eventOf(c.registerType, c.status, true);
+        event.authCode = "0042";
+        {
+            handlertest::RefusedWrites refused(c.operation, c.table);
+            confirmEvent(event);
+        }
+
+        EXPECT_TRUE(framework->commands().empty());
+        EXPECT_EQ(rowCount("VisitorRecord"), 1);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "B", "Name"), "B");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "B", "RegisterStatus"),
+                  signOff ? "registered" : "notRegister");
+        EXPECT_EQ(rowCount("Appointment", "AuthCode", "0042"), 1);
+        EXPECT_EQ(pool.allocAuthCode(), "");
+        size_t notStored = 0;
+        for (const Keel::LogRecord& line : log.records()) {
+            notStored += line.message.find("confirm visitor event not stored") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(notStored, 1u);
+        EXPECT_EQ(log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[B]"), 0u);
+    }
+    pool.initAuthCodePool();
 }
 
 // A walk-in or companion reported again keeps the person and card numbers it was downloaded

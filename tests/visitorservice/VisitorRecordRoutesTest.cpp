@@ -114,7 +114,9 @@ TEST_F(VisitorRecordRoutes, ARecordIsListedWithLocalTimesItsGroupsByNameAndItsCa
     storeRecord("R2", "QR visitor",
                 {{"CardNo", "1000000006"}, {"ORCodeEnabled", 1}, {"VisitTime", "2026-12-16T01:30:00Z"},
                  {"LeaveTime", "1969-12-31T23:59:59Z"}});
-    storeRecord("R3", "Card visitor", {{"CardNo", "1000000007"}, {"AuthType", "1"}});
+    storeRecord("R3", "Card visitor",
+                {{"CardNo", "1000000007"}, {"AuthType", "1"}, {"AppointmentVisitTime", "2026-12-16 09:30"},
+                 {"AppointmentLeaveTime", "2026-12-16T10:00Z"}});
 
     const auto list = query(R"("State": "All", "pageNo": 1, "pageSize": 20)");
     EXPECT_EQ(list.total, 3);
@@ -162,6 +164,8 @@ TEST_F(VisitorRecordRoutes, ARecordIsListedWithLocalTimesItsGroupsByNameAndItsCa
     EXPECT_EQ(results["R2"].leaveTime, "") << "a time before 1970 converts to a negative value";
     EXPECT_TRUE(results["R2"].visitGroupList.empty());
     EXPECT_EQ(results["R3"].cardNo, "1000000007") << "credentials of its own";
+    EXPECT_EQ(results["R3"].appointmentVisitTime, "2026-12-16 09:30:00") << "local, a blank, no seconds";
+    EXPECT_EQ(results["R3"].appointmentLeaveTime, "2026-12-16 18:00:00") << "UTC without seconds";
 }
 
 TEST_F(VisitorRecordRoutes, TheConditionFiltersThePageAndTheTotalAlike)

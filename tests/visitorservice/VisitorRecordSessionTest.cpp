@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "keel/LogCapture.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -231,6 +233,13 @@ TEST_F(VisitorRecordTable, OverdueAreTheExpectedOrPresentWhoseLeaveTimeHasCome)
     for (const Stored& s : {Stored{"due", "registered", "2024-05-01T18:00:00+08:00"},
                             Stored{"exactly", "notRegister", "2024-05-01T20:00:00+08:00"},
                             Stored{"later", "registered", "2024-05-01T20:00:01+08:00"},
+                            Stored{"same moment in UTC", "registered", "2024-05-01T12:00Z"},
+                            Stored{"later in UTC", "registered", "2024-05-01T12:00:01Z"},
+                            Stored{"blank, no seconds", "notRegister", "2024-05-01 19:59+08:00"},
+                            Stored{"west, a day earlier", "registered", "2024-04-30T23:00:00-09:00"},
+                            Stored{"west, later", "registered", "2024-05-01T04:00:00-09:00"},
+                            Stored{"empty", "registered", ""},
+                            Stored{"no time", "notRegister", "after lunch"},
                             Stored{"gone", "signOff", "2024-05-01T08:00:00+08:00"},
                             Stored{"done", "overdueNotRegister", "2024-05-01T08:00:00+08:00"}}) {
         VisitorRecordInfo row = record(s.id);
@@ -238,10 +247,25 @@ TEST_F(VisitorRecordTable, OverdueAreTheExpectedOrPresentWhoseLeaveTimeHasCome)
         row.AppointmentLeaveTime = s.appointmentLeave;
         VisitorRecordSession::insert(row);
     }
+    Keel::LogCapture log;
     OverdueVisitorList overdue{{"kept", "kept"}};
     VisitorRecordSession::queryOverdue(overdue, "2024-05-01T20:00:00+08:00");
     std::sort(overdue.begin(), overdue.end());
-    EXPECT_EQ(overdue, (OverdueVisitorList{{"kept", "kept"}, {"notRegister", "exactly"}, {"registered", "due"}}));
+    EXPECT_EQ(overdue, (OverdueVisitorList{{"kept", "kept"},
+                                           {"notRegister", "blank, no seconds"},
+                                           {"notRegister", "exactly"},
+                                           {"notRegister", "no time"},
+                                           {"registered", "due"},
+                                           {"registered", "empty"},
+                                           {"registered", "same moment in UTC"},
+                                           {"registered", "west, a day earlier"}}));
+    size_t warnings = 0;
+    for (const Keel::LogRecord& line : log.records()) {
+        warnings += line.level == Keel::LogLevel::Warn ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn, "Visitor record [no time] has an appointment leave time that is no "
+                                              "time; it counts as empty."));
 }
 
 TEST_F(VisitorRecordTable, GroupIsUsedOnlyByVisitorsStillExpectedOrPresent)
@@ -363,17 +387,26 @@ TEST_F(VisitorRecordFilters, PageFiltersAndCountAgree)
              Case{"All is no status filter", condition("", "All", "", ""), all},
              Case{"all in lower case is a status", condition("", "all", "", ""), {"bob"}},
              Case{"name and status", condition("ne", "signOff", "", ""), {"neilson"}},
-             // Without offset the end is taken as written: a visit at that second still counts.
-             Case{"visit range", condition("", "", "2024-05-01T10:00:00", "2024-05-01T10:00:00"), {"oneil"}},
-             Case{"visit range without its end", condition("", "", "2024-05-01T10:00:00", ""), all},
-             Case{"visit range without its begin", condition("", "", "", "2024-05-01T10:00:00"), all},
-             // An end with an offset keeps it: 18:00+08:00 takes in the whole afternoon.
-             Case{"visit end with offset", condition("", "", "2024-05-01", "2024-05-01T18:00:00+08:00"),
+             // Times compare as moments: both ends included, any offset, seconds optional.
+             Case{"visit range of one second", condition("", "", "2024-05-01T10:00:00+08:00", "2024-05-01T10:00:00+08:00"),
+                  {"oneil"}},
+             Case{"visit range without its end", condition("", "", "2024-05-01T10:00:00+08:00", ""), all},
+             Case{"visit range without its begin", condition("", "", "", "2024-05-01T10:00:00+08:00"), all},
+             Case{"visit end with offset", condition("", "", "2024-05-01T00:00:00+08:00", "2024-05-01T18:00:00+08:00"),
                   {"oneil", "nell", "neilson"}},
              Case{"visit end with offset, its second included",
-                  condition("", "", "2024-05-01", "2024-05-01T10:00:01+08:00"), {"oneil", "neilson"}},
-             Case{"leave range", condition("", "", "", "", "2024-05-01T11:00:00", "2024-05-01T23:00:00"), {"oneil"}},
-             Case{"leave range and name", condition("ll", "", "", "", "2024-05-01", "2024-05-03"), {"nell"}},
+                  condition("", "", "2024-05-01T00:00:00+08:00", "2024-05-01T10:00:01+08:00"), {"oneil", "neilson"}},
+             Case{"visit range in UTC", condition("", "", "2024-05-01T01:59:59Z", "2024-05-01T02:00:00Z"),
+                  {"oneil", "neilson"}},
+             Case{"visit range west of UTC", condition("", "", "2024-04-30T13:59:59-12:00", "2024-04-30T14:00:01-12:00"),
+                  {"oneil", "neilson"}},
+             Case{"visit end without seconds", condition("", "", "2024-05-01 09:00+08:00", "2024-05-01T10:00+08:00"),
+                  {"oneil", "neilson"}},
+             Case{"an end that names no moment holds nothing", condition("", "", "2024-05-01", "2024-05-02"), {}},
+             Case{"leave range", condition("", "", "", "", "2024-05-01T11:00:00+08:00", "2024-05-01T23:00:00+08:00"),
+                  {"oneil"}},
+             Case{"leave range and name",
+                  condition("ll", "", "", "", "2024-05-01T00:00+08:00", "2024-05-03T00:00+08:00"), {"nell"}},
              Case{"quote does not break the statement", condition("' OR '1'='1", "", "", ""), {}},
          }) {
         SCOPED_TRACE(c.name);

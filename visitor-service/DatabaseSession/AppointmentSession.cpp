@@ -222,6 +222,14 @@ void AppointmentManager::releaseAuthCode(const std::string& authCode)
     releaseLocked(codeValue(authCode));
 }
 
+void AppointmentManager::releaseAuthCodes(const std::vector<std::string>& authCodes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& code : authCodes) {
+        releaseLocked(codeValue(code));
+    }
+}
+
 void AppointmentManager::releaseLocked(int32_t code)
 {
     if (code < 0 || code >= kCodeCount || std::find(pool_.begin(), pool_.end(), code) != pool_.end()) {
@@ -250,23 +258,33 @@ bool AppointmentManager::modifyAppointment(const AppointmentInfo& row)
     return AppointmentSession::update(row);
 }
 
+namespace {
+
+// Reads the codes of these ids and deletes their rows, in the caller's batch, so the rows read
+// are the rows deleted. `deleted` gets (id, code) of each; `alsoInBatch`, when set, writes with
+// them.
+bool removeWithCodes(const std::vector<std::string>& appointmentIds,
+                     std::vector<std::pair<std::string, std::string>>& deleted,
+                     const AppointmentManager::AlsoInBatch& alsoInBatch)
+{
+    if (!AppointmentSession::queryIdsAndAuthCodes(deleted, appointmentIds)) {
+        return false;
+    }
+    std::set<std::string> found;
+    for (const auto& idAndCode : deleted) {
+        found.insert(idAndCode.first);
+    }
+    return (!alsoInBatch || alsoInBatch(found)) && AppointmentSession::removeList(appointmentIds);
+}
+
+}  // namespace
+
 bool AppointmentManager::deleteAppointments(const std::vector<std::string>& appointmentIds,
                                             const AlsoInBatch& alsoInBatch)
 {
-    // The codes are read and their rows deleted in one batch, so the rows read are the rows
-    // deleted; the pool's mutex is taken only after the batch has ended.
+    // The pool's mutex is taken only after the batch has ended.
     std::vector<std::pair<std::string, std::string>> deleted;
-    const bool committed = CDatabaseConn::runBatch([&] {
-        if (!AppointmentSession::queryIdsAndAuthCodes(deleted, appointmentIds)) {
-            return false;
-        }
-        std::set<std::string> found;
-        for (const auto& idAndCode : deleted) {
-            found.insert(idAndCode.first);
-        }
-        return (!alsoInBatch || alsoInBatch(found)) && AppointmentSession::removeList(appointmentIds);
-    });
-    if (!committed) {
+    if (!CDatabaseConn::runBatch([&] { return removeWithCodes(appointmentIds, deleted, alsoInBatch); })) {
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -276,9 +294,33 @@ bool AppointmentManager::deleteAppointments(const std::vector<std::string>& appo
     return true;
 }
 
-bool AppointmentManager::deleteAppointmentByAuthCode(const std::string& authCode)
+bool AppointmentManager::removeAppointmentsInBatch(const std::vector<std::string>& appointmentIds,
+                                                   std::vector<std::string>& codes)
 {
-    return AppointmentSession::removeByAuthCode(authCode);
+    std::vector<std::pair<std::string, std::string>> deleted;
+    if (!removeWithCodes(appointmentIds, deleted, nullptr)) {
+        return false;
+    }
+    for (auto& idAndCode : deleted) {
+        codes.push_back(std::move(idAndCode.second));
+    }
+    return true;
+}
+
+bool AppointmentManager::deleteAppointmentByAuthCode(const std::string& authCode, bool& removed)
+{
+    removed = false;
+    if (authCode.empty()) {
+        return true;
+    }
+    return CDatabaseConn::runBatch([&] {
+        RowKit::CSQLite3Recordset records;
+        if (!database().execute("SELECT AppointmentID FROM Appointment WHERE AuthCode = ?", {authCode}, records)) {
+            return false;
+        }
+        removed = !records.IsEOF();
+        return AppointmentSession::removeByAuthCode(authCode);
+    });
 }
 
 void AppointmentManager::queryAuthCodes(std::vector<std::string>& authCodes,

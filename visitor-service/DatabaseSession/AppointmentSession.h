@@ -89,9 +89,13 @@ public:
     // Takes a code at random from the pool, as four digits ("0042"); empty when the pool is empty.
     std::string allocAuthCode();
     // Gives a code back to the pool. A text that does not start with a digit (the empty text), a
-    // value outside 0 to 9999 or one the pool already holds frees nothing, so no code is handed
-    // out twice.
+    // value outside 0 to 9999 or one the pool already holds frees nothing. The pool never holds a
+    // code twice; that no live appointment holds a free code rests on the callers, which give a
+    // code back only after the batch that deleted its row has committed (deleteAppointments,
+    // deleteAppointmentByAuthCode's `removed`, removeAppointmentsInBatch). Rows stored with an
+    // empty code hold no code.
     void releaseAuthCode(const std::string& authCode);
+    void releaseAuthCodes(const std::vector<std::string>& authCodes);
 
     bool addAppointments(const std::vector<AppointmentInfo>& rows);
     void queryAppointments(std::vector<AppointmentInfo>& rows);
@@ -105,7 +109,16 @@ public:
     // pool. True when it committed. A row that was not deleted (gone already, or the batch failed)
     // frees nothing, so two deletions of one appointment free its code once.
     bool deleteAppointments(const std::vector<std::string>& appointmentIds, const AlsoInBatch& alsoInBatch = nullptr);
-    bool deleteAppointmentByAuthCode(const std::string& authCode);
+    // The deletion of deleteAppointments for a caller that writes more in the same batch: runs in
+    // the caller's open batch and appends the codes of the rows it deleted to `codes`; false when
+    // a statement failed (the caller's batch is then undone). The caller gives `codes` back with
+    // releaseAuthCodes only once its batch has committed.
+    bool removeAppointmentsInBatch(const std::vector<std::string>& appointmentIds, std::vector<std::string>& codes);
+    // Deletes the appointments with this code in one batch (joining the caller's open batch);
+    // `removed` tells whether that batch found a row to delete. The empty code names no
+    // appointment: nothing is deleted. Frees no code: the caller frees it once its batch has
+    // committed, and only when `removed`.
+    bool deleteAppointmentByAuthCode(const std::string& authCode, bool& removed);
     void queryAuthCodes(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
 
 private:

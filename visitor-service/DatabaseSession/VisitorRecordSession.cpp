@@ -8,6 +8,8 @@
 #include "DatabaseSession/RowColumns.h"
 #include "DatabaseSession/SessionBatch.h"
 #include "JSONStruct/StringConvert.h"
+#include "keel/Log.h"
+#include "keel/TimeUtil.h"
 
 namespace visitorserver {
 
@@ -110,21 +112,40 @@ private:
     std::string text_;
 };
 
-// One time range of the page filter: only with both ends. The end takes in its whole second:
-// the bound is the end's date and time one second later, followed by the end's own rest (its
-// zone offset), so that the comparison stays in the zone the texts are written in.
+// The moment a stored time text names, as seconds since 1970, in SQL. The stored texts are as
+// their writers gave them, so the statement reads them with the database's own date functions,
+// and only texts of the form Keel::TimeUtil::ReadMoment reads ("YYYY-MM-DD", "T" or a blank,
+// "hh:mm", optional seconds, "Z" / "+hh:mm" / "-hh:mm" or nothing): a text with a zone names that
+// moment, one without is local time (the 'utc' modifier takes it from the process's zone, as the
+// C library does). NULL for any other text, which no range then holds.
+std::string storedMoment(const std::string& column)
+{
+    return "(CASE WHEN " + column +
+           " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][T ][0-9][0-9]:[0-9][0-9]*' THEN "
+           "CASE WHEN " + column + " GLOB '*[+-][0-9][0-9]:[0-9][0-9]' OR " + column + " GLOB '*Z' "
+           "THEN CAST(strftime('%s', " + column + ") AS INTEGER) "
+           "ELSE CAST(strftime('%s', " + column + ", 'utc') AS INTEGER) END END)";
+}
+
+// One time range of the page filter: only with both ends, both ends included, compared as the
+// moments the texts name. A range with an end that names no moment holds nothing (the routes
+// refuse such ends before they get here).
 void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char* column, const std::string& begin,
                   const std::string& end)
 {
     if (begin.empty() || end.empty()) {
         return;
     }
-    const std::string name(column);
-    where.add("(" + name + " >= ? AND " + name +
-              " < strftime('%Y-%m-%dT%H:%M:%S', substr(?, 1, 19), '+1 second') || substr(?, 20))");
-    params.push_back(begin);
-    params.push_back(end);
-    params.push_back(end);
+    time_t from = 0;
+    time_t to = 0;
+    if (!Keel::TimeUtil::ReadMoment(begin, from) || !Keel::TimeUtil::ReadMoment(end, to)) {
+        where.add("0");
+        return;
+    }
+    const std::string moment = storedMoment(column);
+    where.add("(" + moment + " >= ? AND " + moment + " <= ?)");
+    params.push_back(static_cast<int64_t>(from));
+    params.push_back(static_cast<int64_t>(to));
 }
 
 // The WHERE part shared by the page and its count.
@@ -196,12 +217,30 @@ bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecord
 
 void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::string& time)
 {
+    time_t at = 0;
+    if (!Keel::TimeUtil::ReadMoment(time, at)) {
+        LOG_ERROR("The check-out time [%s] is no time; no visitor is overdue.", time.c_str());
+        return;
+    }
+    // The stored leave times are texts in whatever form their writers gave, so the database
+    // selects by status only and each leave time is compared here as the moment it names.
     RowKit::CSQLite3Recordset records;
-    database().execute(
-        "SELECT* FROM VisitorRecord WHERE AppointmentLeaveTime <= ? AND RegisterStatus IN('registered', 'notRegister')",
-        {time}, records);
+    database().execute("SELECT RegisterStatus, VisitorRecordID, AppointmentLeaveTime FROM VisitorRecord "
+                       "WHERE RegisterStatus IN('registered', 'notRegister')",
+                       records);
     for (; !records.IsEOF(); records.Next()) {
-        list.emplace_back(records.GetString("RegisterStatus"), records.GetString("VisitorRecordID"));
+        const std::string leaveTime = records.GetString("AppointmentLeaveTime");
+        const std::string id = records.GetString("VisitorRecordID");
+        time_t leave = 0;
+        bool overdue = leaveTime.empty();
+        if (!overdue && !Keel::TimeUtil::ReadMoment(leaveTime, leave)) {
+            LOG_WARN("Visitor record [%s] has an appointment leave time that is no time; it counts as empty.",
+                     id.c_str());
+            overdue = true;
+        }
+        if (overdue || leave <= at) {
+            list.emplace_back(records.GetString("RegisterStatus"), id);
+        }
     }
 }
 
@@ -238,6 +277,17 @@ std::string VisitorRecordSession::queryIdByAuthCode(const std::string& authCode,
 {
     return queryText("VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
                      {authCode, status});
+}
+
+std::string VisitorRecordSession::queryIdByAuthCodeAndUuid(const std::string& authCode, const std::string& uuid,
+                                                           const std::string& status)
+{
+    if (authCode.empty() || uuid.empty()) {
+        return std::string();
+    }
+    return queryText("VisitorRecordID",
+                     "SELECT VisitorRecordID FROM VisitorRecord WHERE AuthCode = ? AND Uuid = ? AND RegisterStatus = ?",
+                     {authCode, uuid, status});
 }
 
 void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)

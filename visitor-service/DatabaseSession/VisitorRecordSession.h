@@ -55,10 +55,13 @@ struct VisitorRecordInfo {
 struct VisitorRecordCondition {
     std::string name;            // part of Name (LIKE: ASCII case ignored, % and _ are wildcards)
     std::string registerStatus;  // RegisterStatus equal to it; "All" filters nothing
+    // Time ranges, both ends included, compared as moments (Keel::TimeUtil::ReadMoment: any zone
+    // offset or local time, seconds optional) with the moments the stored texts name; a stored
+    // text that names no moment is in no range, and so is every text when an end names none.
     std::string visitBeginTime;
-    std::string visitEndTime;  // inclusive: VisitTime before one second after it, in its own zone offset
+    std::string visitEndTime;
     std::string leaveBeginTime;
-    std::string leaveEndTime;  // inclusive: LeaveTime before one second after it, in its own zone offset
+    std::string leaveEndTime;
     int32_t pageSize = 0;    // 0 to kMaxPageSize (SessionBatch.h); outside, cut to that range
     int32_t pageNo = 0;      // from 1; below 1 reads page 1
     std::string sortRole;    // not used by the queries
@@ -93,7 +96,9 @@ public:
     // Reads the first row with that id into `row`; leaves `row` as it was when there is none.
     static void queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
     static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
-    // Rows "registered" or "notRegister" whose AppointmentLeaveTime is at most `time` (texts).
+    // Rows "registered" or "notRegister" whose AppointmentLeaveTime names a moment at most the
+    // moment `time` names (Keel::TimeUtil::ReadMoment), and those whose AppointmentLeaveTime is
+    // empty or names no moment (each of the latter with a Warn line naming the record).
     static void queryOverdue(OverdueVisitorList& list, const std::string& time);
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
     static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
@@ -103,6 +108,10 @@ public:
     static bool isAccessGroupUsed(const std::string& accessGroupGuid);
     // VisitorRecordID of the first row with that code and status; empty when there is none.
     static std::string queryIdByAuthCode(const std::string& authCode, const std::string& status);
+    // VisitorRecordID of the first row with that code, uuid and status; empty when there is none
+    // or when the code or the uuid is empty (an empty key names no visitor).
+    static std::string queryIdByAuthCodeAndUuid(const std::string& authCode, const std::string& uuid,
+                                                const std::string& status);
     static void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
     // One page of the rows the condition selects; queryCount counts them over all pages.
     static void queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);

@@ -40,12 +40,14 @@ void EmployeeAuthEventConfirmTask::Exec()
     protocol::personnelcommon::CardInfowithPguidData owner;
     if (courier::InternalFindPersonbyCardNoComm::request(owner, condition)) {
         // The owner may register visitors within the validity of the person, both ends included.
-        // A validity end that is missing or unreadable (a negative time) enables nothing.
+        // A validity end that is missing or unreadable (or before 1970) enables nothing.
         const time_t now = Keel::WallClock::Now();
         const protocol::personnelcommon::Basic& basic = owner.personnelResp.basic;
-        const time_t effective = Keel::TimeUtil::StrDatetime2TimeT(basic.effectiveTime);
-        const time_t expire = Keel::TimeUtil::StrDatetime2TimeT(basic.expireTime);
-        confirm.visitorRegeiterEnabled = effective >= 0 && expire >= 0 && effective <= now && now <= expire;
+        time_t effective = -1;
+        time_t expire = -1;
+        confirm.visitorRegeiterEnabled = Keel::TimeUtil::ReadMoment(basic.effectiveTime, effective) &&
+                                         Keel::TimeUtil::ReadMoment(basic.expireTime, expire) && effective >= 0 &&
+                                         expire >= 0 && effective <= now && now <= expire;
         if (confirm.visitorRegeiterEnabled) {
             LOG_INFO("Employee card Enabled.CardNo[%s]", cardForLog.c_str());
         } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DatabaseSession/AppointmentSession.h"
+#include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/LogExcerpt.h"
@@ -204,36 +205,52 @@ VisitorRecordManager& visitorRecords()
     return Keel::CSingleton<VisitorRecordManager>::Instance();
 }
 
-// An appointment visitor's record: the first one of the code in the status the event moves it
-// from, updated; a registration also ends the appointment. When there is no such record nothing
-// changes: codes are reused, so the code alone names no record.
-void storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event)
+// An appointment visitor's record, updated: a sign-off finds it by code and uuid together
+// ("registered"), any other event by code as "notRegister". A registration also ends the
+// appointment, in the same batch; its code is freed once that batch has committed, and only when
+// it deleted the appointment's row. When there is no such record nothing changes (codes are
+// reused, so the code alone names no visitor): the identifier stays empty. False when a write
+// failed; the batch is then undone.
+bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event)
 {
     const bool signOff = event.registerStatus == kSignOff;
-    record.VisitorRecordID = visitorRecords().queryByAuthCodeAndStatus(event.authCode, signOff ? kRegistered : kNotRegister);
+    if (signOff) {
+        record.VisitorRecordID =
+            VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegistered);
+    } else if (!event.authCode.empty()) {
+        record.VisitorRecordID = visitorRecords().queryByAuthCodeAndStatus(event.authCode, kNotRegister);
+    }
     if (record.VisitorRecordID.empty()) {
         LOG_ERROR("confirm visitor event found no appointment visitor to update, registerStatus[%s]",
                   protocol::logExcerpt(event.registerStatus).c_str());
-        return;
+        return true;
     }
     if (signOff) {
-        visitorRecords().updateVisitorRecordStatus(record);
-    } else {
-        visitorRecords().modifyVisitorRecord(record);
+        return visitorRecords().updateVisitorRecordStatus(record);
     }
-    if (record.State == 1) {
-        auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
-        appointments.deleteAppointmentByAuthCode(event.authCode);
+    if (record.State != 1) {
+        return visitorRecords().modifyVisitorRecord(record);
+    }
+    auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
+    bool ended = false;
+    if (!CDatabaseConn::runBatch([&] {
+            return visitorRecords().modifyVisitorRecord(record) &&
+                   appointments.deleteAppointmentByAuthCode(event.authCode, ended);
+        })) {
+        return false;
+    }
+    if (ended) {
         appointments.releaseAuthCode(event.authCode);
         protocol::AppointmentDeleteNotifyData deleted;
         deleted.authCode = event.authCode;
         TWebsocket(deleted);
     }
+    return true;
 }
 
 // A walk-in's or a companion's record, found by the visitor's uuid (`stored`, empty id when
-// there is none) or new.
-void storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, const VisitorRecordInfo& stored)
+// there is none) or new. False when the write failed.
+bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, const VisitorRecordInfo& stored)
 {
     record.VisitorRecordID = stored.VisitorRecordID;
     const bool isNew = record.VisitorRecordID.empty();
@@ -249,12 +266,12 @@ void storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent&
         record.AppointmentLeaveTime.clear();
     }
     if (isNew) {
-        visitorRecords().addVisitorRecord(record);
-    } else if (event.registerStatus == kSignOff) {
-        visitorRecords().updateVisitorRecordStatus(record);
-    } else {
-        visitorRecords().modifyVisitorRecord(record);
+        return visitorRecords().addVisitorRecord(record);
     }
+    if (event.registerStatus == kSignOff) {
+        return visitorRecords().updateVisitorRecordStatus(record);
+    }
+    return visitorRecords().modifyVisitorRecord(record);
 }
 
 // Queues the permissions of the stored record: removal on a sign-off, download on any other
@@ -287,6 +304,29 @@ void VisitorEventConfirmTask::Exec()
         LOG_ERROR("confirm visitor event json parse failed, json[%s]", protocol::logExcerpt(content.detail).c_str());
         return;
     }
+    // Texts beyond the bounds of the visitor routes would be stored and then break every list
+    // that holds them.
+    std::string refusal;
+    if (!event.Check(refusal)) {
+        LOG_ERROR("confirm visitor event refused, reason[%s]; nothing is changed and no answer sent",
+                  refusal.c_str());
+        return;
+    }
+    protocol::VisitorEventConfirm confirm;
+    confirm.uuid = event.uuid;
+    // What the automatic check-out signed off stays as it is, whatever the register type.
+    if (event.registerStatus == kOverdueAutoSignOff || event.registerStatus == kOverdueNotRegister) {
+        LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", "");
+        answer(content, confirm, kSuccess, false);
+        return;
+    }
+    // Every record this event may change is found by the visitor's uuid: without one it names
+    // no visitor.
+    if (event.uuid.empty()) {
+        LOG_ERROR("confirm visitor event without a uuid, registerType[%s]; nothing is changed and no answer sent",
+                  protocol::logExcerpt(event.registerType).c_str());
+        return;
+    }
     // An event of a register type the service does not know gets no answer at all: a "success"
     // would tell the terminal that a visitor was admitted.
     const bool walkIn = event.registerType == kNoAppointment || event.registerType == kGoTogether;
@@ -294,12 +334,19 @@ void VisitorEventConfirmTask::Exec()
         LOG_ERROR("confirm visitor event RegisterType error, [%s]", protocol::logExcerpt(event.registerType).c_str());
         return;
     }
-    protocol::VisitorEventConfirm confirm;
-    confirm.uuid = event.uuid;
 
-    // A registration with an appointment needs an appointment visitor who has not come yet.
+    // A registration with an appointment needs an appointment visitor of its code who has not
+    // come yet; the same registration reported again changes nothing.
     if (event.registerType == kAppointment && event.registerStatus == kRegistered) {
         LOG_INFO("struVisitorEvent.strAuthCode:[%s]", terminal::credentialForLog(event.authCode).c_str());
+        if (event.authCode.empty()) {
+            answer(content, confirm, kAppointmentNotExist, false);
+            return;
+        }
+        if (!VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegistered).empty()) {
+            answer(content, confirm, kAppointmentRegistered, false);
+            return;
+        }
         std::vector<VisitorRecordInfo> rows;
         visitorRecords().queryByAuthCode(rows, event.authCode);
         if (rows.empty()) {
@@ -321,12 +368,6 @@ void VisitorEventConfirmTask::Exec()
     record.MasterVisitorUuid = event.masterVisitorUuid;
     record.Name = event.visitorName;
     record.State = stateOf(event.registerStatus);
-    // What the automatic check-out signed off stays as it is.
-    if (event.registerStatus == kOverdueAutoSignOff || event.registerStatus == kOverdueNotRegister) {
-        LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", record.VisitorRecordID.c_str());
-        answer(content, confirm, kSuccess, false);
-        return;
-    }
 
     // A walk-in or companion reported again keeps the person and card numbers that were
     // downloaded for it, so that a later removal takes away what is on the devices.
@@ -364,10 +405,12 @@ void VisitorEventConfirmTask::Exec()
         record.EmployeeNo = newEmployeeNo();
     }
 
-    if (walkIn) {
-        storeWalkInVisitor(record, event, stored);
-    } else {
-        storeAppointmentVisitor(record, event);
+    const bool kept = walkIn ? storeWalkInVisitor(record, event, stored) : storeAppointmentVisitor(record, event);
+    // A terminal told "success" admits the visitor: not for a record the database did not keep.
+    if (!kept) {
+        LOG_ERROR("confirm visitor event not stored, struInfo.strGuid[%s]; no answer is sent",
+                  record.VisitorRecordID.c_str());
+        return;
     }
 
     if (!record.VisitorRecordID.empty()) {

@@ -11,9 +11,11 @@ namespace visitorserver {
 // A visitor terminal's visitor event ("alarmMessage" with eventType 1602): decides whether the
 // visit may go ahead, brings the visitor record (and a registered appointment) up to date, queues
 // the download or removal of the visitor's permissions, and answers the terminal with a
-// protocol::VisitorEventConfirm (pass-through command 11000). Runs on the steal pool; reports
-// nothing to a caller: failures are Error lines, and database changes made before a failed
-// answer stand.
+// protocol::VisitorEventConfirm (pass-through command 11000). Records are found by the event's
+// uuid (with the auth code for an appointment visitor), never by an empty key; an event without
+// a uuid, of an unknown register type, or whose write failed (its batch undone) gets an Error line
+// and no answer. Runs on the steal pool; reports nothing to a caller: failures are Error lines,
+// and database changes made before a failed answer stand.
 class VisitorEventConfirmTask : public comm_method::CInnerTask,
                                 public comm_method::CPooledAllocation<VisitorEventConfirmTask> {
 public:

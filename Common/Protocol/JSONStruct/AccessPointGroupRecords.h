@@ -57,6 +57,8 @@ struct VisitAaccessGroupAddParam : IInboundData {
     std::vector<VisitObjectAdd> visitObjectAddList;
 
     const char* name() const override { return "visitAaccessGroupAddParam"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(VisitAaccessGroupAddParam,
                    VS_FIELD("name", groupName),
                    VS_FIELD("defaultGroup", defaultGroup),
@@ -72,6 +74,8 @@ struct VisitAccessGroupModifyParam : IInboundData {
     std::vector<ObjectModify> objectModifyList;
 
     const char* name() const override { return "visitAccessGroupModifyParam"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(VisitAccessGroupModifyParam,
                    VS_FIELD("name", groupName),
                    VS_FIELD("description", description),
@@ -139,6 +143,8 @@ struct DeleteAccessPointGroupCondition : IInboundData {
     std::vector<std::string> deleteAccessPointGroupIDList;  // GUIDs of the groups to delete
 
     const char* name() const override { return "deleteAccessPointGroupCondition"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(DeleteAccessPointGroupCondition,
                    VS_FIELD("deleteAccessPointGroupIDList", deleteAccessPointGroupIDList))
 };

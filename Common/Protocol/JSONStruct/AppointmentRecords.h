@@ -62,6 +62,8 @@ struct ModifyAppointment : Appointment {
     std::string guid;
 
     const char* name() const override { return "modifyAppointment"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(ModifyAppointment, VS_FIELD("guid", guid), VS_JSON_RECORD_BASE(Appointment))
 };
 
@@ -69,6 +71,8 @@ struct AddAppointment : IInboundData {
     std::vector<Appointment> appointmentList;
 
     const char* name() const override { return "addAppointment"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(AddAppointment, VS_FIELD("appointmentList", appointmentList))
 };
 
@@ -76,6 +80,8 @@ struct DeleteAppointment : IInboundData {
     std::vector<std::string> appointmentIDList;  // GUIDs of the appointments to delete
 
     const char* name() const override { return "deleteAppointment"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(DeleteAppointment, VS_FIELD("appointmentIDList", appointmentIDList))
 };
 

@@ -83,6 +83,8 @@ struct BasicSetting : BasicSettingFields<IInboundData> {
     std::vector<VisitReason> visitReasonList;
 
     const char* name() const override { return "basicSetting"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(BasicSetting,
                    VS_JSON_RECORD_BASE(BasicSettingFields<IInboundData>),
                    VS_FIELD("visitReasonList", visitReasonList))

@@ -14,6 +14,8 @@ struct DownloadPermissionInfo : IInboundData {
     std::vector<std::string> visitorRecordList;  // GUIDs of the visitor records to download again
 
     const char* name() const override { return "downloadPermissionInfo"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(DownloadPermissionInfo, VS_FIELD("visitorRecordList", visitorRecordList))
 };
 

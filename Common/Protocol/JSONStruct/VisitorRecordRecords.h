@@ -25,6 +25,8 @@ struct QueryVisitorRecordCondition : IInboundData {
     bool descending = false;
 
     const char* name() const override { return "queryVisitorRecordCondition"; }
+    // The texts within their bounds (TextBounds.h), times readable; else the refusal naming the member.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(QueryVisitorRecordCondition,
                    VS_FIELD("name", visitorName),
                    VS_FIELD("State", state),

@@ -73,6 +73,9 @@ struct VisitorEvent : IInboundData, VisitorFields {
     VisitorImage visitorImage;
 
     const char* name() const override { return "VisitorEvent"; }
+    // The texts within the bounds of the route bodies (TextBounds.h); else the refusal naming
+    // the member. Times are bounded in length only: a terminal's own forms are kept as sent.
+    bool Check(std::string& error) override;
     VS_JSON_RECORD(VisitorEvent,
                    VS_FIELD("uuid", uuid),
                    VS_FIELD("mastervisitoruuid", masterVisitorUuid),

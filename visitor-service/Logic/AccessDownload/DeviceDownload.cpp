@@ -575,7 +575,7 @@ bool CDeviceDownload::judgeDeleteStep(const std::string& code, int failType)
 
 std::string CDeviceDownload::logged(const std::string& text) const
 {
-    return withCardNoMasked(text, info_.CardNo);
+    return withCardNoMasked(withMasked(text, info_.EmployeeNo, maskedEmployeeNo(info_.EmployeeNo)), info_.CardNo);
 }
 
 bool CDeviceDownload::downloadPersonel()
@@ -603,8 +603,8 @@ bool CDeviceDownload::downloadPersonel()
 
     const bool send = supportsUserInfo();
     if (send) {
-        LOG_INFO("===download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
-                 protocol::logExcerpt(itemText).c_str());
+        LOG_INFO("===download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
+                 logged(protocol::logExcerpt(itemText)).c_str());
     } else {
         LOG_INFO("======== not download person, m_struAccessCapability.strIsSupportUserInfo = false  [record:%s]",
                  info_.visitorRecordId.c_str());
@@ -626,7 +626,7 @@ std::string CDeviceDownload::delPersons()
     }
     protocol::CredCfgCond condition;
     condition.totalNum = 1;
-    LOG_INFO("===  download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, itemId.c_str(),
+    LOG_INFO("===  download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
              toJsonString(condition).c_str());
     const bool send = supportsUserInfo();
     if (!send) {
@@ -795,7 +795,7 @@ std::string CDeviceDownload::delFaces()
             faceIndex = stringToInt(pieces[1]);
         }
         LOG_INFO("======delete face failed,employeeno:[%s],no:[%s],faceindex:[%d], error ---[%s]",
-                 keptPiece(entry.data.id, 0).c_str(), logged(keptPiece(entry.data.id, 1)).c_str(), faceIndex,
+                 logged(keptPiece(entry.data.id, 0)).c_str(), logged(keptPiece(entry.data.id, 1)).c_str(), faceIndex,
                  entry.data.code.c_str());
     }
     return results[command].front().data.code;

@@ -10,12 +10,14 @@
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/DeviceListRecords.h"
+#include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/StringConvert.h"
 #include "JSONStruct/VisitorNotifyRecords.h"
 #include "Logic/AccessDownload/CardNumberMask.h"
 #include "courier/InternalCGetPicFromPicStorage.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
+#include "keel/WallClock.h"
 
 namespace visitorserver {
 namespace {
@@ -39,6 +41,30 @@ std::string withoutZone(const std::string& stored)
         }
     }
     return text;
+}
+
+// When a visitor's permission on the devices begins and ends, as local texts without zone.
+struct ValidityWindow {
+    std::string begin;
+    std::string end;
+};
+
+// The window of `row`: its visit time to its appointment leave time; an empty begin is the start
+// of the day of `now`, an empty end the end of that day. The window never ends before it begins:
+// when the leave time comes before the visit time (a late arrival), the end is the end of the
+// visit day.
+ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now)
+{
+    const std::string today = Keel::TimeUtil::TimeT2StrDate(now);
+    const std::string begin = row.VisitTime.empty() ? today + "T00:00:00" : row.VisitTime;
+    const std::string end = row.AppointmentLeaveTime.empty() ? today + "T23:59:59" : row.AppointmentLeaveTime;
+    ValidityWindow window{withoutZone(begin), withoutZone(end)};
+    time_t from = 0;
+    time_t to = 0;
+    if (Keel::TimeUtil::ReadMoment(begin, from) && Keel::TimeUtil::ReadMoment(end, to) && to < from) {
+        window.end = window.begin.substr(0, 10) + "T23:59:59";
+    }
+    return window;
 }
 
 }  // namespace
@@ -79,19 +105,13 @@ void VisitorAccessDownload::initData()
         return;
     }
 
-    LOG_INFO("initData, EmployeeNo[%s], Name[%s], CardNo[%s]", row.EmployeeNo.c_str(), row.Name.c_str(),
-             maskedCardNo(row.CardNo).c_str());
+    LOG_INFO("initData, EmployeeNo[%s], Name[%s], CardNo[%s]", maskedEmployeeNo(row.EmployeeNo).c_str(),
+             protocol::logExcerpt(row.Name).c_str(), maskedCardNo(row.CardNo).c_str());
     employeeNo_ = row.EmployeeNo;
     name_ = row.Name;
-    beginTime_ = withoutZone(row.VisitTime);
-    endTime_ = withoutZone(row.AppointmentLeaveTime);
-    const std::string today = Keel::TimeUtil::TimeT2StrDate(std::time(nullptr));
-    if (beginTime_.empty()) {
-        beginTime_ = today + "T00:00:00";
-    }
-    if (endTime_.empty()) {
-        endTime_ = today + "T23:59:59";
-    }
+    const ValidityWindow window = validityWindow(row, Keel::WallClock::Now());
+    beginTime_ = window.begin;
+    endTime_ = window.end;
 
     cardNo_ = row.CardNo;
     facePicture_.clear();

@@ -9,6 +9,7 @@
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/VisitorNotifyRecords.h"
+#include "keel/Log.h"
 #include "keel/WallClock.h"
 #include "keel/TimeUtil.h"
 
@@ -71,32 +72,42 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify)
 
 void AutoCheckOutTask::signOff(const std::string& time, bool notify, const QueueDownload& queue)
 {
-    std::vector<std::string> signedOff;
+    auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
     std::vector<std::string> removals;
-    {
-        // The selection is read inside the batch too, so no terminal event changes a record
-        // between its selection and its new status.
-        CDatabaseConn::CBatch batch(Keel::CSingleton<CDatabaseConn>::Instance());
+    std::vector<std::string> freedCodes;
+    bool signedOffAny = false;
+    // The selection, the new statuses and the deletion of the signed-off visitors' appointments
+    // are one batch: no terminal event changes a record between its selection and its new status,
+    // and a stop in between never leaves an appointment holding its code for a signed-off visitor.
+    const bool committed = CDatabaseConn::runBatch([&] {
         OverdueVisitorList overdue;
         VisitorRecordSession::queryOverdue(overdue, time);
+        std::vector<std::string> signedOff;
         for (const auto& record : overdue) {
             const std::string& registerStatus = record.first;
             const std::string& visitorRecordId = record.second;
+            if (!VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus), time)) {
+                return false;
+            }
             if (registerStatus == "registered") {
                 removals.push_back(visitorRecordId);
             }
-            VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus), time);
             signedOff.push_back(visitorRecordId);
         }
+        signedOffAny = !signedOff.empty();
+        return !signedOffAny || appointments.removeAppointmentsInBatch(signedOff, freedCodes);
+    });
+    if (!committed) {
+        LOG_ERROR("The automatic check-out at [%s] was not stored; it is tried again at the next pass.", time.c_str());
+        return;
     }
+    appointments.releaseAuthCodes(freedCodes);
+    // Queueing waits for the download in progress, which itself writes to the database: only
+    // after the batch.
     for (const std::string& visitorRecordId : removals) {
         queue(visitorRecordId, CMD_DELETE);
     }
-    if (signedOff.empty()) {
-        return;
-    }
-    Keel::CSingleton<AppointmentManager>::Instance().deleteAppointments(signedOff);
-    if (notify) {
+    if (signedOffAny && notify) {
         TWebsocket(protocol::AppointmentDeleteNotifyData());
     }
 }

@@ -18,9 +18,10 @@ namespace visitorserver {
 // pass whenever the local time of day reads "23:59:58" or "23:59:59" (with notification), that
 // is two or three passes every night.
 //
-// A visitor record is overdue at the moment t (a local ISO date-time text) when its
-// AppointmentLeaveTime is at most t, compared as text (an empty one always is), and its
-// RegisterStatus is "registered" or "notRegister".
+// A visitor record is overdue at the moment t when its RegisterStatus is "registered" or
+// "notRegister" and its AppointmentLeaveTime names a moment at most t, compared as moments
+// (Keel::TimeUtil::ReadMoment: any zone offset, or none for local time); an empty one always is,
+// and so is one that names no moment (with a Warn line naming the record).
 class AutoCheckOutTask : public Keel::CTask {
 public:
     // The task's stop flag, shared with whoever stops it: the stopper never needs the task
@@ -46,15 +47,16 @@ public:
     // Returns once the stop flag is set.
     void Run() override;
 
-    // One sign-off pass at `time`. In one database batch every overdue record gets its new
-    // status ("registered" -> "overdueAutoSignOff", "notRegister" -> "overdueNotRegister") with
-    // UpdateTime and LeaveTime = time. After the batch has committed, the removal of each
-    // signed-off registered visitor's permissions is queued (CMD_DELETE, in the order the records
-    // were read): queueing waits for the download in progress, which itself writes to the
-    // database, so it must never happen inside the batch. Then the appointments with the
-    // signed-off records' ids are deleted and their auth codes freed, and, with `notify`, one
-    // "appointmentDeleted" with an empty "authCode" goes to the framework. A pass that signs
-    // nothing off does nothing more. Reports nothing; any thread.
+    // One sign-off pass at `time` (a local ISO date-time text). In one database batch every
+    // overdue record gets its new status ("registered" -> "overdueAutoSignOff", "notRegister" ->
+    // "overdueNotRegister") with UpdateTime and LeaveTime = time, and the appointments with the
+    // signed-off records' ids are deleted; a failed write undoes the whole batch (an Error line;
+    // the next pass tries again). After the batch has committed, the auth codes of the deleted
+    // appointments are freed and the removal of each signed-off registered visitor's permissions
+    // is queued (CMD_DELETE, in the order the records were read): queueing waits for the download
+    // in progress, which itself writes to the database, so it must never happen inside the
+    // batch. Then, with `notify`, one "appointmentDeleted" with an empty "authCode" goes to the
+    // framework. A pass that signs nothing off does nothing more. Reports nothing; any thread.
     static void signOff(const std::string& time, bool notify);
     // The same, queueing through `queue` (the download manager's addDownload by default).
     static void signOff(const std::string& time, bool notify, const QueueDownload& queue);

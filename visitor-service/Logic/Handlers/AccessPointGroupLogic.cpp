@@ -86,7 +86,7 @@ void CAccessPointGroupLogic::queryAccessPointGroup(std::string& reply)
 void CAccessPointGroupLogic::addAccessPointGroup(std::string& reply, const std::string& body)
 {
     protocol::VisitAaccessGroupAddParam request;
-    if (!handler::readRequest(reply, request, body)) {
+    if (!handler::readRequest(reply, request, body, {"visitObjectAddList"})) {
         return;
     }
     VisitAccessGroupInfo group;
@@ -113,7 +113,7 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
                                                     const std::string& guid)
 {
     protocol::VisitAccessGroupModifyParam request;
-    if (!handler::readRequest(reply, request, body)) {
+    if (!handler::readRequest(reply, request, body, {"objectModifyList"})) {
         return;
     }
     // One batch from the tests to the new doors: two modifications never mix their door sets or
@@ -170,12 +170,22 @@ void CAccessPointGroupLogic::deleteAccessPointGroup(std::string& reply, const st
         return;
     }
     // The use tests and the removals are one batch, so that no appointment or visitor record
-    // naming a group is stored between its test and its removal; a failed removal undoes them all.
+    // naming a group is stored between its test and its removal; a failed removal, or an id that
+    // names no group, undoes them all.
     auto data = std::make_shared<protocol::DeleteAccessPointGroupResultData>();
+    bool notFound = false;
     const bool removed = CDatabaseConn::runBatch([&] {
         for (const std::string& guid : request.deleteAccessPointGroupIDList) {
             protocol::DeleteAccessPointGroupRe result;
             result.guid = guid;
+            VisitAccessGroupInfo existing;
+            if (!VisitAccessGroupSession::queryByGuid(existing, guid)) {
+                return false;
+            }
+            if (existing.AccessGroupGuid.empty()) {
+                notFound = true;
+                return false;
+            }
             if (isGroupUsed(guid)) {
                 result.code = kGroupInUseCode;
             } else if (VisitAccessGroupSession::remove(guid)) {
@@ -187,6 +197,10 @@ void CAccessPointGroupLogic::deleteAccessPointGroup(std::string& reply, const st
         }
         return true;
     });
+    if (notFound) {
+        reply = makeReturnString(handler::kCheckRefused, std::string(handler::kCheckRefusedMsg) + kGroupNotFound);
+        return;
+    }
     if (!removed) {
         reply = databaseFailure();
         return;

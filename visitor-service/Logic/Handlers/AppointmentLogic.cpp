@@ -118,7 +118,7 @@ void answerNotFound(std::string& reply)
 void CAppointmentLogic::addAppointment(std::string& reply, const std::string& body)
 {
     protocol::AddAppointment request;
-    if (!handler::readRequest(reply, request, body)) {
+    if (!handler::readRequest(reply, request, body, {"appointmentList"})) {
         return;
     }
     // The codes are taken before the batch opens and given back when it did not commit.

@@ -45,7 +45,7 @@ auto pairedLists(Record& record, Setting& setting)
 void CBasicSettingLogic::setBasicSetting(std::string& reply, const std::string& body)
 {
     protocol::BasicSetting request;
-    if (!handler::readRequest(reply, request, body)) {
+    if (!handler::readRequest(reply, request, body, {"visitReasonList"})) {
         return;
     }
     BasicSettingInfo setting;

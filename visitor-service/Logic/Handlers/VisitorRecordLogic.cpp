@@ -18,12 +18,12 @@ namespace visitorserver {
 
 namespace {
 
-// A stored time (ISO 8601 with its zone offset) as plain local date and time for the client;
-// empty when the text names no time.
+// A stored time (in any form Keel::TimeUtil::ReadMoment reads) as plain local date and time for
+// the client; empty when the text names no time or one before 1970.
 std::string displayTime(const std::string& stored)
 {
-    const time_t t = Keel::TimeUtil::ISODatetime2TimeT(stored);
-    return t >= 0 ? Keel::TimeUtil::TimeT2StrDatetime(t) : std::string();
+    time_t t = -1;
+    return Keel::TimeUtil::ReadMoment(stored, t) && t >= 0 ? Keel::TimeUtil::TimeT2StrDatetime(t) : std::string();
 }
 
 protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row)
