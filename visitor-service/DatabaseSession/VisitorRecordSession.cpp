@@ -245,13 +245,13 @@ void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows,
     kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode}, rows);
 }
 
-void VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
+bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
 {
     RowKit::CSQLite3Params params;
     const std::string where = pageFilter(condition, params);
     params.push_back(pageOffset(condition.pageNo, condition.pageSize));
     params.push_back(boundedPageSize(condition.pageSize));
-    kColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
+    return kColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
 }
 
 int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition)
@@ -259,7 +259,9 @@ int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition
     RowKit::CSQLite3Params params;
     const std::string where = pageFilter(condition, params);
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT COUNT(*) FROM VisitorRecord" + where, params, records);
+    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where, params, records)) {
+        return -1;
+    }
     return records.IsEOF() ? 0 : records.GetInt(0);
 }
 
@@ -323,9 +325,9 @@ std::string VisitorRecordSession::queryIdByUuid(const std::string& uuid)
     return queryText("VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
-void VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
+bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
 {
-    kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
+    return kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
 }
 
 void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)

@@ -104,8 +104,9 @@ public:
     // VisitorRecordID of the first row with that code and status; empty when there is none.
     static std::string queryIdByAuthCode(const std::string& authCode, const std::string& status);
     static void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
-    // One page of the rows the condition selects; queryCount counts them over all pages.
-    static void queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
+    // One page of the rows the condition selects (false when the query failed); queryCount counts
+    // them over all pages (-1 when the count cannot be read).
+    static bool queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
     static int32_t queryCount(const VisitorRecordCondition& condition);
     // Every row the condition selects; an empty condition selects every row.
     static void search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
@@ -117,7 +118,8 @@ public:
     static std::string queryEmployeeNoByUuid(const std::string& uuid);
     static std::string queryIdByUuid(const std::string& uuid);
     // Rows whose last permission download failed on some or all devices (DownloadResult >= 2).
-    static void queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
+    // False when the query failed.
+    static bool queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
     // Numeric value of every stored EmployeeNo, by AuthCode descending.
     static void queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
     // Writes the row over the stored rows with its VisitorRecordID, else with its AuthCode, else
