@@ -198,7 +198,8 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
 {
     RowKit::CSQLite3Recordset records;
     database().execute(
-        "SELECT* FROM VisitorRecord WHERE AppointmentLeaveTime <= ? AND RegisterStatus IN('registered', 'notRegister')",
+        "SELECT* FROM VisitorRecord WHERE AppointmentLeaveTime <= ? AND RegisterStatus IN('registered', 'notRegister') "
+        "ORDER BY rowid",  // in the order stored, whichever index found them
         {time}, records);
     for (; !records.IsEOF(); records.Next()) {
         list.emplace_back(records.GetString("RegisterStatus"), records.GetString("VisitorRecordID"));
@@ -265,10 +266,13 @@ int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition
     return records.IsEOF() ? 0 : records.GetInt(0);
 }
 
-void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
+namespace {
+
+// The WHERE part of the terminal's search (WHERE or AND before each clause), its values appended
+// to `params`.
+WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLite3Params& params)
 {
     WhereClause where;
-    RowKit::CSQLite3Params params;
     const auto addEqual = [&](const char* column, const std::string& value) {
         if (!value.empty()) {
             where.add(std::string(column) + " = ?");
@@ -297,7 +301,43 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
         where.add("UpdateTime <= ?");
         params.push_back(condition.endTime);
     }
+    return where;
+}
+
+}  // namespace
+
+void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
+{
+    RowKit::CSQLite3Params params;
+    const WhereClause where = searchFilter(condition, params);
     kColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
+}
+
+int32_t VisitorRecordSession::searchCount(const VisitorSearchCondition& condition)
+{
+    RowKit::CSQLite3Params params;
+    const WhereClause where = searchFilter(condition, params);
+    RowKit::CSQLite3Recordset records;
+    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where.text(), params, records)) {
+        return -1;
+    }
+    return records.GetInt(0);
+}
+
+bool VisitorRecordSession::searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
+                                       const VisitorSearchCondition& condition, int64_t after, int32_t limit)
+{
+    RowKit::CSQLite3Params params;
+    WhereClause where = searchFilter(condition, params);
+    where.add("rowid > ?");
+    params.push_back(after);
+    params.push_back(std::max(limit, 0));
+    return kColumns.each(database(), "SELECT rowid AS SearchRowId, * FROM VisitorRecord" + where.text() +
+                                         " ORDER BY rowid LIMIT ?",
+                         params, [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
+                             positions.push_back(std::stoll(source.GetString("SearchRowId")));
+                             rows.push_back(std::move(row));
+                         });
 }
 
 bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)

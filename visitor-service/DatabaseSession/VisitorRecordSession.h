@@ -93,7 +93,8 @@ public:
     // Reads the first row with that id into `row`; leaves `row` as it was when there is none.
     static void queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
     static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
-    // Rows "registered" or "notRegister" whose AppointmentLeaveTime is at most `time` (texts).
+    // Rows "registered" or "notRegister" whose AppointmentLeaveTime is at most `time` (texts), in
+    // the order they were stored.
     static void queryOverdue(OverdueVisitorList& list, const std::string& time);
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
     static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
@@ -110,6 +111,15 @@ public:
     static int32_t queryCount(const VisitorRecordCondition& condition);
     // Every row the condition selects; an empty condition selects every row.
     static void search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
+    // The number of rows search selects; -1 when it cannot be read.
+    static int32_t searchCount(const VisitorSearchCondition& condition);
+    // A batch of search: at most `limit` of the rows the condition selects that come after the
+    // position `after` in the table's row order (0: from the first), appended to `rows`, and the
+    // position of each appended to `positions`; a row's position is the `after` of the batch that
+    // follows it. Reads only that batch, so no batch need be held while the next is not wanted.
+    // False when the query failed.
+    static bool searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
+                            const VisitorSearchCondition& condition, int64_t after, int32_t limit);
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
     static bool removeList(const std::vector<std::string>& visitorRecordIds);
     // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
