@@ -1,5 +1,8 @@
 #include "DatabaseSession/DatabaseConn.h"
 
+#include <sys/statvfs.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "CommonMethod/UserDataPath.h"
@@ -74,6 +77,24 @@ bool CDatabaseConn::execute(const std::string& sql, const RowKit::CSQLite3Params
                             RowKit::CSQLite3Recordset& records)
 {
     return guarded([&] { return Execute(sql, params, records); });
+}
+
+bool CDatabaseConn::reportNoRoom(const std::string& folder)
+{
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0) {
+        return false;
+    }
+    const unsigned long long freeBytes =
+        static_cast<unsigned long long>(disk.f_bavail) * static_cast<unsigned long long>(disk.f_frsize);
+    if (freeBytes >= kLeastFreeBytes) {
+        return false;
+    }
+    LOG_FATAL("The disk of the database folder [%s] is full (%llu bytes free): the database cannot be opened.",
+              folder.c_str(), freeBytes);
+    std::fprintf(stderr, "VisitorManagement.S: the disk of the database folder [%s] is full (%llu bytes free): the "
+                         "database cannot be opened.\n", folder.c_str(), freeBytes);
+    return true;
 }
 
 bool CDatabaseConn::executeEach(const std::string& sql, const RowKit::CSQLite3Params& params,

@@ -38,6 +38,12 @@ public:
     static constexpr int kDefaultCacheMiB = 64;
     static int cacheKiB();
 
+    // After a start-up that failed on the database: when the disk of `folder` has less than
+    // kLeastFreeBytes free, says so (Fatal, and on the standard error stream, since a full disk
+    // may keep the log from being written) and gives true.
+    static constexpr unsigned long long kLeastFreeBytes = 1024 * 1024;
+    static bool reportNoRoom(const std::string& folder);
+
     // A batch of the calling thread; every begin needs its commit on the same thread, and an
     // exception between the two would leave the connection held for good. Every batch is
     // therefore written as a CDatabaseConn::CBatch (RowKit::CSQLite3Conn::CBatch) scope, which
