@@ -132,6 +132,21 @@ int32_t AppointmentSession::queryCount()
     return records.IsEOF() ? 0 : records.GetInt(0);
 }
 
+bool AppointmentSession::queryListedSize(int64_t& rows, int64_t& textBytes)
+{
+    std::string sum;
+    for (const char* column : {"AppointmentID", "Name", "Phone", "VisitExpectTime", "LeaveExpectTime", "VisitReasonID",
+                               "ReceptionistID", "ReceptionistName", "ReceptionistDepartment", "AccessPointGroupID",
+                               "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "AuthCode"}) {
+        sum += std::string(sum.empty() ? "" : " + ") + "ifnull(length(CAST(" + column + " AS BLOB)), 0)";
+    }
+    return database().executeEach("SELECT COUNT(*), ifnull(SUM(" + sum + "), 0) FROM Appointment", {},
+                                  [&](const RowKit::CSQLite3Row& row) {
+                                      rows = std::stoll(row.GetString(0));
+                                      textBytes = std::stoll(row.GetString(1));
+                                  });
+}
+
 void AppointmentSession::queryAllAuthCode(std::vector<int32_t>& codes)
 {
     std::vector<std::string> texts;

@@ -66,6 +66,9 @@ public:
     static bool listPage(const AppointmentPage& page, const OnListed& onRow);
     // The number of rows; -1 when the count cannot be read.
     static int32_t queryCount();
+    // The number of rows and the bytes of all their stored texts, read by one query without
+    // reading the rows themselves; false when it failed.
+    static bool queryListedSize(int64_t& rows, int64_t& textBytes);
     // The numeric value of every stored code, in row order; an empty code gives 0.
     static void queryAllAuthCode(std::vector<int32_t>& codes);
     // Rewrites the row with row.AppointmentID, all but its AuthCode; an unknown id changes nothing.

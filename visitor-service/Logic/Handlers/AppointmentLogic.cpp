@@ -1,5 +1,6 @@
 #include "Logic/AppointmentLogic.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -14,7 +15,9 @@
 #include "Communication/Cmd/LpcCmd.h"
 #include "Logic/Handlers/RequestFrame.h"
 #include "Logic/Handlers/VisitorDetails.h"
+#include "ipcbridge/IpcSettings.h"
 #include "keel/GuidUtil.h"
+#include "keel/Log.h"
 #include "keel/TimeUtil.h"
 
 namespace visitorserver {
@@ -100,6 +103,20 @@ AppointmentSession::OnListed appendTo(protocol::QueryAppointmentResultList& list
     };
 }
 
+// What one listed appointment adds to the reply text at the least: the text of an element whose
+// texts are all empty and numbers 0.
+int64_t emptyElementBytes()
+{
+    static const int64_t bytes = [] {
+        auto list = std::make_shared<protocol::QueryAppointmentResultList>();
+        const size_t none = protocol::ReturnData(list).ToJson().size();
+        list->appointmentResultList.resize(2);
+        const size_t two = protocol::ReturnData(list).ToJson().size();
+        return static_cast<int64_t>((two - none) / 2);
+    }();
+    return bytes;
+}
+
 // A write the database did not store, or a read it could not answer: the one database-failure
 // reply of the service's routes.
 void answerNotStored(std::string& reply)
@@ -163,7 +180,24 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
 
 void CAppointmentLogic::queryAppointment(std::string& reply)
 {
+    // A list that cannot fit in one reply frame is refused before it is built: its reply is at
+    // least its stored texts plus an empty element's text per row.
+    int64_t rows = 0;
+    int64_t textBytes = 0;
+    if (!AppointmentSession::queryListedSize(rows, textBytes)) {
+        answerNotStored(reply);
+        return;
+    }
+    const int64_t leastReplyBytes = textBytes + rows * emptyElementBytes();
+    if (leastReplyBytes > static_cast<int64_t>(ipcbridge::MaxFrameBytes())) {
+        LOG_ERROR("Reply Too Large For One Frame. Appointments:[%lld], Least Body Bytes:[%lld], Frame Limit:[%zu].",
+                  static_cast<long long>(rows), static_cast<long long>(leastReplyBytes), ipcbridge::MaxFrameBytes());
+        reply = makeReturnString(kReplyTooLarge, kReplyTooLargeMsg);
+        return;
+    }
     auto list = std::make_shared<protocol::QueryAppointmentResultList>();
+    // Room for every row at once: a reply record is copied, not moved, when its list grows.
+    list->appointmentResultList.reserve(static_cast<size_t>(rows));
     if (!AppointmentSession::listAll(appendTo(*list))) {
         answerNotStored(reply);
         return;
@@ -181,6 +215,7 @@ void CAppointmentLogic::queryAppointmentByCondition(std::string& reply, const st
     page.pageSize = boundedPageSize(request.pageSize);
     page.pageNo = boundedPageNo(request.pageNo);
     auto list = std::make_shared<protocol::QueryAppointmentResultList>();
+    list->appointmentResultList.reserve(static_cast<size_t>(page.pageSize));
     list->total = AppointmentSession::queryCount();  // the whole table: this route has no filter
     if (list->total < 0 || !AppointmentSession::listPage(page, appendTo(*list))) {
         answerNotStored(reply);
