@@ -118,6 +118,10 @@ void CSQLite3Conn::CloseEngine()
         // Closing the last connection of a file checkpoints its log into it, and this engine
         // cannot be told not to: the handle of a damaged file is left open (one per Open) and its
         // files are released when the process ends, the database file as it was found.
+        static std::mutex keptMutex;
+        static std::vector<sqlite3*>* kept = new std::vector<sqlite3*>;  // never freed, on purpose
+        std::lock_guard<std::mutex> lock(keptMutex);
+        kept->push_back(db_);
         db_ = nullptr;
         return;
     }

@@ -14,12 +14,14 @@
 #include "Logic/AppointmentLogic.h"
 #include "Logic/BasicSettingLogic.h"
 #include "Logic/VisitorRecordLogic.h"
+#include "FailingReads.h"
 #include "RouteTestKit.h"
 #include "keel/Singleton.h"
 
 namespace {
 
 using handlertest::database;
+using handlertest::FailingReads;
 using handlertest::insertRow;
 using handlertest::Reply;
 using handlertest::rowCount;
@@ -29,24 +31,6 @@ Logic& logic()
 {
     return Keel::CSingleton<Logic>::Instance();
 }
-
-// While alive, every read of `table` fails with the engine's error, as a damaged page would make
-// it: a view of the connection (not of the file) stands in for the table, and evaluating it
-// overflows an integer. Writes to the table fail too (a view takes none).
-class FailingReads {
-public:
-    explicit FailingReads(const std::string& table) : table_(table)
-    {
-        EXPECT_TRUE(database().execute("CREATE TEMP VIEW " + table_ + " AS SELECT * FROM main." + table_ +
-                                       " WHERE abs(-9223372036854775807 - 1) > 0"));
-    }
-    ~FailingReads() { EXPECT_TRUE(database().execute("DROP VIEW temp." + table_)); }
-    FailingReads(const FailingReads&) = delete;
-    FailingReads& operator=(const FailingReads&) = delete;
-
-private:
-    std::string table_;
-};
 
 class FailedReads : public handlertest::RouteTest {
 protected:
