@@ -174,6 +174,7 @@ bool CApplication::initDatabase()
         return true;
     }
     LOG_ERROR("Failed to checkAndUpdateDB. [msg-%s].", msg.c_str());
+    CDatabaseConn::reportNoRoom(params.dbPath);
     return false;
 }
 
