@@ -39,6 +39,13 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "Belongs TEXT, Remark TEXT, Address TEXT, AppointmentDay INTEGER)",
         "CREATE TABLE VisitReason (VisitReasonID TEXT, Name TEXT)",
     },
+    /* 3 */
+    {
+        // The permission downloads queued and not yet finished, so that a restart queues them
+        // again; Seq keeps the queue order, ItemKey names one queued item.
+        "CREATE TABLE DownloadQueue (Seq INTEGER PRIMARY KEY AUTOINCREMENT, ItemKey TEXT UNIQUE, "
+        "VisitorRecordID TEXT, Command INTEGER)",
+    },
 };
 
 }  // namespace
