@@ -18,6 +18,14 @@ namespace {
 
 constexpr int kPauseMs = 900;
 
+// The stop flag of the task whose pass runs on this thread (none for a pass run elsewhere).
+thread_local const AutoCheckOutTask::StopFlag* tPassStop = nullptr;
+
+bool passStopped()
+{
+    return tPassStop != nullptr && tPassStop->isSet();
+}
+
 void queueToManager(const std::string& visitorRecordId, CMDDownload cmd)
 {
     Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(visitorRecordId, cmd);
@@ -45,6 +53,12 @@ void AutoCheckOutTask::StopFlag::set()
     wake_.notify_all();
 }
 
+bool AutoCheckOutTask::StopFlag::isSet() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return set_;
+}
+
 bool AutoCheckOutTask::StopFlag::waitFor(int ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -55,6 +69,7 @@ AutoCheckOutTask::AutoCheckOutTask(std::shared_ptr<StopFlag> stop) : stop_(std::
 
 void AutoCheckOutTask::Run()
 {
+    tPassStop = stop_.get();
     signOff(startOfDay(Keel::WallClock::Now()), false);
     do {
         const time_t now = Keel::WallClock::Now();
@@ -80,6 +95,11 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
         OverdueVisitorList overdue;
         VisitorRecordSession::queryOverdue(overdue, time);
         for (const auto& record : overdue) {
+            if (passStopped()) {
+                // Stopped between records: nothing of the pass is stored; the next start runs it.
+                batch.Rollback();
+                return;
+            }
             const std::string& registerStatus = record.first;
             const std::string& visitorRecordId = record.second;
             if (registerStatus == "registered") {

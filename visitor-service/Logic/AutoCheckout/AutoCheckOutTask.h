@@ -31,6 +31,7 @@ public:
         void set();
         // Pauses up to `ms` milliseconds or until the flag is set; true when it is set.
         bool waitFor(int ms);
+        bool isSet() const;
 
     private:
         mutable std::mutex mutex_;
