@@ -5,55 +5,39 @@
 // load the record, start its devices, wait for the last one, store the result.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
-#include "CommonMethod/UserDataPath.h"
-#include "DatabaseSession/DatabaseConn.h"
+#include "ScratchVisitorDatabase.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "courier/Courier.h"
 #include "host/InProcessFramework.h"
 #include "host/SimulatedDevice.h"
 #include "keel/Encrypt.h"
-#include "rowkit/SQLite3Conn.h"
-#include "schemashift/DBCheckImplHelper.h"
 
 namespace {
 
 constexpr int kDeviceAnswerMs = 20;
 constexpr int kManyDevices = 32;
 
+bench::ScratchVisitorDatabase& database()
+{
+    static bench::ScratchVisitorDatabase scratch;
+    return scratch;
+}
+
 bool run(const std::string& sql, const RowKit::CSQLite3Params& params = {})
 {
-    return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance().execute(sql, params);
+    return bench::ScratchVisitorDatabase::run(sql, params);
 }
 
 // The service's database in a scratch folder, the framework in process, and two records: "R1"
 // in a group with one device, "R32" in a group with 32.
 bool prepare()
 {
-    char folder[] = "/tmp/permission_download.XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
-        return false;
-    }
-    const std::string root = folder;
-    std::system(("mkdir -p '" + root + "/install/bin'").c_str());
-    ::setenv("VS_PUBLIC_USERS_DIR", (root + "/Public").c_str(), 1);
-    auto& paths = Keel::CSingleton<comm_method::CUserDataPath>::Instance();
-    if (!paths.init(root + "/install/bin/../", "VisitorManagement.S", 0, 0)) {
-        return false;
-    }
-    RowKit::CSQLite3Conn::SetStaticKey("x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'");
-    SchemaShift::DBCheckImplHelperParams params;
-    params.dbPath = paths.dbPath();
-    params.importPath = paths.importPath();
-    params.dbNames = {"VisitorManagement"};
-    std::string msg;
-    if (!SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params)) {
+    if (!database().open("permission_download")) {
         return false;
     }
 
@@ -118,4 +102,10 @@ void Download(benchmark::State& state, const std::string& record)
 BENCHMARK_CAPTURE(Download, OneDevice, std::string("R1"))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;  // the scratch folder goes with the statics
+}
