@@ -185,7 +185,7 @@ bool CApplication::initDatabase()
 //   4. AutoTaskManager::stop
 //   5. the delegate pool's stop    the HTTP-style requests under way finish and reply
 //   6. the steal pool's stop       the IPC-method, notification and cron tasks under way finish
-//   7. the download manager's stop within a second: the record in progress is given up (not
+//   7. the download manager's stop within half a second: the record in progress is given up (not
 //                                  notified; its stored queue item runs again at the next start)
 //   8. CCmdManager::clear          the route and method tables emptied
 //   9. lpcUnInit                   the communication layer and the IPC library released

@@ -19,7 +19,7 @@ constexpr int kRecordFailed = 3;     // DownloadResult: every device failed
 // How long stop() waits for the record in progress to give up. Every device thread looks at the
 // stop before and after each exchange and in each pause, so only an exchange in flight (or a
 // picture fetch) can take longer; those are left to release(), after the IPC link has gone.
-constexpr int64_t kStopGraceMs = 1000;
+constexpr int64_t kStopGraceMs = 500;
 
 }  // namespace
 
@@ -210,7 +210,9 @@ void VisitorAccessDownloadManager::download(VisitorAccessDownload& worker, const
         worker.setVisitRecordGuid(queued.item.visitorRecordId);
         worker.setCMDDownload(queued.item.cmd);
         worker.initData();
-        if (!stop_.load(std::memory_order_acquire)) {
+        if (stop_.load(std::memory_order_acquire)) {
+            worker.clearDevices();  // none of them started
+        } else {
             worker.startDownload();
             while (!worker.isFinished() && !stop_.load(std::memory_order_acquire)) {
                 worker.waitForDevices(Keel::Clock::PauseLength(kStopGraceMs));

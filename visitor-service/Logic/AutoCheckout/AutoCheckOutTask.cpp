@@ -69,7 +69,11 @@ AutoCheckOutTask::AutoCheckOutTask(std::shared_ptr<StopFlag> stop) : stop_(std::
 
 void AutoCheckOutTask::Run()
 {
-    tPassStop = stop_.get();
+    // The passes of this run look at its stop; the thread forgets it when the run ends.
+    struct PassStop {
+        explicit PassStop(const StopFlag* stop) { tPassStop = stop; }
+        ~PassStop() { tPassStop = nullptr; }
+    } passStop(stop_.get());
     signOff(startOfDay(Keel::WallClock::Now()), false);
     do {
         const time_t now = Keel::WallClock::Now();
