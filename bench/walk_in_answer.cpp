@@ -5,10 +5,12 @@
 // time (goal: ratio under 1.5, p99 under 1 s).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Communication/LpcInterface.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr int kSlowMs = 16000;  // just past the framework call's 15 s limit
+constexpr int kDrainLimitMs = 60000;
 
 bench::ScratchVisitorDatabase& database()
 {
@@ -106,6 +109,12 @@ void WalkIn(benchmark::State& state, const std::string& group)
         latencies.add(benchtimes::Clock::now() - start);
     }
     latencies.report(state, "answers_per_s");
+    // The downloads queued here must not run beside the next benchmark's answers: with every
+    // controller fast they are worked off first (with a slow one the manager waits on it anyway).
+    auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+    for (int waited = 0; group == "FAST" && downloads.queuedCount() > 0 && waited < kDrainLimitMs; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace
