@@ -25,7 +25,9 @@
 #include <QPixmap>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,16 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // The texts of a column, in the order the table shows its rows (after the proxy's filter).
+    // Types text into the search line and waits until the window has filtered by it.
+    void typeKeyword(const QString& text)
+    {
+        auto* timer = window.findChild<QTimer*>("keywordTimer");
+        ASSERT_NE(timer, nullptr);
+        QSignalSpy filtered(timer, &QTimer::timeout);
+        window.searchLine()->setText(text);
+        ASSERT_TRUE(filtered.wait(support::kPatienceMs));
+    }
+
     QStringList shown(int column) const
     {
         QStringList texts;
@@ -347,8 +359,8 @@ TEST_F(LogFileWindow, TheLastFilterAppliedWinsAndANewFileShowsAllItsRows)
     users->onConfirmBtnClicked();
     EXPECT_EQ(shown(0), (QStringList{"time1", "time3", "time4"}));
 
-    // The keyword replaces the column's list, letter case ignored.
-    window.searchLine()->setText("TIME2");
+    // The keyword replaces the column's list, letter case ignored, once the line has rested.
+    typeKeyword("TIME2");
     EXPECT_EQ(shown(0), (QStringList{"time2"}));
 
     // A second load shows every row until the search line changes again.
@@ -387,14 +399,29 @@ TEST_F(LogFileWindow, AHeadersFilterIconIsDrawnAndAClickOnItOpensThePopup)
 TEST_F(LogFileWindow, TheTableShowsAHundredRowsAPage)
 {
     std::vector<protocol::LogData> many;
-    for (int i = 0; i < 250; ++i) {
-        many.push_back(logEntry(std::to_string(i), "Operation Log"));
+    for (int i = 0; i < 500; ++i) {
+        many.push_back(logEntry(std::to_string(i), i % 2 == 0 ? "Operation Log" : "System Log"));
     }
     ASSERT_TRUE(window.openLogFile(writeCsvBackup("many.csv", many)));
-    VexaGUIToolkit::CTableView* view = window.table()->GetTableView();
-    EXPECT_EQ(window.table()->GetPageCount(), 3);
-    EXPECT_FALSE(view->isRowHidden(99));
-    EXPECT_TRUE(view->isRowHidden(100));
+    const QAbstractItemModel* page = window.table()->GetTableView()->model();
+    EXPECT_EQ(window.table()->GetPageCount(), 5);
+    ASSERT_EQ(page->rowCount(), 100);
+    EXPECT_EQ(page->index(99, 0).data().toString(), "time99");
+
+    // Paging shows a range of what the filter keeps, in the sort shown: the third page of the
+    // system log entries, sorted by time descending.
+    window.table()->GetTableView()->sortByColumn(0, Qt::DescendingOrder);
+    typeKeyword("system");
+    const QStringList kept = shown(0);
+    ASSERT_EQ(kept.size(), 250);
+    EXPECT_EQ(kept.first(), "time99");
+    auto* next = window.table()->findChild<QPushButton*>("pagerNext");
+    next->click();
+    next->click();
+    EXPECT_EQ(window.table()->GetPageNo(), 3);
+    ASSERT_EQ(page->rowCount(), kept.size() - 200);
+    EXPECT_EQ(page->index(0, 0).data().toString(), kept.at(200));
+    EXPECT_EQ(page->index(page->rowCount() - 1, 0).data().toString(), kept.last());
 }
 
 }  // namespace

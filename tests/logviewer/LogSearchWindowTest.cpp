@@ -454,13 +454,18 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
          page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
          sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false), {"time3", "time4"}, kNoFilter,
          "1/3 (250)", false},
+        // A filter keeps the sort in force, and so does a page of the filtered rows.
         {"two values of the detail column", [&] { choose({"d1", "d3"})->onConfirmBtnClicked(); },
-         page({logEntry("5", "System Log")}, 1, 1),
-         sentCondition(false, allUsers, 3, 100, 1, false, "detail", false, "[\"d1\",\"d3\"]"), {"time5"}, kFilter,
-         "1/1 (1)", false},
+         page({logEntry("5", "System Log")}, 150, 1),
+         sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false, "[\"d1\",\"d3\"]"), {"time5"},
+         kFilter, "1/2 (150)", false},
+        {"page 2 of the filtered rows", [this] { window->onPageInfoChanged(100, 2); },
+         page({logEntry("6", "System Log")}, 150, 2),
+         sentCondition(false, allUsers, 3, 100, 2, true, "mainType", false, "[\"d1\",\"d3\"]"), {"time6"},
+         kFilter, "2/2 (150)", false},
         {"the detail column's reset", [&] { choose({})->onCancelSelect(); },
          page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
-         sentCondition(false, allUsers, 3, 100, 1, false, "detail", false), {"time3", "time4"}, kNoFilter,
+         sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false), {"time3", "time4"}, kNoFilter,
          "1/3 (250)", false},
     };
     for (const Step& step : steps) {
@@ -483,6 +488,14 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
         EXPECT_EQ(window->findChild<QLabel*>("pagerLabel")->text(), step.pager);
         EXPECT_EQ(log.count(Keel::LogLevel::Info, "Operation log [1300]."), step.searchLogged ? 1u : 0u);
     }
+    // The arrow stayed on the column sorted by, and the reset popup offers every value ticked.
+    EXPECT_EQ(header->sortIndicatorSection(), Log::CClientLogModel::LogTypeColumn);
+    const VexaGUIToolkit::CTableWidget* detail = window->popup(Log::CClientLogModel::DetailInfoColumn)->treeView();
+    ASSERT_GT(detail->rowCount(), 0);
+    for (int row = 0; row < detail->rowCount(); ++row) {
+        EXPECT_EQ(detail->item(row, 0)->checkState(), Qt::Checked) << row;
+    }
+    EXPECT_TRUE(detail->IsHeaderChecked());
 }
 
 TEST_F(LogSearchWindow, APopupOpenedWithoutAButtonLeavesItsColumnUnfiltered)

@@ -78,7 +78,6 @@ const char kRowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 // by "subType" while its filter list is "logTypeList".
 const char* const kSortKeys[] = {"time",           "userName",  "mainType",    "subType",     "deviceName",
                                  "deviceCategory", "groupName", "elementName", "elementType", "detail"};
-const int kColumnWidths[] = {180, 130, 130, 230, 150, 150, 150, 150, 150, 130, 130};
 
 // The filter lists of a condition and of a reply, per filterable column.
 using ConditionList = std::vector<std::string> protocol::LogFilterCondition::*;
@@ -340,8 +339,8 @@ void CLocalLogWidget::initWidget()
     header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
     header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogWidget/CLocalLogWidget/pHeader"));
 
-    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
-        view->setColumnWidth(column, kColumnWidths[column]);
+    for (int column = 0; column < CClientLogModel::ColumnCount; ++column) {
+        view->setColumnWidth(column, CClientLogModel::columnWidth(column));
     }
     m_pTableLog->SetSortingEnabled(true, 0);
 
@@ -432,6 +431,9 @@ void CLocalLogWidget::onSearchBtnClicked()
     filter.pageChangeOnly = false;
     filter.sortRole = columnKey(CClientLogModel::OperationTimeColumn);
     filter.descending = true;
+    m_sortColumn = CClientLogModel::OperationTimeColumn;
+    m_sortOrder = Qt::DescendingOrder;
+    m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
 
     runRequest(std::move(condition), ResultFlags{true, true});
     writeOperationLog(kSearchStartedCode);
@@ -459,13 +461,20 @@ std::unique_ptr<protocol::LogCodition> CLocalLogWidget::followUpCondition(int pa
 
 void CLocalLogWidget::onPageInfoChanged(int iPageSize, int iPageNo)
 {
-    runRequest(followUpCondition(iPageSize, iPageNo, true, columnKey(CClientLogModel::OperationTimeColumn), true),
-               ResultFlags{});
+    // Another page of the same result: the sort and the column filters in force go along, so the
+    // page is one of what the user sees, whatever the framework keeps of the last search.
+    runRequest(currentCondition(iPageSize, iPageNo, true), ResultFlags{});
 }
 
 void CLocalLogWidget::onTableHeaderClicked(int iColumn)
 {
-    if (m_model->rowCount() == 0 || iColumn == CClientLogModel::OperationColumn) {
+    if (iColumn == CClientLogModel::OperationColumn || columnKey(iColumn).empty()) {
+        // Not sortable: the arrow stays where the rows are sorted.
+        m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
+        return;
+    }
+    if (m_model->rowCount() == 0) {
+        m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
         return;
     }
     requestFiltered(iColumn);
@@ -482,23 +491,38 @@ void CLocalLogWidget::onFilter(int iIndex)
         popup->getChecked(reset, checked);
         if (reset) {
             m_columnFilters.erase(iIndex);
+            // Like the table without the filter: every value ticked.
+            popup->resetItems(m_offeredValues[iIndex]);
         } else {
             m_columnFilters[iIndex] = std::move(checked);
         }
         m_model->setFilterIcon(iIndex, !reset);
     }
-    requestFiltered(iIndex);
+    // A filter keeps the sort the table shows.
+    requestFiltered(m_sortColumn);
 }
 
 void CLocalLogWidget::requestFiltered(int sortColumn)
 {
-    auto condition = followUpCondition(m_pTableLog->GetPageSize(), 1, false, columnKey(sortColumn),
-                                       m_pTableLog->GetSortOrder() == Qt::DescendingOrder);
+    const Qt::SortOrder order = m_pTableLog->GetSortOrder();
+    if (sortColumn != m_sortColumn) {
+        m_pTableLog->SetSortIndicator(sortColumn, order);
+    }
+    m_sortColumn = sortColumn;
+    m_sortOrder = order;
+    runRequest(currentCondition(m_pTableLog->GetPageSize(), 1, false), ResultFlags{true, false});
+}
+
+std::unique_ptr<protocol::LogCodition> CLocalLogWidget::currentCondition(int pageSize, int pageNo,
+                                                                        bool pageChangeOnly) const
+{
+    auto condition = followUpCondition(pageSize, pageNo, pageChangeOnly, columnKey(m_sortColumn),
+                                       m_sortOrder == Qt::DescendingOrder);
     // Each column's values go in its own list; a column without a filter sends an empty list.
     for (const auto& [column, values] : m_columnFilters) {
         condition->logFilterCondition.*(filterColumn(column)->condition) = values;
     }
-    runRequest(std::move(condition), ResultFlags{true, false});
+    return condition;
 }
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
@@ -516,17 +540,7 @@ void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
         connect(popup, &CLogFilterWidget::SignalFilter, this, &CLocalLogWidget::onFilter);
     }
     popup->setItems(offered->second);
-
-    QPoint position = QCursor::pos();
-    int screensRight = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        screensRight = std::max(screensRight, screen->geometry().x() + screen->geometry().width());
-    }
-    if (position.x() + popup->width() > screensRight) {
-        position.rx() -= popup->width();
-    }
-    popup->move(position);
-    popup->show();
+    popup->showAt(QCursor::pos());
 }
 
 void CLocalLogWidget::runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags)

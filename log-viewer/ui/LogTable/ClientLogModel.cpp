@@ -23,6 +23,9 @@ const char* const kHeaderKeys[CClientLogModel::ColumnCount] = {
     QT_TRANSLATE_NOOP("Log::CClientLogModel", "Operation"),
 };
 
+// The width of each column in both windows, wide enough for a whole "yyyy-MM-dd hh:mm:ss" time.
+const int kColumnWidths[CClientLogModel::ColumnCount] = {180, 130, 130, 230, 150, 150, 150, 150, 150, 130, 130};
+
 const char* const kPreviewIcon = ":/VexaGUIToolkit/Icon/Images/Icon/Preview.png";
 const char* const kNoFilterIcon = ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg";
 const char* const kFilterIcon = ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg";
@@ -33,6 +36,10 @@ constexpr int kLastFilterColumn = CClientLogModel::DetailInfoColumn;
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
+
+int CClientLogModel::columnWidth(int column) {
+    return column >= 0 && column < ColumnCount ? kColumnWidths[column] : 0;
+}
 
 CClientLogModel::CClientLogModel(QObject* parent) : CTreeViewModel(parent) {
     setColumnCount(ColumnCount);
