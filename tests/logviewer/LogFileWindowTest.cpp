@@ -257,6 +257,9 @@ TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
     writeFile("early.xml", "<LogTypes><SystemLog><OperationTime>t</OperationTime><Log/></SystemLog></LogTypes>");
     writeFile("notitle.csv", "Server Log,,,\nOperationTime\nt,u\n");
     writeFile("blank.csv", "");
+    // Files cut short part way through an entry.
+    writeFile("cut.xml", "<LogTypes><OperationLog><Logs><Log><OperationTime>t</OperationTime><UserName>u");
+    writeFile("cut.csv", "Client Log,,\nOperationTime,UserName\nt,\"u\n");
     struct Case {
         const char* file;
         const char* message;  // null: no message
@@ -268,6 +271,8 @@ TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
         {"missing.csv", "OpeningFileFailed"},
         {"blank.csv", "LogFileFormatMismatch"},
         {"notitle.csv", "LogFileFormatMismatch"},
+        {"cut.xml", "ReadingFileFailed"},
+        {"cut.csv", "ReadingFileFailed"},
     };
     ASSERT_TRUE(window.openLogFile(writeXmlBackup("good.xml", entries())));
     for (const Case& c : cases) {

@@ -680,7 +680,7 @@ import csv, json, sys
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     rows = list(csv.reader(f))
 expected = json.load(open(sys.argv[2], encoding='utf-8'))
-plain = lambda cell: "'" + cell if cell[:1] in ("=", "+", "-", "@", "'") else cell
+plain = lambda cell: "'" + cell if cell[:1] in ("=", "+", "-", "@", "\t", "\r", "'") else cell
 want = [[plain(cell) for cell in row] for row in expected]
 if rows[0] != ["Client Log"] + [""] * 10 or rows[1][0] != "OperationTime" or rows[2:] != want:
     print(json.dumps(rows, ensure_ascii=False))
@@ -706,7 +706,8 @@ TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndO
 {
     const std::vector<std::string> tricky = {
         "door 1, reader 2", "say \"hi\", \"bye\"", "two\nlines", "blank\n\nline",
-        "windows\r\nbreak", "\xE5\xBC\xA0\xE4\xB8\x89 \xC3\xA9\xC3\xA8", "=1+2", "-5", "@cmd", "'quoted", ",", "\"",
+        "windows\r\nbreak", "\xE5\xBC\xA0\xE4\xB8\x89 \xC3\xA9\xC3\xA8", "=1+2", "-5", "@cmd", "\tcmd", "\r=cmd",
+        "'quoted", ",", "\"",
     };
     std::vector<protocol::LogData> logs;
     for (size_t i = 0; i < tricky.size(); ++i) {
@@ -773,14 +774,17 @@ TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndO
     EXPECT_EQ(run("xmllint", {"--noout", dir.filePath("backup.xml")}, output), 0) << output.toStdString();
 }
 
-TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingButIsLogged)
+TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingAndSaysSo)
 {
     framework->fail(RequestKind::LogBackup, true);
-    Keel::LogCapture log;
-    window->onLogBackUp(dir.filePath("backup.xml"));
-    EXPECT_TRUE(takeNotices().isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath("backup.xml")));
-    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1400]."));
+    for (const char* name : {"backup.xml", "backup.csv"}) {
+        SCOPED_TRACE(name);
+        Keel::LogCapture log;
+        window->onLogBackUp(dir.filePath(name));
+        EXPECT_EQ(takeNotices(), QStringList{"BackupFailed"});
+        EXPECT_FALSE(QFile::exists(dir.filePath(name)));
+        EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1400]."));
+    }
 }
 
 TEST_F(LogSearchWindow, ABackupWithoutRowsOnlySaysSo)
@@ -788,6 +792,19 @@ TEST_F(LogSearchWindow, ABackupWithoutRowsOnlySaysSo)
     window->onBackupBtnClicked();
     EXPECT_EQ(takeNotices(), QStringList{"NoLogToBackup"});
     EXPECT_EQ(framework->count(RequestKind::LogBackup), 0u);
+}
+
+TEST(LogBackupDialog, EnterBacksUp)
+{
+    Log::CLogBackup dialog;
+    QSignalSpy accepted(&dialog, &Log::CLogBackup::signalAccepted);
+    dialog.show();
+    dialog.pathBox()->setEditText("/tmp/backup.xml");
+    dialog.pathBox()->setFocus();
+    QTest::keyClick(dialog.pathBox(), Qt::Key_Return);
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toString(), "/tmp/backup.xml");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(LogBackupDialog, AcceptsAPathOfAtMost260Characters)

@@ -13,6 +13,7 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "courier/LogViewerComm.h"
@@ -677,34 +678,64 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         ViewDeck::CInformationMgr::ShowInfoAtRightBottomANDAddEvent(tr("TheFormatIsNotSupported"), this);
         return;
     }
-    VexaGUIToolkit::CChaseDialog chase(this, QString::fromLatin1(kBackupAnimation), tr("Processing"), false);
-    connect(this, &CLocalLogWidget::signalStopChase, &chase, &VexaGUIToolkit::CChaseDialog::OnImmediatelyStopChase);
-
-    protocol::LogFilterConditionSupportedData backup;
-    if (courier::CLogBackupComm::request(backup)) {
-        if (xml) {
-            CLogWriteThread writer;
-            writer.setFilePath(strXmlName);
-            writer.setLogData(std::move(backup.logDataList));  // not needed here afterwards
-            connect(&writer, &CLogWriteThread::signalSendWriteOver, this, &CLocalLogWidget::onWriteOver);
-            writer.start(QThread::InheritPriority);
-            if (writer.isRunning()) {
-                chase.exec();
-            }
-            // The writer's destructor waits for its thread.
-        } else {
-            CCSVParser parser(this);
-            connect(&parser, &CCSVParser::signalWriteOver, this, &CLocalLogWidget::onWriteOver);
-            if (!parser.openFile(strXmlName)) {
-                notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
-                return;
-            }
-            parser.writeLogs(backup.logDataList);
-            parser.startExport();
-            parser.closeFile();
-        }
+    // The fetch and the writing run on a worker behind the processing dialog; the window keeps
+    // repainting however long the framework takes or however many entries come.
+    m_backupPath = strXmlName;
+    const BackupOutcome outcome = static_cast<BackupOutcome>(VexaGUIToolkit::CWaitWatcher<int>::run(
+        this, &CLocalLogWidget::backupWorker, this, QString::fromLatin1(kBackupAnimation), tr("Processing")));
+    switch (outcome) {
+    case BackupOutcome::FetchFailed:
+        notice(tr("BackupFailed"), this);
+        break;
+    case BackupOutcome::FileNotOpened:
+        notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
+        return;  // nothing was attempted on the file
+    case BackupOutcome::Written:
+        onWriteOver(1);
+        break;
+    case BackupOutcome::NotWritten:
+        onWriteOver(0);
+        break;
+    case BackupOutcome::NoResult:
+        onWriteOver(-1);
+        break;
     }
     writeOperationLog(kBackupAttemptedCode);
+}
+
+int CLocalLogWidget::backupWorker()
+{
+    protocol::LogFilterConditionSupportedData backup;
+    if (!courier::CLogBackupComm::request(backup)) {
+        return static_cast<int>(BackupOutcome::FetchFailed);
+    }
+    std::atomic<int> written{-1};
+    const auto keep = [&written](int result) { written = result; };
+    if (m_backupPath.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+        CLogWriteThread writer;
+        writer.setFilePath(m_backupPath);
+        writer.setLogData(std::move(backup.logDataList));  // not needed here afterwards
+        QObject::connect(&writer, &CLogWriteThread::signalSendWriteOver, keep);
+        writer.start(QThread::InheritPriority);
+        writer.wait();
+    } else {
+        CCSVParser parser(nullptr);
+        QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
+        if (!parser.openFile(m_backupPath)) {
+            return static_cast<int>(BackupOutcome::FileNotOpened);
+        }
+        parser.writeLogs(backup.logDataList);
+        parser.exportFile();
+        parser.closeFile();
+    }
+    switch (written.load()) {
+    case 1:
+        return static_cast<int>(BackupOutcome::Written);
+    case 0:
+        return static_cast<int>(BackupOutcome::NotWritten);
+    default:
+        return static_cast<int>(BackupOutcome::NoResult);
+    }
 }
 
 void CLocalLogWidget::onWriteOver(int iErrorCode)

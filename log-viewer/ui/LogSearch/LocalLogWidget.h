@@ -125,6 +125,11 @@ private:
     // A condition with the last query, page pageNo of pageSize rows, sorted by sortRole.
     std::unique_ptr<protocol::LogCodition> followUpCondition(int pageSize, int pageNo, bool pageChangeOnly,
                                                              const std::string& sortRole, bool descending) const;
+    // How a backup ended, as the backup worker reports it.
+    enum class BackupOutcome { FetchFailed, FileNotOpened, Written, NotWritten, NoResult };
+    // The backup worker: fetches the entries and writes them to the backup path in its format;
+    // a BackupOutcome. Touches no widget. Pool thread.
+    int backupWorker();
     // Replaces the current condition and runs the worker behind the processing dialog.
     void runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags);
     void showCapture(const QString& pictureGuid);
@@ -179,6 +184,7 @@ private:
     std::unique_ptr<protocol::LogCodition> m_condition;
     std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
     ResultFlags m_flags;
+    QString m_backupPath;  // of the backup in progress
     // The sort in force: the column whose key was last sent, and its order.
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
