@@ -177,12 +177,16 @@ void CLogFilterWidget::fill(const std::vector<std::string>& values, bool checkAl
 void CLogFilterWidget::showAt(const QPoint& globalPos)
 {
     // The whole popup stays on the screen under the point, inside its available area: it opens
-    // to the left of or above the point where it would run off the right or the bottom edge.
+    // to the left of or above the point where it would run off the right or the bottom edge, and
+    // is no taller than the area.
     QScreen* screen = QGuiApplication::screenAt(globalPos);
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
     QPoint position = globalPos;
+    if (screen != nullptr && height() > screen->availableGeometry().height()) {
+        resize(width(), screen->availableGeometry().height());  // the list scrolls instead
+    }
     const QSize size = frameGeometry().size();
     if (screen != nullptr) {
         const QRect area = screen->availableGeometry();
