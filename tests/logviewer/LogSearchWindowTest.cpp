@@ -559,8 +559,9 @@ protected:
         clip.videoFileGUID = "clip-2";
         framework->answer(RequestKind::SearchFilterLogs, page({both, clip}, 2, 1));
         search();
-        Keel::ProcessUtil::SetLauncher([this](const std::string& commandLine) {
-            launched.push_back(commandLine);
+        Keel::ProcessUtil::SetLauncher([this](const std::string& program, const Strings& arguments) {
+            launched.push_back(Strings{program});
+            launched.back().insert(launched.back().end(), arguments.begin(), arguments.end());
             return true;
         });
     }
@@ -579,7 +580,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::vector<std::string> launched;
+    std::vector<Strings> launched;  // each start: the program, then its arguments
 };
 
 TEST_F(LogSearchWindowFiles, ARowWithACaptureShowsItAndPlaysNoClip)
@@ -602,12 +603,12 @@ TEST_F(LogSearchWindowFiles, ARowWithACaptureShowsItAndPlaysNoClip)
     window->snapshotDialog()->close();
 }
 
-TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndTheQuotedPath)
+TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndThePathWhole)
 {
     tessera::ConfigParams params;
     params.language = 1;
     Keel::CSingleton<tessera::CConfigMgr>::Instance().init(params);
-    answerPath("/clips/a clip.mp4");
+    answerPath("/clips/a \"best\" clip.mp4");
 
     clickOperation(1);
 
@@ -615,9 +616,8 @@ TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndTheQuotedP
     EXPECT_EQ(asked.type, 1);
     EXPECT_EQ(asked.guid, "clip-2");
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0], Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe 1 0 \"/clips/a clip.mp4\"");
-    EXPECT_EQ(Keel::ProcessUtil::SplitCommandLine(launched[0]),
-              (Strings{Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe", "1", "0", "/clips/a clip.mp4"}));
+    EXPECT_EQ(launched[0], (Strings{Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe", "1", "0",
+                                    "/clips/a \"best\" clip.mp4"}));
     Keel::CSingleton<tessera::CConfigMgr>::Instance().init(tessera::ConfigParams());
 }
 
@@ -633,7 +633,7 @@ TEST_F(LogSearchWindowFiles, AFileThatCannotBeFoundDoesNothingAndALongPathIsPlay
     answerPath(std::string(1100, 'x'));
     clickOperation(1);
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(Keel::ProcessUtil::SplitCommandLine(launched[0]).back(), std::string(1100, 'x'));
+    EXPECT_EQ(launched[0].back(), std::string(1100, 'x'));
 }
 
 TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)

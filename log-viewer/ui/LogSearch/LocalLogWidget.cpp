@@ -647,13 +647,12 @@ void CLocalLogWidget::playClip(const QString& clipGuid)
     if (!courier::CLocalFileComm::request(found, file)) {
         return;
     }
-    // "<player> <language> 0 "<path>"", whatever its length: LaunchApp starts the player with
-    // these parts as its arguments.
+    // The player gets the language, 0 and the clip's path, each as one argument, whatever the
+    // path holds.
     const std::string path = Keel::UTF8ToLocal(found.localFileResult.path);
     const int language = Keel::CSingleton<tessera::CConfigMgr>::Instance().getLanguage();
-    const std::string commandLine = Keel::FileUtil::GetCurExeDir() + kPlayerProgram + " " +
-                                    std::to_string(language) + " 0 \"" + path + "\"";
-    Keel::ProcessUtil::LaunchApp(commandLine, false, false, nullptr);
+    Keel::ProcessUtil::LaunchApp(Keel::FileUtil::GetCurExeDir() + kPlayerProgram, {std::to_string(language), "0", path},
+                                 false, false, nullptr);
 }
 
 void CLocalLogWidget::onBackupBtnClicked()
