@@ -30,6 +30,7 @@
 #include "vexaguitoolkit/ObjectSingleton.h"
 #include "viewdeck/LocalLogManager.h"
 #include "viewdeck/PermissionManager.h"
+#include "viewdeck/Translations.h"
 
 #include <cJSON.h>
 
@@ -47,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -971,6 +974,79 @@ TEST_F(LogSearchWindow, TheShrinkButtonFoldsTheQueryAwayAndBack)
     window->onShrinkBtnClicked();
     EXPECT_FALSE(window->leftWidget()->isHidden());
     EXPECT_TRUE(window->shrinkButton()->styleSheet().contains("SepHide_nor.svg"));
+}
+
+// Notes every text that is asked to be translated, and translates none.
+class RecordingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        asked.emplace(context, source);
+        return QString();
+    }
+
+    mutable std::set<std::pair<std::string, std::string>> asked;
+};
+
+TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
+{
+    // The texts of the forms, as the windows ask for them, and the messages they show.
+    RecordingTranslator recorder;
+    QCoreApplication::installTranslator(&recorder);
+    {
+        Log::CLocalLogWidget search;
+        Log::CLoadLogFile file;
+        Log::CLogFilterWidget popup(1, nullptr);
+        Log::CLogBackup backup;
+    }
+    QCoreApplication::removeTranslator(&recorder);
+    std::set<std::pair<std::string, std::string>> texts = recorder.asked;
+    texts.erase({"QGuiApplication", "QT_LAYOUT_DIRECTION"});  // Qt's own question to a new translator
+    const std::pair<const char*, const char*> messages[] = {
+        {"Log::CLocalLogWidget", "Processing"},
+        {"Log::CLocalLogWidget", "NoLogToBackup"},
+        {"Log::CLocalLogWidget", "TheFormatIsNotSupported"},
+        {"Log::CLocalLogWidget", "TheFileIsOpenedPleaseCloseItAndTryAgain"},
+        {"Log::CLocalLogWidget", "OpeningFileFailed"},
+        {"Log::CLocalLogWidget", "BackupingSucceeded"},
+        {"Log::CLocalLogWidget", "BackupFailed"},
+        {"Log::CLocalLogWidget", "UnknownError"},
+        {"Log::CLoadLogFile", "OpenLogFile"},
+        {"Log::CLoadLogFile", "LogFile"},
+        {"Log::CLoadLogFile", "Processing"},
+        {"Log::CLoadLogFile", "LogFileFormatMismatch"},
+        {"Log::CLoadLogFile", "OpeningFileFailed"},
+        {"Log::CCSVLogController", "PleaseSelectTheFileToImport"},
+        {"Log::CCSVLogController", "ReadingFileFailed"},
+        {"Log::CCSVParser", "Processing"},
+        {"QObject", "Error"},
+        {"Log::CLogBackup", "SelectLogFileForBackup"},
+        {"Log::CLogBackup", "FilePathCannotBeEmpty"},
+        {"Log::CLogBackup", "TheFilePathIsTooLong"},
+    };
+    for (const auto& [context, source] : messages) {
+        texts.emplace(context, source);
+    }
+    ASSERT_TRUE(texts.count({"Log::CClientLogModel", "OperationTime"}) > 0);
+    ASSERT_TRUE(texts.count({"CLocalLogWidgetClass", "LogBackups"}) > 0);
+
+    const QString shipped = QStringLiteral(VS_FIXTURES_DIR "/../../resources/translations/");
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const QList<QTranslator*> translators = ViewDeck::loadTranslations(language, shipped);
+        ASSERT_FALSE(translators.isEmpty());
+        for (const auto& [context, source] : texts) {
+            const bool translated = std::any_of(translators.begin(), translators.end(), [&](QTranslator* t) {
+                return !t->translate(context.c_str(), source.c_str()).isEmpty();
+            });
+            EXPECT_TRUE(translated) << context << " / " << source;
+        }
+        for (QTranslator* translator : translators) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
 }
 
 }  // namespace
