@@ -328,14 +328,23 @@ void CPageProxyModel::setSourceModel(QAbstractItemModel* source)
     m_connections.clear();
     QAbstractProxyModel::setSourceModel(source);
     if (source != nullptr) {
-        const auto reset = [this] { resetPage(); };
-        m_connections << connect(source, &QAbstractItemModel::modelReset, this, reset)
-                      << connect(source, &QAbstractItemModel::layoutChanged, this, reset)
-                      << connect(source, &QAbstractItemModel::rowsInserted, this, reset)
-                      << connect(source, &QAbstractItemModel::rowsRemoved, this, reset)
-                      << connect(source, &QAbstractItemModel::rowsMoved, this, reset)
-                      << connect(source, &QAbstractItemModel::columnsInserted, this, reset)
-                      << connect(source, &QAbstractItemModel::columnsRemoved, this, reset)
+        // A filter run removes and inserts rows in many small steps, and a filter or a sort may
+        // change the layout more than once: the page is reset once, after the last of them
+        // (rowCount and the cells follow the source at once meanwhile), and asks nothing of the
+        // source in between.
+        const auto resetLater = [this] {
+            if (!m_resetPending) {
+                m_resetPending = true;
+                QMetaObject::invokeMethod(this, &CPageProxyModel::resetPage, Qt::QueuedConnection);
+            }
+        };
+        m_connections << connect(source, &QAbstractItemModel::modelReset, this, resetLater)
+                      << connect(source, &QAbstractItemModel::layoutChanged, this, resetLater)
+                      << connect(source, &QAbstractItemModel::rowsInserted, this, resetLater)
+                      << connect(source, &QAbstractItemModel::rowsRemoved, this, resetLater)
+                      << connect(source, &QAbstractItemModel::rowsMoved, this, resetLater)
+                      << connect(source, &QAbstractItemModel::columnsInserted, this, resetLater)
+                      << connect(source, &QAbstractItemModel::columnsRemoved, this, resetLater)
                       << connect(source, &QAbstractItemModel::dataChanged, this, &CPageProxyModel::passDataChanged)
                       << connect(source, &QAbstractItemModel::headerDataChanged, this,
                                  &QAbstractItemModel::headerDataChanged);
@@ -345,6 +354,7 @@ void CPageProxyModel::setSourceModel(QAbstractItemModel* source)
 
 void CPageProxyModel::setRange(int first, int count)
 {
+    m_resetPending = false;
     beginResetModel();
     m_first = std::max(0, first);
     m_count = std::max(0, count);
@@ -353,6 +363,7 @@ void CPageProxyModel::setRange(int first, int count)
 
 void CPageProxyModel::resetPage()
 {
+    m_resetPending = false;
     beginResetModel();
     endResetModel();
 }

@@ -130,9 +130,10 @@ private:
 };
 
 // The rows [first, first + count) of a flat source model, as a model of their own: a page is a
-// range, so turning a page costs nothing per row of the source. Any change of the source's rows
-// or layout resets the page (the view asks again for the few rows it shows); a change of cells
-// inside the page is passed on. Headers, sorting and flags are the source's.
+// range, so turning a page costs nothing per row of the source. Changes of the source's rows or
+// layout reset the page once, when control is back in the event loop (the view then asks again
+// for the few rows it shows; rowCount and the cells follow the source at once); a change of
+// cells inside the page is passed on. Headers, sorting and flags are the source's.
 class CPageProxyModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -151,12 +152,15 @@ public:
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-private:
+private slots:
     void resetPage();
+
+private:
     void passDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 
     int m_first = 0;
     int m_count = 0;
+    bool m_resetPending = false;
     QList<QMetaObject::Connection> m_connections;
 };
 

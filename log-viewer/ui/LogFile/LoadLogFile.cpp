@@ -240,6 +240,9 @@ bool CLoadLogFile::openLogFile(const QString& path)
         }
         return false;
     }
+    // The old rows' filter mapping goes before the key column changes, so the change costs no
+    // pass over them.
+    m_proxy->invalidate();
     m_proxy->setFilterKeyColumn(0);
     m_columnFilters.clear();  // the new file's rows are all shown, its headers without a filter
     m_model->setItems(m_pendingRows);

@@ -8,6 +8,7 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -135,17 +136,26 @@ void CLogFilterWidget::resetItems(const std::vector<std::string>& values)
 void CLogFilterWidget::fill(const std::vector<std::string>& values, bool checkAll)
 {
     // The kept rows and the new values are laid out once and set in one pass; the header's
-    // "All" tick follows once at the end.
-    const std::unordered_set<std::string> wanted(values.begin(), values.end());
-    std::unordered_set<std::string> shown;
+    // "All" tick follows once at the end. The sets hold views of the texts, not copies.
+    const int existing = m_pTreeView->rowCount();
+    std::vector<std::string> existingTexts;
+    existingTexts.reserve(static_cast<size_t>(existing));  // never moves, so views of it stay valid
+    std::unordered_set<std::string_view> wanted;
+    if (existing > 0) {
+        wanted.reserve(values.size());
+        wanted.insert(values.begin(), values.end());
+    }
+    std::unordered_set<std::string_view> shown;
+    shown.reserve(values.size() + static_cast<size_t>(existing));
     std::vector<std::pair<QString, Qt::CheckState>> rows;
     rows.reserve(values.size());
     bool unchanged = true;
-    for (int row = 0; row < m_pTreeView->rowCount(); ++row) {
+    for (int row = 0; row < existing; ++row) {
         const QTableWidgetItem* cell = m_pTreeView->item(row, 0);
         const QString text = cell == nullptr ? QString() : cell->text();
-        const std::string key = text.toStdString();
-        if (wanted.count(key) == 0 || !shown.insert(key).second) {
+        existingTexts.push_back(text.toStdString());
+        const std::string_view key = existingTexts.back();
+        if (cell == nullptr || wanted.count(key) == 0 || !shown.insert(key).second) {
             unchanged = false;
             continue;
         }

@@ -53,7 +53,8 @@ CClientLogModel::CClientLogModel(QObject* parent) : CTreeViewModel(parent) {
 }
 
 void CClientLogModel::setLogData(const std::vector<protocol::LogData>& logs) {
-    Clear();
+    QList<VexaGUIToolkit::CTreeViewItem*> rows;
+    rows.reserve(static_cast<int>(logs.size()));
     for (const protocol::LogData& log : logs) {
         auto* item = new VexaGUIToolkit::CTreeViewItem;
         const std::string* cells[] = {&log.time,        &log.userName,    &log.mainType,
@@ -70,18 +71,13 @@ void CClientLogModel::setLogData(const std::vector<protocol::LogData>& logs) {
             item->setData(OperationColumn, QPixmap(kPreviewIcon), VexaGUIToolkit::PixmapClickRole);
             item->setData(OperationColumn, text(log.videoFileGUID), VexaGUIToolkit::VideoFileRole);
         }
-        insertRow(item, rowCount(), QModelIndex());
+        rows.append(item);
     }
+    ResetRows(rows);
 }
 
 void CClientLogModel::setItems(const QList<VexaGUIToolkit::CTreeViewItem*>& items) {
-    Clear();
-    int row = 0;
-    for (VexaGUIToolkit::CTreeViewItem* item : items) {
-        if (insertRow(item, row, QModelIndex())) {
-            ++row;
-        }
-    }
+    ResetRows(items);
 }
 
 void CClientLogModel::showFilterIcons() {
