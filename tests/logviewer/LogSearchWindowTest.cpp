@@ -40,6 +40,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
@@ -499,6 +500,32 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
         EXPECT_EQ(detail->item(row, 0)->checkState(), Qt::Checked) << row;
     }
     EXPECT_TRUE(detail->IsHeaderChecked());
+}
+
+TEST_F(LogSearchWindow, EverySortableColumnShowsItsSortArrowBesideTheFilterIcon)
+{
+    window->resize(1155, 815);
+    window->show();
+    search();
+    VexaGUIToolkit::CHeaderView* header = window->table()->GetTableView()->GetHeaderView();
+    // A section as drawn, its filter icon blanked, so only what lies beside the icon counts.
+    const auto section = [&](int column) {
+        const QRect place(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        QImage image = header->viewport()->grab(place).toImage();
+        QRect icon = header->filterIconRect(column).translated(-place.x(), 0);
+        QPainter(&image).fillRect(icon, Qt::black);
+        return image;
+    };
+    for (int column = Log::CClientLogModel::UserNameColumn; column <= Log::CClientLogModel::DetailInfoColumn;
+         ++column) {
+        SCOPED_TRACE(column);
+        window->table()->GetTableView()->scrollTo(window->proxy()->index(0, column));
+        ASSERT_FALSE(header->filterIconRect(column).isEmpty());
+        header->setSortIndicator(Log::CClientLogModel::OperationTimeColumn, Qt::DescendingOrder);
+        const QImage unsorted = section(column);
+        header->setSortIndicator(column, Qt::DescendingOrder);
+        EXPECT_NE(section(column), unsorted) << "no arrow beside the filter icon";
+    }
 }
 
 TEST_F(LogSearchWindow, APopupOpenedWithoutAButtonLeavesItsColumnUnfiltered)
