@@ -27,11 +27,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -427,6 +429,35 @@ TEST_F(LogFileWindow, TheTableShowsAHundredRowsAPage)
     ASSERT_EQ(page->rowCount(), kept.size() - 200);
     EXPECT_EQ(page->index(0, 0).data().toString(), kept.at(200));
     EXPECT_EQ(page->index(page->rowCount() - 1, 0).data().toString(), kept.last());
+}
+
+TEST_F(LogFileWindow, AFileIsReadOnAWorkerThatReportsItsProgress)
+{
+    std::vector<protocol::LogData> many;
+    for (int i = 0; i < 3000; ++i) {
+        many.push_back(logEntry(std::to_string(i), i % 2 == 0 ? "Operation Log" : "System Log"));
+    }
+    for (const QString& file : {writeXmlBackup("many.xml", many), writeCsvBackup("many.csv", many)}) {
+        SCOPED_TRACE(file.toStdString());
+        std::vector<int> progress;
+        bool onGuiThread = false;
+        // Direct: the values are kept on the reading thread; the load returns after it has ended.
+        const QMetaObject::Connection watch = QObject::connect(
+            &window, &Log::CLoadLogFile::signalReadProgress, &window,
+            [&](int percent) {
+                progress.push_back(percent);
+                onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+            },
+            Qt::DirectConnection);
+        ASSERT_TRUE(window.openLogFile(file));
+        QObject::disconnect(watch);
+        EXPECT_EQ(window.model()->rowCount(), 3000);
+        EXPECT_FALSE(onGuiThread);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_GE(progress.front(), 0);
+        EXPECT_LE(progress.back(), 100);
+    }
 }
 
 }  // namespace
