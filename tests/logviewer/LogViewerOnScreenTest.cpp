@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -237,22 +238,29 @@ protected:
         return process.readAllStandardOutput().toStdString();  // exit code 1: none found
     }
 
-    // Clicks at a place of the search window until the host has received `count` searches: a
-    // click that comes while the processing dialog is up, or before the rows are shown, does
-    // nothing and is simply repeated. True when they came.
-    bool clickUntilSent(const QPoint& at, size_t count)
+    // Clicks at a place of the search window until done() holds: a click that comes while the
+    // processing dialog is up, or before the rows are shown, does nothing and is simply repeated.
+    // True when done() came to hold within the one patience.
+    bool clickUntil(const QPoint& at, const std::function<bool()>& done)
     {
         const auto end = std::chrono::steady_clock::now() + support::kPatience;
         while (std::chrono::steady_clock::now() < end) {
             click(display.name(), window, at);
+            // A click that found its target has had its effect by the time the host (or the
+            // X server) answers a few more looks; one that did not is repeated.
             for (int look = 0; look < 50; ++look) {
-                if (sent().size() >= count) {
+                if (done()) {
                     return true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
-        return sent().size() >= count;
+        return done();
+    }
+
+    bool clickUntilSent(const QPoint& at, size_t count)
+    {
+        return clickUntil(at, [&] { return sent().size() >= count; });
     }
 
     hosttest::Installation installation;
@@ -294,13 +302,8 @@ TEST_F(LogViewerOnScreen, APageOfASortedFilteredResultKeepsTheSortAndTheFilter)
     EXPECT_FALSE(sent().back().logFilterCondition.descending);
 
     // The log-description popup: its first value unticked, then OK.
-    const auto end = std::chrono::steady_clock::now() + support::kPatience;
     std::string popup;
-    while (popup.empty() && std::chrono::steady_clock::now() < end) {
-        click(display.name(), window, places.logTypeFilter);
-        support::eventually([&] { return !(popup = visibleWindows("^Frame$")).empty(); }, std::chrono::seconds(1));
-    }
-    ASSERT_FALSE(popup.empty());
+    ASSERT_TRUE(clickUntil(places.logTypeFilter, [&] { return !(popup = visibleWindows("^Frame$")).empty(); }));
     popup = popup.substr(0, popup.find('\n'));
     const auto inPopup = [&](const QPoint& at) {
         xdotool(display.name(), {"mousemove", "--window", QString::fromStdString(popup), QString::number(at.x()),
