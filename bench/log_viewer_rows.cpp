@@ -119,6 +119,11 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     values();  // made before any timing
+    {
+        // Qt's one-time work for the first widgets of the process (style, fonts) is not timed.
+        Log::CLogFilterWidget first(Log::CClientLogModel::DetailInfoColumn, nullptr);
+        first.setItems({"a"});
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
