@@ -2,10 +2,11 @@
 // appointment to framework-host's gateway, which forwards it over the IPC link to the real
 // VisitorService; the service takes a code and stores the visitor record and the appointment in
 // one committed batch of the encrypted database, and replies. Against it, in the same run: the
-// bare ipcbridge round trip of the same body, and a bare committed SQLCipher insert of one row of
-// the same 21 columns into a fresh encrypted file beside the service's database (same disk).
-// Each reports requests per second and the p50 and p99 latency in microseconds; the figure is the
-// gateway's p50 over the sum of the two bare p50s.
+// bare ipcbridge round trip of the same body, and a bare SQLCipher commit of the same two rows (36
+// and 21 columns) with the service's cipher, write-ahead log and full sync, in a fresh encrypted
+// file beside the service's database (same disk). Each reports requests per second and the p50
+// and p99 latency in microseconds; the figure is the gateway's p50 over the sum of the two bare
+// p50s. Every file it made goes with the service's scratch folder.
 #define SQLITE_HAS_CODEC 1
 
 #include <sqlcipher/sqlite3.h>
@@ -33,49 +34,77 @@ void BareIpcBridgeRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BareIpcBridgeRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BareSqlCipherCommittedInsert(benchmark::State& state)
+// Creates table `name` with `columns` text columns and prepares its insert; false when either failed.
+bool bareTable(sqlite3* db, const std::string& name, int columns, sqlite3_stmt** insert)
 {
-    // The service's folder, so that the file is on the same disk as its database.
-    benchservice::RunningService service;
-    const std::string path = service.dir() + "/bare-insert";
-    const std::string key = "x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'";
-    sqlite3* db = nullptr;
-    std::string columns;
+    std::string names;
     std::string marks;
-    for (int i = 0; i < 21; ++i) {
-        columns += (i == 0 ? "" : ", ") + std::string("c") + std::to_string(i) + " TEXT";
+    for (int i = 0; i < columns; ++i) {
+        names += (i == 0 ? "" : ", ") + std::string("c") + std::to_string(i) + " TEXT";
         marks += i == 0 ? "?" : ", ?";
     }
-    sqlite3_stmt* insert = nullptr;
+    return sqlite3_exec(db, ("CREATE TABLE " + name + " (" + names + ")").c_str(), nullptr, nullptr, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(), -1, insert,
+                              nullptr) == SQLITE_OK;
+}
+
+// Binds every column of the prepared insert and runs it; true when the row was stored.
+bool bareInsert(sqlite3_stmt* insert, const std::string& value)
+{
+    for (int i = 1; i <= sqlite3_bind_parameter_count(insert); ++i) {
+        sqlite3_bind_text(insert, i, value.c_str(), -1, SQLITE_STATIC);
+    }
+    const int rc = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    return rc == SQLITE_DONE;
+}
+
+// What the add stores, done bare: the visitor record (36 columns) and the appointment (21
+// columns) in one committed transaction, with the service's cipher, write-ahead log and full
+// sync, statements prepared once. The file lies in the service's folder (same disk) and goes
+// with it.
+void BareWalCommitOfTheTwoRows(benchmark::State& state)
+{
+    benchservice::RunningService service;
+    const std::string path = service.dir() + "/bare-commit";
+    const std::string key = "x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'";
+    sqlite3* db = nullptr;
+    sqlite3_stmt* record = nullptr;
+    sqlite3_stmt* appointment = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         sqlite3_key(db, key.data(), static_cast<int>(key.size())) != SQLITE_OK ||
-        sqlite3_exec(db, ("CREATE TABLE Bare (" + columns + ")").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, ("INSERT INTO Bare VALUES (" + marks + ")").c_str(), -1, &insert, nullptr) !=
-            SQLITE_OK) {
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !bareTable(db, "Record", 36, &record) || !bareTable(db, "Appointment", 21, &appointment) ||
+        sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr) != SQLITE_OK) {
         state.SkipWithError("the bare database could not be set up");
-        sqlite3_close_v2(db);
-        return;
-    }
-    const std::string value = "0123456789ABCDEF0123456789ABCDEF";
-    benchservice::Latencies latencies;
-    for (auto _ : state) {
-        const auto begin = benchservice::Clock::now();
-        for (int i = 1; i <= 21; ++i) {
-            sqlite3_bind_text(insert, i, value.c_str(), -1, SQLITE_STATIC);
+    } else {
+        const std::string value = "0123456789ABCDEF0123456789ABCDEF";
+        benchservice::Latencies latencies;
+        for (auto _ : state) {
+            const auto start = benchservice::Clock::now();
+            const bool begun = sqlite3_step(begin) == SQLITE_DONE;
+            sqlite3_reset(begin);
+            const bool stored = begun && bareInsert(record, value) && bareInsert(appointment, value);
+            const bool committed = stored && sqlite3_step(commit) == SQLITE_DONE;
+            sqlite3_reset(commit);
+            latencies.add(benchservice::Clock::now() - start);
+            if (!committed) {
+                state.SkipWithError("the bare commit failed");
+                break;
+            }
         }
-        const int rc = sqlite3_step(insert);  // its own committed transaction
-        sqlite3_reset(insert);
-        latencies.add(benchservice::Clock::now() - begin);
-        if (rc != SQLITE_DONE) {
-            state.SkipWithError("the insert failed");
-            break;
-        }
+        latencies.report(state, "requests_per_s");
     }
-    latencies.report(state, "requests_per_s");
-    sqlite3_finalize(insert);
+    for (sqlite3_stmt* stmt : {record, appointment, begin, commit}) {
+        sqlite3_finalize(stmt);
+    }
     sqlite3_close_v2(db);
 }
-BENCHMARK(BareSqlCipherCommittedInsert)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareWalCommitOfTheTwoRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,15 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "CommonMethod/UserDataPath.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "courier/Courier.h"
 #include "host/InProcessFramework.h"
 #include "host/SimulatedDevice.h"
 #include "keel/Encrypt.h"
-#include "rowkit/SQLite3Conn.h"
-#include "schemashift/DBCheckImplHelper.h"
+#include "ScratchDatabase.h"
 
 namespace {
 
@@ -36,24 +34,10 @@ bool run(const std::string& sql, const RowKit::CSQLite3Params& params = {})
 // in a group with one device, "R32" in a group with 32.
 bool prepare()
 {
-    char folder[] = "/tmp/permission_download.XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
-        return false;
-    }
-    const std::string root = folder;
-    std::system(("mkdir -p '" + root + "/install/bin'").c_str());
-    ::setenv("VS_PUBLIC_USERS_DIR", (root + "/Public").c_str(), 1);
-    auto& paths = Keel::CSingleton<comm_method::CUserDataPath>::Instance();
-    if (!paths.init(root + "/install/bin/../", "VisitorManagement.S", 0, 0)) {
-        return false;
-    }
-    RowKit::CSQLite3Conn::SetStaticKey("x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'");
-    SchemaShift::DBCheckImplHelperParams params;
-    params.dbPath = paths.dbPath();
-    params.importPath = paths.importPath();
-    params.dbNames = {"VisitorManagement"};
-    std::string msg;
-    if (!SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params)) {
+    // Removed, with everything in it, when the program ends.
+    static benchservice::ScratchDatabase scratch("x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'",
+                                                 "permission_download");
+    if (!scratch.ready()) {
         return false;
     }
 

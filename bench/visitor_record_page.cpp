@@ -20,8 +20,7 @@
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/VisitorRecordLogic.h"
-#include "rowkit/SQLite3Conn.h"
-#include "schemashift/DBCheckImplHelper.h"
+#include "ScratchDatabase.h"
 
 namespace {
 
@@ -61,40 +60,10 @@ public:
         return records;
     }
     bool ready() const { return ready_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return database_.path(); }
 
 private:
-    Records()
-    {
-        char pattern[] = "/tmp/vs-bench-records-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            return;
-        }
-        dir_ = pattern;
-        fs::create_directories(dir_ + "/install/bin");
-        ::setenv("VS_PUBLIC_USERS_DIR", (dir_ + "/Public").c_str(), 1);
-        ::unsetenv("HOMEDRIVE");
-        auto& paths = Keel::CSingleton<comm_method::CUserDataPath>::Instance();
-        if (!paths.init(dir_ + "/install/bin/../", "VisitorManagement.S", 0, 0)) {
-            return;
-        }
-        RowKit::CSQLite3Conn::SetStaticKey(kKey);
-        SchemaShift::DBCheckImplHelperParams params;
-        params.dbPath = paths.dbPath();
-        params.importPath = paths.importPath();
-        params.dbNames = {"VisitorManagement"};
-        std::string msg;
-        if (!SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params)) {
-            return;
-        }
-        path_ = paths.componentPath() + "VisitorManagement";
-        ready_ = fill();
-    }
-    ~Records()
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    Records() : database_(kKey, "vs-bench-records") { ready_ = database_.ready() && fill(); }
 
     static bool fill()
     {
@@ -125,8 +94,7 @@ private:
         });
     }
 
-    std::string dir_;
-    std::string path_;
+    benchservice::ScratchDatabase database_;
     bool ready_ = false;
 };
 

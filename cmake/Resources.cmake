@@ -9,6 +9,7 @@ set(VS_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
 set(vs_resource_files
   maintain/Setup.xml.benchmark
   maintain/log4cxx.properties.benchmark
+  translations/Chinese/logviewer.windows_zh.ts
   translations/Chinese/template.s_zh.ts
   translations/English/logviewer.windows_en.ts
   translations/English/template.s_en.ts)

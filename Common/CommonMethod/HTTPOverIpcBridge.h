@@ -27,7 +27,9 @@ public:
     // Sends params with the headers "url", "method", "protocol" = "http" and "timeout", then
     // params.commonHeaders, then params.headers (each replacing a header of the same key), and
     // waits at most params.timeout ms. A busy link (1015) is tried again at once when retry is
-    // set, three attempts in all. On an answer, rsp gets its body and its "Content-Type",
+    // set, three attempts in all. 1015 is also what a request the framework did not answer in
+    // time gives, so a request that must not reach its device twice is sent with retry false
+    // (courier/CourierRoutes.h: every device route). On an answer, rsp gets its body and its "Content-Type",
     // "Range" and "Content-Range" headers. False, with Keel::Error's last error:
     // (67, IPC error) when no answer came; (1, 7) when a non-empty reply of content type
     // courier::kJsonContentType does not parse; courier::kUnexplainedFailure when its "code" is

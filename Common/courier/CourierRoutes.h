@@ -84,12 +84,15 @@ constexpr Route kRoutes[] = {
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
     // Device pass-through: the reply's "data" is the device's answer. A single command waits as
     // long as its caller says; the batch exchange, which has no time-out of its own, this long.
+    // Requests to a device are sent once: "1015" may mean the framework did not answer in time
+    // while the device still carries the request out, and the permission download has its own
+    // resend rule for that (docs/permission-download.md).
     {RequestKind::AccessBatchPassThrough, "accessParamComm::batchPassThroughRequest",
      "/Orbit/v1/framework/accessControl/batchPassThrough", HTTP_POST,
-     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, false},
     {RequestKind::AccessDagPassThrough, "accessParamComm::dagThroughRequest",
      "/Orbit/v1/framework/accessControl/passThrough", HTTP_POST,
-     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, false},
     {RequestKind::VisitorDagPassThrough, "VisitorDagComm::dagThroughRequest",
      "/Orbit/v1/framework/visitorTerminal/passThrough", HTTP_POST,
      BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, false},
@@ -103,10 +106,10 @@ constexpr Route kRoutes[] = {
     // {"AcsAbility": {...}} (courier/CourierRecords.h).
     {RequestKind::AccessTotalCapability, "accessCapabilityComm::requestTotalCapability",
      "/Orbit/v1/framework/accessControl/capability/accessControl", HTTP_POST,
-     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, false},
     {RequestKind::AccessAcsCapability, "accessCapabilityComm::requestAcsCapability",
      "/Orbit/v1/framework/accessControl/capability/acsAbility", HTTP_POST,
-     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, true},
+     BodyFormat::RecordForDevice, ReplyFormat::ReturnData, 15000, false},
     // A stored picture: the reply's "data" is {"pictureData": "<the bytes in Base64>"}.
     {RequestKind::PicStorage, "CInternalCGetPicFromPicStorage",
      "/Orbit/v1/framework/picture/storage", HTTP_POST,

@@ -55,7 +55,9 @@ inline bool needsTextMark(std::string_view cell) {
         return false;
     }
     const char first = cell.front();
-    return first == '=' || first == '+' || first == '-' || first == '@' || first == kTextMark;
+    // A leading TAB or CR is taken for a formula lead by spreadsheets too.
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r' ||
+           first == kTextMark;
 }
 
 }  // namespace

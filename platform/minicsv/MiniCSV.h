@@ -36,7 +36,8 @@ char* write_cell(char* to, std::string_view cell, bool neutralise = false);
 // anything but ","; cells then holds what was read up to there.
 bool split_row(const std::string& record, std::vector<std::string>& cells);
 
-// A cell that a spreadsheet would run as a formula (one that starts with "=", "+", "-" or "@") is
+// A cell that a spreadsheet would run as a formula (one that starts with "=", "+", "-", "@", a TAB
+// or a CR) is
 // made plain text by a leading "'"; a cell that already starts with "'" gets one more, so that
 // restore_cell gives back every cell as it was.
 std::string neutralise_cell(const std::string& cell);

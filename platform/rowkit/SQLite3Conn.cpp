@@ -39,6 +39,12 @@ public:
 
     sqlite3_stmt* get() const { return stmt_; }
     sqlite3_stmt** out() { return &stmt_; }
+    sqlite3_stmt* release()
+    {
+        sqlite3_stmt* taken = stmt_;
+        stmt_ = nullptr;
+        return taken;
+    }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
@@ -54,7 +60,7 @@ bool onlyBlank(const char* text)
     return true;
 }
 
-void bind(sqlite3* db, sqlite3_stmt* stmt, const CSQLite3Params& params)
+void bindValues(sqlite3* db, sqlite3_stmt* stmt, const CSQLite3Params& params)
 {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (static_cast<size_t>(wanted) != params.size()) {
@@ -96,7 +102,31 @@ void CSQLite3Conn::OnStatementFailed(const std::string&, const CSQlite3Error&) {
 
 CSQLite3Conn::~CSQLite3Conn()
 {
+    CloseEngine();
+}
+
+void CSQLite3Conn::CloseEngine()
+{
+    DropPrepared();
+    bool damaged = false;
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        damaged = damaged_;
+        damaged_ = false;
+    }
+    if (damaged) {
+        // Closing the last connection of a file checkpoints its log into it, and this engine
+        // cannot be told not to: the handle of a damaged file is left open (one per Open) and its
+        // files are released when the process ends, the database file as it was found.
+        static std::mutex keptMutex;
+        static std::vector<sqlite3*>* kept = new std::vector<sqlite3*>;  // never freed, on purpose
+        std::lock_guard<std::mutex> lock(keptMutex);
+        kept->push_back(db_);
+        db_ = nullptr;
+        return;
+    }
     sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 void CSQLite3Conn::Open(const std::string& path, bool create, const std::string& key)
@@ -148,8 +178,7 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
 void CSQLite3Conn::Close()
 {
     CHold hold(*this);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    CloseEngine();
 }
 
 void CSQLite3Conn::Rekey(const std::string& key)
@@ -173,6 +202,28 @@ void CSQLite3Conn::Rekey(const std::string& key)
     }
 }
 
+namespace {
+
+std::vector<std::string> columnNames(sqlite3_stmt* stmt)
+{
+    std::vector<std::string> names;
+    const int columns = sqlite3_column_count(stmt);
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        names.emplace_back(name != nullptr ? name : "");
+    }
+    return names;
+}
+
+// The engine's primary result code of an error: the low byte of an extended code.
+bool meansDamage(const CSQlite3Error& error)
+{
+    const int primary = error.ErrCode() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+}  // namespace
+
 bool CSQLite3Conn::Execute(const std::string& sql)
 {
     Run(sql, nullptr, nullptr);
@@ -181,8 +232,7 @@ bool CSQLite3Conn::Execute(const std::string& sql)
 
 bool CSQLite3Conn::Execute(const std::string& sql, CSQLite3Recordset& records)
 {
-    Run(sql, nullptr, &records);
-    return true;
+    return Execute(sql, CSQLite3Params(), records);
 }
 
 bool CSQLite3Conn::Execute(const std::string& sql, const CSQLite3Params& params)
@@ -193,22 +243,67 @@ bool CSQLite3Conn::Execute(const std::string& sql, const CSQLite3Params& params)
 
 bool CSQLite3Conn::Execute(const std::string& sql, const CSQLite3Params& params, CSQLite3Recordset& records)
 {
-    Run(sql, &params, &records);
+    records.Reset({});
+    CSQLite3Recordset rows;
+    bool named = false;
+    const std::function<void(sqlite3_stmt*)> onRow = [&](sqlite3_stmt* stmt) {
+        if (!named) {
+            rows.Reset(columnNames(stmt));
+            named = true;
+        }
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<CSQLite3Recordset::Cell> row(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
+                continue;
+            }
+            const unsigned char* text = sqlite3_column_text(stmt, i);
+            const int size = sqlite3_column_bytes(stmt, i);
+            auto& cell = row[static_cast<size_t>(i)];
+            cell.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+            cell.integer = sqlite3_column_int64(stmt, i);
+        }
+        rows.AddRow(std::move(row));
+    };
+    Run(sql, &params, &onRow);
+    records = std::move(rows);
     return true;
 }
+
+bool CSQLite3Conn::ExecuteEach(const std::string& sql, const CSQLite3Params& params,
+                               const std::function<void(const CSQLite3Row& row)>& onRow)
+{
+    std::vector<std::string> names;
+    bool named = false;
+    const std::function<void(sqlite3_stmt*)> handOn = [&](sqlite3_stmt* stmt) {
+        if (!named) {
+            names = columnNames(stmt);
+            named = true;
+        }
+        onRow(CSQLite3Row(stmt, names));
+    };
+    Run(sql, &params, &handOn);
+    return true;
+}
+
+bool CSQLite3Conn::Damaged() const
+{
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    return damaged_;
+}
+
+void CSQLite3Conn::OnDamaged(const std::string&, const CSQlite3Error&) {}
 
 bool CSQLite3Conn::Checkpoint()
 {
     CHold hold(*this);
-    return db_ != nullptr &&
+    return db_ != nullptr && !Damaged() &&
            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
 }
 
-void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records)
+void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params,
+                       const std::function<void(sqlite3_stmt*)>* onRow)
 {
-    if (records != nullptr) {
-        records->Reset({});
-    }
     CHold hold(*this);
     try {
         {
@@ -217,8 +312,9 @@ void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params, CSQ
                 throw CSQlite3Error(SQLITE_ABORT, "the batch was rolled back");
             }
         }
-        RunStatement(sql, params, records);
+        RunStatement(sql, params, onRow);
     } catch (const CSQlite3Error& error) {
+        bool newlyDamaged = false;
         {
             // The engine undoes the whole transaction after some errors (a full disk, ...): the
             // rest of the batch must not run on its own.
@@ -226,20 +322,36 @@ void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params, CSQ
             if (batchDepth_ > 0 && db_ != nullptr && sqlite3_get_autocommit(db_) != 0) {
                 spoilt_ = true;
             }
+            newlyDamaged = meansDamage(error) && !damaged_ && db_ != nullptr;
+        }
+        if (newlyDamaged) {
+            MarkDamaged();
+            OnDamaged(sql, error);
         }
         OnStatementFailed(sql, error);
         throw;
     }
 }
 
-void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records)
+void CSQLite3Conn::MarkDamaged()
 {
-    if (db_ == nullptr) {
-        throw CSQlite3Error(SQLITE_MISUSE, "the database is not open");
+    // Whatever the log holds stays there: no checkpoint moves it into the damaged file (see
+    // CloseEngine for the one at close).
+    sqlite3_exec(db_, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    damaged_ = true;
+}
+
+sqlite3_stmt* CSQLite3Conn::Prepared(const std::string& sql)
+{
+    const auto kept = prepared_.find(sql);
+    if (kept != prepared_.end()) {
+        return kept->second;
     }
     Statement stmt;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), stmt.out(), &tail);
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), stmt.out(), &tail);
     if (rc != SQLITE_OK) {
         throw engineError(db_, rc);
     }
@@ -252,38 +364,53 @@ void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* pa
             throw CSQlite3Error(SQLITE_MISUSE, "the text holds more than one statement");
         }
     }
-    bind(db_, stmt.get(), params != nullptr ? *params : CSQLite3Params());
-
-    const int columns = sqlite3_column_count(stmt.get());
-    std::vector<std::string> names;
-    for (int i = 0; records != nullptr && i < columns; ++i) {
-        const char* name = sqlite3_column_name(stmt.get(), i);
-        names.emplace_back(name != nullptr ? name : "");
+    if (prepared_.size() >= kCachedStatements) {
+        DropPrepared();
     }
-    CSQLite3Recordset rows;
-    rows.Reset(std::move(names));
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        if (records == nullptr) {
-            continue;
+    sqlite3_stmt* taken = stmt.release();
+    prepared_.emplace(sql, taken);
+    return taken;
+}
+
+void CSQLite3Conn::DropPrepared()
+{
+    for (const auto& kept : prepared_) {
+        sqlite3_finalize(kept.second);
+    }
+    prepared_.clear();
+}
+
+void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* params,
+                                const std::function<void(sqlite3_stmt*)>* onRow)
+{
+    if (db_ == nullptr) {
+        throw CSQlite3Error(SQLITE_MISUSE, "the database is not open");
+    }
+    sqlite3_stmt* stmt = Prepared(sql);
+    // The kept statement is reset and loses its values whichever way this call ends.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
         }
-        std::vector<CSQLite3Recordset::Cell> row(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            if (sqlite3_column_type(stmt.get(), i) == SQLITE_NULL) {
-                continue;
-            }
-            const unsigned char* text = sqlite3_column_text(stmt.get(), i);
-            const int size = sqlite3_column_bytes(stmt.get(), i);
-            auto& cell = row[static_cast<size_t>(i)];
-            cell.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
-            cell.integer = sqlite3_column_int64(stmt.get(), i);
+    } reset{stmt};
+    bindValues(db_, stmt, params != nullptr ? *params : CSQLite3Params());
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        if (damaged_ && sqlite3_stmt_readonly(stmt) == 0) {
+            throw CSQlite3Error(SQLITE_READONLY, "the database file is damaged: nothing is written to it");
         }
-        rows.AddRow(std::move(row));
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (onRow != nullptr) {
+            (*onRow)(stmt);
+        }
     }
     if (rc != SQLITE_DONE) {
         throw engineError(db_, rc);
-    }
-    if (records != nullptr) {
-        *records = std::move(rows);
     }
 }
 

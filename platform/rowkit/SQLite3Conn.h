@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <functional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "rowkit/SQLite3Recordset.h"
 #include "rowkit/SQlite3Error.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace RowKit {
 
@@ -52,6 +55,17 @@ using CSQLite3Params = std::vector<CSQLite3Param>;
 // ("<file>-wal", with its index "<file>-shm") and syncs that one file, so a committed batch survives a
 // killed process and a power cut. Committed pages reach the database file itself at checkpoints, so
 // whoever copies the file first checkpoints it (Checkpoint) while holding the connection.
+//
+// Each statement text is prepared once per connection and kept (up to kCachedStatements texts;
+// beyond that the kept ones are dropped and prepared anew as used), so a repeated statement costs
+// its binding and running only.
+//
+// A damaged file: once a statement fails because a page of the file does not read (the engine's
+// SQLITE_CORRUPT or SQLITE_NOTADB, which a page that fails its check under the key gives), the
+// connection is marked damaged (Damaged). From then on it writes nothing into the file: every
+// statement that would change the database fails without running (SQLITE_READONLY), Checkpoint
+// moves nothing, and closing does not checkpoint (the engine's handle stays open until the process
+// ends). Reads still run; those that meet the damage fail.
 class CSQLite3Conn {
 public:
     // The key of every connection opened afterwards with an empty key argument. Never logged.
@@ -83,6 +97,20 @@ public:
     bool Execute(const std::string& sql, CSQLite3Recordset& records);
     bool Execute(const std::string& sql, const CSQLite3Params& params);
     bool Execute(const std::string& sql, const CSQLite3Params& params, CSQLite3Recordset& records);
+
+    // Runs one query and hands each result row to `onRow` as it is read, holding no row after the
+    // call: for reads of many rows that keep only what they make of each. `onRow` runs while the
+    // connection is held, so it must not use the database. Throws as Execute does (rows handed on
+    // before an error stay handed on).
+    bool ExecuteEach(const std::string& sql, const CSQLite3Params& params,
+                     const std::function<void(const CSQLite3Row& row)>& onRow);
+
+    // True once a statement has met a damaged page (see the class comment); stays true until the
+    // next Open.
+    bool Damaged() const;
+
+    // The most statement texts kept prepared.
+    static constexpr size_t kCachedStatements = 64;
 
     // Moves every committed page from the log into the database file and empties the log, so that
     // the file alone holds the whole database and may be copied. Run while the connection is held
@@ -154,6 +182,9 @@ protected:
     // that ran it, before the error is thrown; the default does nothing. `sql` is the statement
     // text as given: outside values are bound, never part of it.
     virtual void OnStatementFailed(const std::string& sql, const CSQlite3Error& error);
+    // Told once, on the thread that met it, when the connection is first marked damaged, before
+    // OnStatementFailed of the statement that met it; the default does nothing.
+    virtual void OnDamaged(const std::string& sql, const CSQlite3Error& error);
 
 private:
     void Acquire();
@@ -161,10 +192,21 @@ private:
     // Ends one batch level of the calling thread; `finish` runs at the outermost one, or at
     // once when `atAnyLevel`.
     bool EndBatch(const char* finish, bool atAnyLevel);
-    void Run(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records);
-    void RunStatement(const std::string& sql, const CSQLite3Params* params, CSQLite3Recordset* records);
+    // Runs the statement, handing each row to `onRow` (when given). Caller holds the connection.
+    void Run(const std::string& sql, const CSQLite3Params* params,
+             const std::function<void(sqlite3_stmt*)>* onRow);
+    void RunStatement(const std::string& sql, const CSQLite3Params* params,
+                      const std::function<void(sqlite3_stmt*)>* onRow);
+    // The kept prepared statement of `sql`, prepared now when it is not kept yet. Throws.
+    sqlite3_stmt* Prepared(const std::string& sql);
+    void DropPrepared();
+    // Finalizes the kept statements and closes the engine's handle (see the .cpp for a damaged one).
+    void CloseEngine();
+    void MarkDamaged();
 
     sqlite3* db_ = nullptr;  // used only by the thread that holds the connection
+    std::unordered_map<std::string, sqlite3_stmt*> prepared_;  // likewise
+    bool damaged_ = false;   // guarded by holdMutex_
 
     mutable std::mutex holdMutex_;
     std::condition_variable holdFree_;

@@ -2,7 +2,57 @@
 
 #include <strings.h>
 
+#include <sqlcipher/sqlite3.h>
+
 namespace RowKit {
+
+namespace {
+
+// The position of `column` among `columns`, compared without regard to letter case; -1 when absent.
+int columnIndex(const std::vector<std::string>& columns, const std::string& column)
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (::strcasecmp(columns[i].c_str(), column.c_str()) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int CSQLite3Row::IndexOf(const std::string& column) const
+{
+    return columnIndex(columns_, column);
+}
+
+std::string CSQLite3Row::GetString(const std::string& column) const
+{
+    return GetString(IndexOf(column));
+}
+
+std::string CSQLite3Row::GetString(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= columns_.size() || sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
+        return std::string();
+    }
+    const unsigned char* text = sqlite3_column_text(stmt_, index);
+    const int size = sqlite3_column_bytes(stmt_, index);
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+}
+
+int32_t CSQLite3Row::GetInt(const std::string& column) const
+{
+    return GetInt(IndexOf(column));
+}
+
+int32_t CSQLite3Row::GetInt(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= columns_.size()) {
+        return 0;
+    }
+    return static_cast<int32_t>(sqlite3_column_int64(stmt_, index));
+}
 
 void CSQLite3Recordset::Next()
 {
@@ -28,12 +78,7 @@ const CSQLite3Recordset::Cell* CSQLite3Recordset::Find(int index) const
 
 int CSQLite3Recordset::IndexOf(const std::string& column) const
 {
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (::strcasecmp(columns_[i].c_str(), column.c_str()) == 0) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return columnIndex(columns_, column);
 }
 
 std::string CSQLite3Recordset::GetString(const std::string& column) const

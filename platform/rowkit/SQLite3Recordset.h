@@ -5,9 +5,29 @@
 #include <string>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace RowKit {
 
 class CSQLite3Conn;
+
+// One result row of CSQLite3Conn::ExecuteEach, read straight from the running statement: valid
+// only inside the call that it was handed to. Reads as CSQLite3Recordset's current row does.
+class CSQLite3Row {
+public:
+    std::string GetString(const std::string& column) const;
+    std::string GetString(int index) const;
+    int32_t GetInt(const std::string& column) const;
+    int32_t GetInt(int index) const;
+
+private:
+    friend class CSQLite3Conn;
+    CSQLite3Row(sqlite3_stmt* stmt, const std::vector<std::string>& columns) : stmt_(stmt), columns_(columns) {}
+    int IndexOf(const std::string& column) const;
+
+    sqlite3_stmt* stmt_;
+    const std::vector<std::string>& columns_;
+};
 
 // The rows of one query, read whole when the query ran: the record set does not refer to the
 // connection afterwards, so it may be read on any thread while the connection serves others.

@@ -39,6 +39,29 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "Belongs TEXT, Remark TEXT, Address TEXT, AppointmentDay INTEGER)",
         "CREATE TABLE VisitReason (VisitReasonID TEXT, Name TEXT)",
     },
+    /* 3 */
+    // Indexes for the lookups by code, uuid and group, the page filter's status, the overdue pass
+    // (status, then the expected leave time), the failed downloads, the free card numbers, the
+    // name filter's count (a scan of the names alone) and each listed appointment's visit reason.
+    {
+        "CREATE INDEX AppointmentByAuthCode ON Appointment (AuthCode)",
+        "CREATE INDEX VisitorRecordByAuthCode ON VisitorRecord (AuthCode)",
+        "CREATE INDEX VisitorRecordByUuid ON VisitorRecord (Uuid)",
+        "CREATE INDEX VisitorRecordByStatus ON VisitorRecord (RegisterStatus, AppointmentLeaveTime)",
+        "CREATE INDEX VisitorRecordByDownloadResult ON VisitorRecord (DownloadResult)",
+        "CREATE INDEX VisitorRecordByCardNo ON VisitorRecord (CardNo)",
+        "CREATE INDEX VisitorRecordByName ON VisitorRecord (Name)",
+        "CREATE INDEX VisitReasonByID ON VisitReason (VisitReasonID)",
+        "CREATE INDEX VisitAccessGroupByGuid ON VisitAccessGroup (AccessGroupGuid)",
+        "CREATE INDEX VisitAccessGroupDoorByGroup ON VisitAccessGroupDoor (AccessGroupGuid)",
+    },
+    /* 4 */
+    {
+        // The permission downloads queued and not yet finished, so that a restart queues them
+        // again; Seq keeps the queue order, ItemKey names one queued item.
+        "CREATE TABLE DownloadQueue (Seq INTEGER PRIMARY KEY AUTOINCREMENT, ItemKey TEXT UNIQUE, "
+        "VisitorRecordID TEXT, Command INTEGER)",
+    },
 };
 
 }  // namespace

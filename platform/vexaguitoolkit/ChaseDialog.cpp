@@ -10,6 +10,8 @@ CChaseDialog::CChaseDialog(QWidget* parent, const QString& animationPath, const 
                            bool closable)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_movie(new QMovie(animationPath, QByteArray(), this)),
+      m_label(nullptr),
+      m_text(text),
       m_closable(closable) {
     setObjectName("CChaseDialog");
     setModal(true);
@@ -18,15 +20,19 @@ CChaseDialog::CChaseDialog(QWidget* parent, const QString& animationPath, const 
     animation->setAlignment(Qt::AlignCenter);
     animation->setMovie(m_movie);
     layout->addWidget(animation);
-    auto* label = new QLabel(text, this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    m_label = new QLabel(text, this);
+    m_label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_label);
     m_movie->start();
 }
 
 void CChaseDialog::OnImmediatelyStopChase() {
     m_movie->stop();
     accept();
+}
+
+void CChaseDialog::SetProgress(int percent) {
+    m_label->setText(QStringLiteral("%1 %2%").arg(m_text).arg(qBound(0, percent, 100)));
 }
 
 void CChaseDialog::reject() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QMovie;
 
 namespace VexaGUIToolkit {
@@ -17,12 +18,16 @@ public:
 public slots:
     // The job is over: stop the animation and end the dialog.
     void OnImmediatelyStopChase();
+    // How far the job has got, in percent: shown after the text.
+    void SetProgress(int percent);
 
 protected:
     void reject() override;
 
 private:
     QMovie* m_movie;
+    QLabel* m_label;
+    QString m_text;
     bool m_closable;
 };
 

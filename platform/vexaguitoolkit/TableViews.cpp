@@ -102,19 +102,35 @@ void CDecoratedHeaderView::paintSectionAround(QPainter* painter, const QRect& re
                       : visual == 0               ? QStyleOptionHeader::Beginning
                       : visual == count() - 1     ? QStyleOptionHeader::End
                                                   : QStyleOptionHeader::Middle;
-    int reserved = right;
     if (!leading.isNull()) {
         // The style draws the leading picture as the section's icon and puts the label after it.
         option.icon = QIcon(leading);
         option.iconAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
+    // The background spans the whole section; the label and the sort arrow keep out of the
+    // `right` pixels, so a picture drawn there never covers the arrow.
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    QStyleOptionHeader inner = option;
+    inner.rect = rect.adjusted(0, 0, -right, 0);
+    const QRect arrow = option.sortIndicator == QStyleOptionHeader::None
+                            ? QRect()
+                            : style()->subElementRect(QStyle::SE_HeaderArrow, &inner, this);
+    int reserved = right + (arrow.isValid() ? arrow.width() + kIconMargin : 0);
+    if (!leading.isNull()) {
         reserved += leading.width() + kIconMargin;
     }
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
     const QString text = model() == nullptr ? QString() : model()->headerData(logicalIndex, orientation()).toString();
-    option.text = fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, rect.width() - reserved - 2 * margin));
+    inner.text = fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, rect.width() - reserved - 2 * margin));
+    inner.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &inner, this);
+    style()->drawControl(QStyle::CE_HeaderLabel, &inner, painter, this);
+    if (arrow.isValid()) {
+        QStyleOptionHeader indicator = option;
+        indicator.rect = arrow;
+        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &indicator, painter, this);
+    }
     // The style may leave the painter changed (a style sheet's section does).
-    painter->save();
-    style()->drawControl(QStyle::CE_Header, &option, painter, this);
     painter->restore();
 }
 
@@ -258,6 +274,16 @@ void CMultiPageServerTableView::SetSortingEnabled(bool enabled, int column)
     }
 }
 
+int CMultiPageServerTableView::GetSortColumn() const
+{
+    return m_view->GetHeaderView()->sortIndicatorSection();
+}
+
+void CMultiPageServerTableView::SetSortIndicator(int column, Qt::SortOrder order)
+{
+    m_view->GetHeaderView()->setSortIndicator(column, order);
+}
+
 Qt::SortOrder CMultiPageServerTableView::GetSortOrder() const
 {
     return m_view->GetHeaderView()->sortIndicatorOrder();
@@ -289,9 +315,121 @@ void CMultiPageServerTableView::updatePager()
     m_next->setEnabled(m_pageNo < pageCount());
 }
 
+// ---- CPageProxyModel --------------------------------------------------------------------------
+
+CPageProxyModel::CPageProxyModel(QObject* parent) : QAbstractProxyModel(parent) {}
+
+void CPageProxyModel::setSourceModel(QAbstractItemModel* source)
+{
+    beginResetModel();
+    for (const QMetaObject::Connection& connection : m_connections) {
+        disconnect(connection);
+    }
+    m_connections.clear();
+    QAbstractProxyModel::setSourceModel(source);
+    if (source != nullptr) {
+        // A filter run removes and inserts rows in many small steps, and a filter or a sort may
+        // change the layout more than once: the page is reset once, after the last of them
+        // (rowCount and the cells follow the source at once meanwhile), and asks nothing of the
+        // source in between.
+        const auto resetLater = [this] {
+            if (!m_resetPending) {
+                m_resetPending = true;
+                QMetaObject::invokeMethod(this, &CPageProxyModel::resetPage, Qt::QueuedConnection);
+            }
+        };
+        m_connections << connect(source, &QAbstractItemModel::modelReset, this, resetLater)
+                      << connect(source, &QAbstractItemModel::layoutChanged, this, resetLater)
+                      << connect(source, &QAbstractItemModel::rowsInserted, this, resetLater)
+                      << connect(source, &QAbstractItemModel::rowsRemoved, this, resetLater)
+                      << connect(source, &QAbstractItemModel::rowsMoved, this, resetLater)
+                      << connect(source, &QAbstractItemModel::columnsInserted, this, resetLater)
+                      << connect(source, &QAbstractItemModel::columnsRemoved, this, resetLater)
+                      << connect(source, &QAbstractItemModel::dataChanged, this, &CPageProxyModel::passDataChanged)
+                      << connect(source, &QAbstractItemModel::headerDataChanged, this,
+                                 &QAbstractItemModel::headerDataChanged);
+    }
+    endResetModel();
+}
+
+void CPageProxyModel::setRange(int first, int count)
+{
+    m_resetPending = false;
+    beginResetModel();
+    m_first = std::max(0, first);
+    m_count = std::max(0, count);
+    endResetModel();
+}
+
+void CPageProxyModel::resetPage()
+{
+    m_resetPending = false;
+    beginResetModel();
+    endResetModel();
+}
+
+void CPageProxyModel::passDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                      const QVector<int>& roles)
+{
+    const int first = std::max(topLeft.row(), m_first);
+    const int last = std::min(bottomRight.row(), m_first + rowCount() - 1);
+    if (first > last) {
+        return;
+    }
+    emit dataChanged(index(first - m_first, topLeft.column()), index(last - m_first, bottomRight.column()), roles);
+}
+
+QModelIndex CPageProxyModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column);
+}
+
+QModelIndex CPageProxyModel::parent(const QModelIndex&) const { return QModelIndex(); }
+
+int CPageProxyModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || sourceModel() == nullptr) {
+        return 0;
+    }
+    return std::max(0, std::min(m_count, sourceModel()->rowCount() - m_first));
+}
+
+int CPageProxyModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || sourceModel() == nullptr ? 0 : sourceModel()->columnCount();
+}
+
+QModelIndex CPageProxyModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!proxyIndex.isValid() || sourceModel() == nullptr) {
+        return QModelIndex();
+    }
+    return sourceModel()->index(m_first + proxyIndex.row(), proxyIndex.column());
+}
+
+QModelIndex CPageProxyModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid()) {
+        return QModelIndex();
+    }
+    return index(sourceIndex.row() - m_first, sourceIndex.column());
+}
+
+QVariant CPageProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (sourceModel() == nullptr) {
+        return QVariant();
+    }
+    return sourceModel()->headerData(orientation == Qt::Vertical ? section + m_first : section, orientation, role);
+}
+
 // ---- CMultiPageTableView ----------------------------------------------------------------------
 
-CMultiPageTableView::CMultiPageTableView(QWidget* parent) : QWidget(parent), m_view(new CTableView(this))
+CMultiPageTableView::CMultiPageTableView(QWidget* parent)
+    : QWidget(parent), m_view(new CTableView(this)), m_page(new CPageProxyModel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -300,14 +438,20 @@ CMultiPageTableView::CMultiPageTableView(QWidget* parent) : QWidget(parent), m_v
     layout->addWidget(pager(m_previous, m_pageLabel, m_next, this));
     connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_pageNo - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_pageNo + 1); });
+    m_view->setModel(m_page);
     UpdatePage();
 }
 
-void CMultiPageTableView::SetModel(QAbstractItemModel* model) { m_view->setModel(model); }
+void CMultiPageTableView::SetModel(QAbstractItemModel* model)
+{
+    m_page->setSourceModel(model);
+    UpdatePage();
+}
 
 int CMultiPageTableView::GetPageCount() const
 {
-    const int rows = m_view->model() == nullptr ? 0 : m_view->model()->rowCount();
+    const QAbstractItemModel* model = m_page->sourceModel();
+    const int rows = model == nullptr ? 0 : model->rowCount();
     const int size = std::max(1, m_iPageSize);
     return std::max(1, (rows + size - 1) / size);
 }
@@ -317,13 +461,8 @@ void CMultiPageTableView::UpdatePage() { showPage(m_pageNo); }
 void CMultiPageTableView::showPage(int pageNo)
 {
     m_pageNo = std::min(std::max(1, pageNo), GetPageCount());
-    if (QAbstractItemModel* model = m_view->model()) {
-        const int size = std::max(1, m_iPageSize);
-        const int first = (m_pageNo - 1) * size;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            m_view->setRowHidden(row, row < first || row >= first + size);
-        }
-    }
+    const int size = std::max(1, m_iPageSize);
+    m_page->setRange((m_pageNo - 1) * size, size);
     m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_pageNo).arg(GetPageCount()));
     m_previous->setEnabled(m_pageNo > 1);
     m_next->setEnabled(m_pageNo < GetPageCount());
@@ -365,8 +504,25 @@ CTableWidget::CTableWidget(QWidget* parent) : QTableWidget(parent), m_header(new
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     connect(m_header, &QHeaderView::sectionClicked, this, &CTableWidget::onHeaderClicked);
-    connect(this, &QTableWidget::itemChanged, this, [this] { syncHeader(); });
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { syncHeader(); });
+    connect(this, &QTableWidget::itemChanged, this, [this] {
+        if (m_filling == 0) {
+            syncHeader();
+        }
+    });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_filling == 0) {
+            syncHeader();
+        }
+    });
+}
+
+void CTableWidget::BeginFill() { ++m_filling; }
+
+void CTableWidget::EndFill()
+{
+    if (m_filling > 0 && --m_filling == 0) {
+        syncHeader();
+    }
 }
 
 void CTableWidget::SetHeaderCheckable(bool checkable)
@@ -389,11 +545,13 @@ void CTableWidget::onHeaderClicked(int section)
         return;
     }
     const Qt::CheckState state = m_header->checked ? Qt::Unchecked : Qt::Checked;
+    BeginFill();
     for (int row = 0; row < rowCount(); ++row) {
         if (QTableWidgetItem* cell = item(row, 0)) {
             cell->setCheckState(state);
         }
     }
+    EndFill();
     SetHeaderChecked(state == Qt::Checked);
 }
 

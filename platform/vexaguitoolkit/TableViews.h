@@ -6,6 +6,7 @@
 
 #include "vexaguitoolkit/ItemDataRole.h"
 
+#include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QString>
 #include <QTableView>
@@ -26,8 +27,9 @@ public:
 
 protected:
     // Draws section logicalIndex as QHeaderView does (background, label, sort indicator), with
-    // `leading` (may be null) before the label and `right` pixels kept free at the right, the label
-    // shortened to fit; the painter is left as it came.
+    // `leading` (may be null) before the label and `right` pixels kept free at the right (the
+    // label and the sort arrow stay left of them, the label shortened to fit); the painter is
+    // left as it came.
     void paintSectionAround(QPainter* painter, const QRect& rect, int logicalIndex, const QPixmap& leading,
                             int right) const;
 };
@@ -99,6 +101,9 @@ public:
     // Shows the sort indicator on column, descending, and lets header clicks flip it.
     void SetSortingEnabled(bool enabled, int column);
     Qt::SortOrder GetSortOrder() const;
+    int GetSortColumn() const;
+    // Moves the sort indicator; emits nothing.
+    void SetSortIndicator(int column, Qt::SortOrder order);
     // The page size chosen in the pager.
     int GetPageSize() const;
     // What the server gave: all matching rows, the page shown and its size. Emits nothing.
@@ -124,15 +129,52 @@ private:
     int m_pageNo = 1;
 };
 
-// A table that pages a local model: UpdatePage shows the rows of the current page (m_iPageSize
-// rows a page) and hides the others; call it whenever the model's rows change.
+// The rows [first, first + count) of a flat source model, as a model of their own: a page is a
+// range, so turning a page costs nothing per row of the source. Changes of the source's rows or
+// layout reset the page once, when control is back in the event loop (the view then asks again
+// for the few rows it shows; rowCount and the cells follow the source at once); a change of
+// cells inside the page is passed on. Headers, sorting and flags are the source's.
+class CPageProxyModel : public QAbstractProxyModel {
+    Q_OBJECT
+public:
+    explicit CPageProxyModel(QObject* parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel* source) override;
+    // Shows count rows from source row first (fewer at the end of the source).
+    void setRange(int first, int count);
+    int firstRow() const { return m_first; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private slots:
+    void resetPage();
+
+private:
+    void passDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+
+    int m_first = 0;
+    int m_count = 0;
+    bool m_resetPending = false;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// A table that pages a local model: the view shows the rows of the current page (m_iPageSize
+// rows a page) through a CPageProxyModel; call UpdatePage whenever the model's rows change.
 class CMultiPageTableView : public QWidget {
     Q_OBJECT
 public:
     explicit CMultiPageTableView(QWidget* parent = nullptr);
 
     CTableView* GetTableView() const { return m_view; }
+    // The model paged; the view shows pageModel(), which holds the current page's rows.
     void SetModel(QAbstractItemModel* model);
+    CPageProxyModel* pageModel() const { return m_page; }
     void UpdatePage();
     int GetPageNo() const { return m_pageNo; }
     int GetPageCount() const;
@@ -143,6 +185,7 @@ private:
     void showPage(int pageNo);
 
     CTableView* m_view;
+    CPageProxyModel* m_page;
     QPushButton* m_previous;
     QPushButton* m_next;
     QLabel* m_pageLabel;
@@ -159,6 +202,10 @@ public:
     void SetHeaderCheckable(bool checkable);
     void SetHeaderChecked(bool checked);
     bool IsHeaderChecked() const;
+    // Rows set or checked between BeginFill and EndFill leave the header alone; EndFill brings
+    // it in line once, so filling n rows costs n, not n * n.
+    void BeginFill();
+    void EndFill();
 
 private:
     void onHeaderClicked(int section);
@@ -166,6 +213,7 @@ private:
 
     class CheckHeader;
     CheckHeader* m_header;
+    int m_filling = 0;
 };
 
 }  // namespace VexaGUIToolkit

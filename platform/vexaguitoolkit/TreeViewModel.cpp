@@ -35,6 +35,18 @@ void CTreeViewModel::Clear() {
     endResetModel();
 }
 
+void CTreeViewModel::ResetRows(const QList<CTreeViewItem*>& items) {
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(static_cast<size_t>(items.size()));
+    for (CTreeViewItem* item : items) {
+        if (item != nullptr) {
+            m_rows.emplace_back(item);
+        }
+    }
+    endResetModel();
+}
+
 bool CTreeViewModel::insertRow(CTreeViewItem* item, int row, const QModelIndex& parent) {
     if (item == nullptr || parent.isValid() || row < 0 || row > rowCount()) {
         return false;

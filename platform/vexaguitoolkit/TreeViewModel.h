@@ -3,6 +3,7 @@
 #include "vexaguitoolkit/TreeViewItem.h"
 
 #include <QAbstractItemModel>
+#include <QList>
 
 #include <map>
 #include <memory>
@@ -23,6 +24,9 @@ public:
     void setColumnCount(int count);
     // Removes and frees every row; the headers stay.
     void Clear();
+    // Replaces every row by items (null ones skipped), taken over, in one reset: views and
+    // proxies hear of it once, however many rows come.
+    void ResetRows(const QList<CTreeViewItem*>& items);
     // Takes item over and puts it at row under the root (parent must be the root, and row at most
     // rowCount()). False, leaving item to the caller, when item is null or the place is not one.
     bool insertRow(CTreeViewItem* item, int row, const QModelIndex& parent = QModelIndex());

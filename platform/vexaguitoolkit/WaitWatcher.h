@@ -13,16 +13,28 @@ namespace VexaGUIToolkit {
 // The processing runner: runs a member function of an object on Qt's global thread pool while
 // the widget's window is shaded and a modal processing dialog shows an animation and a text.
 // Called on the GUI thread, whose events keep flowing in the dialog; returns the function's
-// result once the function has returned, so the object is the caller's again.
+// result once the function has returned, so the object is the caller's again. With a progress
+// signal (a signal with one int, in percent, emitted on the worker), the dialog shows the
+// progress after its text.
 template <class Result>
 class CWaitWatcher {
 public:
     template <class Object>
     static Result run(Object* object, Result (Object::*function)(), QWidget* widget,
                       const QString& animationPath, const QString& text) {
+        return run(object, function, widget, animationPath, text, static_cast<void (Object::*)(int)>(nullptr));
+    }
+
+    template <class Object, class Sender>
+    static Result run(Object* object, Result (Object::*function)(), QWidget* widget,
+                      const QString& animationPath, const QString& text, void (Sender::*progress)(int)) {
         CShadeFrame shade(GetIndependentWindow(widget));
         shade.showShade();
         CChaseDialog dialog(widget, animationPath, text, false);
+        if (progress != nullptr) {
+            // Queued: the worker emits, the dialog shows on the GUI thread.
+            QObject::connect(object, progress, &dialog, &CChaseDialog::SetProgress, Qt::QueuedConnection);
+        }
         QFutureWatcher<Result> watcher;
         QObject::connect(&watcher, &QFutureWatcherBase::finished, &dialog,
                          &CChaseDialog::OnImmediatelyStopChase);

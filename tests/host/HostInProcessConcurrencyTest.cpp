@@ -292,7 +292,7 @@ TEST_F(HostInProcessConcurrency, ABatchRunsItsExchangesOnTheGuidTheDeviceGave)
     EXPECT_EQ(batchGuids, (std::vector<std::string>{"", "B1", "B1"}));
 }
 
-TEST_F(HostInProcessConcurrency, ALateControllerIsTriedThreeTimesAndALateTerminalOnce)
+TEST_F(HostInProcessConcurrency, ALateControllerAndALateTerminalAreEachTriedOnce)
 {
     ipcbridge::CIpcClient client;
     ASSERT_TRUE(connect(client, kToken));
@@ -311,17 +311,17 @@ TEST_F(HostInProcessConcurrency, ALateControllerIsTriedThreeTimesAndALateTermina
                   ->status,
               200);
 
-    // A terminal command is never repeated: one attempt, then the time-out.
+    // A device command is never repeated by the transport (the permission download has its own
+    // resend rule): one attempt, then the time-out, for a terminal and a controller alike.
     protocol::DagPassThroughRspData late;
     Keel::Error::SetLastError(0, 0);
     EXPECT_FALSE(courier::VisitorDagComm::dagThroughRequest(singleCommand(11000, "{}"), "VT1", late, 200));
     EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
     EXPECT_EQ(late.dagPassThroughRsp.outBuffer, "67-1015");
-    // A controller command is tried three times while the first answer is still held back.
     EXPECT_FALSE(courier::accessParamComm::dagThroughRequest(singleCommand(2250, "2"), "ACS2", late, 200));
     EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
     const std::string controllerUrl = courier::route(courier::RequestKind::AccessDagPassThrough).path;
-    EXPECT_TRUE(eventually([&] { return requestBodies(*gateway_, controllerUrl).size() == 3; }));
+    EXPECT_TRUE(eventually([&] { return requestBodies(*gateway_, controllerUrl).size() == 1; }));
     const std::string terminalUrl = courier::route(courier::RequestKind::VisitorDagPassThrough).path;
     EXPECT_EQ(requestBodies(*gateway_, terminalUrl).size(), 1u);
 

@@ -25,11 +25,15 @@
 #include <QPixmap>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,16 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // The texts of a column, in the order the table shows its rows (after the proxy's filter).
+    // Types text into the search line and waits until the window has filtered by it.
+    void typeKeyword(const QString& text)
+    {
+        auto* timer = window.findChild<QTimer*>("keywordTimer");
+        ASSERT_NE(timer, nullptr);
+        QSignalSpy filtered(timer, &QTimer::timeout);
+        window.searchLine()->setText(text);
+        ASSERT_TRUE(filtered.wait(support::kPatienceMs));
+    }
+
     QStringList shown(int column) const
     {
         QStringList texts;
@@ -245,6 +259,9 @@ TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
     writeFile("early.xml", "<LogTypes><SystemLog><OperationTime>t</OperationTime><Log/></SystemLog></LogTypes>");
     writeFile("notitle.csv", "Server Log,,,\nOperationTime\nt,u\n");
     writeFile("blank.csv", "");
+    // Files cut short part way through an entry.
+    writeFile("cut.xml", "<LogTypes><OperationLog><Logs><Log><OperationTime>t</OperationTime><UserName>u");
+    writeFile("cut.csv", "Client Log,,\nOperationTime,UserName\nt,\"u\n");
     struct Case {
         const char* file;
         const char* message;  // null: no message
@@ -256,6 +273,8 @@ TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
         {"missing.csv", "OpeningFileFailed"},
         {"blank.csv", "LogFileFormatMismatch"},
         {"notitle.csv", "LogFileFormatMismatch"},
+        {"cut.xml", "ReadingFileFailed"},
+        {"cut.csv", "ReadingFileFailed"},
     };
     ASSERT_TRUE(window.openLogFile(writeXmlBackup("good.xml", entries())));
     for (const Case& c : cases) {
@@ -347,8 +366,8 @@ TEST_F(LogFileWindow, TheLastFilterAppliedWinsAndANewFileShowsAllItsRows)
     users->onConfirmBtnClicked();
     EXPECT_EQ(shown(0), (QStringList{"time1", "time3", "time4"}));
 
-    // The keyword replaces the column's list, letter case ignored.
-    window.searchLine()->setText("TIME2");
+    // The keyword replaces the column's list, letter case ignored, once the line has rested.
+    typeKeyword("TIME2");
     EXPECT_EQ(shown(0), (QStringList{"time2"}));
 
     // A second load shows every row until the search line changes again.
@@ -387,14 +406,58 @@ TEST_F(LogFileWindow, AHeadersFilterIconIsDrawnAndAClickOnItOpensThePopup)
 TEST_F(LogFileWindow, TheTableShowsAHundredRowsAPage)
 {
     std::vector<protocol::LogData> many;
-    for (int i = 0; i < 250; ++i) {
-        many.push_back(logEntry(std::to_string(i), "Operation Log"));
+    for (int i = 0; i < 500; ++i) {
+        many.push_back(logEntry(std::to_string(i), i % 2 == 0 ? "Operation Log" : "System Log"));
     }
     ASSERT_TRUE(window.openLogFile(writeCsvBackup("many.csv", many)));
-    VexaGUIToolkit::CTableView* view = window.table()->GetTableView();
-    EXPECT_EQ(window.table()->GetPageCount(), 3);
-    EXPECT_FALSE(view->isRowHidden(99));
-    EXPECT_TRUE(view->isRowHidden(100));
+    const QAbstractItemModel* page = window.table()->GetTableView()->model();
+    EXPECT_EQ(window.table()->GetPageCount(), 5);
+    ASSERT_EQ(page->rowCount(), 100);
+    EXPECT_EQ(page->index(99, 0).data().toString(), "time99");
+
+    // Paging shows a range of what the filter keeps, in the sort shown: the third page of the
+    // system log entries, sorted by time descending.
+    window.table()->GetTableView()->sortByColumn(0, Qt::DescendingOrder);
+    typeKeyword("system");
+    const QStringList kept = shown(0);
+    ASSERT_EQ(kept.size(), 250);
+    EXPECT_EQ(kept.first(), "time99");
+    auto* next = window.table()->findChild<QPushButton*>("pagerNext");
+    next->click();
+    next->click();
+    EXPECT_EQ(window.table()->GetPageNo(), 3);
+    ASSERT_EQ(page->rowCount(), kept.size() - 200);
+    EXPECT_EQ(page->index(0, 0).data().toString(), kept.at(200));
+    EXPECT_EQ(page->index(page->rowCount() - 1, 0).data().toString(), kept.last());
+}
+
+TEST_F(LogFileWindow, AFileIsReadOnAWorkerThatReportsItsProgress)
+{
+    std::vector<protocol::LogData> many;
+    for (int i = 0; i < 3000; ++i) {
+        many.push_back(logEntry(std::to_string(i), i % 2 == 0 ? "Operation Log" : "System Log"));
+    }
+    for (const QString& file : {writeXmlBackup("many.xml", many), writeCsvBackup("many.csv", many)}) {
+        SCOPED_TRACE(file.toStdString());
+        std::vector<int> progress;
+        bool onGuiThread = false;
+        // Direct: the values are kept on the reading thread; the load returns after it has ended.
+        const QMetaObject::Connection watch = QObject::connect(
+            &window, &Log::CLoadLogFile::signalReadProgress, &window,
+            [&](int percent) {
+                progress.push_back(percent);
+                onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+            },
+            Qt::DirectConnection);
+        ASSERT_TRUE(window.openLogFile(file));
+        QObject::disconnect(watch);
+        EXPECT_EQ(window.model()->rowCount(), 3000);
+        EXPECT_FALSE(onGuiThread);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_GE(progress.front(), 0);
+        EXPECT_LE(progress.back(), 100);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/TableViews.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -138,6 +140,33 @@ TEST_F(LogFilterWidget, TheAllHeaderChecksAndUnchecksEveryRow)
     EXPECT_TRUE(list->IsHeaderChecked());
     emit list->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(rows(), (std::vector<std::pair<std::string, bool>>{{"a", false}, {"b", false}}));
+}
+
+TEST_F(LogFilterWidget, APopupOpensWhollyOnTheScreenWhereverTheClickWas)
+{
+    popup.setItems({"a", "b"});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint points[] = {
+        area.center(),
+        QPoint(area.center().x(), area.bottom() - 2),  // near the bottom edge
+        area.bottomRight() - QPoint(2, 2),             // the bottom-right corner
+        QPoint(area.right() - 2, area.top() + 2),      // the right edge
+        area.topLeft(),
+    };
+    for (const QPoint& point : points) {
+        SCOPED_TRACE(testing::Message() << point.x() << "," << point.y());
+        popup.showAt(point);
+        EXPECT_TRUE(popup.isVisible());
+        EXPECT_TRUE(area.contains(popup.frameGeometry())) << popup.frameGeometry().y() << "+"
+                                                          << popup.frameGeometry().height();
+        // OK and Reset can be reached.
+        for (const QWidget* button : {static_cast<QWidget*>(popup.confirmButton()),
+                                      static_cast<QWidget*>(popup.resetButton())}) {
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(area.contains(onScreen));
+        }
+        popup.hide();
+    }
 }
 
 }  // namespace

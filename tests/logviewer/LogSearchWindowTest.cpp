@@ -30,6 +30,7 @@
 #include "vexaguitoolkit/ObjectSingleton.h"
 #include "viewdeck/LocalLogManager.h"
 #include "viewdeck/PermissionManager.h"
+#include "viewdeck/Translations.h"
 
 #include <cJSON.h>
 
@@ -39,6 +40,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
@@ -47,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -454,13 +458,18 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
          page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
          sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false), {"time3", "time4"}, kNoFilter,
          "1/3 (250)", false},
+        // A filter keeps the sort in force, and so does a page of the filtered rows.
         {"two values of the detail column", [&] { choose({"d1", "d3"})->onConfirmBtnClicked(); },
-         page({logEntry("5", "System Log")}, 1, 1),
-         sentCondition(false, allUsers, 3, 100, 1, false, "detail", false, "[\"d1\",\"d3\"]"), {"time5"}, kFilter,
-         "1/1 (1)", false},
+         page({logEntry("5", "System Log")}, 150, 1),
+         sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false, "[\"d1\",\"d3\"]"), {"time5"},
+         kFilter, "1/2 (150)", false},
+        {"page 2 of the filtered rows", [this] { window->onPageInfoChanged(100, 2); },
+         page({logEntry("6", "System Log")}, 150, 2),
+         sentCondition(false, allUsers, 3, 100, 2, true, "mainType", false, "[\"d1\",\"d3\"]"), {"time6"},
+         kFilter, "2/2 (150)", false},
         {"the detail column's reset", [&] { choose({})->onCancelSelect(); },
          page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
-         sentCondition(false, allUsers, 3, 100, 1, false, "detail", false), {"time3", "time4"}, kNoFilter,
+         sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false), {"time3", "time4"}, kNoFilter,
          "1/3 (250)", false},
     };
     for (const Step& step : steps) {
@@ -482,6 +491,40 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
         }
         EXPECT_EQ(window->findChild<QLabel*>("pagerLabel")->text(), step.pager);
         EXPECT_EQ(log.count(Keel::LogLevel::Info, "Operation log [1300]."), step.searchLogged ? 1u : 0u);
+    }
+    // The arrow stayed on the column sorted by, and the reset popup offers every value ticked.
+    EXPECT_EQ(header->sortIndicatorSection(), Log::CClientLogModel::LogTypeColumn);
+    const VexaGUIToolkit::CTableWidget* detail = window->popup(Log::CClientLogModel::DetailInfoColumn)->treeView();
+    ASSERT_GT(detail->rowCount(), 0);
+    for (int row = 0; row < detail->rowCount(); ++row) {
+        EXPECT_EQ(detail->item(row, 0)->checkState(), Qt::Checked) << row;
+    }
+    EXPECT_TRUE(detail->IsHeaderChecked());
+}
+
+TEST_F(LogSearchWindow, EverySortableColumnShowsItsSortArrowBesideTheFilterIcon)
+{
+    window->resize(1155, 815);
+    window->show();
+    search();
+    VexaGUIToolkit::CHeaderView* header = window->table()->GetTableView()->GetHeaderView();
+    // A section as drawn, its filter icon blanked, so only what lies beside the icon counts.
+    const auto section = [&](int column) {
+        const QRect place(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        QImage image = header->viewport()->grab(place).toImage();
+        QRect icon = header->filterIconRect(column).translated(-place.x(), 0);
+        QPainter(&image).fillRect(icon, Qt::black);
+        return image;
+    };
+    for (int column = Log::CClientLogModel::UserNameColumn; column <= Log::CClientLogModel::DetailInfoColumn;
+         ++column) {
+        SCOPED_TRACE(column);
+        window->table()->GetTableView()->scrollTo(window->proxy()->index(0, column));
+        ASSERT_FALSE(header->filterIconRect(column).isEmpty());
+        header->setSortIndicator(Log::CClientLogModel::OperationTimeColumn, Qt::DescendingOrder);
+        const QImage unsorted = section(column);
+        header->setSortIndicator(column, Qt::DescendingOrder);
+        EXPECT_NE(section(column), unsorted) << "no arrow beside the filter icon";
     }
 }
 
@@ -546,8 +589,9 @@ protected:
         clip.videoFileGUID = "clip-2";
         framework->answer(RequestKind::SearchFilterLogs, page({both, clip}, 2, 1));
         search();
-        Keel::ProcessUtil::SetLauncher([this](const std::string& commandLine) {
-            launched.push_back(commandLine);
+        Keel::ProcessUtil::SetLauncher([this](const std::string& program, const Strings& arguments) {
+            launched.push_back(Strings{program});
+            launched.back().insert(launched.back().end(), arguments.begin(), arguments.end());
             return true;
         });
     }
@@ -566,7 +610,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::vector<std::string> launched;
+    std::vector<Strings> launched;  // each start: the program, then its arguments
 };
 
 TEST_F(LogSearchWindowFiles, ARowWithACaptureShowsItAndPlaysNoClip)
@@ -589,12 +633,12 @@ TEST_F(LogSearchWindowFiles, ARowWithACaptureShowsItAndPlaysNoClip)
     window->snapshotDialog()->close();
 }
 
-TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndTheQuotedPath)
+TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndThePathWhole)
 {
     tessera::ConfigParams params;
     params.language = 1;
     Keel::CSingleton<tessera::CConfigMgr>::Instance().init(params);
-    answerPath("/clips/a clip.mp4");
+    answerPath("/clips/a \"best\" clip.mp4");
 
     clickOperation(1);
 
@@ -602,9 +646,8 @@ TEST_F(LogSearchWindowFiles, AClipRowStartsThePlayerWithTheLanguageAndTheQuotedP
     EXPECT_EQ(asked.type, 1);
     EXPECT_EQ(asked.guid, "clip-2");
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0], Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe 1 0 \"/clips/a clip.mp4\"");
-    EXPECT_EQ(Keel::ProcessUtil::SplitCommandLine(launched[0]),
-              (Strings{Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe", "1", "0", "/clips/a clip.mp4"}));
+    EXPECT_EQ(launched[0], (Strings{Keel::FileUtil::GetCurExeDir() + "../Player\\Player.exe", "1", "0",
+                                    "/clips/a \"best\" clip.mp4"}));
     Keel::CSingleton<tessera::CConfigMgr>::Instance().init(tessera::ConfigParams());
 }
 
@@ -620,7 +663,7 @@ TEST_F(LogSearchWindowFiles, AFileThatCannotBeFoundDoesNothingAndALongPathIsPlay
     answerPath(std::string(1100, 'x'));
     clickOperation(1);
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(Keel::ProcessUtil::SplitCommandLine(launched[0]).back(), std::string(1100, 'x'));
+    EXPECT_EQ(launched[0].back(), std::string(1100, 'x'));
 }
 
 TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
@@ -667,7 +710,7 @@ import csv, json, sys
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     rows = list(csv.reader(f))
 expected = json.load(open(sys.argv[2], encoding='utf-8'))
-plain = lambda cell: "'" + cell if cell[:1] in ("=", "+", "-", "@", "'") else cell
+plain = lambda cell: "'" + cell if cell[:1] in ("=", "+", "-", "@", "\t", "\r", "'") else cell
 want = [[plain(cell) for cell in row] for row in expected]
 if rows[0] != ["Client Log"] + [""] * 10 or rows[1][0] != "OperationTime" or rows[2:] != want:
     print(json.dumps(rows, ensure_ascii=False))
@@ -693,7 +736,8 @@ TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndO
 {
     const std::vector<std::string> tricky = {
         "door 1, reader 2", "say \"hi\", \"bye\"", "two\nlines", "blank\n\nline",
-        "windows\r\nbreak", "\xE5\xBC\xA0\xE4\xB8\x89 \xC3\xA9\xC3\xA8", "=1+2", "-5", "@cmd", "'quoted", ",", "\"",
+        "windows\r\nbreak", "\xE5\xBC\xA0\xE4\xB8\x89 \xC3\xA9\xC3\xA8", "=1+2", "-5", "@cmd", "\tcmd", "\r=cmd",
+        "'quoted", ",", "\"",
     };
     std::vector<protocol::LogData> logs;
     for (size_t i = 0; i < tricky.size(); ++i) {
@@ -760,14 +804,17 @@ TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndO
     EXPECT_EQ(run("xmllint", {"--noout", dir.filePath("backup.xml")}, output), 0) << output.toStdString();
 }
 
-TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingButIsLogged)
+TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingAndSaysSo)
 {
     framework->fail(RequestKind::LogBackup, true);
-    Keel::LogCapture log;
-    window->onLogBackUp(dir.filePath("backup.xml"));
-    EXPECT_TRUE(takeNotices().isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath("backup.xml")));
-    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1400]."));
+    for (const char* name : {"backup.xml", "backup.csv"}) {
+        SCOPED_TRACE(name);
+        Keel::LogCapture log;
+        window->onLogBackUp(dir.filePath(name));
+        EXPECT_EQ(takeNotices(), QStringList{"BackupFailed"});
+        EXPECT_FALSE(QFile::exists(dir.filePath(name)));
+        EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1400]."));
+    }
 }
 
 TEST_F(LogSearchWindow, ABackupWithoutRowsOnlySaysSo)
@@ -775,6 +822,19 @@ TEST_F(LogSearchWindow, ABackupWithoutRowsOnlySaysSo)
     window->onBackupBtnClicked();
     EXPECT_EQ(takeNotices(), QStringList{"NoLogToBackup"});
     EXPECT_EQ(framework->count(RequestKind::LogBackup), 0u);
+}
+
+TEST(LogBackupDialog, EnterBacksUp)
+{
+    Log::CLogBackup dialog;
+    QSignalSpy accepted(&dialog, &Log::CLogBackup::signalAccepted);
+    dialog.show();
+    dialog.pathBox()->setEditText("/tmp/backup.xml");
+    dialog.pathBox()->setFocus();
+    QTest::keyClick(dialog.pathBox(), Qt::Key_Return);
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toString(), "/tmp/backup.xml");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(LogBackupDialog, AcceptsAPathOfAtMost260Characters)
@@ -941,6 +1001,79 @@ TEST_F(LogSearchWindow, TheShrinkButtonFoldsTheQueryAwayAndBack)
     window->onShrinkBtnClicked();
     EXPECT_FALSE(window->leftWidget()->isHidden());
     EXPECT_TRUE(window->shrinkButton()->styleSheet().contains("SepHide_nor.svg"));
+}
+
+// Notes every text that is asked to be translated, and translates none.
+class RecordingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        asked.emplace(context, source);
+        return QString();
+    }
+
+    mutable std::set<std::pair<std::string, std::string>> asked;
+};
+
+TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
+{
+    // The texts of the forms, as the windows ask for them, and the messages they show.
+    RecordingTranslator recorder;
+    QCoreApplication::installTranslator(&recorder);
+    {
+        Log::CLocalLogWidget search;
+        Log::CLoadLogFile file;
+        Log::CLogFilterWidget popup(1, nullptr);
+        Log::CLogBackup backup;
+    }
+    QCoreApplication::removeTranslator(&recorder);
+    std::set<std::pair<std::string, std::string>> texts = recorder.asked;
+    texts.erase({"QGuiApplication", "QT_LAYOUT_DIRECTION"});  // Qt's own question to a new translator
+    const std::pair<const char*, const char*> messages[] = {
+        {"Log::CLocalLogWidget", "Processing"},
+        {"Log::CLocalLogWidget", "NoLogToBackup"},
+        {"Log::CLocalLogWidget", "TheFormatIsNotSupported"},
+        {"Log::CLocalLogWidget", "TheFileIsOpenedPleaseCloseItAndTryAgain"},
+        {"Log::CLocalLogWidget", "OpeningFileFailed"},
+        {"Log::CLocalLogWidget", "BackupingSucceeded"},
+        {"Log::CLocalLogWidget", "BackupFailed"},
+        {"Log::CLocalLogWidget", "UnknownError"},
+        {"Log::CLoadLogFile", "OpenLogFile"},
+        {"Log::CLoadLogFile", "LogFile"},
+        {"Log::CLoadLogFile", "Processing"},
+        {"Log::CLoadLogFile", "LogFileFormatMismatch"},
+        {"Log::CLoadLogFile", "OpeningFileFailed"},
+        {"Log::CCSVLogController", "PleaseSelectTheFileToImport"},
+        {"Log::CCSVLogController", "ReadingFileFailed"},
+        {"Log::CCSVParser", "Processing"},
+        {"QObject", "Error"},
+        {"Log::CLogBackup", "SelectLogFileForBackup"},
+        {"Log::CLogBackup", "FilePathCannotBeEmpty"},
+        {"Log::CLogBackup", "TheFilePathIsTooLong"},
+    };
+    for (const auto& [context, source] : messages) {
+        texts.emplace(context, source);
+    }
+    ASSERT_TRUE(texts.count({"Log::CClientLogModel", "OperationTime"}) > 0);
+    ASSERT_TRUE(texts.count({"CLocalLogWidgetClass", "LogBackups"}) > 0);
+
+    const QString shipped = QStringLiteral(VS_FIXTURES_DIR "/../../resources/translations/");
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const QList<QTranslator*> translators = ViewDeck::loadTranslations(language, shipped);
+        ASSERT_FALSE(translators.isEmpty());
+        for (const auto& [context, source] : texts) {
+            const bool translated = std::any_of(translators.begin(), translators.end(), [&](QTranslator* t) {
+                return !t->translate(context.c_str(), source.c_str()).isEmpty();
+            });
+            EXPECT_TRUE(translated) << context << " / " << source;
+        }
+        for (QTranslator* translator : translators) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ TEST(CSVRecord, FormulaCellsAreNeutralisedAndRestored) {
     const std::pair<std::string, std::string> cases[] = {
         {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"},   {"-1", "'-1"}, {"@cmd", "'@cmd"},
         {"'quoted", "''quoted"},   {"plain", "plain"}, {"a=b", "a=b"}, {"", ""},
+        {"\tcmd", "'\tcmd"},      {"\r=1", "'\r=1"},  {"a\tb", "a\tb"},
     };
     for (const auto& [cell, written] : cases) {
         EXPECT_EQ(mini::csv::neutralise_cell(cell), written) << cell;

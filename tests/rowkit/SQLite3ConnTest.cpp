@@ -223,6 +223,57 @@ TEST_F(SQLite3ConnTest, FailedStatementThrowsItsCodeAndLeavesNoRows)
     EXPECT_EQ(thrownCode([&] { closed.Execute("SELECT 1"); }), SQLITE_MISUSE);
 }
 
+// A statement is kept prepared: run again it takes its new values, also after it failed, after the
+// table it reads changed, and after more texts than are kept ran in between.
+TEST_F(SQLite3ConnTest, AKeptStatementRunsAgainWithItsNewValues)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    const std::string insert = "INSERT INTO T (Id, Name) VALUES (?, ?)";
+    const std::string byName = "SELECT Id FROM T WHERE Name = ?";
+    const auto idOf = [&](const std::string& name) {
+        CSQLite3Recordset records;
+        conn.Execute(byName, {name}, records);
+        return records.IsEOF() ? -1 : records.GetInt(0);
+    };
+    conn.Execute(insert, {1, "one"});
+    EXPECT_EQ(thrownCode([&] { conn.Execute(insert, {2, "one"}); }), SQLITE_CONSTRAINT);
+    conn.Execute(insert, {2, "two"});
+    EXPECT_EQ(idOf("one"), 1);
+    EXPECT_EQ(idOf("two"), 2);
+
+    conn.Execute("ALTER TABLE T ADD COLUMN Extra TEXT");
+    conn.Execute(insert, {3, "three"});
+    EXPECT_EQ(idOf("three"), 3);
+
+    for (size_t i = 0; i <= CSQLite3Conn::kCachedStatements; ++i) {
+        conn.Execute("SELECT " + std::to_string(i));
+    }
+    EXPECT_EQ(idOf("two"), 2);
+}
+
+// ExecuteEach hands every row on as it is read, in order, each column by name and by position.
+TEST_F(SQLite3ConnTest, ExecuteEachHandsOnEveryRowAsItIsRead)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    for (int id = 1; id <= 3; ++id) {
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (?, ?)", {id, "name " + std::to_string(id)});
+    }
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (4, NULL)");
+    std::vector<std::pair<int, std::string>> rows;
+    conn.ExecuteEach("SELECT Id, Name FROM T WHERE Id > ? ORDER BY Id", {1}, [&](const RowKit::CSQLite3Row& row) {
+        EXPECT_EQ(row.GetInt(0), row.GetInt("id"));
+        EXPECT_EQ(row.GetString(1), row.GetString("NAME"));
+        EXPECT_EQ(row.GetString("Missing"), "");
+        rows.emplace_back(row.GetInt("Id"), row.GetString("Name"));
+    });
+    const std::vector<std::pair<int, std::string>> expected = {{2, "name 2"}, {3, "name 3"}, {4, ""}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(thrownCode([&] { conn.ExecuteEach("SELECT Id FROM Missing", {}, [](const RowKit::CSQLite3Row&) {}); }),
+              SQLITE_ERROR);
+}
+
 TEST_F(SQLite3ConnTest, BatchCommitsTheStatementsThatRanAndNestedBatchesJoinTheOuterOne)
 {
     CSQLite3Conn conn;

@@ -104,6 +104,38 @@ TEST_F(SchemaShiftTest, UpgradeRunsOnlyTheStepsADatabaseLacks)
     }
 }
 
+// A visitor database from before the stored download queue is brought up to date at the check:
+// its rows stay and the queue's table is there.
+TEST_F(SchemaShiftTest, AVisitorDatabaseFromBeforeTheStoredDownloadQueueOpensWithItsRows)
+{
+    const std::vector<SchemaStep>& steps = *SchemaShift::findSchema("VisitorManagement");
+    size_t queueStep = 0;
+    while (queueStep < steps.size() && steps[queueStep].front().find("CREATE TABLE DownloadQueue") == std::string::npos) {
+        ++queueStep;
+    }
+    ASSERT_LT(queueStep, steps.size()) << "no step creates DownloadQueue";
+    const std::string file = dbPath() + "VisitorManagement";
+    {
+        CSQLite3Conn conn;
+        conn.Open(file, true, kKey);
+        std::string msg;
+        const std::vector<SchemaStep> older(steps.begin(), steps.begin() + static_cast<long>(queueStep));
+        ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", older, msg)) << msg;
+        ASSERT_FALSE(hasTable(conn, "DownloadQueue"));
+        conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID) VALUES (?)", {"kept"});
+    }
+
+    std::string msg;
+    ASSERT_TRUE(check(msg)) << msg;
+    CSQLite3Conn conn;
+    conn.Open(file, false, kKey);
+    EXPECT_EQ(versionOf(conn), static_cast<int>(steps.size()));
+    EXPECT_TRUE(hasTable(conn, "DownloadQueue"));
+    CSQLite3Recordset records;
+    conn.Execute("SELECT VisitorRecordID FROM VisitorRecord", records);
+    EXPECT_EQ(records.GetString("VisitorRecordID"), "kept");
+}
+
 TEST_F(SchemaShiftTest, FailedStepLeavesTheVersionBeforeItAndANewerDatabaseIsRefused)
 {
     CSQLite3Conn conn;

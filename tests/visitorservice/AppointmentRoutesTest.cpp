@@ -469,3 +469,29 @@ TEST_F(AppointmentRoutes, PageNumbersBelowOneReadTheFirstPageAndPageSizesAreBoun
 }
 
 }  // namespace
+
+namespace {
+
+// With reply frames of 4096 bytes, a list whose stored texts alone pass that is refused with the
+// too-large reply without being built; one that fits is listed.
+TEST_F(AppointmentRoutes, AListThatCannotFitInOneReplyFrameIsRefusedAtOnce)
+{
+    ::setenv("VS_IPC_MAX_FRAME", "4096", 1);
+    const struct {
+        int appointments;
+        const char* code;
+    } cases[] = {{2, "0-0"}, {20, "31-9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appointments);
+        ASSERT_TRUE(handlertest::database().execute("DELETE FROM Appointment"));
+        for (int i = 0; i < c.appointments; ++i) {
+            insertRow("Appointment", {{"AppointmentID", "A" + std::to_string(i)}, {"Remark", std::string(300, 'r')}});
+        }
+        std::string reply;
+        logic().queryAppointment(reply);
+        EXPECT_EQ(Reply(reply).code, c.code);
+    }
+    ::unsetenv("VS_IPC_MAX_FRAME");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -310,6 +311,22 @@ TEST_F(AutoCheckOutConcurrency, TheTaskSignsOffAtStartAndEveryNight)
     EXPECT_EQ(log.count(Keel::LogLevel::Info, "Websocket Notify Success.Type[appointmentDeleted]"), 2u);
     ASSERT_TRUE(terminaltest::waitForDownloads(log, records, 2));
     EXPECT_EQ(terminaltest::takenDownloads(log, records), (Downloads{{"yesterday", 0}, {"today", 0}}));
+}
+
+// A pass that finds its task stopped between two records stores nothing of itself (shut-down
+// does not wait for a pass over every overdue visitor): no status changes, nothing queued.
+TEST_F(AutoCheckOutConcurrency, APassStoppedBetweenRecordsStoresNothing)
+{
+    storeVisitor("first", "registered", "2000-01-01T00:00:00+00:00", "0041");
+    storeVisitor("second", "notRegister", "2000-01-01T00:00:00+00:00", "0042");
+    auto stop = std::make_shared<AutoCheckOutTask::StopFlag>();
+    stop->set();
+    AutoCheckOutTask task(stop);
+    task.Run();  // its start-up pass meets the stop at its first record
+    EXPECT_EQ(statusOf("first"), "registered");
+    EXPECT_EQ(statusOf("second"), "notRegister");
+    EXPECT_EQ(rowCount("Appointment", "AppointmentID", "first"), 1);
+    EXPECT_EQ(rowCount("DownloadQueue", "VisitorRecordID", "first"), 0);
 }
 
 }  // namespace

@@ -243,3 +243,26 @@ TEST_F(DatabaseConnConcurrency, ExportCopiesAWholeDatabaseWhileAnotherThreadWrit
 }
 
 }  // namespace
+
+// A start-up that failed on the database names a full disk: /proc stands for a file system with
+// no free block.
+TEST(DatabaseConnNoRoom, AFullDiskIsNamedAndAnyOtherIsNot)
+{
+    const struct {
+        std::string folder;
+        bool full;
+    } cases[] = {
+        {"/proc", true},
+        {visitortest::prepareVisitorDatabase(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Keel::LogCapture capture;
+        EXPECT_EQ(CDatabaseConn::reportNoRoom(c.folder), c.full);
+        size_t named = 0;
+        for (const Keel::LogRecord& line : capture.records()) {
+            named += line.level == Keel::LogLevel::Fatal && line.message.find("[" + c.folder + "] is full") != std::string::npos;
+        }
+        EXPECT_EQ(named, c.full ? 1u : 0u);
+    }
+}

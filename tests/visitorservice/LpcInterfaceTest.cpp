@@ -4,6 +4,8 @@
 
 #include <cjson/cJSON.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -143,9 +145,17 @@ bool keepCall(const ipcbridge::tag_LPCCallBackData& call, void*)
     return true;
 }
 
-TEST_F(LpcInterfaceConcurrency, LpcReplyAnswersTheCallNamedByItsIds)
+// Has the host call the service and answers the call with lpcReply and `body`: what lpcReply gave
+// and the reply the host received (nothing when it received none).
+struct Answered {
+    bool sent = false;
+    std::optional<ipcbridge::tag_LPCReplyData> answer;
+};
+
+Answered answerOneCall(ipctest::TestServer& host, const std::string& body)
 {
-    ASSERT_TRUE(ipcbridge::SetInvokeCallBack(keepCall, nullptr));
+    g_inbox.call.reset();
+    EXPECT_TRUE(ipcbridge::SetInvokeCallBack(keepCall, nullptr));
     const ipcbridge::ConnectionId peer = host.PeerOf("VisitorManagement.S");
 
     ipcbridge::tag_LPCReplyData answer;
@@ -166,23 +176,77 @@ TEST_F(LpcInterfaceConcurrency, LpcReplyAnswersTheCallNamedByItsIds)
             call = *g_inbox.call;
         }
     }
+    Answered result;
     if (!received) {
         framework.join();
-        FAIL() << "the call never reached the service";
+        ADD_FAILURE() << "the call never reached the service";
+        return result;
     }
     ipcbridge::tag_LPCReplyData reply;
     reply.id1 = call.id1;
     reply.id2 = call.id2;
     reply.text1 = call.text1;
     reply.headers = call.headers;
-    reply.body = visitorserver::makeReturnString({0, 0}, "ok");
-    EXPECT_TRUE(visitorserver::lpcReply(reply));
+    reply.body = body;
+    result.sent = visitorserver::lpcReply(reply);
     framework.join();
     ipcbridge::SetInvokeCallBack(nullptr, nullptr);
+    if (answered) {
+        result.answer = answer;
+    }
+    return result;
+}
 
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(answer.body, reply.body);
-    EXPECT_EQ(answer.headers.at("url"), "/Orbit/v1/template/tests");
+TEST_F(LpcInterfaceConcurrency, LpcReplyAnswersTheCallNamedByItsIds)
+{
+    const std::string body = visitorserver::makeReturnString({0, 0}, "ok");
+    const Answered result = answerOneCall(host, body);
+    EXPECT_TRUE(result.sent);
+    ASSERT_TRUE(result.answer.has_value());
+    EXPECT_EQ(result.answer->body, body);
+    EXPECT_EQ(result.answer->headers.at("url"), "/Orbit/v1/template/tests");
+}
+
+// The service's end takes frames of at most 4096 bytes (the limit is read when it connects).
+class LpcReplyFrameConcurrency : public LpcInterfaceConcurrency {
+protected:
+    void SetUp() override
+    {
+        ::setenv("VS_IPC_MAX_FRAME", "4096", 1);
+        LpcInterfaceConcurrency::SetUp();
+    }
+    void TearDown() override
+    {
+        LpcInterfaceConcurrency::TearDown();
+        ::unsetenv("VS_IPC_MAX_FRAME");
+    }
+};
+
+TEST_F(LpcReplyFrameConcurrency, AReplyOverTheFrameLimitIsAnsweredWithTheTooLargeReplyAtOnce)
+{
+    const std::string tooLarge = "{\"code\": \"0-0\", \"msg\": \"" + std::string(5000, 'x') + "\"}";
+    const struct {
+        const char* what;
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"fits", visitorserver::makeReturnString({0, 0}, std::string(3000, 'y')), ""},
+        {"over the limit", tooLarge, visitorserver::makeReturnString({31, 9}, "Reply Too Large.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keel::LogCapture log;
+        const Answered result = answerOneCall(host, c.body);
+        EXPECT_TRUE(result.sent);
+        ASSERT_TRUE(result.answer.has_value()) << "the host got an answer, not its time-out";
+        EXPECT_EQ(result.answer->body, c.expected.empty() ? c.body : c.expected);
+        EXPECT_EQ(result.answer->headers.at("url"), "/Orbit/v1/template/tests");
+        size_t errors = 0;
+        for (const Keel::LogRecord& line : log.records()) {
+            errors += line.level == LogLevel::Error && line.message.rfind("Reply Too Large For One Frame.", 0) == 0;
+        }
+        EXPECT_EQ(errors, c.expected.empty() ? 0u : 1u);
+    }
 }
 
 }  // namespace

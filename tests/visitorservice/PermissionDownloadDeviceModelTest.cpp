@@ -3,6 +3,7 @@
 // and the download's bounds (door walk, missing records, exceptions, the manager's thread).
 
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -13,9 +14,11 @@
 #include "DeviceModelKit.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "courier/CourierRoutes.h"
 #include "courier/VisitorDagComm.h"
 #include "keel/LogCapture.h"
+#include "keel/TimeUtil.h"
 
 namespace {
 
@@ -405,6 +408,54 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsRecordAndThe
     EXPECT_TRUE(log.has(Keel::LogLevel::Error,
                         "Device download ended by an exception.Device[X],VisitorRecordGuid[B],What[simulated fault]"));
     EXPECT_EQ(listed(hostDevices->contents("D"), "persons", "employeeNo"), Texts{kEmployee});
+}
+
+// A check-out whose removal was queued just before the service stopped: the stored queue brings
+// it back at the next start and the device ends up without the visitor.
+TEST_F(PermissionDownloadDeviceModelConcurrency, ACheckOutQueuedBeforeAStopEmptiesTheDeviceAtTheNextStart)
+{
+    auto& manager = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    manager.start();
+    hostDevices->addDevice("D", "person");
+    addGroup("G1", "Lobby");
+    addDoor("G1", "D", 1);
+    Visitor v = visitor("R", "G1");
+    v.leaveTime = "2000-01-01T18:00:00+08:00";
+    addVisitor(v);
+    manager.addDownload("R", visitorserver::CMD_ADD);
+    ASSERT_TRUE(eventually([] { return downloadResult("R") == 1; }));
+    ASSERT_EQ(listed(hostDevices->contents("D"), "persons", "employeeNo"), Texts{kEmployee});
+
+    manager.stop();  // the service goes down right after the check-out has queued its removal
+    visitorserver::AutoCheckOutTask::signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(std::time(nullptr)), false);
+    ASSERT_EQ(handlertest::columnOf("VisitorRecord", "VisitorRecordID", "R", "RegisterStatus"), "overdueAutoSignOff");
+    manager.stop();  // what was queued in memory is gone with the process
+
+    manager.start();
+    EXPECT_TRUE(eventually([this] { return listed(hostDevices->contents("D"), "persons", "employeeNo").empty(); }));
+    EXPECT_TRUE(listed(hostDevices->contents("D"), "cards", "cardNo").empty());
+    manager.stop();
+}
+
+// Requests to a device are sent once by the transport: the download's own resend rule is the only
+// one.
+TEST_F(PermissionDownloadDeviceModelConcurrency, RequestsToADeviceAreNeverRetriedByTheTransport)
+{
+    hostDevices->addDevice("D", "person-face");
+    addGroup("G1", "Lobby");
+    addDoor("G1", "D", 1);
+    addVisitor(visitor("R", "G1"));
+    EXPECT_EQ(download("R", visitorserver::CMD_ADD), 1);
+    size_t toDevice = 0;
+    for (const Carried& carried : hostDevices->carried()) {
+        const courier::Route* row = courier::findRoute(carried.url);
+        ASSERT_NE(row, nullptr);
+        if (row->body == courier::BodyFormat::RecordForDevice) {
+            ++toDevice;
+            EXPECT_FALSE(carried.retry) << carried.url;
+        }
+    }
+    EXPECT_GT(toDevice, 0u);
 }
 
 // The manager's thread waits for start(): using the instance starts nothing. Run in a fresh

@@ -2,12 +2,16 @@
 // each device gets by its capabilities, the bodies they carry, how a batch exchange is judged and
 // which failure rows it leaves.
 
+#include <climits>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Logic/AccessDownload/BatchExchange.h"
 #include "Logic/AccessDownload/DeviceDownload.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "PermissionDownloadKit.h"
@@ -423,6 +427,80 @@ TEST_F(PermissionDownloadDeviceConcurrency, ABatchThatNeverFinishesIsGivenUp)
     framework->onRequest(nullptr);
 }
 
+// A device that answers after the framework's limit (each exchange 15 s, then "67-1015"), or one
+// that never finishes a batch: the transport sends each exchange once, the download's own resend
+// rule decides how often a command reaches the device, and every step, its exchange in flight and
+// its cancel included, ends within the step's bound on the test clock.
+TEST_F(PermissionDownloadDeviceConcurrency, ASlowOrSilentDeviceEndsEachStepWithinItsBound)
+{
+    using visitorserver::CBatchExchange;
+    struct Case {
+        const char* name;
+        int64_t exchangeMs;  // how long each exchange takes on the test clock
+        bool timesOut;       // every exchange ends with "67-1015", else the batch never finishes
+        Commands firstExchanges;
+    };
+    const int64_t wait = CBatchExchange::exchangeWaitMs();
+    const Case cases[] = {
+        {"16 s late", wait, true, {8200, 8200, 8200, 8201, 8201, 8201}},
+        {"never finishes", 1000, false, {8200, 8201}},
+    };
+    addGroup("G1", "Lobby");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "R" + std::to_string(++n);
+        const std::string device = "S" + std::to_string(n);
+        ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
+        addDoor("G1", device, 1);
+        Keel::ScopedTestClock clock;
+        struct Span {
+            int step;  // the command of the step's first exchange
+            int64_t start;
+            int64_t end;
+        };
+        auto spans = std::make_shared<std::vector<Span>>();
+        auto mutex = std::make_shared<std::mutex>();
+        SimDevice sim;
+        sim.userInfo = "true";
+        sim.batch = [&clock, c, spans, mutex](const protocol::BatchPassThroughReq& request, size_t) {
+            std::lock_guard<std::mutex> lock(*mutex);
+            const bool first = request.guid.empty() && !request.cancel;
+            const int step = first || spans->empty() ? request.command : spans->back().step;
+            const int64_t start = Keel::Clock::NowMs();
+            clock.advance(c.exchangeMs);
+            spans->push_back({step, start, Keel::Clock::NowMs()});
+            if (c.timesOut) {
+                return BatchAnswer{"67-1015", ""};
+            }
+            return BatchAnswer{"0-0", R"({"guid": "B", "isFinish": )" + std::string(request.cancel ? "true" : "false") +
+                                          "}"};
+        };
+        framework->addDevice(device, sim);
+        addVisitor(inGroup(id, "G1"));
+
+        EXPECT_EQ(download(id, visitorserver::CMD_ADD), 3);
+        EXPECT_EQ(failureOf(id, device), "0 67-1015 1");
+        EXPECT_EQ(framework->commands(device), c.firstExchanges);
+        std::lock_guard<std::mutex> lock(*mutex);
+        for (int step : {8200, 8201}) {
+            int64_t first = INT64_MAX;
+            int64_t last = INT64_MIN;
+            for (const Span& span : *spans) {
+                if (span.step == step) {
+                    first = std::min(first, span.start);
+                    last = std::max(last, span.end);
+                }
+            }
+            EXPECT_LE(last - first, CBatchExchange::kStepBoundMs) << "step " << step;
+        }
+        if (!c.timesOut) {
+            EXPECT_TRUE(framework->exchanges(device).back().request.cancel);
+        }
+        work.clearDevices();
+    }
+}
+
 // A device that cannot be reached is sent no batch; its add fails in the person step and its
 // delete leaves the failure of the person step.
 TEST_F(PermissionDownloadDeviceConcurrency, AnUnreachableDeviceIsSentNothingAndFails)
@@ -432,10 +510,15 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnUnreachableDeviceIsSentNothingAndF
         CMDDownload cmd;
         const char* failure;
     };
+    // A capability query the framework does not answer in time (67-1015) counts as unreachable
+    // too: the defaults would send the card form to a person-form device. The failure row names
+    // the query's own code.
     const Case cases[] = {
         {"60-13001", visitorserver::CMD_ADD, "0 60-13001 1"},
-        {"50-7", visitorserver::CMD_ADD, "0 60-13001 1"},
+        {"50-7", visitorserver::CMD_ADD, "0 50-7 1"},
+        {"67-1015", visitorserver::CMD_ADD, "0 67-1015 1"},
         {"60-13001", visitorserver::CMD_DELETE, "0 60-13001 0"},
+        {"67-1015", visitorserver::CMD_DELETE, "0 67-1015 0"},
     };
     addGroup("G1", "Lobby");
     int n = 0;
@@ -447,6 +530,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnUnreachableDeviceIsSentNothingAndF
         addDoor("G1", device, 1);
         SimDevice sim;
         sim.capabilityCode = c.code;
+        sim.userInfo = "true";
         framework->addDevice(device, sim);
         Visitor v;
         v.id = id;

@@ -1,6 +1,7 @@
 // The download queue and its manager thread, and the permission route that feeds it: records
-// are downloaded one after the other in queue order, a caller of addDownload waits while a record
-// is in progress, and stop lets the record in progress finish.
+// are downloaded one after the other in queue order, a caller of addDownload never waits for the
+// record in progress, every queued item is stored until its record has ended, and stop gives up
+// the record in progress, which runs again at the next start.
 
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DatabaseSession/DownloadQueueSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/PermissionLogic.h"
 #include "PermissionDownloadKit.h"
@@ -64,6 +66,25 @@ protected:
         }
     }
 
+    // The record ids of the stored queue, oldest first.
+    std::vector<std::string> storedQueue()
+    {
+        std::vector<visitorserver::DownloadQueueRow> rows;
+        EXPECT_TRUE(visitorserver::DownloadQueueSession::queryAll(rows));
+        std::vector<std::string> ids;
+        for (const auto& row : rows) {
+            ids.push_back(row.VisitorRecordID);
+        }
+        return ids;
+    }
+
+    static int rowCount(const char* table)
+    {
+        RowKit::CSQLite3Recordset rows;
+        EXPECT_TRUE(database().execute(std::string("SELECT COUNT(*) FROM ") + table, rows));
+        return rows.IsEOF() ? -1 : rows.GetInt(0);
+    }
+
     std::vector<std::string> notifiedGuids(size_t n)
     {
         std::vector<std::string> guids;
@@ -76,29 +97,31 @@ protected:
     Gate gate;
 };
 
-TEST_F(PermissionDownloadQueueConcurrency, QueuingWaitsForTheRecordInProgressThenRunsInOrder)
+// Queuing (also through the permission route) returns while a record's devices are held;
+// the records then end in the order they were queued.
+TEST_F(PermissionDownloadQueueConcurrency, QueuingNeverWaitsForTheRecordInProgressAndRecordsEndInOrder)
 {
     gatedDevice();
     addVisitors({"A", "B", "C", "D"});
     manager().addDownload("A", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A is in progress
 
-    int resultOfAWhenQueued = -1;
-    std::thread caller([&] {
-        manager().addDownload("B", visitorserver::CMD_ADD);
-        resultOfAWhenQueued = downloadResult("A");  // A was stored before the lock was let go
-        manager().addDownload("C", visitorserver::CMD_ADD);
-        manager().addDownload("D", visitorserver::CMD_ADD);
-    });
-    gate.open();
-    caller.join();
-    EXPECT_EQ(resultOfAWhenQueued, 1);
+    manager().addDownload("B", visitorserver::CMD_ADD);
+    std::string reply;
+    Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+        reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["C", "D"]}})");
+    EXPECT_EQ(handlertest::Reply(reply).code, "0-0");
+    EXPECT_EQ(manager().queuedCount(), 3u);
+    EXPECT_EQ(downloadResult("A"), 0);  // still in progress
+    EXPECT_EQ(storedQueue(), (std::vector<std::string>{"A", "B", "C", "D"}));
 
+    gate.open();
     EXPECT_EQ(notifiedGuids(4), (std::vector<std::string>{"A", "B", "C", "D"}));
     ASSERT_TRUE(eventually([] { return downloadResult("D") == 1; }));
     for (const char* id : {"A", "B", "C"}) {
         EXPECT_EQ(downloadResult(id), 1) << id;
     }
+    EXPECT_TRUE(eventually([this] { return storedQueue().empty(); }));
 }
 
 // The same record twice: both downloads run, the second after the first.
@@ -119,31 +142,41 @@ TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordQueuedTwiceIsDownloadedT
     EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200}));  // the add, then the delete
 }
 
-// stop lets the record in progress finish and store its result; what is still queued is dropped.
-TEST_F(PermissionDownloadQueueConcurrency, StopFinishesTheRecordInProgressAndDropsTheRest)
+// stop does not wait for the exchange in flight: the record in progress is given up without a
+// notification or a result, and it and the records still queued stay stored; the next start
+// queues them again, in their order, and they end and leave the stored queue. The stored queue
+// is no download failure and does not narrow the delete to "failed" devices.
+TEST_F(PermissionDownloadQueueConcurrency, StopGivesUpTheRecordInProgressWhichRunsAgainAtTheNextStart)
 {
     gatedDevice();
+    SimDevice plain;
+    plain.userInfo = "true";
+    framework->addDevice("E", plain);
+    addDoor("G1", "E", 1);
     addVisitors({"A", "B"});
-    manager().stop();
-    manager().addDownload("A", visitorserver::CMD_ADD);
+    manager().addDownload("A", visitorserver::CMD_DELETE);
     manager().addDownload("B", visitorserver::CMD_ADD);
+    ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A's exchange in flight
+
     Keel::LogCapture log;
-    manager().start();
-    ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));
-
-    int resultOfAWhenStopped = -1;
-    std::thread stopper([&] {
-        manager().stop();
-        resultOfAWhenStopped = downloadResult("A");
-    });
-    ASSERT_TRUE(eventually([&log] { return log.has(Keel::LogLevel::Info, "Download manager stopping."); }));
-    gate.open();
-    stopper.join();
-
-    EXPECT_EQ(resultOfAWhenStopped, 1);
-    EXPECT_EQ(downloadResult("B"), 0);
+    manager().stop();  // returns with D's exchange still held by the gate
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn,
+                        "Download manager stopped with an exchange still in flight; it is let go with the IPC link."));
     EXPECT_EQ(manager().queuedCount(), 0u);
-    EXPECT_EQ(notifiedGuids(1), (std::vector<std::string>{"A"}));
+    gate.open();
+    manager().release();
+    EXPECT_TRUE(host.handler.Events("notify").empty());
+    EXPECT_EQ(downloadResult("A"), 0);
+    EXPECT_EQ(storedQueue(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(rowCount("FailStatusRecord"), 0);
+
+    const size_t sentToE = framework->commands("E").size();
+    manager().start();
+    EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"A", "B"}));
+    ASSERT_TRUE(eventually([] { return downloadResult("B") == 1; }));
+    EXPECT_EQ(downloadResult("A"), 1);
+    EXPECT_EQ(framework->commands("E").size(), sentToE + 3);  // A's delete reached E too, then B's add
+    EXPECT_TRUE(eventually([this] { return storedQueue().empty(); }));
 }
 
 // A record without any device: the notification says 3 at once, and so does its DownloadResult.

@@ -46,7 +46,8 @@ protected:
     void SetUp() override
     {
         visitortest::prepareVisitorDatabase();
-        for (const char* table : {"Appointment", "VisitorRecord", "FailStatusRecord", "VisitAccessGroup", "VisitReason"}) {
+        for (const char* table : {"Appointment", "VisitorRecord", "FailStatusRecord", "VisitAccessGroup", "VisitReason",
+                                  "DownloadQueue"}) {
             ASSERT_TRUE(database().execute(std::string("DELETE FROM ") + table)) << table;
         }
     }

@@ -11,6 +11,7 @@
 
 #include "Communication/LpcInterface.h"
 #include "DatabaseSession/VisitorRecordSession.h"
+#include "FailingReads.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/EmployeeAuthEventConfirmTask.h"
@@ -286,6 +287,20 @@ TEST_F(TerminalEventsSearch, AnUnreadableSearchIsNotAnswered)
     task.Exec();
     EXPECT_TRUE(log.has(LogLevel::Error, "Confirm VisitorInfoSearch Event Parse Json Failed, error json[not json]"));
     EXPECT_TRUE(framework->commands().empty());
+}
+
+// A search whose records cannot be read is not answered as if nothing matched: no answer, and
+// the failure logged.
+TEST_F(TerminalEventsSearch, ASearchWhoseRecordsCannotBeReadIsNotAnsweredAsNoMatch)
+{
+    storeVisitors(3);
+    {
+        const handlertest::FailingReads failing("VisitorRecord");
+        search(everyone());
+    }
+    EXPECT_TRUE(framework->commands().empty());
+    EXPECT_TRUE(log.has(LogLevel::Error,
+                        "Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; no answer is sent."));
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ bool CApplication::initDatabase()
         return true;
     }
     LOG_ERROR("Failed to checkAndUpdateDB. [msg-%s].", msg.c_str());
+    CDatabaseConn::reportNoRoom(params.dbPath);
     return false;
 }
 
@@ -185,11 +186,12 @@ bool CApplication::initDatabase()
 //   4. AutoTaskManager::stop
 //   5. the delegate pool's stop    the HTTP-style requests under way finish and reply
 //   6. the steal pool's stop       the IPC-method, notification and cron tasks under way finish
-//   7. the download manager's stop the record in progress finishes, notifies and stores its
-//                                  result; records still queued are dropped
+//   7. the download manager's stop within half a second: the record in progress is given up (not
+//                                  notified; its stored queue item runs again at the next start)
 //   8. CCmdManager::clear          the route and method tables emptied
 //   9. lpcUnInit                   the communication layer and the IPC library released
-//  10. the notify loop's Stop
+//  10. the download manager's release  joins a device exchange that was still in flight
+//  11. the notify loop's Stop
 // so no worker ever finds the tables empty or the link released, and a failed start-up stops
 // exactly what it had started (a half-done IPC link included).
 bool CApplication::initLogical()
@@ -199,12 +201,16 @@ bool CApplication::initLogical()
     auto& notifyLoop = Keel::CMessageLoopForNotify::Instance();
     notifyLoop.Start();
     stops.addUnInitFun(&Keel::CMessageLoopWorkThread::Stop, &notifyLoop);
+    // A device exchange still in flight at the download manager's stop ends as soon as the link
+    // is released; its thread is joined then.
+    auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    stops.addUnInitFun(&VisitorAccessDownloadManager::release, &downloads);
     // Released last of all services, after every worker that uses them has stopped.
     stops.addUnInitFun(&lpcUnInit);
     auto& commands = Keel::CSingleton<CCmdManager>::Instance();
     stops.addUnInitFun(&CCmdManager::clear, &commands);
-    auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
-    downloads.start();
+    // Started once the link is up (the stored downloads queued again at once need it); stopped
+    // after the pools.
     stops.addUnInitFun(&VisitorAccessDownloadManager::stop, &downloads);
 
     auto& stealPool = Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance();
@@ -233,6 +239,7 @@ bool CApplication::initLogical()
     }
     stops.addUnInitFun(&lpcStopIntake);
     LOG_INFO("Init Lpc Success.");
+    downloads.start();
 
     commands.init();  // a failed registration is logged there; the service serves on
     LOG_INFO("Init CmdManager Success.");

@@ -10,6 +10,7 @@
 #include "courier/Courier.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcSettings.h"
+#include "ipcbridge/LPCError.h"
 #include "keel/GuidUtil.h"
 
 namespace visitorserver {
@@ -104,6 +105,16 @@ bool invokeCallBack(const ipcbridge::tag_LPCCallBackData& data, void*)
 bool lpcReply(const ipcbridge::tag_LPCReplyData& reply) {
     if (ipcbridge::Reply(reply)) {
         return true;
+    }
+    if (ipcbridge::GetLPCLastError() == ipcbridge::kLpcFrameTooLarge) {
+        // Nothing was sent: the caller gets the error reply now instead of waiting for its time-out.
+        LOG_ERROR("Reply Too Large For One Frame. Body Bytes:[%zu], Frame Limit:[%zu].", reply.body.size(),
+                  ipcbridge::MaxFrameBytes());
+        ipcbridge::tag_LPCReplyData refusal = reply;
+        refusal.body = makeReturnString(kReplyTooLarge, kReplyTooLargeMsg);
+        if (ipcbridge::Reply(refusal)) {
+            return true;
+        }
     }
     LOG_ERROR("Failed to ipchub::Reply. LastError: [%d].", ipcbridge::GetLPCLastError());
     return false;

@@ -43,8 +43,15 @@ bool invokeCallBack(const ipcbridge::tag_LPCCallBackData& data, void* context);
 // ---- Sending to the framework --------------------------------------------------------------
 // Replies and notifications may be sent from any thread at once.
 
+// The reply that stands in for one too large for an IPC frame (ipcbridge::MaxFrameBytes).
+const Keel::Error::ErrorCode kReplyTooLarge{31, 9};
+constexpr const char kReplyTooLargeMsg[] = "Reply Too Large.";
+
 // Hands the reply to the call named by reply.id1 and reply.id2 to the framework; false (logged
-// with the IPC library's error number) when it could not be sent.
+// with the IPC library's error number) when it could not be sent. A reply too large for one IPC
+// frame is not sent: in its place, at once, the call gets the same ids, leading text and headers
+// with the body {"code": "31-9", "msg": "Reply Too Large."} (logged at Error with the size that
+// did not fit); true when that was sent.
 bool lpcReply(const ipcbridge::tag_LPCReplyData& reply);
 
 // Hands a notification to the framework; false (logged) when it could not be sent.

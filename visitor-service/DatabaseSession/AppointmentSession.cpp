@@ -11,6 +11,7 @@
 #include "DatabaseSession/RowColumns.h"
 #include "DatabaseSession/SessionBatch.h"
 #include "JSONStruct/StringConvert.h"
+#include "keel/Log.h"
 
 namespace visitorserver {
 
@@ -59,16 +60,23 @@ int32_t codeValue(const std::string& text)
     return stringToInt(text);
 }
 
-// Every stored AuthCode text, in row order.
-std::vector<std::string> storedAuthCodes()
+// Every stored AuthCode text, in row order; false when they cannot be read.
+bool storedAuthCodes(std::vector<std::string>& codes)
 {
-    std::vector<std::string> codes;
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT AuthCode FROM Appointment;", records);
-    for (; !records.IsEOF(); records.Next()) {
-        codes.push_back(records.GetString("AuthCode"));
-    }
-    return codes;
+    return database().executeEach("SELECT AuthCode FROM Appointment", {},
+                                  [&](const RowKit::CSQLite3Row& row) { codes.push_back(row.GetString(0)); });
+}
+
+// Whole rows with their visit reason's name: one query, the name read by the reason's index.
+const char kListedRows[] =
+    "SELECT Appointment.*, (SELECT VisitReason.Name FROM VisitReason WHERE VisitReason.VisitReasonID = "
+    "Appointment.VisitReasonID LIMIT 1) AS ListedVisitReasonName FROM Appointment";
+
+bool listRows(const std::string& sql, const RowKit::CSQLite3Params& params, const AppointmentSession::OnListed& onRow)
+{
+    return kColumns.each(database(), sql, params, [&](AppointmentInfo&& row, const RowKit::CSQLite3Row& source) {
+        onRow(std::move(row), source.GetString("ListedVisitReasonName"));
+    });
 }
 
 // Draws an index below `size` from the system's cryptographic random source. Called under the
@@ -93,27 +101,57 @@ bool AppointmentSession::insertList(const std::vector<AppointmentInfo>& rows)
     });
 }
 
-void AppointmentSession::queryAll(std::vector<AppointmentInfo>& rows)
+bool AppointmentSession::queryAll(std::vector<AppointmentInfo>& rows)
 {
-    kColumns.select(database(), "SELECT* FROM Appointment", {}, rows);
+    return kColumns.select(database(), "SELECT* FROM Appointment", {}, rows);
 }
 
-void AppointmentSession::queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
+bool AppointmentSession::queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
 {
-    kColumns.select(database(), "SELECT* FROM Appointment LIMIT ?, ?",
-                    {pageOffset(page.pageNo, page.pageSize), boundedPageSize(page.pageSize)}, rows);
+    return kColumns.select(database(), "SELECT* FROM Appointment LIMIT ?, ?",
+                           {pageOffset(page.pageNo, page.pageSize), boundedPageSize(page.pageSize)}, rows);
+}
+
+bool AppointmentSession::listAll(const OnListed& onRow)
+{
+    return listRows(kListedRows, {}, onRow);
+}
+
+bool AppointmentSession::listPage(const AppointmentPage& page, const OnListed& onRow)
+{
+    return listRows(std::string(kListedRows) + " LIMIT ?, ?",
+                    {pageOffset(page.pageNo, page.pageSize), boundedPageSize(page.pageSize)}, onRow);
 }
 
 int32_t AppointmentSession::queryCount()
 {
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT COUNT(*) FROM Appointment", records);
+    if (!database().execute("SELECT COUNT(*) FROM Appointment", records)) {
+        return -1;
+    }
     return records.IsEOF() ? 0 : records.GetInt(0);
+}
+
+bool AppointmentSession::queryListedSize(int64_t& rows, int64_t& textBytes)
+{
+    std::string sum;
+    for (const char* column : {"AppointmentID", "Name", "Phone", "VisitExpectTime", "LeaveExpectTime", "VisitReasonID",
+                               "ReceptionistID", "ReceptionistName", "ReceptionistDepartment", "AccessPointGroupID",
+                               "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "AuthCode"}) {
+        sum += std::string(sum.empty() ? "" : " + ") + "ifnull(length(CAST(" + column + " AS BLOB)), 0)";
+    }
+    return database().executeEach("SELECT COUNT(*), ifnull(SUM(" + sum + "), 0) FROM Appointment", {},
+                                  [&](const RowKit::CSQLite3Row& row) {
+                                      rows = std::stoll(row.GetString(0));
+                                      textBytes = std::stoll(row.GetString(1));
+                                  });
 }
 
 void AppointmentSession::queryAllAuthCode(std::vector<int32_t>& codes)
 {
-    for (const std::string& code : storedAuthCodes()) {
+    std::vector<std::string> texts;
+    storedAuthCodes(texts);
+    for (const std::string& code : texts) {
         codes.push_back(stringToInt(code));
     }
 }
@@ -185,28 +223,48 @@ AppointmentManager::AppointmentManager()
     initAuthCodePool();
 }
 
-void AppointmentManager::initAuthCodePool()
+bool AppointmentManager::initAuthCodePool()
 {
+    // Read before the mutex is taken: it is never held while a statement waits.
+    std::vector<std::string> codes;
+    const bool read = storedAuthCodes(codes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pool_.clear();
+    built_ = read;
+    if (!read) {
+        LOG_ERROR("The authorization codes in use cannot be read; no code is handed out until they can.");
+        return false;
+    }
     std::vector<bool> stored(kCodeCount, false);
-    for (const std::string& code : storedAuthCodes()) {
+    for (const std::string& code : codes) {
         const int32_t value = codeValue(code);
         if (value >= 0 && value < kCodeCount) {
             stored[value] = true;
         }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    pool_.clear();
     for (int32_t value = 0; value < kCodeCount; ++value) {
         if (!stored[value]) {
             pool_.push_back(value);
         }
     }
+    return true;
+}
+
+bool AppointmentManager::ensureAuthCodePool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (built_) {
+            return true;
+        }
+    }
+    return initAuthCodePool();
 }
 
 std::string AppointmentManager::allocAuthCode()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pool_.empty()) {
+    if (!built_ || pool_.empty()) {
         return std::string();
     }
     const auto taken = pool_.begin() + static_cast<std::ptrdiff_t>(randomIndex(pool_.size()));
@@ -232,7 +290,8 @@ void AppointmentManager::releaseAuthCodes(const std::vector<std::string>& authCo
 
 void AppointmentManager::releaseLocked(int32_t code)
 {
-    if (code < 0 || code >= kCodeCount || std::find(pool_.begin(), pool_.end(), code) != pool_.end()) {
+    // An unbuilt pool frees nothing: its build reads the table as it is then.
+    if (!built_ || code < 0 || code >= kCodeCount || std::find(pool_.begin(), pool_.end(), code) != pool_.end()) {
         return;
     }
     pool_.push_back(code);
@@ -243,14 +302,14 @@ bool AppointmentManager::addAppointments(const std::vector<AppointmentInfo>& row
     return AppointmentSession::insertList(rows);
 }
 
-void AppointmentManager::queryAppointments(std::vector<AppointmentInfo>& rows)
+bool AppointmentManager::queryAppointments(std::vector<AppointmentInfo>& rows)
 {
-    AppointmentSession::queryAll(rows);
+    return AppointmentSession::queryAll(rows);
 }
 
-void AppointmentManager::queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
+bool AppointmentManager::queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page)
 {
-    AppointmentSession::queryPage(rows, page);
+    return AppointmentSession::queryPage(rows, page);
 }
 
 bool AppointmentManager::modifyAppointment(const AppointmentInfo& row)

@@ -47,19 +47,28 @@ struct AppointmentPage {
 };
 
 // The statements of table Appointment, on the shared connection. Stateless and lock-free. A write
-// gives true only when it was stored; a failed read gives no rows. Lists are the caller's:
-// functions append and never clear them.
+// gives true only when it was stored; a read gives false when it failed (its rows are then not
+// the table's). Lists are the caller's: functions append and never clear them.
 class AppointmentSession {
 public:
     static bool insert(const AppointmentInfo& row);
     // All rows in one batch, in list order; on a failure none is stored.
     static bool insertList(const std::vector<AppointmentInfo>& rows);
     // Every row, in the order the database returns them.
-    static void queryAll(std::vector<AppointmentInfo>& rows);
+    static bool queryAll(std::vector<AppointmentInfo>& rows);
     // One page of rows, unordered; pageSize 0 reads none.
-    static void queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
-    // The number of rows; 0 when the count cannot be read.
+    static bool queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
+    // A row as listed, with the name of its visit reason as table VisitReason holds it now (empty
+    // when no reason has its id), read by the same query.
+    using OnListed = std::function<void(AppointmentInfo&& row, const std::string& visitReasonName)>;
+    // Every row, respectively one page, handed to `onRow` one by one as the one query reads them.
+    static bool listAll(const OnListed& onRow);
+    static bool listPage(const AppointmentPage& page, const OnListed& onRow);
+    // The number of rows; -1 when the count cannot be read.
     static int32_t queryCount();
+    // The number of rows and the bytes of all their stored texts, read by one query without
+    // reading the rows themselves; false when it failed.
+    static bool queryListedSize(int64_t& rows, int64_t& textBytes);
     // The numeric value of every stored code, in row order; an empty code gives 0.
     static void queryAllAuthCode(std::vector<int32_t>& codes);
     // Rewrites the row with row.AppointmentID, all but its AuthCode; an unknown id changes nothing.
@@ -84,8 +93,13 @@ public:
 // back after it has ended.
 class AppointmentManager : public Keel::CNoncopyable {
 public:
-    // Rebuilds the pool: every value 0 to 9999 except the codes stored in the table.
-    void initAuthCodePool();
+    // Rebuilds the pool: every value 0 to 9999 except the codes stored in the table. When the codes
+    // cannot be read the pool is not built (false): it holds no code until a later build reads
+    // them, so no code is ever handed out as free on a failed read.
+    bool initAuthCodePool();
+    // True when the pool is built, building it now (initAuthCodePool) when it is not. Called
+    // before codes are taken: false means the table's codes cannot be read.
+    bool ensureAuthCodePool();
     // Takes a code at random from the pool, as four digits ("0042"); empty when the pool is empty.
     std::string allocAuthCode();
     // Gives a code back to the pool. A text that does not start with a digit (the empty text), a
@@ -98,8 +112,8 @@ public:
     void releaseAuthCodes(const std::vector<std::string>& authCodes);
 
     bool addAppointments(const std::vector<AppointmentInfo>& rows);
-    void queryAppointments(std::vector<AppointmentInfo>& rows);
-    void queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
+    bool queryAppointments(std::vector<AppointmentInfo>& rows);
+    bool queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
     bool modifyAppointment(const AppointmentInfo& row);
     // What else a deletion writes in its batch, given the ids that had an appointment row; false
     // undoes the whole batch.
@@ -131,6 +145,7 @@ private:
 
     std::mutex mutex_;
     std::vector<int32_t> pool_;  // guarded by mutex_; in the order the codes became free
+    bool built_ = false;         // guarded by mutex_: pool_ was built from a read of the table
 };
 
 }  // namespace visitorserver

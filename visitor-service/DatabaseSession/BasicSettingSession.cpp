@@ -50,15 +50,17 @@ bool BasicSettingSession::save(const BasicSettingInfo& setting)
     });
 }
 
-void BasicSettingSession::query(BasicSettingInfo& setting)
+bool BasicSettingSession::query(BasicSettingInfo& setting)
 {
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM BasicSetting", records);
+    if (!database().execute("SELECT* FROM BasicSetting", records)) {
+        return false;
+    }
     if (records.IsEOF()) {
-        return;
+        return true;
     }
     kSettingColumns.read(records, setting);
-    VisitReasonSession::queryAll(setting.visitReasons);
+    return VisitReasonSession::queryAll(setting.visitReasons);
 }
 
 bool VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
@@ -76,9 +78,9 @@ bool VisitReasonSession::replaceAll(const std::vector<VisitReasonInfo>& reasons)
     });
 }
 
-void VisitReasonSession::queryAll(std::vector<VisitReasonInfo>& reasons)
+bool VisitReasonSession::queryAll(std::vector<VisitReasonInfo>& reasons)
 {
-    kReasonColumns.select(database(), "SELECT* FROM VisitReason", {}, reasons);
+    return kReasonColumns.select(database(), "SELECT* FROM VisitReason", {}, reasons);
 }
 
 std::string VisitReasonSession::queryName(const std::string& visitReasonId)
@@ -93,9 +95,9 @@ bool BasicSettingManager::setBasicSetting(const BasicSettingInfo& setting)
     return BasicSettingSession::save(setting);
 }
 
-void BasicSettingManager::getBasicSetting(BasicSettingInfo& setting)
+bool BasicSettingManager::getBasicSetting(BasicSettingInfo& setting)
 {
-    BasicSettingSession::query(setting);
+    return BasicSettingSession::query(setting);
 }
 
 }  // namespace visitorserver

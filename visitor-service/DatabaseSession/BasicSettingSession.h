@@ -48,7 +48,8 @@ public:
     static bool save(const BasicSettingInfo& setting);
     // Fills `setting` from the settings row and appends the visit reasons; leaves it untouched
     // when there is no settings row.
-    static void query(BasicSettingInfo& setting);
+    // False when a query failed.
+    static bool query(BasicSettingInfo& setting);
 };
 
 // The visit-reason table VisitReason, same rules.
@@ -57,8 +58,8 @@ public:
     // Deletes every visit reason and stores `reasons` in order, as one batch: all of it, or
     // (false) nothing; inside a batch of the caller, a failure undoes that whole batch.
     static bool replaceAll(const std::vector<VisitReasonInfo>& reasons);
-    // Appends every visit reason, in the database's order.
-    static void queryAll(std::vector<VisitReasonInfo>& reasons);
+    // Appends every visit reason, in the database's order. False when the query failed.
+    static bool queryAll(std::vector<VisitReasonInfo>& reasons);
     // The reason's name; "" when there is no such reason.
     static std::string queryName(const std::string& visitReasonId);
 };
@@ -69,7 +70,8 @@ class BasicSettingManager : public Keel::CNoncopyable {
 public:
     // True only when the settings were stored (BasicSettingSession::save).
     bool setBasicSetting(const BasicSettingInfo& setting);
-    void getBasicSetting(BasicSettingInfo& setting);
+    // False when the settings cannot be read (BasicSettingSession::query).
+    bool getBasicSetting(BasicSettingInfo& setting);
 
 private:
     friend class Keel::CSingleton<BasicSettingManager>;

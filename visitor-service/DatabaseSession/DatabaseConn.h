@@ -13,7 +13,8 @@ namespace visitorserver {
 //
 // It is opened on first use, with the key that start-up gave RowKit::CSQLite3Conn::SetStaticKey
 // after the schema check; a file that cannot be opened is logged once (Fatal) and every later
-// statement then fails. Statements are serialised; a batch (begin to commit) holds the connection
+// statement then fails. A file found damaged while running (a page that does not read) is logged
+// once (Fatal) and written no more: reads go on, writes fail (docs/database.md). Statements are serialised; a batch (begin to commit) holds the connection
 // for its thread, so other threads' statements wait and never join it. A thread with a batch open
 // must not wait for another thread that uses the database.
 class CDatabaseConn : public Keel::CNoncopyable, public RowKit::CSQLite3Conn {
@@ -26,6 +27,22 @@ public:
     bool execute(const std::string& sql, RowKit::CSQLite3Recordset& records);
     bool execute(const std::string& sql, const RowKit::CSQLite3Params& params);
     bool execute(const std::string& sql, const RowKit::CSQLite3Params& params, RowKit::CSQLite3Recordset& records);
+    // A query whose rows are handed to `onRow` one by one as they are read (RowKit's ExecuteEach):
+    // true when the whole query ran; a failure gives false after the rows handed on before it.
+    // `onRow` runs while the connection is held and must not use the database.
+    bool executeEach(const std::string& sql, const RowKit::CSQLite3Params& params,
+                     const std::function<void(const RowKit::CSQLite3Row& row)>& onRow);
+
+    // The engine's page cache of the connection, in KiB: VS_DB_CACHE_MB (a whole number of MiB,
+    // 1 to 1024) when set, else kDefaultCacheMiB. Read when the connection opens.
+    static constexpr int kDefaultCacheMiB = 64;
+    static int cacheKiB();
+
+    // After a start-up that failed on the database: when the disk of `folder` has less than
+    // kLeastFreeBytes free, says so (Fatal, and on the standard error stream, since a full disk
+    // may keep the log from being written) and gives true.
+    static constexpr unsigned long long kLeastFreeBytes = 1024 * 1024;
+    static bool reportNoRoom(const std::string& folder);
 
     // A batch of the calling thread; every begin needs its commit on the same thread, and an
     // exception between the two would leave the connection held for good. Every batch is
@@ -52,6 +69,7 @@ public:
 
 protected:
     void OnStatementFailed(const std::string& sql, const RowKit::CSQlite3Error& error) override;
+    void OnDamaged(const std::string& sql, const RowKit::CSQlite3Error& error) override;
 
 private:
     friend class Keel::CSingleton<CDatabaseConn>;

@@ -38,9 +38,9 @@ bool FailStatusRecordSession::update(const FailStatusRecordInfo& row)
     return kColumns.update(database(), row, {"FailType", "ErrorCode"}, {"VisitorRecordID", "DeviceGuid"});
 }
 
-void FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId)
+bool FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId)
 {
-    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId}, rows);
+    return kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId}, rows);
 }
 
 int32_t FailStatusRecordSession::queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid)

@@ -26,8 +26,8 @@ public:
     static bool insert(const FailStatusRecordInfo& row);
     // Sets FailType and ErrorCode of the pair's row; DownloadType stays. Creates no row.
     static bool update(const FailStatusRecordInfo& row);
-    // Every row of the visitor record.
-    static void queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId);
+    // Every row of the visitor record. False when the query failed.
+    static bool queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId);
     // FailType of the pair's row; -1 when there is none.
     static int32_t queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid);
     // Deletes the pair's row. Logs the pair (Info) whether or not a row was there.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -100,8 +101,23 @@ public:
         return ran;
     }
 
-    // Reads every column of the record set's current row into `row`, by column name.
-    void read(const RowKit::CSQLite3Recordset& records, Row& row) const
+    // Hands each row that `sql` (a query of every column, and perhaps more) selects with `params`
+    // to `onRow` as it is read, with the statement's row for its further columns; no row is held.
+    // False when the query failed (after the rows handed on before the failure).
+    bool each(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
+              const std::function<void(Row&& row, const RowKit::CSQLite3Row& source)>& onRow) const
+    {
+        return db.executeEach(sql, params, [&](const RowKit::CSQLite3Row& source) {
+            Row row;
+            read(source, row);
+            onRow(std::move(row), source);
+        });
+    }
+
+    // Reads every column of the current row of `records` (a record set, or a row handed on by
+    // `each`) into `row`, by column name.
+    template <typename Source>
+    void read(const Source& records, Row& row) const
     {
         for (const RowColumn<Row>& column : columns_) {
             if (column.text != nullptr) {

@@ -44,9 +44,15 @@ bool VisitAccessGroupSession::insert(const VisitAccessGroupInfo& group)
     return kGroupColumns.insert(database(), group);
 }
 
-void VisitAccessGroupSession::queryAll(std::vector<VisitAccessGroupInfo>& groups)
+bool VisitAccessGroupSession::queryAll(std::vector<VisitAccessGroupInfo>& groups)
 {
-    kGroupColumns.select(database(), "SELECT * FROM VisitAccessGroup", {}, groups);
+    return kGroupColumns.select(database(), "SELECT * FROM VisitAccessGroup", {}, groups);
+}
+
+bool VisitAccessGroupSession::queryNames(std::map<std::string, std::string>& names)
+{
+    return database().executeEach("SELECT AccessGroupGuid, GroupName FROM VisitAccessGroup", {},
+                                  [&](const RowKit::CSQLite3Row& row) { names.emplace(row.GetString(0), row.GetString(1)); });
 }
 
 bool VisitAccessGroupSession::queryByGuid(VisitAccessGroupInfo& group, const std::string& guid)

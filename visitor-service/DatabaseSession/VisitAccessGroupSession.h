@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ struct VisitAccessGroupDoorInfo {
 class VisitAccessGroupSession {
 public:
     static bool insert(const VisitAccessGroupInfo& group);
-    // Appends every group, in the database's order.
-    static void queryAll(std::vector<VisitAccessGroupInfo>& groups);
+    // Appends every group, in the database's order. False when the query failed.
+    static bool queryAll(std::vector<VisitAccessGroupInfo>& groups);
+    // Every group's name by its id, read by one query. False when the query failed.
+    static bool queryNames(std::map<std::string, std::string>& names);
     // Fills `group` from the group `guid`; leaves it as it was when there is none. False when the
     // query failed.
     static bool queryByGuid(VisitAccessGroupInfo& group, const std::string& guid);

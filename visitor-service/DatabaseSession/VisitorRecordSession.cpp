@@ -226,7 +226,8 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
     // selects by status only and each leave time is compared here as the moment it names.
     RowKit::CSQLite3Recordset records;
     database().execute("SELECT RegisterStatus, VisitorRecordID, AppointmentLeaveTime FROM VisitorRecord "
-                       "WHERE RegisterStatus IN('registered', 'notRegister')",
+                       "WHERE RegisterStatus IN('registered', 'notRegister') "
+                       "ORDER BY rowid",  // in the order stored, whichever index found them
                        records);
     for (; !records.IsEOF(); records.Next()) {
         const std::string leaveTime = records.GetString("AppointmentLeaveTime");
@@ -295,13 +296,13 @@ void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows,
     kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode}, rows);
 }
 
-void VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
+bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
 {
     RowKit::CSQLite3Params params;
     const std::string where = pageFilter(condition, params);
     params.push_back(pageOffset(condition.pageNo, condition.pageSize));
     params.push_back(boundedPageSize(condition.pageSize));
-    kColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
+    return kColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
 }
 
 int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition)
@@ -309,14 +310,19 @@ int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition
     RowKit::CSQLite3Params params;
     const std::string where = pageFilter(condition, params);
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT COUNT(*) FROM VisitorRecord" + where, params, records);
+    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where, params, records)) {
+        return -1;
+    }
     return records.IsEOF() ? 0 : records.GetInt(0);
 }
 
-void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
+namespace {
+
+// The WHERE part of the terminal's search (WHERE or AND before each clause), its values appended
+// to `params`.
+WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLite3Params& params)
 {
     WhereClause where;
-    RowKit::CSQLite3Params params;
     const auto addEqual = [&](const char* column, const std::string& value) {
         if (!value.empty()) {
             where.add(std::string(column) + " = ?");
@@ -345,7 +351,43 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
         where.add("UpdateTime <= ?");
         params.push_back(condition.endTime);
     }
+    return where;
+}
+
+}  // namespace
+
+void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
+{
+    RowKit::CSQLite3Params params;
+    const WhereClause where = searchFilter(condition, params);
     kColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
+}
+
+int32_t VisitorRecordSession::searchCount(const VisitorSearchCondition& condition)
+{
+    RowKit::CSQLite3Params params;
+    const WhereClause where = searchFilter(condition, params);
+    RowKit::CSQLite3Recordset records;
+    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where.text(), params, records)) {
+        return -1;
+    }
+    return records.GetInt(0);
+}
+
+bool VisitorRecordSession::searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
+                                       const VisitorSearchCondition& condition, int64_t after, int32_t limit)
+{
+    RowKit::CSQLite3Params params;
+    WhereClause where = searchFilter(condition, params);
+    where.add("rowid > ?");
+    params.push_back(after);
+    params.push_back(std::max(limit, 0));
+    return kColumns.each(database(), "SELECT rowid AS SearchRowId, * FROM VisitorRecord" + where.text() +
+                                         " ORDER BY rowid LIMIT ?",
+                         params, [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
+                             positions.push_back(std::stoll(source.GetString("SearchRowId")));
+                             rows.push_back(std::move(row));
+                         });
 }
 
 bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)
@@ -373,9 +415,9 @@ std::string VisitorRecordSession::queryIdByUuid(const std::string& uuid)
     return queryText("VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
-void VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
+bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
 {
-    kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
+    return kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
 }
 
 void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)

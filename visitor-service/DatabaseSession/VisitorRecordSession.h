@@ -98,7 +98,8 @@ public:
     static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
     // Rows "registered" or "notRegister" whose AppointmentLeaveTime names a moment at most the
     // moment `time` names (Keel::TimeUtil::ReadMoment), and those whose AppointmentLeaveTime is
-    // empty or names no moment (each of the latter with a Warn line naming the record).
+    // empty or names no moment (each of the latter with a Warn line naming the record), in the order
+    // they were stored.
     static void queryOverdue(OverdueVisitorList& list, const std::string& time);
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
     static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
@@ -113,11 +114,21 @@ public:
     static std::string queryIdByAuthCodeAndUuid(const std::string& authCode, const std::string& uuid,
                                                 const std::string& status);
     static void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
-    // One page of the rows the condition selects; queryCount counts them over all pages.
-    static void queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
+    // One page of the rows the condition selects (false when the query failed); queryCount counts
+    // them over all pages (-1 when the count cannot be read).
+    static bool queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
     static int32_t queryCount(const VisitorRecordCondition& condition);
     // Every row the condition selects; an empty condition selects every row.
     static void search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
+    // The number of rows search selects; -1 when it cannot be read.
+    static int32_t searchCount(const VisitorSearchCondition& condition);
+    // A batch of search: at most `limit` of the rows the condition selects that come after the
+    // position `after` in the table's row order (0: from the first), appended to `rows`, and the
+    // position of each appended to `positions`; a row's position is the `after` of the batch that
+    // follows it. Reads only that batch, so no batch need be held while the next is not wanted.
+    // False when the query failed.
+    static bool searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
+                            const VisitorSearchCondition& condition, int64_t after, int32_t limit);
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
     static bool removeList(const std::vector<std::string>& visitorRecordIds);
     // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
@@ -126,7 +137,8 @@ public:
     static std::string queryEmployeeNoByUuid(const std::string& uuid);
     static std::string queryIdByUuid(const std::string& uuid);
     // Rows whose last permission download failed on some or all devices (DownloadResult >= 2).
-    static void queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
+    // False when the query failed.
+    static bool queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
     // Numeric value of every stored EmployeeNo, by AuthCode descending.
     static void queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
     // Writes the row over the stored rows with its VisitorRecordID, else with its AuthCode, else

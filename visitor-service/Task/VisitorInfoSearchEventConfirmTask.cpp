@@ -19,6 +19,8 @@ namespace visitorserver {
 namespace {
 
 constexpr size_t kBatchSize = 1000;  // visitors in one answer
+// Rows read for one answer: its batch and one more, which tells whether more answers follow.
+constexpr int32_t kBatchRead = static_cast<int32_t>(kBatchSize) + 1;
 
 constexpr const char kMore[] = "MORE";
 constexpr const char kOk[] = "OK";
@@ -112,14 +114,21 @@ void VisitorInfoSearchEventConfirmTask::Exec()
     condition.registerStatus = event.registerStatus;
     condition.startTime = event.startTime;
     condition.endTime = event.endTime;
+    // The matches are read batch by batch: one batch, and one row to tell whether more follow, is
+    // all that is held while the terminal answers.
     LOG_ERROR("Confirm VisitorInfoSearch  Json =====1");
+    const int32_t total = VisitorRecordSession::searchCount(condition);
     std::vector<VisitorRecordInfo> rows;
-    VisitorRecordSession::search(rows, condition);
+    std::vector<int64_t> positions;
+    if (total < 0 || !VisitorRecordSession::searchBatch(rows, positions, condition, 0, kBatchRead)) {
+        LOG_ERROR("Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; no answer is sent.");
+        return;
+    }
     LOG_ERROR("Confirm VisitorInfoSearch  Json =====2");
 
     protocol::VisitorInfoSearchEventConfirm confirm;
     confirm.searchID = event.searchID;
-    confirm.totalMatches = static_cast<int32_t>(rows.size());
+    confirm.totalMatches = total;
     std::string error;
     if (rows.empty()) {
         confirm.numOfMatches = 0;
@@ -132,16 +141,33 @@ void VisitorInfoSearchEventConfirmTask::Exec()
     }
 
     GroupCache groups;
-    for (size_t begin = 0; begin < rows.size(); begin += kBatchSize) {
-        const size_t end = std::min(rows.size(), begin + kBatchSize);
+    while (!rows.empty()) {
+        const bool last = rows.size() <= kBatchSize;
+        const size_t count = std::min(rows.size(), kBatchSize);
         confirm.visitorInfo.clear();
-        for (size_t i = begin; i < end; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             confirm.visitorInfo.push_back(visitorOf(rows[i], groups));
         }
-        confirm.numOfMatches = static_cast<int32_t>(end - begin);
-        const bool last = end == rows.size();
+        // The extra row, read to tell whether more follow, heads the next batch.
+        const int64_t sent = positions[count - 1];
+        rows.clear();
+        positions.clear();
+        confirm.numOfMatches = static_cast<int32_t>(count);
         confirm.responseStatusStrg = last ? kOk : kMore;
         if (terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
+            if (!last && !VisitorRecordSession::searchBatch(rows, positions, condition, sent, kBatchRead)) {
+                LOG_ERROR("Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; the search ends.");
+                return;
+            }
+            if (!last && rows.empty()) {
+                // The rows announced were deleted meanwhile: an empty final answer ends the search.
+                confirm.visitorInfo.clear();
+                confirm.numOfMatches = 0;
+                confirm.responseStatusStrg = kOk;
+                if (!terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
+                    LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
+                }
+            }
             continue;
         }
         LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());

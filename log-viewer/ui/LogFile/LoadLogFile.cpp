@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "vexaguitoolkit/ItemDataRole.h"
 #include "vexaguitoolkit/ObjectSingleton.h"
 #include "vexaguitoolkit/TreeViewItem.h"
+#include "vexaguitoolkit/WaitWatcher.h"
 #include "viewdeck/LocalLogManager.h"
 #include "viewdeck/PermissionManager.h"
 
@@ -39,6 +41,10 @@ constexpr int kOpenLogFileFunction = 3;
 constexpr int kLogFileLoadedCode = 1300;
 constexpr int kPageSize = 100;
 const char kCsvTitle[] = "Client Log";
+const char kReadAnimation[] = ":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.gif";
+// How long the search line stays unchanged before its text filters the table, so that typing a
+// word over many rows filters once, not once a keystroke.
+constexpr int kKeywordDelayMs = 300;
 
 // The first and last column whose values the popups offer.
 constexpr int kFirstValueColumn = CClientLogModel::UserNameColumn;
@@ -78,6 +84,9 @@ bool collectsValues(int column) { return column >= kFirstValueColumn && column <
 
 QString errorTitle() { return QObject::tr("Error"); }
 
+// The message of a file that opened but cannot be read to its end, the same for both formats.
+QString damagedFileText() { return QCoreApplication::translate("Log::CCSVLogController", "ReadingFileFailed"); }
+
 }  // namespace
 
 QWidget* createOpenLogFileWindow()
@@ -99,8 +108,18 @@ CLoadLogFile::CLoadLogFile(QWidget* parent) : QWidget(parent, Qt::FramelessWindo
 
     connect(m_pTableLoadLog->GetTableView(), &VexaGUIToolkit::CTableView::SignalHeaderPixmapClicked, this,
             &CLoadLogFile::onHeadPixmapClicked);
-    connect(m_pSearchLogWidget, &VexaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this,
-            &CLoadLogFile::onSearchLineEditChanged);
+    m_keywordTimer = new QTimer(this);
+    m_keywordTimer->setObjectName(QStringLiteral("keywordTimer"));
+    m_keywordTimer->setSingleShot(true);
+    m_keywordTimer->setInterval(kKeywordDelayMs);
+    connect(m_pSearchLogWidget, &VexaGUIToolkit::CFilterLineEdit::SignalFilterChanged, m_keywordTimer,
+            QOverload<>::of(&QTimer::start));
+    connect(m_keywordTimer, &QTimer::timeout, this,
+            [this] { onSearchLineEditChanged(m_pSearchLogWidget->text()); });
+    connect(m_pSearchLogWidget, &QLineEdit::returnPressed, this, [this] {
+        m_keywordTimer->stop();
+        onSearchLineEditChanged(m_pSearchLogWidget->text());
+    });
 
     VexaGUIToolkit::CTableView* view = m_pTableLoadLog->GetTableView();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -108,6 +127,9 @@ CLoadLogFile::CLoadLogFile(QWidget* parent) : QWidget(parent, Qt::FramelessWindo
         header->SetRightClickMenu(true);
         header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
         header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogFile/CLocalLogFile/pHeader"));
+    }
+    for (int column = 0; column < CClientLogModel::ColumnCount; ++column) {
+        view->setColumnWidth(column, CClientLogModel::columnWidth(column));
     }
     m_pTableLoadLog->UpdatePage();
 }
@@ -205,9 +227,22 @@ bool CLoadLogFile::openLogFile(const QString& path)
         return false;
     }
     m_filePath = path;
-    if (!loadFile()) {
+    m_loadError.clear();
+    // The file is read on a worker while the processing dialog shows how far it has got; the
+    // window keeps repainting meanwhile.
+    const bool loaded = VexaGUIToolkit::CWaitWatcher<bool>::run(
+        this, &CLoadLogFile::loadFile, this, QString::fromLatin1(kReadAnimation), tr("Processing"),
+        &CLoadLogFile::signalReadProgress);
+    if (!loaded) {
+        clearPendingRows();
+        if (!m_loadError.isEmpty()) {
+            ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), m_loadError, this);
+        }
         return false;
     }
+    // The old rows' filter mapping goes before the key column changes, so the change costs no
+    // pass over them.
+    m_proxy->invalidate();
     m_proxy->setFilterKeyColumn(0);
     m_columnFilters.clear();  // the new file's rows are all shown, its headers without a filter
     m_model->setItems(m_pendingRows);
@@ -232,7 +267,7 @@ bool CLoadLogFile::loadFile()
         return false;
     }
     if (!isLogXmlFile()) {
-        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), tr("LogFileFormatMismatch"), this);
+        m_loadError = tr("LogFileFormatMismatch");
         return false;
     }
     return loadXmlFile();
@@ -275,11 +310,18 @@ bool CLoadLogFile::loadXmlFile()
     }
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), tr("OpeningFileFailed"), this);
+        m_loadError = tr("OpeningFileFailed");
         return false;
     }
+    const qint64 size = std::max<qint64>(1, file.size());
+    int percent = -1;
     QXmlStreamReader reader(&file);
     while (!reader.atEnd() && !reader.hasError()) {
+        const int now = static_cast<int>(file.pos() * 100 / size);
+        if (now != percent) {
+            percent = now;
+            emit signalReadProgress(percent);
+        }
         if (reader.readNext() != QXmlStreamReader::StartElement) {
             continue;
         }
@@ -320,6 +362,11 @@ bool CLoadLogFile::loadXmlFile()
         }
     }
     file.close();
+    if (reader.hasError()) {
+        // A file cut short or damaged part way: the user hears of it rather than seeing fewer rows.
+        m_loadError = damagedFileText();
+        return false;
+    }
     buildColumnValues();
     return true;
 }
@@ -333,15 +380,19 @@ bool CLoadLogFile::loadCsvFile()
         values.clear();
     }
     if (!controller.importFile(m_csvRows, m_filePath)) {
-        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), controller.lastError(), this);
+        m_loadError = controller.lastError();
         return false;
     }
     if (m_csvRows.isEmpty() || m_csvRows.first().value(0) != QLatin1String(kCsvTitle)) {
-        ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), tr("LogFileFormatMismatch"), this);
+        m_loadError = tr("LogFileFormatMismatch");
         return false;
     }
+    emit signalReadProgress(50);  // the records are read; the rows follow
     // The title row and the header row carry no entry.
     for (int line = 2; line < m_csvRows.size(); ++line) {
+        if (line % 4096 == 0) {
+            emit signalReadProgress(50 + static_cast<int>(50LL * line / m_csvRows.size()));
+        }
         const QStringList& cells = m_csvRows.at(line);
         auto* row = new VexaGUIToolkit::CTreeViewItem;
         m_pendingRows.append(row);
@@ -381,8 +432,7 @@ void CLoadLogFile::onHeadPixmapClicked(int iIndex)
         connect(popup, &CLogFilterWidget::SignalFilter, this, &CLoadLogFile::onConditionalSearch);
     }
     popup->setItems(values->second);
-    popup->move(QCursor::pos());
-    popup->show();
+    popup->showAt(QCursor::pos());
 }
 
 void CLoadLogFile::onConditionalSearch(int iIndex)

@@ -14,6 +14,7 @@
 
 class QFrame;
 class QGridLayout;
+class QTimer;
 
 namespace VexaGUIToolkit {
 class CMultiPageTableView;
@@ -29,8 +30,9 @@ class CClientLogModel;
 class CLogFilterWidget;
 
 // The log-file window ("OpenLogFileWID"): the user opens an XML or CSV log backup and reads it in
-// the log table, narrowed by a keyword in the search line or by the column filter popups. All
-// of it runs on the GUI thread, reading included; nothing goes to the framework.
+// the log table, narrowed by a keyword in the search line (applied once the line has rested a
+// moment, or at once on Enter) or by the column filter popups. A file is read on a worker behind
+// the processing dialog; the rest runs on the GUI thread. Nothing goes to the framework.
 class CLoadLogFile : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +46,8 @@ public:
     bool openLogFile(const QString& path);
 
     // Reads the file named by the last chosen path into the pending rows; false when it cannot
-    // be read as a log backup.
+    // be read as a log backup, with the message for the user (if any) kept for the GUI thread.
+    // Touches no widget, so it runs on the reading worker.
     bool loadFile();
     // Whether the file holds one of the groups of an XML log backup.
     bool isLogXmlFile();
@@ -60,6 +63,10 @@ public:
     VexaGUIToolkit::CSearchFilterLineEdit* searchLine() const { return m_pSearchLogWidget; }
     CLogFilterWidget* popup(int column) const { return m_popups.value(column, nullptr); }
     const std::map<int, std::vector<std::string>>& columnValues() const { return m_columnValues; }
+
+signals:
+    // How much of the file has been read, in percent; emitted on the reading worker.
+    void signalReadProgress(int percent);
 
 public slots:
     void onOpenFileBtnClicked();
@@ -88,6 +95,8 @@ private:
     VexaGUIToolkit::CMultiPageTableView* m_pTableLoadLog = nullptr;
 
     QString m_filePath;
+    QString m_loadError;
+    QTimer* m_keywordTimer = nullptr;
     CClientLogModel* m_model = nullptr;
     CClientLogFilterProxyModel* m_proxy = nullptr;
     // Rows read from the file; the model takes them over after a successful load.

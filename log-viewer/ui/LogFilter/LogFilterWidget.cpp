@@ -1,11 +1,16 @@
 #include "ui/LogFilter/LogFilterWidget.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSpacerItem>
 
+#include <algorithm>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/TableViews.h"
@@ -120,38 +125,92 @@ void CLogFilterWidget::getChecked(bool& reset, std::vector<std::string>& checked
 
 void CLogFilterWidget::setItems(const std::vector<std::string>& values)
 {
-    const std::unordered_set<std::string> wanted(values.begin(), values.end());
-    std::unordered_set<std::string> shown;
-    for (int row = m_pTreeView->rowCount() - 1; row >= 0; --row) {
-        const QTableWidgetItem* cell = m_pTreeView->item(row, 0);
-        const std::string text = cell == nullptr ? std::string() : cell->text().toStdString();
-        if (wanted.count(text) == 0) {
-            m_pTreeView->removeRow(row);
-        } else {
-            shown.insert(text);
-        }
-    }
-    for (const std::string& value : values) {
-        if (value.empty() || !shown.insert(value).second) {
-            continue;
-        }
-        auto* cell = new QTableWidgetItem(QString::fromStdString(value));
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        cell->setCheckState(Qt::Checked);
-        const int row = m_pTreeView->rowCount();
-        m_pTreeView->insertRow(row);
-        m_pTreeView->setItem(row, 0, cell);
-    }
+    fill(values, false);
 }
 
 void CLogFilterWidget::resetItems(const std::vector<std::string>& values)
 {
-    setItems(values);
-    for (int row = 0; row < m_pTreeView->rowCount(); ++row) {
-        if (QTableWidgetItem* cell = m_pTreeView->item(row, 0)) {
-            cell->setCheckState(Qt::Checked);
+    fill(values, true);
+}
+
+void CLogFilterWidget::fill(const std::vector<std::string>& values, bool checkAll)
+{
+    // The kept rows and the new values are laid out once and set in one pass; the header's
+    // "All" tick follows once at the end. The sets hold views of the texts, not copies.
+    const int existing = m_pTreeView->rowCount();
+    std::vector<std::string> existingTexts;
+    existingTexts.reserve(static_cast<size_t>(existing));  // never moves, so views of it stay valid
+    std::unordered_set<std::string_view> wanted;
+    if (existing > 0) {
+        wanted.reserve(values.size());
+        wanted.insert(values.begin(), values.end());
+    }
+    std::unordered_set<std::string_view> shown;
+    shown.reserve(values.size() + static_cast<size_t>(existing));
+    std::vector<std::pair<QString, Qt::CheckState>> rows;
+    rows.reserve(values.size());
+    bool unchanged = true;
+    for (int row = 0; row < existing; ++row) {
+        const QTableWidgetItem* cell = m_pTreeView->item(row, 0);
+        const QString text = cell == nullptr ? QString() : cell->text();
+        existingTexts.push_back(text.toStdString());
+        const std::string_view key = existingTexts.back();
+        if (cell == nullptr || wanted.count(key) == 0 || !shown.insert(key).second) {
+            unchanged = false;
+            continue;
+        }
+        const Qt::CheckState state = cell->checkState();
+        unchanged = unchanged && (!checkAll || state == Qt::Checked);
+        rows.emplace_back(text, checkAll ? Qt::Checked : state);
+    }
+    for (const std::string& value : values) {
+        if (!value.empty() && shown.insert(value).second) {
+            rows.emplace_back(QString::fromStdString(value), Qt::Checked);
+            unchanged = false;
         }
     }
+    if (unchanged) {
+        return;
+    }
+    m_pTreeView->BeginFill();
+    m_pTreeView->setRowCount(0);
+    m_pTreeView->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        auto* cell = new QTableWidgetItem(rows[row].first);
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        cell->setCheckState(rows[row].second);
+        m_pTreeView->setItem(row, 0, cell);
+    }
+    m_pTreeView->EndFill();
+}
+
+void CLogFilterWidget::showAt(const QPoint& globalPos)
+{
+    // The whole popup stays on the screen under the point, inside its available area: it opens
+    // to the left of or above the point where it would run off the right or the bottom edge, and
+    // is no taller than the area.
+    QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    QPoint position = globalPos;
+    if (screen != nullptr && height() > screen->availableGeometry().height()) {
+        resize(width(), screen->availableGeometry().height());  // the list scrolls instead
+    }
+    const QSize size = frameGeometry().size();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        if (position.x() + size.width() > area.right() + 1) {
+            position.rx() -= size.width();
+        }
+        if (position.y() + size.height() > area.bottom() + 1) {
+            position.ry() -= size.height();
+        }
+        position.setX(std::max(area.left(), std::min(position.x(), area.right() + 1 - size.width())));
+        position.setY(std::max(area.top(), std::min(position.y(), area.bottom() + 1 - size.height())));
+    }
+    move(position);
+    show();
 }
 
 }  // namespace Log

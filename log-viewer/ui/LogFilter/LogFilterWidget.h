@@ -42,6 +42,10 @@ public:
     // The same, then every row is checked.
     void resetItems(const std::vector<std::string>& values);
 
+    // Shows the popup with its top-left corner at globalPos, moved as little as needed to lie
+    // wholly within the available area of the screen there.
+    void showAt(const QPoint& globalPos);
+
     // The form's parts, by the names the style sheets use.
     VexaGUIToolkit::CTableWidget* treeView() const { return m_pTreeView; }
     VexaGUIToolkit::CCommandButton* confirmButton() const { return m_pBtnConfirm; }
@@ -58,6 +62,7 @@ public slots:
 private:
     void setupUi();
     void retranslateUi();
+    void fill(const std::vector<std::string>& values, bool checkAll);
 
     QGridLayout* gridLayout = nullptr;
     QWidget* contentWidget = nullptr;

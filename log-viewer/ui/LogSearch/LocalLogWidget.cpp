@@ -13,6 +13,7 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "courier/LogViewerComm.h"
@@ -78,7 +79,6 @@ const char kRowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 // by "subType" while its filter list is "logTypeList".
 const char* const kSortKeys[] = {"time",           "userName",  "mainType",    "subType",     "deviceName",
                                  "deviceCategory", "groupName", "elementName", "elementType", "detail"};
-const int kColumnWidths[] = {180, 130, 130, 230, 150, 150, 150, 150, 150, 130, 130};
 
 // The filter lists of a condition and of a reply, per filterable column.
 using ConditionList = std::vector<std::string> protocol::LogFilterCondition::*;
@@ -340,8 +340,8 @@ void CLocalLogWidget::initWidget()
     header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
     header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogWidget/CLocalLogWidget/pHeader"));
 
-    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
-        view->setColumnWidth(column, kColumnWidths[column]);
+    for (int column = 0; column < CClientLogModel::ColumnCount; ++column) {
+        view->setColumnWidth(column, CClientLogModel::columnWidth(column));
     }
     m_pTableLog->SetSortingEnabled(true, 0);
 
@@ -432,6 +432,9 @@ void CLocalLogWidget::onSearchBtnClicked()
     filter.pageChangeOnly = false;
     filter.sortRole = columnKey(CClientLogModel::OperationTimeColumn);
     filter.descending = true;
+    m_sortColumn = CClientLogModel::OperationTimeColumn;
+    m_sortOrder = Qt::DescendingOrder;
+    m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
 
     runRequest(std::move(condition), ResultFlags{true, true});
     writeOperationLog(kSearchStartedCode);
@@ -459,13 +462,20 @@ std::unique_ptr<protocol::LogCodition> CLocalLogWidget::followUpCondition(int pa
 
 void CLocalLogWidget::onPageInfoChanged(int iPageSize, int iPageNo)
 {
-    runRequest(followUpCondition(iPageSize, iPageNo, true, columnKey(CClientLogModel::OperationTimeColumn), true),
-               ResultFlags{});
+    // Another page of the same result: the sort and the column filters in force go along, so the
+    // page is one of what the user sees, whatever the framework keeps of the last search.
+    runRequest(currentCondition(iPageSize, iPageNo, true), ResultFlags{});
 }
 
 void CLocalLogWidget::onTableHeaderClicked(int iColumn)
 {
-    if (m_model->rowCount() == 0 || iColumn == CClientLogModel::OperationColumn) {
+    if (iColumn == CClientLogModel::OperationColumn || columnKey(iColumn).empty()) {
+        // Not sortable: the arrow stays where the rows are sorted.
+        m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
+        return;
+    }
+    if (m_model->rowCount() == 0) {
+        m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
         return;
     }
     requestFiltered(iColumn);
@@ -482,23 +492,38 @@ void CLocalLogWidget::onFilter(int iIndex)
         popup->getChecked(reset, checked);
         if (reset) {
             m_columnFilters.erase(iIndex);
+            // Like the table without the filter: every value ticked.
+            popup->resetItems(m_offeredValues[iIndex]);
         } else {
             m_columnFilters[iIndex] = std::move(checked);
         }
         m_model->setFilterIcon(iIndex, !reset);
     }
-    requestFiltered(iIndex);
+    // A filter keeps the sort the table shows.
+    requestFiltered(m_sortColumn);
 }
 
 void CLocalLogWidget::requestFiltered(int sortColumn)
 {
-    auto condition = followUpCondition(m_pTableLog->GetPageSize(), 1, false, columnKey(sortColumn),
-                                       m_pTableLog->GetSortOrder() == Qt::DescendingOrder);
+    const Qt::SortOrder order = m_pTableLog->GetSortOrder();
+    if (sortColumn != m_sortColumn) {
+        m_pTableLog->SetSortIndicator(sortColumn, order);
+    }
+    m_sortColumn = sortColumn;
+    m_sortOrder = order;
+    runRequest(currentCondition(m_pTableLog->GetPageSize(), 1, false), ResultFlags{true, false});
+}
+
+std::unique_ptr<protocol::LogCodition> CLocalLogWidget::currentCondition(int pageSize, int pageNo,
+                                                                        bool pageChangeOnly) const
+{
+    auto condition = followUpCondition(pageSize, pageNo, pageChangeOnly, columnKey(m_sortColumn),
+                                       m_sortOrder == Qt::DescendingOrder);
     // Each column's values go in its own list; a column without a filter sends an empty list.
     for (const auto& [column, values] : m_columnFilters) {
         condition->logFilterCondition.*(filterColumn(column)->condition) = values;
     }
-    runRequest(std::move(condition), ResultFlags{true, false});
+    return condition;
 }
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
@@ -516,17 +541,7 @@ void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
         connect(popup, &CLogFilterWidget::SignalFilter, this, &CLocalLogWidget::onFilter);
     }
     popup->setItems(offered->second);
-
-    QPoint position = QCursor::pos();
-    int screensRight = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        screensRight = std::max(screensRight, screen->geometry().x() + screen->geometry().width());
-    }
-    if (position.x() + popup->width() > screensRight) {
-        position.rx() -= popup->width();
-    }
-    popup->move(position);
-    popup->show();
+    popup->showAt(QCursor::pos());
 }
 
 void CLocalLogWidget::runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags)
@@ -632,13 +647,12 @@ void CLocalLogWidget::playClip(const QString& clipGuid)
     if (!courier::CLocalFileComm::request(found, file)) {
         return;
     }
-    // "<player> <language> 0 "<path>"", whatever its length: LaunchApp starts the player with
-    // these parts as its arguments.
+    // The player gets the language, 0 and the clip's path, each as one argument, whatever the
+    // path holds.
     const std::string path = Keel::UTF8ToLocal(found.localFileResult.path);
     const int language = Keel::CSingleton<tessera::CConfigMgr>::Instance().getLanguage();
-    const std::string commandLine = Keel::FileUtil::GetCurExeDir() + kPlayerProgram + " " +
-                                    std::to_string(language) + " 0 \"" + path + "\"";
-    Keel::ProcessUtil::LaunchApp(commandLine, false, false, nullptr);
+    Keel::ProcessUtil::LaunchApp(Keel::FileUtil::GetCurExeDir() + kPlayerProgram, {std::to_string(language), "0", path},
+                                 false, false, nullptr);
 }
 
 void CLocalLogWidget::onBackupBtnClicked()
@@ -663,34 +677,64 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         ViewDeck::CInformationMgr::ShowInfoAtRightBottomANDAddEvent(tr("TheFormatIsNotSupported"), this);
         return;
     }
-    VexaGUIToolkit::CChaseDialog chase(this, QString::fromLatin1(kBackupAnimation), tr("Processing"), false);
-    connect(this, &CLocalLogWidget::signalStopChase, &chase, &VexaGUIToolkit::CChaseDialog::OnImmediatelyStopChase);
-
-    protocol::LogFilterConditionSupportedData backup;
-    if (courier::CLogBackupComm::request(backup)) {
-        if (xml) {
-            CLogWriteThread writer;
-            writer.setFilePath(strXmlName);
-            writer.setLogData(std::move(backup.logDataList));  // not needed here afterwards
-            connect(&writer, &CLogWriteThread::signalSendWriteOver, this, &CLocalLogWidget::onWriteOver);
-            writer.start(QThread::InheritPriority);
-            if (writer.isRunning()) {
-                chase.exec();
-            }
-            // The writer's destructor waits for its thread.
-        } else {
-            CCSVParser parser(this);
-            connect(&parser, &CCSVParser::signalWriteOver, this, &CLocalLogWidget::onWriteOver);
-            if (!parser.openFile(strXmlName)) {
-                notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
-                return;
-            }
-            parser.writeLogs(backup.logDataList);
-            parser.startExport();
-            parser.closeFile();
-        }
+    // The fetch and the writing run on a worker behind the processing dialog; the window keeps
+    // repainting however long the framework takes or however many entries come.
+    m_backupPath = strXmlName;
+    const BackupOutcome outcome = static_cast<BackupOutcome>(VexaGUIToolkit::CWaitWatcher<int>::run(
+        this, &CLocalLogWidget::backupWorker, this, QString::fromLatin1(kBackupAnimation), tr("Processing")));
+    switch (outcome) {
+    case BackupOutcome::FetchFailed:
+        notice(tr("BackupFailed"), this);
+        break;
+    case BackupOutcome::FileNotOpened:
+        notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
+        return;  // nothing was attempted on the file
+    case BackupOutcome::Written:
+        onWriteOver(1);
+        break;
+    case BackupOutcome::NotWritten:
+        onWriteOver(0);
+        break;
+    case BackupOutcome::NoResult:
+        onWriteOver(-1);
+        break;
     }
     writeOperationLog(kBackupAttemptedCode);
+}
+
+int CLocalLogWidget::backupWorker()
+{
+    protocol::LogFilterConditionSupportedData backup;
+    if (!courier::CLogBackupComm::request(backup)) {
+        return static_cast<int>(BackupOutcome::FetchFailed);
+    }
+    std::atomic<int> written{-1};
+    const auto keep = [&written](int result) { written = result; };
+    if (m_backupPath.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+        CLogWriteThread writer;
+        writer.setFilePath(m_backupPath);
+        writer.setLogData(std::move(backup.logDataList));  // not needed here afterwards
+        QObject::connect(&writer, &CLogWriteThread::signalSendWriteOver, keep);
+        writer.start(QThread::InheritPriority);
+        writer.wait();
+    } else {
+        CCSVParser parser(nullptr);
+        QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
+        if (!parser.openFile(m_backupPath)) {
+            return static_cast<int>(BackupOutcome::FileNotOpened);
+        }
+        parser.writeLogs(backup.logDataList);
+        parser.exportFile();
+        parser.closeFile();
+    }
+    switch (written.load()) {
+    case 1:
+        return static_cast<int>(BackupOutcome::Written);
+    case 0:
+        return static_cast<int>(BackupOutcome::NotWritten);
+    default:
+        return static_cast<int>(BackupOutcome::NoResult);
+    }
 }
 
 void CLocalLogWidget::onWriteOver(int iErrorCode)

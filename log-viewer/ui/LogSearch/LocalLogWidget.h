@@ -116,11 +116,20 @@ private:
     bool searchWorker();
     void showData();
     void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
-    // Asks for page 1 sorted by sortColumn's key with every column's filter.
+    // Asks for page 1 sorted by sortColumn's key (in the header's order) with every column's
+    // filter; the header's arrow follows.
     void requestFiltered(int sortColumn);
+    // A condition with the last query, page pageNo of pageSize rows, the sort in force and every
+    // column's filter.
+    std::unique_ptr<protocol::LogCodition> currentCondition(int pageSize, int pageNo, bool pageChangeOnly) const;
     // A condition with the last query, page pageNo of pageSize rows, sorted by sortRole.
     std::unique_ptr<protocol::LogCodition> followUpCondition(int pageSize, int pageNo, bool pageChangeOnly,
                                                              const std::string& sortRole, bool descending) const;
+    // How a backup ended, as the backup worker reports it.
+    enum class BackupOutcome { FetchFailed, FileNotOpened, Written, NotWritten, NoResult };
+    // The backup worker: fetches the entries and writes them to the backup path in its format;
+    // a BackupOutcome. Touches no widget. Pool thread.
+    int backupWorker();
     // Replaces the current condition and runs the worker behind the processing dialog.
     void runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags);
     void showCapture(const QString& pictureGuid);
@@ -175,6 +184,10 @@ private:
     std::unique_ptr<protocol::LogCodition> m_condition;
     std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
     ResultFlags m_flags;
+    QString m_backupPath;  // of the backup in progress
+    // The sort in force: the column whose key was last sent, and its order.
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     int m_calendarMode = VexaGUIToolkit::Gregorian;
     // The calendar the range edit's dates are in: the calendar mode, but for a switch that
     // converts nothing (Nepali and Thai) or a range the Nepali table does not reach (Gregorian).

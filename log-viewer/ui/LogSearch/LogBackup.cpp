@@ -41,6 +41,7 @@ CLogBackup::CLogBackup(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     titleLayout->addStretch();
     titleLayout->addWidget(close);
     layout->addWidget(titleBar);
+    close->setAutoDefault(false);  // Enter backs up; only a click closes
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* content = new QWidget(this);
@@ -56,6 +57,7 @@ CLogBackup::CLogBackup(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setText(tr("Backup"));
     m_confirm->setMinimumSize(80, 30);
+    m_confirm->setDefault(true);
     bottomLayout->addWidget(m_confirm);
     layout->addWidget(bottom);
     connect(m_confirm, &QPushButton::clicked, this, &CLogBackup::onAccepted);
@@ -100,6 +102,7 @@ void CLogBackup::setupUi(QWidget* content)
     m_browse = new QPushButton(QStringLiteral("..."), pathRow);
     m_browse->setObjectName(QStringLiteral("browseButton"));
     m_browse->setFixedSize(32, 32);
+    m_browse->setAutoDefault(false);
     pathLayout->addWidget(pBackcBox, 1);
     pathLayout->addWidget(m_browse);
     gridLayout->addWidget(pathRow, 0, 1);

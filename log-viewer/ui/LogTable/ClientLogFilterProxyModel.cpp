@@ -22,15 +22,16 @@ void CClientLogFilterProxyModel::setConditions(const QMap<int, QStringList>& con
 }
 
 void CClientLogFilterProxyModel::applyFilter() {
-    // Each of the two setters filters again when it changes something; filtering once more below
-    // covers the case where neither changes anything.
+    // The rows are filtered again in one pass: the row mapping is dropped first and rebuilt on the
+    // next question, where changing a setting on a live mapping updates it range by range, each
+    // range costing a pass over all rows (minutes on 100,000 rows with many ranges).
+    invalidate();
     if (filterKeyColumn() != -1) {
         setFilterKeyColumn(-1);
     }
     if (filterRole() != Qt::DisplayRole) {
         setFilterRole(Qt::DisplayRole);
     }
-    invalidateFilter();
 }
 
 bool CClientLogFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {

@@ -23,6 +23,9 @@ const char* const kHeaderKeys[CClientLogModel::ColumnCount] = {
     QT_TRANSLATE_NOOP("Log::CClientLogModel", "Operation"),
 };
 
+// The width of each column in both windows, wide enough for a whole "yyyy-MM-dd hh:mm:ss" time.
+const int kColumnWidths[CClientLogModel::ColumnCount] = {180, 130, 130, 230, 150, 150, 150, 150, 150, 130, 130};
+
 const char* const kPreviewIcon = ":/VexaGUIToolkit/Icon/Images/Icon/Preview.png";
 const char* const kNoFilterIcon = ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg";
 const char* const kFilterIcon = ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg";
@@ -33,6 +36,10 @@ constexpr int kLastFilterColumn = CClientLogModel::DetailInfoColumn;
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
+
+int CClientLogModel::columnWidth(int column) {
+    return column >= 0 && column < ColumnCount ? kColumnWidths[column] : 0;
+}
 
 CClientLogModel::CClientLogModel(QObject* parent) : CTreeViewModel(parent) {
     setColumnCount(ColumnCount);
@@ -46,7 +53,8 @@ CClientLogModel::CClientLogModel(QObject* parent) : CTreeViewModel(parent) {
 }
 
 void CClientLogModel::setLogData(const std::vector<protocol::LogData>& logs) {
-    Clear();
+    QList<VexaGUIToolkit::CTreeViewItem*> rows;
+    rows.reserve(static_cast<int>(logs.size()));
     for (const protocol::LogData& log : logs) {
         auto* item = new VexaGUIToolkit::CTreeViewItem;
         const std::string* cells[] = {&log.time,        &log.userName,    &log.mainType,
@@ -63,18 +71,13 @@ void CClientLogModel::setLogData(const std::vector<protocol::LogData>& logs) {
             item->setData(OperationColumn, QPixmap(kPreviewIcon), VexaGUIToolkit::PixmapClickRole);
             item->setData(OperationColumn, text(log.videoFileGUID), VexaGUIToolkit::VideoFileRole);
         }
-        insertRow(item, rowCount(), QModelIndex());
+        rows.append(item);
     }
+    ResetRows(rows);
 }
 
 void CClientLogModel::setItems(const QList<VexaGUIToolkit::CTreeViewItem*>& items) {
-    Clear();
-    int row = 0;
-    for (VexaGUIToolkit::CTreeViewItem* item : items) {
-        if (insertRow(item, row, QModelIndex())) {
-            ++row;
-        }
-    }
+    ResetRows(items);
 }
 
 void CClientLogModel::showFilterIcons() {

@@ -10,65 +10,37 @@ namespace Keel {
 namespace ProcessUtil {
 namespace {
 
-std::function<bool(const std::string&)>& launcher()
+Launcher& launcher()
 {
-    static std::function<bool(const std::string&)> replaced;
+    static Launcher replaced;
     return replaced;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    bool quoted = false;
-    bool inPart = false;
-    for (char c : commandLine) {
-        if (c == '"') {
-            quoted = !quoted;
-            inPart = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inPart) {
-                parts.push_back(part);
-                part.clear();
-                inPart = false;
-            }
-        } else {
-            part += c;
-            inPart = true;
-        }
-    }
-    if (inPart) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-bool LaunchApp(const std::string& commandLine, bool, bool, void*)
+bool LaunchApp(const std::string& program, const std::vector<std::string>& arguments, bool, bool, void*)
 {
     if (launcher()) {
-        return launcher()(commandLine);
+        return launcher()(program, arguments);
     }
-    const std::vector<std::string> parts = SplitCommandLine(commandLine);
-    if (parts.empty()) {
+    if (program.empty()) {
         return false;
     }
     // The suite writes its programs' paths with "\" and the ".exe" suffix; here the separator
     // is "/" and programs carry no suffix (the player is ../Player/Player).
-    QString program = QString::fromStdString(parts.front());
-    program.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
-        program.chop(4);
+    QString path = QString::fromStdString(program);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        path.chop(4);
     }
-    QStringList arguments;
-    for (size_t i = 1; i < parts.size(); ++i) {
-        arguments << QString::fromStdString(parts[i]);
+    QStringList list;
+    for (const std::string& argument : arguments) {
+        list << QString::fromStdString(argument);
     }
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(path, list);
 }
 
-void SetLauncher(std::function<bool(const std::string&)> replacement)
+void SetLauncher(Launcher replacement)
 {
     launcher() = std::move(replacement);
 }

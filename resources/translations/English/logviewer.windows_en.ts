@@ -71,6 +71,10 @@
         <translation>The logs were backed up.</translation>
     </message>
     <message>
+        <source>BackupFailed</source>
+        <translation>The backup failed: no logs could be fetched.</translation>
+    </message>
+    <message>
         <source>UnknownError</source>
         <translation>Unknown error.</translation>
     </message>
@@ -119,6 +123,10 @@
         <translation>Log File</translation>
     </message>
     <message>
+        <source>Processing</source>
+        <translation>Processing...</translation>
+    </message>
+    <message>
         <source>LogFileFormatMismatch</source>
         <translation>The file is not a log backup.</translation>
     </message>
@@ -136,6 +144,13 @@
     <message>
         <source>ReadingFileFailed</source>
         <translation>The file could not be read: it is damaged or not a log backup.</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CCSVParser</name>
+    <message>
+        <source>Processing</source>
+        <translation>Processing...</translation>
     </message>
 </context>
 <context>

@@ -1,147 +1,52 @@
 #include "Logic/AccessDownload/DeviceDownload.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <system_error>
 
 #include "Communication/LpcInterface.h"
 #include "DatabaseSession/FailStatusRecordSession.h"
-#include "JSONStruct/DeviceBodyRecords.h"
-#include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/StringConvert.h"
-#include "Logic/AccessDownload/CardNumberMask.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "courier/AccessCapabilityComm.h"
 #include "courier/AccessParamComm.h"
-#include "keel/Clock.h"
-#include "keel/Encrypt.h"
 #include "keel/Log.h"
-#include "keel/StringUtil.h"
 
 namespace visitorserver {
 namespace {
 
 // Error codes in their text form.
-constexpr const char kNoError[] = "0-0";
-constexpr const char kDeviceUnreachable[] = "60-13001";      // also pre-filled for an unreachable device
+constexpr const char kDeviceUnreachable[] = "60-13001";
 constexpr const char kDeviceUnreachableOther[] = "50-7";
-constexpr const char kItemNotReported[] = "23-6109";         // card and face items
-constexpr const char kFaceWithoutKey[] = "23-6108";          // a face add without person or card key
-constexpr const char kSendTimedOut[] = "67-1015";            // the IPC send timed out
 
 // The device's answer to a delete of an item it does not hold: the item is already gone, which
 // is what the delete is for, so the step counts as done. Every other failing code of a delete
 // (a refusal, an item never reported, an exchange given up) leaves the item on the device.
 constexpr const char kItemAlreadyGone[] = "23-6110";
 
-// The highest door number the door walk goes to. The "doorNo" range comes from the device and
-// is only a description of it: a range up to 2147483647 would have the walk allocate gigabytes
-// (and abort) while the queue lock holds every caller. No controller has more doors than this.
-constexpr int64_t kMaxDoorNo = 256;
-
 // The device's answer to a delete while it is offline.
 constexpr int kOfflineModule = 60;
 constexpr int kOfflineNumber = 5003;
-
-// Kinds of getCommand.
-constexpr int kKindCard = 1;
-constexpr int kKindPerson = 2;
-constexpr int kKindFace = 4;
-
-// Kind of getFaceCardReaders that keeps face-capable readers.
-constexpr int kFaceReaderKind = 2;
+// The framework did not answer a capability query in time: the device counts as unreachable.
+constexpr int kTimeoutModule = 67;
+constexpr int kTimeoutNumber = 1015;
 
 // The single command that lists the device's face-capable card readers.
 constexpr int kFaceReaderCommand = 2250;
 constexpr const char kFaceReaderInBuffer[] = "2";
 constexpr int kFaceReaderTimeoutMs = 15000;
 
-// Pause between the exchanges of one batch.
-constexpr auto kExchangePause = std::chrono::milliseconds(30);
-// Longest time one request's exchange (its resends and follow-ups) may take, on Keel::Clock.
-// A device or framework that never finishes would otherwise hold the device thread, the record
-// and the whole download queue for ever.
-constexpr int64_t kExchangeLimitMs = 120000;
-
 // FailStatusRecord download types: the command the failed download ran under.
 constexpr int kDownloadTypeDelete = CMD_DELETE;
 constexpr int kDownloadTypeAdd = CMD_ADD;
 
-// Failure types.
-constexpr int kFailPerson = 0;
-constexpr int kFailCard = 1;
-constexpr int kFailFace = 2;
-constexpr int kFailOffline = 3;
-
-const char* const kTrue = "true";
-
-// The code's numbers (pieces between "-", empty ones skipped).
-std::vector<int32_t> codeNumbers(const std::string& code)
-{
-    std::vector<int32_t> numbers;
-    splitIntList(numbers, code, '-');
-    return numbers;
-}
-
-bool isCode(const std::string& code, int module, int number)
-{
-    const std::vector<int32_t> numbers = codeNumbers(code);
-    return numbers.size() >= 2 && numbers[0] == module && numbers[1] == number;
-}
-
-bool isSendTimeout(const std::string& code)
-{
-    return isCode(code, 67, 1015);
-}
-
-// The piece at `index` of text split at "#" (empty pieces kept); "" when there is none.
-std::string keptPiece(const std::string& text, size_t index)
-{
-    std::vector<std::string> pieces;
-    Keel::StringUtil::SplitString(pieces, text, "#");
-    return index < pieces.size() ? pieces[index] : std::string();
-}
-
-std::string joined(std::initializer_list<std::string> pieces)
-{
-    std::string out;
-    bool first = true;
-    for (const std::string& piece : pieces) {
-        if (!first) {
-            out += '#';
-        }
-        out += piece;
-        first = false;
-    }
-    return out;
-}
+using Failures = CDownloadFailureRecorder;
+using Plan = CDeviceCommandPlan;
 
 std::vector<int32_t> numberList(const std::string& commaText)
 {
     std::vector<int32_t> numbers;
     splitIntList(numbers, commaText, ',');
     return numbers;
-}
-
-// Merges the device's reported items into the expected results.
-void mergeResults(const std::vector<protocol::BatchReturnData>& reported, std::vector<credDownloadResult>& expected)
-{
-    for (const protocol::BatchReturnData& item : reported) {
-        for (credDownloadResult& entry : expected) {
-            if (entry.data.id == item.id) {
-                entry.matched = true;
-                entry.data.code = item.code;
-                entry.data.outBuffer = item.outBuffer;
-                entry.data.outBufferEncoding = item.outBufferEncoding;
-            }
-        }
-    }
-}
-
-void pause()
-{
-    Keel::Clock::Pause(kExchangePause.count());
 }
 
 }  // namespace
@@ -166,34 +71,9 @@ void CDeviceDownload::setDownloadInfo(const DeviceDownloadInfo& info)
     command_ = info.command;
 }
 
-bool CDeviceDownload::supportsUserInfo() const
-{
-    return m_struAccessCapability.isSupportUserInfo == kTrue;
-}
-
-bool CDeviceDownload::supportsFaceLibrary() const
-{
-    return m_struAccessCapability.isSupportFDLib == kTrue;
-}
-
-std::vector<int> CDeviceDownload::deviceDoors() const
-{
-    std::vector<int> doors;
-    const int64_t first = std::max<int64_t>(acsAbility_.doorNo.min, 0);
-    const int64_t last = std::min<int64_t>(acsAbility_.doorNo.max, kMaxDoorNo);
-    if (acsAbility_.doorNo.max > kMaxDoorNo) {
-        LOG_WARN("Device[%s] reports doors up to [%lld]; only doors up to [%lld] are walked.", info_.deviceId.c_str(),
-                 static_cast<long long>(acsAbility_.doorNo.max), static_cast<long long>(kMaxDoorNo));
-    }
-    for (int64_t door = first; door <= last; ++door) {
-        doors.push_back(static_cast<int>(door));
-    }
-    return doors;
-}
-
 std::string CDeviceDownload::preFilled(const std::string& code) const
 {
-    return unreachable_ ? std::string(kDeviceUnreachable) : code;
+    return unreachable() ? plan_.unreachableCode : code;
 }
 
 void CDeviceDownload::startDownloadData()
@@ -233,6 +113,11 @@ void CDeviceDownload::downloadProc()
     try {
         runSteps();
         clearFailRecord();
+    } catch (const DownloadStopped&) {
+        // The stop: nothing more is sent or stored; the record runs again at the next start.
+        LOG_INFO("Device download stopped.Device[%s],VisitorRecordGuid[%s]", info_.deviceId.c_str(),
+                 info_.visitorRecordId.c_str());
+        info_.iResult = 3;
     } catch (const std::exception& e) {
         // The device ends as failed; the owner still hears of its end.
         LOG_ERROR("Device download ended by an exception.Device[%s],VisitorRecordGuid[%s],What[%s]",
@@ -253,27 +138,43 @@ void CDeviceDownload::failWithoutThread(const char* why)
 
 void CDeviceDownload::queryDevice()
 {
-    faceReaders_.clear();
+    plan_.faceReaders.clear();
+    plan_.unreachableCode.clear();
+    const auto stopped = [this] {
+        if (owner_->stopRequested()) {
+            throw DownloadStopped();
+        }
+    };
 
+    // Each query goes out once. One the framework does not answer in time counts as an
+    // unreachable device, like "60-13001": defaults in place of the device's own capabilities
+    // would choose the wrong form of every step.
     std::string error;
-    courier::accessCapabilityComm::requestTotalCapability(m_struAccessCapability, info_.deviceId, error);
-    if (error == kDeviceUnreachable || error == kDeviceUnreachableOther) {
-        unreachable_ = true;
+    stopped();
+    courier::accessCapabilityComm::requestTotalCapability(plan_.m_struAccessCapability, info_.deviceId, error);
+    stopped();
+    if (error == kDeviceUnreachable || error == kDeviceUnreachableOther ||
+        CBatchExchange::isCode(error, kTimeoutModule, kTimeoutNumber)) {
+        plan_.unreachableCode = error;
+        LOG_WARN("Device[%s] cannot be reached [%s]; it is sent nothing.", info_.deviceId.c_str(), error.c_str());
+        return;
     }
-    if (!unreachable_) {
-        courier::accessCapabilityComm::requestAcsCapability(acsAbility_, info_.deviceId);
-        protocol::DagPassThroughReq request;
-        request.command = kFaceReaderCommand;
-        request.inBuffer = kFaceReaderInBuffer;
-        protocol::DagPassThroughRspData reply;
-        if (courier::accessParamComm::dagThroughRequest(request, info_.deviceId, reply, kFaceReaderTimeoutMs)) {
-            const std::string& readers = reply.dagPassThroughRsp.outBuffer;
-            if (readers.empty()) {
-                LOG_INFO("get device face cardreaderfailed, deviceguid[%s]", info_.deviceId.c_str());
-            } else {
-                const std::vector<int32_t> numbers = numberList(readers);
-                faceReaders_.insert(faceReaders_.end(), numbers.begin(), numbers.end());
-            }
+    courier::accessCapabilityComm::requestAcsCapability(plan_.acsAbility, info_.deviceId);
+    stopped();
+    protocol::DagPassThroughReq request;
+    request.command = kFaceReaderCommand;
+    request.inBuffer = kFaceReaderInBuffer;
+    protocol::DagPassThroughRspData reply;
+    const bool answered =
+        courier::accessParamComm::dagThroughRequest(request, info_.deviceId, reply, kFaceReaderTimeoutMs);
+    stopped();
+    if (answered) {
+        const std::string& readers = reply.dagPassThroughRsp.outBuffer;
+        if (readers.empty()) {
+            LOG_INFO("get device face cardreaderfailed, deviceguid[%s]", info_.deviceId.c_str());
+        } else {
+            const std::vector<int32_t> numbers = numberList(readers);
+            plan_.faceReaders.insert(plan_.faceReaders.end(), numbers.begin(), numbers.end());
         }
     }
 }
@@ -281,8 +182,8 @@ void CDeviceDownload::queryDevice()
 void CDeviceDownload::runSteps()
 {
     queryDevice();
-    const std::vector<int> doors = deviceDoors();
-    m_bEnableFace = !getFaceCardReaders(doors, kFaceReaderKind).empty();
+    const std::vector<int> doors = plan_.deviceDoors(info_.deviceId);
+    m_bEnableFace = !getFaceCardReaders(doors, Plan::kFaceReaderKind).empty();
     LOG_INFO("Device[%s]  m_bEnableFace is:[%d]", info_.deviceId.c_str(), m_bEnableFace ? 1 : 0);
 
     const bool withFace = m_bEnableFace && !info_.facePicture.empty();
@@ -319,189 +220,57 @@ void CDeviceDownload::runSteps()
         LOG_INFO("==========CMD_DELETE");
         if (m_bEnableFace) {
             LOG_INFO("==========delFaces2()");
-            judgeDeleteStep(delFaces(), kFailFace);
+            judgeDeleteStep(delFaces(), Failures::kFailFace);
         }
         if (!info_.CardNo.empty()) {
             LOG_INFO("==========delCards2()");
-            judgeDeleteStep(delCards(), kFailCard);
+            judgeDeleteStep(delCards(), Failures::kFailCard);
         }
         LOG_INFO("==========delPersons2()");
-        judgeDeleteStep(delPersons(), kFailPerson);
+        judgeDeleteStep(delPersons(), Failures::kFailPerson);
     }
 }
 
 std::string CDeviceDownload::getFaceCardReaders(const std::vector<int>& doors, int kind) const
 {
-    std::vector<int32_t> kept;
-    if (kind != kFaceReaderKind) {
-        return std::string();
-    }
-    for (int door : doors) {
-        if (door == 0) {
-            continue;
-        }
-        for (int64_t reader : {2 * static_cast<int64_t>(door) - 1, 2 * static_cast<int64_t>(door)}) {
-            for (int faceReader : faceReaders_) {
-                if (faceReader == reader) {
-                    kept.push_back(faceReader);
-                    break;
-                }
-            }
-        }
-    }
-    std::string text;
-    joinIntList(text, kept, ',');
-    return text;
+    return plan_.getFaceCardReaders(doors, kind);
 }
 
 int CDeviceDownload::getCommand(CMDDownload cmd, int kind) const
 {
-    if (cmd != CMD_DELETE && cmd != CMD_ADD && cmd != CMD_MODIFY) {
-        return 0;
-    }
-    // The base numbers of delete; add and modify follow it. A device's own variant is 53 above.
-    constexpr int kVariantOffset = 53;
-    int base = 0;
-    bool variant = false;
-    switch (kind) {
-    case kKindCard:
-        base = 8150;
-        variant = supportsUserInfo();
-        break;
-    case kKindPerson:
-        base = 8200;
-        break;
-    case 3:
-        base = 8153;
-        variant = supportsUserInfo();
-        break;
-    case kKindFace:
-        base = 8156;
-        variant = supportsFaceLibrary();
-        break;
-    default:
-        return 0;
-    }
-    return base + static_cast<int>(cmd) + (variant ? kVariantOffset : 0);
+    return plan_.getCommand(cmd, kind);
 }
 
 bool CDeviceDownload::isSuccessCode(const std::string& code)
 {
-    if (code.empty()) {
-        return true;
-    }
-    std::vector<std::string> pieces;
-    Keel::StringUtil::SplitString(pieces, code, "-");
-    if (pieces.size() != 2) {
-        return false;
-    }
-    return pieces[1] == "0" || (pieces[0] == "68" && pieces[1] == "1");
-}
-
-void CDeviceDownload::storeFailure(int failType, const std::string& errorCode, int downloadType) const
-{
-    FailStatusRecordInfo row;
-    row.VisitorRecordID = info_.visitorRecordId;
-    row.DeviceGuid = info_.deviceId;
-    row.FailType = failType;
-    row.ErrorCode = errorCode;
-    row.DownloadType = downloadType;
-    FailStatusRecordSession::insert(row);
+    return CBatchExchange::isSuccessCode(code);
 }
 
 void CDeviceDownload::clearFailRecord()
 {
-    // Read first: a delete is a synced write even when it matches nothing, and the devices of a
-    // record would queue behind one another for it.
-    if (info_.iResult == 1 && FailStatusRecordSession::queryFailType(info_.visitorRecordId, info_.deviceId) != -1) {
-        FailStatusRecordSession::removeResult(info_.visitorRecordId, info_.deviceId);
+    if (info_.iResult == 1) {
+        failures().clear();
     }
 }
 
 void CDeviceDownload::execDownloadRequest(const std::vector<protocol::BatchPassThroughReq>& requests,
                                           CredDownloadResults& results)
 {
-    if (unreachable_) {
+    if (unreachable()) {
         if (command_ == CMD_DELETE) {
             info_.iResult = 3;
         }
         return;
     }
+    CBatchExchange exchange(info_.deviceId, *owner_);
     for (const protocol::BatchPassThroughReq& request : requests) {
-        std::vector<credDownloadResult>& expected = results[request.command];
-        std::string code = kNoError;
-        protocol::BatchPassThroughRspData reply;
-        protocol::BatchPassThroughRsp& answer = reply.batchPassThroughRsp;
-        const int64_t deadline = Keel::Clock::NowMs() + kExchangeLimitMs;
-        bool overdue = false;
-
-        // The first exchange, sent again while the IPC send times out.
-        for (;;) {
-            courier::accessParamComm::batchPassThroughRequest(request, info_.deviceId, reply, code);
-            if (isSuccessCode(code) || !isSendTimeout(code)) {
-                break;
-            }
-            if (Keel::Clock::NowMs() >= deadline) {
-                overdue = true;
-                break;
-            }
-            pause();
-            LOG_INFO("CDeviceDownload::batchPassThroughRequest failed, lpc send data timeout:[%s]", code.c_str());
-        }
-
-        batchGuid_ = answer.guid;
-        while (!answer.isFinish) {
-            pause();
-            mergeResults(answer.batchReturnDataList, expected);
-            const bool askAgain = !isSuccessCode(code) && isSendTimeout(code) && !overdue;
-            if (overdue || !isSuccessCode(code)) {
-                if (!isSuccessCode(code)) {
-                    LOG_INFO("DeviceDownload batchPassThroughRequest error code :[%s]", code.c_str());
-                }
-                if (!askAgain) {
-                    if (overdue) {
-                        LOG_ERROR("CDeviceDownload::batchPassThroughRequest gave up after [%lld] ms.Device[%s],Code[%s]",
-                                  static_cast<long long>(kExchangeLimitMs), info_.deviceId.c_str(), code.c_str());
-                        if (isSuccessCode(code)) {
-                            code = kSendTimedOut;  // the device never finished: its items are not done
-                        }
-                    }
-                    LOG_INFO("CDeviceDownload::batchPassThroughRequest download failed[%s]", code.c_str());
-                    if (isCode(code, kOfflineModule, kOfflineNumber) && command_ == CMD_DELETE) {
-                        LOG_INFO("===delete OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
-                                 info_.visitorRecordId.c_str());
-                        storeFailure(kFailOffline, code, kDownloadTypeDelete);
-                        info_.iResult = 3;
-                    }
-                    answer.batchReturnDataList.clear();
-                    answer.isFinish = false;
-                    protocol::BatchPassThroughReq cancel;
-                    cancel.guid = batchGuid_;
-                    cancel.cancel = true;
-                    std::string cancelCode;
-                    courier::accessParamComm::batchPassThroughRequest(cancel, info_.deviceId, reply, cancelCode);
-                    break;
-                }
-            }
-            answer.batchReturnDataList.clear();
-            answer.isFinish = false;
-            protocol::BatchPassThroughReq followUp;
-            followUp.guid = batchGuid_;
-            followUp.getPreviousData = askAgain;
-            courier::accessParamComm::batchPassThroughRequest(followUp, info_.deviceId, reply, code);
-            if (Keel::Clock::NowMs() >= deadline) {
-                overdue = true;
-            }
-        }
-        if (answer.isFinish) {
-            mergeResults(answer.batchReturnDataList, expected);
-        }
-        if (code != kNoError) {
-            for (credDownloadResult& entry : expected) {
-                if (!entry.matched) {
-                    entry.data.code = code;
-                }
-            }
+        const std::string code = exchange.run(request, results[request.command]);
+        batchGuid_ = exchange.batchGuid();
+        if (CBatchExchange::isCode(code, kOfflineModule, kOfflineNumber) && command_ == CMD_DELETE) {
+            LOG_INFO("===delete OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
+                     info_.visitorRecordId.c_str());
+            failures().store(Failures::kFailOffline, code, kDownloadTypeDelete);
+            info_.iResult = 3;
         }
     }
 }
@@ -539,24 +308,10 @@ bool CDeviceDownload::judgeAddStep(const std::string& code, int failType, const 
         info_.iResult = 1;
         return true;
     }
-    storeFailure(failType, code, kDownloadTypeAdd);
+    failures().store(failType, code, kDownloadTypeAdd);
     LOG_INFO("%s", failureLine);
     info_.iResult = 3;
     return false;
-}
-
-protocol::CardConfigParam CDeviceDownload::cardConfig(bool valid) const
-{
-    protocol::CardConfigParam card;
-    card.cardNo = info_.CardNo;
-    card.cardValid = valid;
-    card.cardType = 1;
-    card.effectiveTime.enable = true;
-    card.effectiveTime.beginTime = info_.beginTime;
-    card.effectiveTime.endTime = info_.endTime;
-    card.doorRight.assign(info_.doorNos.begin(), info_.doorNos.end());
-    card.userName = info_.Name;
-    return card;
 }
 
 bool CDeviceDownload::judgeDeleteStep(const std::string& code, int failType)
@@ -565,240 +320,12 @@ bool CDeviceDownload::judgeDeleteStep(const std::string& code, int failType)
         return true;
     }
     // A device that went offline during the delete keeps the offline row of the exchange.
-    const int type = isCode(code, kOfflineModule, kOfflineNumber) ? kFailOffline : failType;
+    const int type = CBatchExchange::isCode(code, kOfflineModule, kOfflineNumber) ? Failures::kFailOffline : failType;
     LOG_WARN("Delete step failed.Device[%s],VisitorRecordGuid[%s],FailType[%d],Code[%s]", info_.deviceId.c_str(),
              info_.visitorRecordId.c_str(), type, code.c_str());
-    storeFailure(type, code, kDownloadTypeDelete);
+    failures().store(type, code, kDownloadTypeDelete);
     info_.iResult = 3;
     return false;
-}
-
-std::string CDeviceDownload::logged(const std::string& text) const
-{
-    return withCardNoMasked(withMasked(text, info_.EmployeeNo, maskedEmployeeNo(info_.EmployeeNo)), info_.CardNo);
-}
-
-bool CDeviceDownload::downloadPersonel()
-{
-    LOG_INFO("===========  download Personel Start");
-    const int command = getCommand(command_, kKindPerson);
-    const std::string itemId = joined({info_.visitorRecordId, info_.EmployeeNo});
-
-    protocol::AccessUserAuth person;
-    person.employeeNo = info_.EmployeeNo;
-    person.userName = info_.Name;
-    person.userType = info_.userType;
-    person.valid.enable = true;
-    person.valid.beginTime = info_.beginTime;
-    person.valid.endTime = info_.endTime;
-    std::vector<int32_t> doors(info_.doorNos.begin(), info_.doorNos.end());
-    joinIntList(person.doorRight, doors, ',');
-    for (int door : info_.doorNos) {
-        protocol::PersonRightPlan plan;
-        plan.doorNo = door;
-        plan.planTemplateNo = "1";
-        person.rightPlan.push_back(plan);
-    }
-    const std::string itemText = toJsonString(person);
-
-    const bool send = supportsUserInfo();
-    if (send) {
-        LOG_INFO("===download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
-                 logged(protocol::logExcerpt(itemText)).c_str());
-    } else {
-        LOG_INFO("======== not download person, m_struAccessCapability.strIsSupportUserInfo = false  [record:%s]",
-                 info_.visitorRecordId.c_str());
-    }
-    CredDownloadResults results;
-    const std::string code = runStep(command, itemId, itemText, preFilled(""), "", send, results);
-    return judgeAddStep(code, kFailPerson, "===========  download Person 1", "===========  download Person 2");
-}
-
-std::string CDeviceDownload::delPersons()
-{
-    LOG_INFO("===========  del person Start");
-    const int command = getCommand(CMD_DELETE, kKindPerson);
-    const std::string itemId = joined({info_.visitorRecordId, info_.EmployeeNo});
-    const std::string itemText = info_.EmployeeNo;
-    if (unreachable_ && command_ == CMD_DELETE) {
-        LOG_INFO("===delete Person OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
-                 info_.visitorRecordId.c_str());
-    }
-    protocol::CredCfgCond condition;
-    condition.totalNum = 1;
-    LOG_INFO("===  download person:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
-             toJsonString(condition).c_str());
-    const bool send = supportsUserInfo();
-    if (!send) {
-        LOG_INFO("======== not download person, m_struAccessCapability.strIsSupportUserInfo = false  [device:%s]",
-                 info_.deviceId.c_str());
-    }
-    // A person delete the device never reports has not been done.
-    CredDownloadResults results;
-    return runStep(command, itemId, itemText, preFilled(send ? kItemNotReported : ""), "", send, results);
-}
-
-bool CDeviceDownload::downloadCards()
-{
-    if (command_ == CMD_DELETE) {
-        return true;
-    }
-    LOG_INFO("===========  download Card Start");
-    const int command = getCommand(command_, kKindCard);
-    std::string itemId;
-    std::string itemText;
-    if (supportsUserInfo()) {
-        itemId = joined({info_.visitorRecordId, info_.EmployeeNo, info_.CardNo});
-        protocol::CardForPerson card;
-        card.employeeNo = info_.EmployeeNo;
-        card.cardNo = info_.CardNo;
-        card.cardType = "normalCard";
-        itemText = toJsonString(card);
-    } else {
-        itemId = info_.EmployeeNo;
-        protocol::CardConfigParam card = cardConfig(true);
-        for (int door : info_.doorNos) {
-            protocol::CardRight right;
-            right.doorNo = door;
-            right.planTemplateNo = "1";
-            card.cardRight.push_back(right);
-        }
-        card.employeeNo = 0;
-        itemText = toJsonString(card);
-    }
-    LOG_INFO("===  download card:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
-             logged(protocol::logExcerpt(itemText)).c_str());
-    CredDownloadResults results;
-    const std::string code = runStep(command, itemId, itemText, preFilled(kItemNotReported), "", true, results);
-    return judgeAddStep(code, kFailCard, "===========  download Card 1", "===========  download Card 2");
-}
-
-std::string CDeviceDownload::delCards()
-{
-    LOG_INFO("===========  del Card Start");
-    const int command = getCommand(CMD_DELETE, kKindCard);
-    const bool personForm = supportsUserInfo();
-    std::string itemId;
-    std::string itemText;
-    if (personForm) {
-        itemId = joined({info_.visitorRecordId, info_.EmployeeNo, info_.CardNo});
-        itemText = info_.CardNo;
-    } else {
-        itemId = joined({info_.EmployeeNo, info_.CardNo});
-        protocol::CardConfigParam card = cardConfig(false);
-        card.employeeNo = static_cast<int32_t>(stringToLong(info_.EmployeeNo));
-        itemText = toJsonString(card);
-    }
-    if (unreachable_ && command_ == CMD_DELETE) {
-        if (personForm) {
-            LOG_INFO("===delete face OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
-                     info_.visitorRecordId.c_str());
-        } else {
-            LOG_INFO("===delete card OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
-                     info_.visitorRecordId.c_str());
-        }
-    }
-    const std::string excerpt = logged(protocol::logExcerpt(itemText));
-    if (personForm) {
-        LOG_INFO("===delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
-                 excerpt.c_str());
-    } else {
-        LOG_INFO("===  delete card:[device:%s]-[%d,%s]----%s", info_.deviceId.c_str(), command,
-                 logged(itemId).c_str(), excerpt.c_str());
-    }
-    CredDownloadResults results;
-    return runStep(command, itemId, itemText, preFilled(kItemNotReported), "", true, results);
-}
-
-bool CDeviceDownload::downloadFaces()
-{
-    if (command_ == CMD_DELETE) {
-        return true;
-    }
-    LOG_INFO("===========  download Face Start");
-    const int command = getCommand(command_, kKindFace);
-    std::string faceData;
-    Keel::Encrypt::Base64Encode(faceData, info_.facePicture);
-    const std::string enableCardReader = getFaceCardReaders(deviceDoors(), kFaceReaderKind);
-    const std::string itemId = joined({info_.EmployeeNo, info_.CardNo, info_.visitorRecordId, "1"});
-
-    // The face belongs to the visitor's person (person form) or card (card form), named by the
-    // visitor's own fields: the item id's pieces shift when one of them is empty.
-    std::string itemText;
-    std::string key;
-    if (supportsUserInfo()) {
-        protocol::AddFaceForPer face;
-        face.faceLibType = "blackFD";
-        face.FDID = "1";
-        face.FPID = info_.EmployeeNo;
-        face.faceData = faceData;
-        key = face.FPID;
-        itemText = face.ToJsonString();
-    } else {
-        protocol::FaceConfigForCard face;
-        face.cardNo = info_.CardNo;
-        face.faceDataLength = info_.facePictureSize;
-        face.enableCardReader = numberList(getFaceCardReaders(info_.doorNos, kFaceReaderKind));
-        face.faceID = 1;
-        face.faceType = 1;
-        face.faceData = faceData;
-        key = face.cardNo;
-        itemText = toJsonString(face);
-    }
-    const std::string code0 = preFilled(key.empty() ? kFaceWithoutKey : kItemNotReported);
-    LOG_INFO("===  download Face:[device:%s]-[%d,%s]", info_.deviceId.c_str(), command, logged(itemId).c_str());
-    CredDownloadResults results;
-    const std::string code = runStep(command, itemId, itemText, code0, enableCardReader, true, results);
-    return judgeAddStep(code, kFailFace, "===========  download Face 1", "===========  download Face 2");
-}
-
-std::string CDeviceDownload::delFaces()
-{
-    if (acsAbility_.doorNo.max == 0) {
-        return std::string();
-    }
-    LOG_INFO("===========  del Face Start");
-    const int command = getCommand(CMD_DELETE, kKindFace);
-    const std::string enableCardReader = getFaceCardReaders(deviceDoors(), kFaceReaderKind);
-    std::string itemId;
-    std::string itemText;
-    if (supportsFaceLibrary()) {
-        itemId = joined({info_.EmployeeNo, "cardNo", "1"});
-        protocol::DelFaceForPer face;
-        face.FPID = info_.EmployeeNo;
-        face.faceLibType = "blackFD";
-        itemText = face.ToBareJsonString();
-    } else {
-        itemId = joined({info_.EmployeeNo, info_.CardNo, "1"});
-        protocol::FaceDelete face;
-        face.mode = 0;
-        face.cardNoMode.cardNo = info_.CardNo;
-        face.cardNoMode.enableCardReader = numberList(enableCardReader);
-        face.cardNoMode.faceID = {1};
-        itemText = toJsonString(face);
-    }
-    LOG_INFO("===delete face:[device:%s]-[%d,%s]---%s", info_.deviceId.c_str(), command, logged(itemId).c_str(),
-             logged(protocol::logExcerpt(itemText)).c_str());
-    CredDownloadResults results;
-    runStep(command, itemId, itemText, preFilled(kItemNotReported), enableCardReader, true, results);
-
-    for (const credDownloadResult& entry : results[command]) {
-        if (isSuccessCode(entry.data.code)) {
-            continue;
-        }
-        std::vector<std::string> pieces;
-        Keel::StringUtil::SplitString(pieces, entry.data.id, "#");
-        int faceIndex = 0;
-        if (pieces.size() == 3) {
-            faceIndex = stringToInt(pieces[2]);
-        } else if (pieces.size() == 2) {
-            faceIndex = stringToInt(pieces[1]);
-        }
-        LOG_INFO("======delete face failed,employeeno:[%s],no:[%s],faceindex:[%d], error ---[%s]",
-                 logged(keptPiece(entry.data.id, 0)).c_str(), logged(keptPiece(entry.data.id, 1)).c_str(), faceIndex,
-                 entry.data.code.c_str());
-    }
-    return results[command].front().data.code;
 }
 
 }  // namespace visitorserver

@@ -6,10 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "JSONStruct/AccessControlRecords.h"
-#include "JSONStruct/AcsAbilityRecords.h"
 #include "JSONStruct/DeviceBodyRecords.h"
 #include "JSONStruct/PassThroughRecords.h"
+#include "Logic/AccessDownload/BatchExchange.h"
+#include "Logic/AccessDownload/DeviceCommandPlan.h"
+#include "Logic/AccessDownload/DownloadFailureRecorder.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "keel/Singleton.h"
 
@@ -34,20 +35,14 @@ struct DeviceDownloadInfo {
     CMDDownload command = CMD_ADD;
 };
 
-// The expected result of one item of a batch, until the device reports it.
-struct credDownloadResult {
-    bool matched = false;           // the device reported this item
-    protocol::BatchReturnData data;  // "id" the item id, "code" pre-filled until reported
-};
-
-// Expected results of a step by device command number.
-using CredDownloadResults = std::map<int, std::vector<credDownloadResult>>;
-
 // One visitor record's download to one access-control device. Created and owned by a
 // VisitorAccessDownload, configured with setDownloadInfo and started once by startDownloadData
 // on the manager's thread; the work runs on a thread of the worker's own, which reports to the
 // owner (onDeviceFinished) and then sets the finished flag as its last act on the worker.
-// join (and the destructor) wait for that thread.
+// join (and the destructor) wait for that thread. The steps are here; each step's request is
+// carried through by a CBatchExchange, the device's commands come from its CDeviceCommandPlan
+// and its failure rows go through a CDownloadFailureRecorder. At the owner's stop the device
+// gives up where it is (DownloadStopped) and stores nothing more.
 class CDeviceDownload : public Keel::CNoncopyable {
 public:
     explicit CDeviceDownload(VisitorAccessDownload* owner);
@@ -69,11 +64,9 @@ public:
     // The device's outcome (1 or 3); read once isFinished, or by the owner's onDeviceFinished.
     int result() const { return info_.iResult; }
 
-    // The face-capable card readers among the two readers 2d-1 and 2d of every door d (0
-    // skipped), in door order, joined with ","; only kind 2 (face) keeps any. "" when none.
+    // The face-capable card readers of the doors (kind 2), joined with ","; see CDeviceCommandPlan.
     std::string getFaceCardReaders(const std::vector<int>& doors, int kind) const;
-    // The device command number of a download command and a kind (1 card, 2 person, 3, 4 face),
-    // by the device's supported functions; 0 for any other command.
+    // The device command number of a download command and a kind; see CDeviceCommandPlan.
     int getCommand(CMDDownload cmd, int kind) const;
     // True for "" and for a code "<a>-<b>" with b 0, or "68-1".
     static bool isSuccessCode(const std::string& code);
@@ -99,9 +92,6 @@ private:
     std::string runStep(int command, const std::string& itemId, const std::string& itemText,
                         const std::string& preFilledCode, const std::string& enableCardReader, bool send,
                         CredDownloadResults& results);
-    // Stores a failure row of this record and device.
-    void storeFailure(int failType, const std::string& errorCode, int downloadType) const;
-
     // An add step's end: success (its line, result 1) or failure (the failure row, its line,
     // result 3).
     bool judgeAddStep(const std::string& code, int failType, const char* successLine, const char* failureLine);
@@ -121,22 +111,18 @@ private:
     bool downloadFaces();
     std::string delFaces();
 
-    bool supportsUserInfo() const;
-    bool supportsFaceLibrary() const;
-    // The device's own doors: its "doorNo" range, min to max, clamped to 0..kMaxDoorNo.
-    std::vector<int> deviceDoors() const;
-    // The code every item of this device starts with: "60-13001" when unreachable, else `code`.
+    // The code every item of this device starts with: the unreachable code when the device could
+    // not be reached, else `code`.
     std::string preFilled(const std::string& code) const;
+    bool unreachable() const { return !plan_.unreachableCode.empty(); }
+    CDownloadFailureRecorder failures() const { return {info_.visitorRecordId, info_.deviceId}; }
 
     CMDDownload command_ = CMD_ADD;
     std::atomic<bool> finished_{false};
-    bool unreachable_ = false;
     bool m_bEnableFace = false;
     std::string batchGuid_;
     std::thread thread_;
-    std::vector<int> faceReaders_;
-    protocol::AccessControl m_struAccessCapability;
-    protocol::CommonAcsAbility acsAbility_;
+    CDeviceCommandPlan plan_;
     DeviceDownloadInfo info_;
     VisitorAccessDownload* owner_;
 };

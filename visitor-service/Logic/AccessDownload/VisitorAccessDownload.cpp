@@ -15,6 +15,7 @@
 #include "JSONStruct/VisitorNotifyRecords.h"
 #include "Logic/AccessDownload/CardNumberMask.h"
 #include "courier/InternalCGetPicFromPicStorage.h"
+#include "keel/Clock.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
 #include "keel/WallClock.h"
@@ -91,6 +92,7 @@ void VisitorAccessDownload::setCMDDownload(CMDDownload iType)
 void VisitorAccessDownload::initData()
 {
     clearDevices();
+    notified_.store(false, std::memory_order_release);
     accessGroups_.clear();
     VisitorRecordInfo row;
     VisitorRecordSession::queryById(row, visitorRecordId_);
@@ -187,6 +189,7 @@ void VisitorAccessDownload::startDownload()
 {
     if (devices_.empty()) {
         notifyResult(kAllFailed);
+        notified_.store(true, std::memory_order_release);
         return;
     }
     for (const auto& device : devices_) {
@@ -204,7 +207,13 @@ void VisitorAccessDownload::onDeviceFinished(CDeviceDownload*)
     if (running_.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0) {
         return;
     }
+    if (stopRequested()) {
+        // Some device gave up at the stop: the record has not ended and runs again at the next
+        // start, so it is not notified now.
+        return;
+    }
     notifyResult(recordResult());
+    notified_.store(true, std::memory_order_release);
 }
 
 bool VisitorAccessDownload::isFinished() const
@@ -217,10 +226,39 @@ bool VisitorAccessDownload::isFinished() const
     return true;
 }
 
-void VisitorAccessDownload::waitForDevices(int64_t ms)
+bool VisitorAccessDownload::waitForDevices(int64_t ms)
 {
     std::unique_lock<std::mutex> lock(finishMutex_);
-    deviceFinished_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isFinished(); });
+    deviceFinished_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isFinished() || stopRequested(); });
+    return isFinished();
+}
+
+bool VisitorAccessDownload::waitUntilEnded(int64_t ms)
+{
+    std::unique_lock<std::mutex> lock(finishMutex_);
+    return deviceFinished_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isFinished(); });
+}
+
+void VisitorAccessDownload::requestStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(finishMutex_);
+        stop_.store(true, std::memory_order_release);
+    }
+    deviceFinished_.notify_all();
+}
+
+void VisitorAccessDownload::clearStop()
+{
+    std::lock_guard<std::mutex> lock(finishMutex_);
+    stop_.store(false, std::memory_order_release);
+}
+
+bool VisitorAccessDownload::pauseUnlessStopped(int64_t ms)
+{
+    std::unique_lock<std::mutex> lock(finishMutex_);
+    return deviceFinished_.wait_for(lock, std::chrono::milliseconds(Keel::Clock::PauseLength(ms)),
+                                    [this] { return stopRequested(); });
 }
 
 void VisitorAccessDownload::markDeviceFinished(const std::function<void()>& mark)

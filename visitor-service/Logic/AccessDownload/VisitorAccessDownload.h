@@ -38,8 +38,23 @@ public:
     void onDeviceFinished(CDeviceDownload* device);
     // True when every device worker has finished (also when there is none).
     bool isFinished() const;
-    // Waits at most `ms` for a device worker to finish (at once when all have). Manager's thread.
-    void waitForDevices(int64_t ms);
+    // Waits at most `ms` for a device worker to finish or for the stop (at once when all have
+    // finished); true when all have. Manager's thread.
+    bool waitForDevices(int64_t ms);
+    // Waits at most `ms` until every device worker has finished, stop or not; true when all have.
+    bool waitUntilEnded(int64_t ms);
+    // True once the record's "downloadPermission" notification has gone out.
+    bool notified() const { return notified_.load(std::memory_order_acquire); }
+
+    // The stop: each device worker gives up at its next look (before and after each exchange,
+    // and in each pause), sends and stores nothing more, and the record is not notified.
+    // requestStop from any thread; clearStop before the next start.
+    void requestStop();
+    void clearStop();
+    bool stopRequested() const { return stop_.load(std::memory_order_acquire); }
+    // A device thread's pause of `ms` (Keel::Clock::PauseLength), cut short by the stop; true when
+    // the stop has come.
+    bool pauseUnlessStopped(int64_t ms);
     // Sets a device worker's finished flag through `mark` and wakes waitForDevices. Any device
     // thread; the device threads are joined before this object goes.
     void markDeviceFinished(const std::function<void()>& mark);
@@ -72,6 +87,8 @@ private:
     CMDDownload command_ = CMD_ADD;
     std::string visitorRecordId_;
     std::atomic<int> running_{0};
+    std::atomic<bool> notified_{false};
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace visitorserver

@@ -1,21 +1,25 @@
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "DatabaseSession/DownloadQueueSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "keel/Clock.h"
+#include "keel/GuidUtil.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
 namespace {
 
 constexpr int kThreadInterval = 10;  // BeginThread's argument; the loop paces itself
-constexpr int kIdlePauseMs = 100;    // an empty queue is looked at again after this long
-constexpr int kBusyPauseMs = 10;     // no idle worker: looked at again after this long
-constexpr auto kCompletionPause = std::chrono::milliseconds(100);  // polling the record's devices
-constexpr int kRecordFailed = 3;  // DownloadResult: every device failed
+constexpr int kRecordFailed = 3;     // DownloadResult: every device failed
+// How long stop() waits for the record in progress to give up. Every device thread looks at the
+// stop before and after each exchange and in each pause, so only an exchange in flight (or a
+// picture fetch) can take longer; those are left to release(), after the IPC link has gone.
+constexpr int64_t kStopGraceMs = 500;
 
 }  // namespace
 
@@ -31,6 +35,7 @@ VisitorAccessDownloadManager::VisitorAccessDownloadManager()
 VisitorAccessDownloadManager::~VisitorAccessDownloadManager()
 {
     stop();
+    release();
     std::lock_guard<std::mutex> lock(queueLock_);
     workers_.clear();
     queue_.clear();
@@ -38,9 +43,26 @@ VisitorAccessDownloadManager::~VisitorAccessDownloadManager()
 
 void VisitorAccessDownloadManager::addDownload(DownloadQueueItem item)
 {
-    std::lock_guard<std::mutex> lock(queueLock_);
-    queue_.push_back(std::move(item));
-    queued_.store(queue_.size(), std::memory_order_release);
+    // Stored before it is queued and outside the queue lock: the lock is only ever held for a
+    // moment, whatever the database is doing.
+    DownloadQueueRow row;
+    row.ItemKey = Keel::GuidUtil::CreateGuid();
+    row.VisitorRecordID = item.visitorRecordId;
+    row.Command = static_cast<int32_t>(item.cmd);
+    QueuedItem queued{std::move(item), std::string()};
+    if (DownloadQueueSession::insert(row)) {
+        queued.storedKey = row.ItemKey;
+    } else {
+        LOG_ERROR("Failed to store the queued download of visitor record [%s]; it is queued, but a restart before "
+                  "it ends loses it.",
+                  queued.item.visitorRecordId.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        queue_.push_back(std::move(queued));
+        queued_.store(queue_.size(), std::memory_order_release);
+    }
+    queueChanged_.notify_all();
 }
 
 void VisitorAccessDownloadManager::addDownload(std::string visitorRecordId, CMDDownload cmd)
@@ -48,13 +70,52 @@ void VisitorAccessDownloadManager::addDownload(std::string visitorRecordId, CMDD
     addDownload(DownloadQueueItem{std::move(visitorRecordId), cmd});
 }
 
+void VisitorAccessDownloadManager::restoreStoredItems()
+{
+    std::vector<DownloadQueueRow> rows;
+    if (!DownloadQueueSession::queryAll(rows)) {
+        LOG_ERROR("Failed to read the stored download queue; the stored downloads run at a later start.");
+    }
+    std::lock_guard<std::mutex> lock(queueLock_);
+    std::vector<QueuedItem> queue;
+    for (const DownloadQueueRow& row : rows) {
+        queue.push_back(QueuedItem{DownloadQueueItem{row.VisitorRecordID, static_cast<CMDDownload>(row.Command)},
+                                   row.ItemKey});
+    }
+    for (QueuedItem& queued : queue_) {
+        const bool stored = std::any_of(queue.begin(), queue.end(), [&queued](const QueuedItem& other) {
+            return !queued.storedKey.empty() && other.storedKey == queued.storedKey;
+        });
+        if (!stored) {
+            queue.push_back(std::move(queued));
+        }
+    }
+    if (!rows.empty()) {
+        LOG_INFO("Download manager queued [%zu] stored downloads again.", rows.size());
+    }
+    queue_ = std::move(queue);
+    queued_.store(queue_.size(), std::memory_order_release);
+}
+
 void VisitorAccessDownloadManager::start()
 {
     if (IsRunning()) {
         return;
     }
+    release();  // what an earlier stop left
+    restoreStoredItems();
     stop_.store(false, std::memory_order_release);
-    BeginThread(kThreadInterval);
+    for (const auto& worker : workers_) {
+        worker->clearStop();
+    }
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        loopEnded_ = false;
+    }
+    if (!BeginThread(kThreadInterval)) {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        loopEnded_ = true;
+    }
 }
 
 void VisitorAccessDownloadManager::stop()
@@ -63,15 +124,43 @@ void VisitorAccessDownloadManager::stop()
         LOG_INFO("Download manager stopping.");
     }
     stop_.store(true, std::memory_order_release);
-    EndThread();  // returns once the record in progress is finished and stored
-    std::lock_guard<std::mutex> lock(queueLock_);
     for (const auto& worker : workers_) {
-        worker->clearDevices();
+        worker->requestStop();
     }
+    queueChanged_.notify_all();
+
+    // Real time: the bound belongs to the shut-down, not to a test's clock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(queueLock_);
+        ended = queueChanged_.wait_until(lock, deadline, [this] { return loopEnded_; });
+    }
+    for (const auto& worker : workers_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        ended = ended && worker->waitUntilEnded(std::max<int64_t>(left.count(), 0));
+    }
+    if (ended) {
+        release();
+    } else {
+        LOG_WARN("Download manager stopped with an exchange still in flight; it is let go with the IPC link.");
+    }
+
+    std::lock_guard<std::mutex> lock(queueLock_);
     if (!queue_.empty()) {
-        LOG_WARN("Download manager stopped with [%zu] records still queued; they are dropped.", queue_.size());
+        LOG_WARN("Download manager stopped with [%zu] records still queued; they stay stored and run at the next "
+                 "start.",
+                 queue_.size());
         queue_.clear();
         queued_.store(0, std::memory_order_release);
+    }
+}
+
+void VisitorAccessDownloadManager::release()
+{
+    EndThread();
+    for (const auto& worker : workers_) {
+        worker->clearDevices();
     }
 }
 
@@ -82,15 +171,26 @@ size_t VisitorAccessDownloadManager::queuedCount() const
 
 void VisitorAccessDownloadManager::threadProc()
 {
-    while (!stop_.load(std::memory_order_acquire)) {
-        if (queued_.load(std::memory_order_acquire) == 0) {
-            WaitForStop(kIdlePauseMs);
-            continue;
+    VisitorAccessDownload& worker = *workers_.front();
+    for (;;) {
+        QueuedItem item;
+        {
+            std::unique_lock<std::mutex> lock(queueLock_);
+            queueChanged_.wait(lock, [this] { return stop_.load(std::memory_order_acquire) || !queue_.empty(); });
+            if (stop_.load(std::memory_order_acquire)) {
+                break;
+            }
+            item = std::move(queue_.front());
+            queue_.erase(queue_.begin());
+            queued_.store(queue_.size(), std::memory_order_release);
         }
-        if (!downloadNext()) {
-            WaitForStop(kBusyPauseMs);
-        }
+        download(worker, item);
     }
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        loopEnded_ = true;
+    }
+    queueChanged_.notify_all();
 }
 
 void VisitorAccessDownloadManager::recordFailure(const std::string& visitorRecordId)
@@ -102,45 +202,42 @@ void VisitorAccessDownloadManager::recordFailure(const std::string& visitorRecor
     }
 }
 
-bool VisitorAccessDownloadManager::downloadNext()
+void VisitorAccessDownloadManager::download(VisitorAccessDownload& worker, const QueuedItem& queued)
 {
-    std::unique_lock<std::mutex> lock(queueLock_);
-    VisitorAccessDownload* idle = nullptr;
-    for (const auto& worker : workers_) {
-        if (worker->isFinished()) {
-            worker->clearDevices();  // the previous record's device workers
-            if (idle == nullptr) {
-                idle = worker.get();
+    bool ended = false;
+    try {
+        worker.clearDevices();  // the previous record's device workers, all ended
+        worker.setVisitRecordGuid(queued.item.visitorRecordId);
+        worker.setCMDDownload(queued.item.cmd);
+        worker.initData();
+        if (stop_.load(std::memory_order_acquire)) {
+            worker.clearDevices();  // none of them started
+        } else {
+            worker.startDownload();
+            while (!worker.isFinished() && !stop_.load(std::memory_order_acquire)) {
+                worker.waitForDevices(Keel::Clock::PauseLength(kStopGraceMs));
             }
         }
-    }
-    if (idle == nullptr || queue_.empty()) {
-        return false;
-    }
-
-    const DownloadQueueItem item = queue_.front();
-    queue_.erase(queue_.begin());
-    queued_.store(queue_.size(), std::memory_order_release);
-    try {
-        idle->setVisitRecordGuid(item.visitorRecordId);
-        idle->setCMDDownload(item.cmd);
-        idle->initData();
-        idle->startDownload();
-
-        // The lock stays held: callers of addDownload wait until this record is done and stored.
-        // Polled every pause as before, but woken as soon as a device finishes.
-        while (!idle->isFinished()) {
-            idle->waitForDevices(Keel::Clock::PauseLength(kCompletionPause.count()));
+        ended = worker.notified();
+        if (ended) {
+            worker.updateDownloadResult();
         }
-        idle->updateDownloadResult();
     } catch (const std::exception& e) {
         // One record's fault must not end the thread: every later item would wait for ever.
-        LOG_ERROR("Download of visitor record [%s] failed by an exception.What[%s]", item.visitorRecordId.c_str(),
+        LOG_ERROR("Download of visitor record [%s] failed by an exception.What[%s]", queued.item.visitorRecordId.c_str(),
                   e.what());
-        idle->clearDevices();  // the devices started have ended; the worker is idle again
-        recordFailure(item.visitorRecordId);
+        worker.clearDevices();  // the devices started have ended; the worker is idle again
+        recordFailure(queued.item.visitorRecordId);
+        ended = true;
     }
-    return true;
+    if (!ended) {
+        LOG_WARN("Download of visitor record [%s] stopped before it ended; it runs again at the next start.",
+                 queued.item.visitorRecordId.c_str());
+        return;
+    }
+    if (!queued.storedKey.empty()) {
+        DownloadQueueSession::remove(queued.storedKey);
+    }
 }
 
 }  // namespace visitorserver

@@ -19,6 +19,14 @@ namespace {
 
 constexpr int kPauseMs = 900;
 
+// The stop flag of the task whose pass runs on this thread (none for a pass run elsewhere).
+thread_local const AutoCheckOutTask::StopFlag* tPassStop = nullptr;
+
+bool passStopped()
+{
+    return tPassStop != nullptr && tPassStop->isSet();
+}
+
 void queueToManager(const std::string& visitorRecordId, CMDDownload cmd)
 {
     Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(visitorRecordId, cmd);
@@ -46,6 +54,12 @@ void AutoCheckOutTask::StopFlag::set()
     wake_.notify_all();
 }
 
+bool AutoCheckOutTask::StopFlag::isSet() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return set_;
+}
+
 bool AutoCheckOutTask::StopFlag::waitFor(int ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -56,6 +70,11 @@ AutoCheckOutTask::AutoCheckOutTask(std::shared_ptr<StopFlag> stop) : stop_(std::
 
 void AutoCheckOutTask::Run()
 {
+    // The passes of this run look at its stop; the thread forgets it when the run ends.
+    struct PassStop {
+        explicit PassStop(const StopFlag* stop) { tPassStop = stop; }
+        ~PassStop() { tPassStop = nullptr; }
+    } passStop(stop_.get());
     signOff(startOfDay(Keel::WallClock::Now()), false);
     do {
         const time_t now = Keel::WallClock::Now();
@@ -76,6 +95,7 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
     std::vector<std::string> removals;
     std::vector<std::string> freedCodes;
     bool signedOffAny = false;
+    bool stopped = false;
     // The selection, the new statuses and the deletion of the signed-off visitors' appointments
     // are one batch: no terminal event changes a record between its selection and its new status,
     // and a stop in between never leaves an appointment holding its code for a signed-off visitor.
@@ -84,6 +104,11 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
         VisitorRecordSession::queryOverdue(overdue, time);
         std::vector<std::string> signedOff;
         for (const auto& record : overdue) {
+            if (passStopped()) {
+                // Stopped between records: nothing of the pass is stored; the next start runs it.
+                stopped = true;
+                return false;
+            }
             const std::string& registerStatus = record.first;
             const std::string& visitorRecordId = record.second;
             if (!VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus), time)) {
@@ -97,13 +122,16 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
         signedOffAny = !signedOff.empty();
         return !signedOffAny || appointments.removeAppointmentsInBatch(signedOff, freedCodes);
     });
+    if (stopped) {
+        return;
+    }
     if (!committed) {
         LOG_ERROR("The automatic check-out at [%s] was not stored; it is tried again at the next pass.", time.c_str());
         return;
     }
     appointments.releaseAuthCodes(freedCodes);
-    // Queueing waits for the download in progress, which itself writes to the database: only
-    // after the batch.
+    // Queueing stores the item in the download queue's table: only after the batch, so a pass
+    // that rolled back queues nothing.
     for (const std::string& visitorRecordId : removals) {
         queue(visitorRecordId, CMD_DELETE);
     }

@@ -32,6 +32,7 @@ public:
         void set();
         // Pauses up to `ms` milliseconds or until the flag is set; true when it is set.
         bool waitFor(int ms);
+        bool isSet() const;
 
     private:
         mutable std::mutex mutex_;
@@ -53,9 +54,8 @@ public:
     // signed-off records' ids are deleted; a failed write undoes the whole batch (an Error line;
     // the next pass tries again). After the batch has committed, the auth codes of the deleted
     // appointments are freed and the removal of each signed-off registered visitor's permissions
-    // is queued (CMD_DELETE, in the order the records were read): queueing waits for the download
-    // in progress, which itself writes to the database, so it must never happen inside the
-    // batch. Then, with `notify`, one "appointmentDeleted" with an empty "authCode" goes to the
+    // is queued (CMD_DELETE, in the order the records were read), never inside the batch, so a
+    // pass that rolled back queues nothing. A pass stopped between records stores nothing. Then, with `notify`, one "appointmentDeleted" with an empty "authCode" goes to the
     // framework. A pass that signs nothing off does nothing more. Reports nothing; any thread.
     static void signOff(const std::string& time, bool notify);
     // The same, queueing through `queue` (the download manager's addDownload by default).

@@ -58,7 +58,10 @@ bool isGroupUsed(const std::string& guid)
 void CAccessPointGroupLogic::queryAccessPointGroup(std::string& reply)
 {
     std::vector<VisitAccessGroupInfo> groups;
-    VisitAccessGroupSession::queryAll(groups);
+    if (!VisitAccessGroupSession::queryAll(groups)) {
+        reply = databaseFailure();
+        return;
+    }
     auto data = std::make_shared<protocol::VisitAccessGroupQueryResponseData>();
     for (const VisitAccessGroupInfo& group : groups) {
         protocol::VisitAccessGroupQueryResp listed;
@@ -67,7 +70,10 @@ void CAccessPointGroupLogic::queryAccessPointGroup(std::string& reply)
         listed.defaultGroup = group.DefaultGroup;
         listed.description = group.Description;
         std::vector<VisitAccessGroupDoorInfo> doors;
-        VisitAccessGroupDoorSession::queryByGroup(doors, group.AccessGroupGuid);
+        if (!VisitAccessGroupDoorSession::queryByGroup(doors, group.AccessGroupGuid)) {
+            reply = databaseFailure();
+            return;
+        }
         for (const VisitAccessGroupDoorInfo& door : doors) {
             protocol::VistObjectRes object;
             object.deviceGuid = door.DeviceGuid;

@@ -1,5 +1,6 @@
 #include "Logic/AppointmentLogic.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "DatabaseSession/AppointmentSession.h"
-#include "DatabaseSession/BasicSettingSession.h"
 #include "DatabaseSession/SessionBatch.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AppointmentRecords.h"
@@ -15,7 +15,9 @@
 #include "Communication/Cmd/LpcCmd.h"
 #include "Logic/Handlers/RequestFrame.h"
 #include "Logic/Handlers/VisitorDetails.h"
+#include "ipcbridge/IpcSettings.h"
 #include "keel/GuidUtil.h"
+#include "keel/Log.h"
 #include "keel/TimeUtil.h"
 
 namespace visitorserver {
@@ -76,35 +78,50 @@ VisitorRecordInfo toVisitorRecord(const AppointmentInfo& row)
     return record;
 }
 
-std::shared_ptr<protocol::QueryAppointmentResultList> toResultList(const std::vector<AppointmentInfo>& rows)
+// Appends each listed row to the reply's list as the query reads it, so the rows are held once,
+// as reply records. The visit reason's name is the one table VisitReason holds, not the text
+// stored with the appointment.
+AppointmentSession::OnListed appendTo(protocol::QueryAppointmentResultList& list)
 {
-    auto list = std::make_shared<protocol::QueryAppointmentResultList>();
-    list->appointmentResultList.reserve(rows.size());
-    for (const AppointmentInfo& row : rows) {
+    return [&list](AppointmentInfo&& row, const std::string& visitReasonName) {
         protocol::AppointmentResult result;
-        result.appointmentID = row.AppointmentID;
-        result.visitorName = row.Name;
+        result.appointmentID = std::move(row.AppointmentID);
+        result.visitorName = std::move(row.Name);
         result.gender = row.Gender;
-        result.phone = row.Phone;
-        result.visitExpectTime = row.VisitExpectTime;
-        result.leaveExpectTime = row.LeaveExpectTime;
-        result.visitReasonID = row.VisitReasonID;
-        result.receptionistID = row.ReceptionistID;
-        result.visitReasonName = VisitReasonSession::queryName(row.VisitReasonID);  // not the stored text
-        result.receptionistName = row.ReceptionistName;
-        result.receptionistDepartment = row.ReceptionistDepartment;
-        result.visitGroupGuid = row.AccessPointGroupID;
+        result.phone = std::move(row.Phone);
+        result.visitExpectTime = std::move(row.VisitExpectTime);
+        result.leaveExpectTime = std::move(row.LeaveExpectTime);
+        result.visitReasonID = std::move(row.VisitReasonID);
+        result.receptionistID = std::move(row.ReceptionistID);
+        result.visitReasonName = visitReasonName;
+        result.receptionistName = std::move(row.ReceptionistName);
+        result.receptionistDepartment = std::move(row.ReceptionistDepartment);
+        result.visitGroupGuid = std::move(row.AccessPointGroupID);
         handler::showVisitorDetails(result, row);
-        result.authCode = row.AuthCode;
-        list->appointmentResultList.push_back(std::move(result));
-    }
-    return list;
+        result.authCode = std::move(row.AuthCode);
+        list.appointmentResultList.push_back(std::move(result));
+    };
 }
 
-// A write the database did not store: the one database-failure reply of the service's routes.
+// What one listed appointment adds to the reply text at the least: the text of an element whose
+// texts are all empty and numbers 0.
+int64_t emptyElementBytes()
+{
+    static const int64_t bytes = [] {
+        auto list = std::make_shared<protocol::QueryAppointmentResultList>();
+        const size_t none = protocol::ReturnData(list).ToJson().size();
+        list->appointmentResultList.resize(2);
+        const size_t two = protocol::ReturnData(list).ToJson().size();
+        return static_cast<int64_t>((two - none) / 2);
+    }();
+    return bytes;
+}
+
+// A write the database did not store, or a read it could not answer: the one database-failure
+// reply of the service's routes.
 void answerNotStored(std::string& reply)
 {
-    reply = makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
+    handler::answerDatabaseFailed(reply);
 }
 
 // A modification or deletion of an id that has no appointment row.
@@ -121,8 +138,13 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
     if (!handler::readRequest(reply, request, body, {"appointmentList"})) {
         return;
     }
-    // The codes are taken before the batch opens and given back when it did not commit.
+    // The codes are taken before the batch opens and given back when it did not commit; with no
+    // pool (the codes in use cannot be read) nothing is stored.
     auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
+    if (!appointments.ensureAuthCodePool()) {
+        answerNotStored(reply);
+        return;
+    }
     std::vector<AppointmentInfo> rows;
     std::vector<VisitorRecordInfo> records;
     auto data = std::make_shared<protocol::AddAppointmentResultListData>();
@@ -158,9 +180,29 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
 
 void CAppointmentLogic::queryAppointment(std::string& reply)
 {
-    std::vector<AppointmentInfo> rows;
-    Keel::CSingleton<AppointmentManager>::Instance().queryAppointments(rows);
-    handler::answerSuccess(reply, toResultList(rows));  // total, pageNo and pageSize stay 0
+    // A list that cannot fit in one reply frame is refused before it is built: its reply is at
+    // least its stored texts plus an empty element's text per row.
+    int64_t rows = 0;
+    int64_t textBytes = 0;
+    if (!AppointmentSession::queryListedSize(rows, textBytes)) {
+        answerNotStored(reply);
+        return;
+    }
+    const int64_t leastReplyBytes = textBytes + rows * emptyElementBytes();
+    if (leastReplyBytes > static_cast<int64_t>(ipcbridge::MaxFrameBytes())) {
+        LOG_ERROR("Reply Too Large For One Frame. Appointments:[%lld], Least Body Bytes:[%lld], Frame Limit:[%zu].",
+                  static_cast<long long>(rows), static_cast<long long>(leastReplyBytes), ipcbridge::MaxFrameBytes());
+        reply = makeReturnString(kReplyTooLarge, kReplyTooLargeMsg);
+        return;
+    }
+    auto list = std::make_shared<protocol::QueryAppointmentResultList>();
+    // Room for every row at once: a reply record is copied, not moved, when its list grows.
+    list->appointmentResultList.reserve(static_cast<size_t>(rows));
+    if (!AppointmentSession::listAll(appendTo(*list))) {
+        answerNotStored(reply);
+        return;
+    }
+    handler::answerSuccess(reply, list);  // total, pageNo and pageSize stay 0
 }
 
 void CAppointmentLogic::queryAppointmentByCondition(std::string& reply, const std::string& body)
@@ -172,10 +214,13 @@ void CAppointmentLogic::queryAppointmentByCondition(std::string& reply, const st
     AppointmentPage page;
     page.pageSize = boundedPageSize(request.pageSize);
     page.pageNo = boundedPageNo(request.pageNo);
-    std::vector<AppointmentInfo> rows;
-    Keel::CSingleton<AppointmentManager>::Instance().queryAppointmentPage(rows, page);
-    auto list = toResultList(rows);
+    auto list = std::make_shared<protocol::QueryAppointmentResultList>();
+    list->appointmentResultList.reserve(static_cast<size_t>(page.pageSize));
     list->total = AppointmentSession::queryCount();  // the whole table: this route has no filter
+    if (list->total < 0 || !AppointmentSession::listPage(page, appendTo(*list))) {
+        answerNotStored(reply);
+        return;
+    }
     list->pageNo = page.pageNo;  // the page that was read
     list->pageSize = page.pageSize;
     handler::answerSuccess(reply, list);

@@ -60,7 +60,7 @@ void CBasicSettingLogic::setBasicSetting(std::string& reply, const std::string& 
         setting.visitReasons.push_back(reason);
     }
     if (!Keel::CSingleton<BasicSettingManager>::Instance().setBasicSetting(setting)) {
-        reply = makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
+        handler::answerDatabaseFailed(reply);
         return;
     }
     handler::answerSuccess(reply);
@@ -69,7 +69,10 @@ void CBasicSettingLogic::setBasicSetting(std::string& reply, const std::string& 
 void CBasicSettingLogic::getBasicSetting(std::string& reply)
 {
     BasicSettingInfo setting;
-    Keel::CSingleton<BasicSettingManager>::Instance().getBasicSetting(setting);
+    if (!Keel::CSingleton<BasicSettingManager>::Instance().getBasicSetting(setting)) {
+        handler::answerDatabaseFailed(reply);
+        return;
+    }
     auto data = std::make_shared<protocol::QueryBasicSettingResult>();
     for (const auto& lists : pairedLists(*data, setting)) {
         *lists.first = *lists.second;

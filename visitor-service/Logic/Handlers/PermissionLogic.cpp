@@ -12,8 +12,8 @@ void CPermissionLogic::downloadPermission(std::string& reply, const std::string&
     if (!handler::readRequest(reply, request, body)) {
         return;
     }
-    // Each addDownload waits while a record's download is in progress (the queue lock is held
-    // meanwhile); the ids go in unchanged, in request order.
+    // The ids go in unchanged, in request order; the answer comes as soon as they are queued
+    // (addDownload never waits for a download in progress).
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
     for (const std::string& id : request.visitorRecordList) {
         downloads.addDownload(DownloadQueueItem{id, CMD_BY_STATUS});

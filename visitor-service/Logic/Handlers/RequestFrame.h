@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Communication/Cmd/LpcCmd.h"
 #include "Communication/LpcInterface.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/ParseJSONUtil.h"
@@ -63,6 +64,13 @@ bool readRequest(std::string& reply, T& request, const std::string& body,
         return refuse(refusal);
     }
     return true;
+}
+
+// The one database-failure reply of the routes: a write the database did not store, or a read it
+// could not answer (never answered as an empty success). The connection has logged the failure.
+inline void answerDatabaseFailed(std::string& reply)
+{
+    reply = makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
 }
 
 // The success answer: code 0-0, empty msg, and data when there is some.

@@ -1,6 +1,8 @@
 #include "Logic/VisitorRecordLogic.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DatabaseSession/FailStatusRecordSession.h"
@@ -26,7 +28,10 @@ std::string displayTime(const std::string& stored)
     return Keel::TimeUtil::ReadMoment(stored, t) && t >= 0 ? Keel::TimeUtil::TimeT2StrDatetime(t) : std::string();
 }
 
-protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row)
+// Group names by id, read once for a whole list of records.
+using GroupNames = std::map<std::string, std::string>;
+
+protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row, const GroupNames& groupNames)
 {
     protocol::VisitorRecordResult result;
     result.guid = row.VisitorRecordID;
@@ -49,7 +54,8 @@ protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row)
     for (const std::string& groupId : groupIds) {
         protocol::VisitGroup group;
         group.visitGroupGuid = groupId;
-        group.visitGroupName = VisitAccessGroupSession::queryName(groupId);
+        const auto named = groupNames.find(groupId);
+        group.visitGroupName = named != groupNames.end() ? named->second : std::string();
         result.visitGroupList.push_back(std::move(group));
     }
     handler::showVisitorDetails(result, row);
@@ -65,13 +71,18 @@ protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row)
     return result;
 }
 
+// The reply records of `rows`; null when the group names cannot be read.
 std::shared_ptr<protocol::QueryVisitorRecordResultListData> toResultList(const std::vector<VisitorRecordInfo>& rows)
 {
+    GroupNames groupNames;
+    if (!rows.empty() && !VisitAccessGroupSession::queryNames(groupNames)) {
+        return nullptr;
+    }
     auto data = std::make_shared<protocol::QueryVisitorRecordResultListData>();
     auto& list = data->queryVisitorRecordResultList.visitorRecordResultList;
     list.reserve(rows.size());
     for (const VisitorRecordInfo& row : rows) {
-        list.push_back(toResult(row));
+        list.push_back(toResult(row, groupNames));
     }
     return data;
 }
@@ -97,10 +108,14 @@ void CVisitorRecordLogic::queryVisitorRecord(std::string& reply, const std::stri
     condition.descending = request.descending;
 
     std::vector<VisitorRecordInfo> rows;
-    VisitorRecordSession::queryPage(rows, condition);
-    auto data = toResultList(rows);
+    const int32_t total = VisitorRecordSession::queryCount(condition);
+    auto data = total >= 0 && VisitorRecordSession::queryPage(rows, condition) ? toResultList(rows) : nullptr;
+    if (!data) {
+        handler::answerDatabaseFailed(reply);
+        return;
+    }
     auto& page = data->queryVisitorRecordResultList;
-    page.total = VisitorRecordSession::queryCount(condition);
+    page.total = total;
     page.pageNo = condition.pageNo;  // the page that was read
     page.pageSize = condition.pageSize;
     handler::answerSuccess(reply, data);
@@ -109,7 +124,10 @@ void CVisitorRecordLogic::queryVisitorRecord(std::string& reply, const std::stri
 void CVisitorRecordLogic::queryVisitorErrorRecord(std::string& reply, const std::string& guid)
 {
     std::vector<FailStatusRecordInfo> failures;
-    FailStatusRecordSession::queryByRecord(failures, guid);
+    if (!FailStatusRecordSession::queryByRecord(failures, guid)) {
+        handler::answerDatabaseFailed(reply);
+        return;
+    }
     auto data = std::make_shared<protocol::VisitorErrorRecordResponseData>();
     auto& list = data->visitorErrorRecordResponse.visitorErrorRecordList;
     for (const FailStatusRecordInfo& failure : failures) {
@@ -125,8 +143,11 @@ void CVisitorRecordLogic::queryVisitorErrorRecord(std::string& reply, const std:
 void CVisitorRecordLogic::queryDownloadFailedRecord(std::string& reply)
 {
     std::vector<VisitorRecordInfo> rows;
-    VisitorRecordSession::queryDownloadFailed(rows);
-    auto data = toResultList(rows);
+    auto data = VisitorRecordSession::queryDownloadFailed(rows) ? toResultList(rows) : nullptr;
+    if (!data) {
+        handler::answerDatabaseFailed(reply);
+        return;
+    }
     data->queryVisitorRecordResultList.total = static_cast<int32_t>(rows.size());  // pageNo, pageSize 0
     handler::answerSuccess(reply, data);
 }

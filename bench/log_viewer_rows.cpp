@@ -1,0 +1,131 @@
+// The log windows at 100,000 rows, each beside the bare Qt model operation that does the same
+// work in the same run: a filter popup filled with 100,000 values against a plain check list
+// filled with the same items, and a keyword change in the log-file window (filter and page)
+// against a plain sort-filter proxy over the same rows. The figure is each ratio.
+#include "ui/LogFile/LoadLogFile.h"
+#include "ui/LogFilter/LogFilterWidget.h"
+#include "ui/LogTable/ClientLogFilterProxyModel.h"
+#include "ui/LogTable/ClientLogModel.h"
+#include "vexaguitoolkit/TableViews.h"
+#include "vexaguitoolkit/TreeViewItem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QTableWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+const std::vector<std::string>& values()
+{
+    static const std::vector<std::string> kValues = [] {
+        std::vector<std::string> made;
+        made.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            made.push_back("opened by card " + std::to_string(i) + " at reader " + std::to_string(i % 16));
+        }
+        return made;
+    }();
+    return kValues;
+}
+
+void PopupFill(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Log::CLogFilterWidget popup(Log::CClientLogModel::DetailInfoColumn, nullptr);
+        popup.setItems(values());
+        benchmark::DoNotOptimize(popup.treeView()->rowCount());
+    }
+}
+BENCHMARK(PopupFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PopupFillBare(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTableWidget list(0, 1);
+        list.setRowCount(kRows);
+        for (int row = 0; row < kRows; ++row) {
+            auto* cell = new QTableWidgetItem(QString::fromStdString(values()[row]));
+            cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            cell->setCheckState(Qt::Checked);
+            list.setItem(row, 0, cell);
+        }
+        benchmark::DoNotOptimize(list.rowCount());
+    }
+}
+BENCHMARK(PopupFillBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The rows of a backup: every column filled, as a file gives them.
+QList<VexaGUIToolkit::CTreeViewItem*> makeRows()
+{
+    QList<VexaGUIToolkit::CTreeViewItem*> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        auto* row = new VexaGUIToolkit::CTreeViewItem;
+        row->setData(Log::CClientLogModel::OperationTimeColumn, QStringLiteral("2026-01-01 10:00:%1").arg(i % 60));
+        row->setData(Log::CClientLogModel::UserNameColumn, QStringLiteral("admin%1").arg(i % 5));
+        row->setData(Log::CClientLogModel::LogTypeColumn, i % 2 == 0 ? "Operation Log" : "System Log");
+        row->setData(Log::CClientLogModel::LogDescriptionColumn, QStringLiteral("Login"));
+        row->setData(Log::CClientLogModel::DeviceNameColumn, QStringLiteral("Door controller %1").arg(i));
+        row->setData(Log::CClientLogModel::DetailInfoColumn, QString::fromStdString(values()[i]));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Two keywords in turn, so that each change filters again.
+QString keyword(int64_t turn) { return turn % 2 == 0 ? QStringLiteral("reader 1") : QStringLiteral("reader 12"); }
+
+void KeywordChange(benchmark::State& state)
+{
+    Log::CLoadLogFile window;
+    window.model()->setItems(makeRows());
+    int64_t turn = 0;
+    for (auto _ : state) {
+        window.onSearchLineEditChanged(keyword(turn++));
+        benchmark::DoNotOptimize(window.proxy()->rowCount());
+    }
+}
+BENCHMARK(KeywordChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void KeywordChangeBare(benchmark::State& state)
+{
+    Log::CClientLogModel model;
+    model.setItems(makeRows());
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilterKeyColumn(-1);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    int64_t turn = 0;
+    for (auto _ : state) {
+        proxy.setFilterFixedString(keyword(turn++));
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+}
+BENCHMARK(KeywordChangeBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    values();  // made before any timing
+    {
+        // Qt's one-time work for the first widgets of the process (style, fonts) is not timed.
+        Log::CLogFilterWidget first(Log::CClientLogModel::DetailInfoColumn, nullptr);
+        first.setItems({"a"});
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

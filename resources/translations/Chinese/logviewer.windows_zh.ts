@@ -1,0 +1,244 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CLocalLogWidgetClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>查询</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>LogType</source>
+        <translation>日志类型</translation>
+    </message>
+    <message>
+        <source>SystemLog</source>
+        <translation>系统日志</translation>
+    </message>
+    <message>
+        <source>OperationLog</source>
+        <translation>操作日志</translation>
+    </message>
+    <message>
+        <source>LogBackups</source>
+        <translation>日志备份</translation>
+    </message>
+    <message>
+        <source>ExportPicture</source>
+        <translation>导出图片</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLocalLogWidget</name>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>正在处理...</translation>
+    </message>
+    <message>
+        <source>NoLogToBackup</source>
+        <translation>没有可备份的日志。</translation>
+    </message>
+    <message>
+        <source>TheFormatIsNotSupported</source>
+        <translation>不支持该文件格式。</translation>
+    </message>
+    <message>
+        <source>TheFileIsOpenedPleaseCloseItAndTryAgain</source>
+        <translation>文件已被其他程序打开，请关闭后重试。</translation>
+    </message>
+    <message>
+        <source>OpeningFileFailed</source>
+        <translation>打开文件失败。</translation>
+    </message>
+    <message>
+        <source>BackupingSucceeded</source>
+        <translation>日志备份成功。</translation>
+    </message>
+    <message>
+        <source>BackupFailed</source>
+        <translation>备份失败：未能获取日志。</translation>
+    </message>
+    <message>
+        <source>UnknownError</source>
+        <translation>未知错误。</translation>
+    </message>
+</context>
+<context>
+    <name>CLogFilterWidgetClass</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLogFilterWidget</name>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+</context>
+<context>
+    <name>CLoadLogFileClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>OpenFile</source>
+        <translation>打开文件</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLoadLogFile</name>
+    <message>
+        <source>OpenLogFile</source>
+        <translation>打开日志文件</translation>
+    </message>
+    <message>
+        <source>LogFile</source>
+        <translation>日志文件</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>正在处理...</translation>
+    </message>
+    <message>
+        <source>LogFileFormatMismatch</source>
+        <translation>该文件不是日志备份。</translation>
+    </message>
+    <message>
+        <source>OpeningFileFailed</source>
+        <translation>打开文件失败。</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CCSVLogController</name>
+    <message>
+        <source>PleaseSelectTheFileToImport</source>
+        <translation>请选择要打开的文件。</translation>
+    </message>
+    <message>
+        <source>ReadingFileFailed</source>
+        <translation>无法读取该文件：文件已损坏或不是日志备份。</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CCSVParser</name>
+    <message>
+        <source>Processing</source>
+        <translation>正在处理...</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>UiLogBackup</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>FilePath</source>
+        <translation>文件路径</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CLogBackup</name>
+    <message>
+        <source>BackupLog</source>
+        <translation>日志备份</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>备份</translation>
+    </message>
+    <message>
+        <source>SelectLogFileForBackup</source>
+        <translation>选择备份文件</translation>
+    </message>
+    <message>
+        <source>FilePathCannotBeEmpty</source>
+        <translation>文件路径不能为空。</translation>
+    </message>
+    <message>
+        <source>TheFilePathIsTooLong</source>
+        <translation>文件路径过长。</translation>
+    </message>
+</context>
+<context>
+    <name>Log::CClientLogModel</name>
+    <message>
+        <source>OperationTime</source>
+        <translation>操作时间</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>LogType</source>
+        <translation>日志类型</translation>
+    </message>
+    <message>
+        <source>LogDescription</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>DeviceName</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>DeviceType</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>GroupName</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <source>ObjectName</source>
+        <translation>对象名称</translation>
+    </message>
+    <message>
+        <source>ObjectType</source>
+        <translation>对象类型</translation>
+    </message>
+    <message>
+        <source>DetailInfo</source>
+        <translation>详细信息</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>操作</translation>
+    </message>
+</context>
+</TS>

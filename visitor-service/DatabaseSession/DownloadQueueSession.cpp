@@ -1,0 +1,39 @@
+#include "DatabaseSession/DownloadQueueSession.h"
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
+
+namespace visitorserver {
+
+namespace {
+
+const RowColumnMap<DownloadQueueRow> kColumns("DownloadQueue", {
+    {"ItemKey", &DownloadQueueRow::ItemKey},
+    {"VisitorRecordID", &DownloadQueueRow::VisitorRecordID},
+    {"Command", &DownloadQueueRow::Command},
+});
+
+CDatabaseConn& database()
+{
+    return Keel::CSingleton<CDatabaseConn>::Instance();
+}
+
+}  // namespace
+
+bool DownloadQueueSession::insert(const DownloadQueueRow& row)
+{
+    return kColumns.insert(database(), row);
+}
+
+bool DownloadQueueSession::remove(const std::string& itemKey)
+{
+    return database().execute("DELETE FROM DownloadQueue WHERE ItemKey = ?", {itemKey});
+}
+
+bool DownloadQueueSession::queryAll(std::vector<DownloadQueueRow>& rows)
+{
+    return kColumns.select(database(), "SELECT ItemKey, VisitorRecordID, Command FROM DownloadQueue ORDER BY Seq", {},
+                           rows);
+}
+
+}  // namespace visitorserver

@@ -1,0 +1,34 @@
+#include "Logic/AccessDownload/DownloadFailureRecorder.h"
+
+#include <utility>
+
+#include "DatabaseSession/FailStatusRecordSession.h"
+
+namespace visitorserver {
+
+CDownloadFailureRecorder::CDownloadFailureRecorder(std::string visitorRecordId, std::string deviceId)
+    : visitorRecordId_(std::move(visitorRecordId)), deviceId_(std::move(deviceId))
+{
+}
+
+void CDownloadFailureRecorder::store(int failType, const std::string& errorCode, int downloadType) const
+{
+    FailStatusRecordInfo row;
+    row.VisitorRecordID = visitorRecordId_;
+    row.DeviceGuid = deviceId_;
+    row.FailType = failType;
+    row.ErrorCode = errorCode;
+    row.DownloadType = downloadType;
+    FailStatusRecordSession::insert(row);
+}
+
+void CDownloadFailureRecorder::clear() const
+{
+    // Read first: a delete is a synced write even when it matches nothing, and the devices of a
+    // record would queue behind one another for it.
+    if (FailStatusRecordSession::queryFailType(visitorRecordId_, deviceId_) != -1) {
+        FailStatusRecordSession::removeResult(visitorRecordId_, deviceId_);
+    }
+}
+
+}  // namespace visitorserver
