@@ -172,6 +172,14 @@ protocol::LogFilterConditionSupportedData page(std::vector<protocol::LogData> lo
     return data;
 }
 
+// A page as the framework answers a page change: no offered filter values.
+protocol::LogFilterConditionSupportedData pageOnly(std::vector<protocol::LogData> logs, int total, int pageNo)
+{
+    protocol::LogFilterConditionSupportedData data = page(std::move(logs), total, pageNo);
+    data.logFilterConditionSupported = protocol::LogFilterConditionSupported();
+    return data;
+}
+
 // The notices shown and not yet closed, in no particular order; closes them.
 QStringList takeNotices()
 {
@@ -446,7 +454,7 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
          sentCondition(true, allUsers, 3, 100, 1, false, "time", true), {"time1", "time2"}, kNoFilter,
          "1/3 (250)", true},
         {"page 3 of size 100", [this] { window->onPageInfoChanged(100, 3); },
-         page({logEntry("201", "System Log")}, 250, 3),
+         pageOnly({logEntry("201", "System Log")}, 250, 3),
          sentCondition(false, allUsers, 3, 100, 3, true, "time", true), {"time201"}, kNoFilter, "3/3 (250)",
          false},
         {"a click on the log-type column's header",
@@ -458,15 +466,16 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
          page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
          sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false), {"time3", "time4"}, kNoFilter,
          "1/3 (250)", false},
-        // A filter keeps the sort in force, and so does a page of the filtered rows.
+        // A filter keeps the sort in force. A page of the filtered rows names only the query and
+        // the page (the framework keeps the sort and the filter of its last search); its reply
+        // offers no values, and the popup keeps those it had.
         {"two values of the detail column", [&] { choose({"d1", "d3"})->onConfirmBtnClicked(); },
          page({logEntry("5", "System Log")}, 150, 1),
          sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false, "[\"d1\",\"d3\"]"), {"time5"},
          kFilter, "1/2 (150)", false},
         {"page 2 of the filtered rows", [this] { window->onPageInfoChanged(100, 2); },
-         page({logEntry("6", "System Log")}, 150, 2),
-         sentCondition(false, allUsers, 3, 100, 2, true, "mainType", false, "[\"d1\",\"d3\"]"), {"time6"},
-         kFilter, "2/2 (150)", false},
+         pageOnly({logEntry("6", "System Log")}, 150, 2),
+         sentCondition(false, allUsers, 3, 100, 2, true, "time", true), {"time6"}, kFilter, "2/2 (150)", false},
         {"the detail column's reset", [&] { choose({})->onCancelSelect(); },
          page({logEntry("3", "Operation Log"), logEntry("4", "System Log")}, 250, 1),
          sentCondition(false, allUsers, 3, 100, 1, false, "mainType", false), {"time3", "time4"}, kNoFilter,
@@ -492,13 +501,16 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
         EXPECT_EQ(window->findChild<QLabel*>("pagerLabel")->text(), step.pager);
         EXPECT_EQ(log.count(Keel::LogLevel::Info, "Operation log [1300]."), step.searchLogged ? 1u : 0u);
     }
-    // The arrow stayed on the column sorted by, and the reset popup offers every value ticked.
+    // The arrow stayed on the column sorted by, and the reset popup offers every value ticked:
+    // the values offered before the page, which offered none.
     EXPECT_EQ(header->sortIndicatorSection(), Log::CClientLogModel::LogTypeColumn);
     const VexaGUIToolkit::CTableWidget* detail = window->popup(Log::CClientLogModel::DetailInfoColumn)->treeView();
-    ASSERT_GT(detail->rowCount(), 0);
+    QStringList offered;
     for (int row = 0; row < detail->rowCount(); ++row) {
+        offered << detail->item(row, 0)->text();
         EXPECT_EQ(detail->item(row, 0)->checkState(), Qt::Checked) << row;
     }
+    EXPECT_EQ(offered, (QStringList{"d1", "d2", "d3"}));
     EXPECT_TRUE(detail->IsHeaderChecked());
 }
 

@@ -2,7 +2,9 @@
 // mouse click on the search button (xdotool) sends a search that the host answers from its log
 // store, and a click on the pager's next button, which is enabled only once the first page and
 // its total are shown, fetches the next page; after a sort click and a column filter, the next
-// page asks for the same sort and filter.
+// page shows filtered rows in the sorted order (read by clicking each row's clip icon: the player
+// stand-in records the clip it was started for); a second search finds the first one's
+// operation-log entry.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -31,6 +34,7 @@
 #include "ui/LogSearch/LocalLogWidget.h"
 #include "ui/LogTable/ClientLogModel.h"
 #include "vexaguitoolkit/Buttons.h"
+#include "vexaguitoolkit/MutilColumnFilterProxyModel.h"
 #include "vexaguitoolkit/TableViews.h"
 
 namespace {
@@ -52,7 +56,7 @@ public:
         }
         ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
         m_server.emplace("/usr/bin/Xvfb",
-                         std::vector<std::string>{"-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x900x24",
+                         std::vector<std::string>{"-displayfd", std::to_string(ends[1]), "-screen", "0", "2400x900x24",
                                                   "-nolisten", "tcp"},
                          std::vector<std::string>{}, output);
         ::close(ends[1]);
@@ -131,38 +135,77 @@ std::vector<protocol::LogCodition> searches(const hosttest::GatewayClient& gatew
     return sent;
 }
 
-// The store: 300 operation logs of today (the window's default range), "Login" and "Logout" in
-// turn, and one user.
+// The store's users, by the entry number modulo 3.
+const char* const kUsers[] = {"admin", "guard", "operator"};
+
+// The store: 300 operation logs of today (the window's default range), entry i of the user
+// kUsers[i % 3], "Login" for an even i and "Logout" for an odd one, with the clip "/clips/<i>.mp4";
+// the three users.
 std::string storeJson()
 {
     const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
     std::string logs;
+    std::string clips;
     for (int i = 0; i < 300; ++i) {
         char time[16];
         std::snprintf(time, sizeof(time), "T10:%02d:%02d", i / 60, i % 60);
         const char* type = i % 2 == 0 ? "Login" : "Logout";
-        logs += std::string(logs.empty() ? "" : ",") + "{\"time\": \"" + today + time +
-                "\", \"userName\": \"admin\", \"mainType\": \"Operation Log\", \"logType\": \"" + type + "\", "
-                "\"detailInfo\": \"entry " + std::to_string(i) + "\"}";
+        const std::string number = std::to_string(i);
+        const char* comma = logs.empty() ? "" : ",";
+        logs += std::string(comma) + "{\"time\": \"" + today + time + "\", \"userName\": \"" + kUsers[i % 3] +
+                "\", \"mainType\": \"Operation Log\", \"logType\": \"" + type + "\", \"detailInfo\": \"entry " +
+                number + "\", \"videoFileGUID\": \"V" + number + "\"}";
+        clips += std::string(comma) + "{\"type\": 1, \"guid\": \"V" + number + "\", \"path\": \"/clips/" + number +
+                 ".mp4\"}";
     }
-    return "{\"logDataList\": [" + logs + "], \"userInfoList\": [{\"guid\": \"U1\", \"sname\": \"admin\", \"type\": 0}]}";
+    return "{\"logDataList\": [" + logs + "], \"localFileList\": [" + clips +
+           "], \"userInfoList\": [{\"guid\": \"U1\", \"sname\": \"admin\", \"type\": 0}, "
+           "{\"guid\": \"U2\", \"sname\": \"guard\", \"type\": 1}, {\"guid\": \"U3\", \"sname\": \"operator\", \"type\": 2}]}";
 }
 
-// Where the controls are in a search window of the given size, with rows (so with filter icons):
-// the same window made here, laid out the same way; and in a filter popup of two values.
+// The search window's size in these tests: wide enough to show every column.
+const QSize kWindowSize(2200, 815);
+
+// Where the controls are in a filter popup of the given values.
+struct PopupPlaces {
+    std::vector<QPoint> rows;
+    QPoint confirm;
+};
+
+PopupPlaces popupPlaces(const std::vector<std::string>& values)
+{
+    Log::CLogFilterWidget popup(Log::CClientLogModel::LogDescriptionColumn, nullptr);
+    popup.setItems(values);
+    popup.show();
+    const VexaGUIToolkit::CTableWidget* list = popup.treeView();
+    PopupPlaces places;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        places.rows.push_back(list->viewport()->mapTo(&popup, list->visualItemRect(list->item(row, 0)).center()));
+    }
+    places.confirm = popup.confirmButton()->mapTo(&popup, popup.confirmButton()->rect().center());
+    popup.hide();
+    return places;
+}
+
+// Where the controls are in a search window of the given size, with rows (so with filter icons
+// and clip icons): the same window made here, laid out the same way.
 struct Places {
     QPoint search;
     QPoint next;
     QPoint userNameHeader;   // the user-name column's label (a sort click)
     QPoint logTypeFilter;    // the filter icon of the log-description column (its "logTypeList")
-    QPoint popupFirstRow;    // in the popup
-    QPoint popupConfirm;     // in the popup
+    std::vector<QPoint> clipIcons;  // the Operation cells of the first rows
 };
 
 Places placesIn(const QSize& size)
 {
     Log::CLocalLogWidget window;
     window.resize(size);
+    std::vector<protocol::LogData> rows(3);
+    for (protocol::LogData& row : rows) {
+        row.videoFileGUID = "V";
+    }
+    window.model()->setLogData(rows);
     window.model()->showFilterIcons();
     window.show();
     const auto* search = window.findChild<QPushButton*>("m_pPushButtonSearch");
@@ -177,17 +220,35 @@ Places placesIn(const QSize& size)
         QPoint(header->sectionViewportPosition(Log::CClientLogModel::UserNameColumn) + 8, header->height() / 2));
     places.logTypeFilter =
         inWindow(header->viewport(), header->filterIconRect(Log::CClientLogModel::LogDescriptionColumn).center());
+    VexaGUIToolkit::CTableView* view = window.table()->GetTableView();
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const QRect cell = view->visualRect(window.proxy()->index(row, Log::CClientLogModel::OperationColumn));
+        EXPECT_TRUE(view->viewport()->rect().contains(cell)) << "the Operation column is not shown whole";
+        places.clipIcons.push_back(inWindow(view->viewport(), cell.center()));
+    }
     window.hide();
-
-    Log::CLogFilterWidget popup(Log::CClientLogModel::LogDescriptionColumn, nullptr);
-    popup.setItems({"Login", "Logout"});
-    popup.show();
-    const VexaGUIToolkit::CTableWidget* list = popup.treeView();
-    const QRect first = list->visualItemRect(list->item(0, 0));
-    places.popupFirstRow = list->viewport()->mapTo(&popup, QPoint(first.center().x(), first.center().y()));
-    places.popupConfirm = popup.confirmButton()->mapTo(&popup, popup.confirmButton()->rect().center());
-    popup.hide();
     return places;
+}
+
+// The clips the player stand-in was started for, from its record, each once, in the order of
+// their first start.
+std::vector<std::string> playedClips(const std::string& record)
+{
+    std::vector<std::string> clips;
+    if (!fs::exists(record)) {
+        return clips;
+    }
+    const QStringList lines = QString::fromStdString(support::readFile(record)).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const protocol::JsonPtr started(cJSON_Parse(line.toStdString().c_str()));
+        const std::vector<const cJSON*> arguments =
+            elements(cJSON_GetObjectItemCaseSensitive(started.get(), "arguments"));
+        const std::string clip = arguments.empty() ? std::string() : cJSON_GetStringValue(arguments.back());
+        if (std::find(clips.begin(), clips.end(), clip) == clips.end()) {
+            clips.push_back(clip);
+        }
+    }
+    return clips;
 }
 
 // The real program on its own X display, started by the real framework-host with a store of
@@ -199,6 +260,7 @@ protected:
         ASSERT_FALSE(display.name().empty()) << support::readFile(installation.dir() + "/xvfb.out");
         onDisplay.emplace("DISPLAY", display.name());
         xcb.emplace("QT_QPA_PLATFORM", std::string("xcb"));
+        playerRecord.emplace("VS_PLAYER_RECORD", installation.dir() + "/player.jsonl");
         host.emplace(installation, std::vector<std::string>{"--runtime-dir", installation.runtimeDir(),
                                                             "--user-data-root", installation.usersDir(), "--start",
                                                             VS_LOG_VIEWER_PROGRAM, "--component-args",
@@ -221,7 +283,14 @@ protected:
                                                     R"({"method": "showWnd", "data": {"type": 0, "id": "LogSearch"}})");
         ASSERT_TRUE(shown && shown->status == 200);
         ASSERT_TRUE(support::eventually([&] { return visibleWindows("^Form$").find(window) != std::string::npos; }));
-        places = placesIn(QSize(1155, 815));
+        const QString width = QString::number(kWindowSize.width());
+        const QString height = QString::number(kWindowSize.height());
+        xdotool(display.name(), {"windowsize", QString::fromStdString(window), width, height});
+        ASSERT_TRUE(support::eventually([&] {
+            return xdotool(display.name(), {"getwindowgeometry", QString::fromStdString(window)})
+                       .find(QString("Geometry: %1x%2").arg(width, height).toStdString()) != std::string::npos;
+        }));
+        places = placesIn(kWindowSize);
     }
 
     std::vector<protocol::LogCodition> sent() const { return searches(*gateway); }
@@ -263,10 +332,55 @@ protected:
         return clickUntil(at, [&] { return sent().size() >= count; });
     }
 
+    // Opens the log-description column's filter popup; its window id, empty when it did not open.
+    std::string openLogTypePopup()
+    {
+        std::string popup;
+        if (!clickUntil(places.logTypeFilter, [&] { return !(popup = visibleWindows("^Frame$")).empty(); })) {
+            return std::string();
+        }
+        return popup.substr(0, popup.find('\n'));
+    }
+
+    void clickIn(const std::string& popup, const QPoint& at)
+    {
+        xdotool(display.name(), {"mousemove", "--window", QString::fromStdString(popup), QString::number(at.x()),
+                                 QString::number(at.y()), "click", "1"});
+    }
+
+    // Waits until the viewer has told the framework of `count` operations.
+    bool operationsLogged(size_t count) const
+    {
+        return support::eventually([&] {
+            size_t logged = 0;
+            const protocol::JsonPtr notifications = gateway->getJson("/host/notifications");
+            for (const cJSON* entry : elements(notifications.get())) {
+                logged += text(entry, "component") == "Log.C" && text(entry, "type") == "operationLog" ? 1 : 0;
+            }
+            return logged >= count;
+        });
+    }
+
+    // The clips of the first rows shown, read by clicking each row's clip icon.
+    std::vector<std::string> clipsOfFirstRows()
+    {
+        const std::string record = installation.dir() + "/player.jsonl";
+        const size_t before = playedClips(record).size();
+        for (size_t row = 0; row < places.clipIcons.size(); ++row) {
+            if (!clickUntil(places.clipIcons[row], [&] { return playedClips(record).size() > before + row; })) {
+                ADD_FAILURE() << "row " << row << " started no player";
+                break;
+            }
+        }
+        const std::vector<std::string> clips = playedClips(record);
+        return std::vector<std::string>(clips.begin() + static_cast<std::ptrdiff_t>(before), clips.end());
+    }
+
     hosttest::Installation installation;
     VirtualDisplay display{installation.dir() + "/xvfb.out"};
     std::optional<support::Env> onDisplay;
     std::optional<support::Env> xcb;
+    std::optional<support::Env> playerRecord;
     std::optional<hosttest::HostProcess> host;
     std::optional<hosttest::GatewayClient> gateway;
     std::string window;
@@ -279,7 +393,7 @@ TEST_F(LogViewerOnScreen, AClickOnSearchShowsTheFirstPageAndTheNextButtonFetches
     ASSERT_TRUE(support::eventually([&] { return sent().size() == 1; }));
     const protocol::LogCodition first = sent().front();
     EXPECT_TRUE(first.isQuery);
-    EXPECT_EQ(first.logQueryCondition.userGUIDList, std::vector<std::string>{"U1"});
+    EXPECT_EQ(first.logQueryCondition.userGUIDList, (std::vector<std::string>{"U1", "U2", "U3"}));
     EXPECT_EQ(first.logFilterCondition.pageNo, 1);
     EXPECT_EQ(first.logFilterCondition.pageSize, 100);
 
@@ -296,36 +410,57 @@ TEST_F(LogViewerOnScreen, APageOfASortedFilteredResultKeepsTheSortAndTheFilter)
 {
     click(display.name(), window, places.search);
     ASSERT_TRUE(support::eventually([&] { return sent().size() == 1; }));
+    // The search's own operation-log entry is in the store before the sort, so every later
+    // request finds it.
+    ASSERT_TRUE(operationsLogged(1));
     // Sort by user name (a first click sorts ascending).
     ASSERT_TRUE(clickUntilSent(places.userNameHeader, 2));
     EXPECT_EQ(sent().back().logFilterCondition.sortRole, "userName");
     EXPECT_FALSE(sent().back().logFilterCondition.descending);
 
-    // The log-description popup: its first value unticked, then OK.
-    std::string popup;
-    ASSERT_TRUE(clickUntil(places.logTypeFilter, [&] { return !(popup = visibleWindows("^Frame$")).empty(); }));
-    popup = popup.substr(0, popup.find('\n'));
-    const auto inPopup = [&](const QPoint& at) {
-        xdotool(display.name(), {"mousemove", "--window", QString::fromStdString(popup), QString::number(at.x()),
-                                 QString::number(at.y()), "click", "1"});
-    };
-    inPopup(places.popupFirstRow);
-    xdotool(display.name(), {"key", "space"});
-    inPopup(places.popupConfirm);
+    // The log-description popup: all but "Logout" unticked, then OK.
+    const PopupPlaces inPopup = popupPlaces({"Log Search", "Login", "Logout"});
+    const std::string popup = openLogTypePopup();
+    ASSERT_FALSE(popup.empty());
+    for (int row : {0, 1}) {
+        clickIn(popup, inPopup.rows[row]);
+        xdotool(display.name(), {"key", "space"});
+    }
+    clickIn(popup, inPopup.confirm);
     ASSERT_TRUE(support::eventually([&] { return sent().size() == 3; }));
-    const protocol::LogFilterCondition filtered = sent().back().logFilterCondition;
-    EXPECT_EQ(filtered.logTypeList.size(), 1u);
-    EXPECT_EQ(filtered.sortRole, "userName");
-    EXPECT_FALSE(filtered.descending);
+    EXPECT_EQ(sent().back().logFilterCondition.logTypeList, std::vector<std::string>{"Logout"});
 
-    // The next page of it: the same sort and filter go along.
+    // The next page: the 150 logouts sorted by user name are 50 of each user, so the second page
+    // holds the operator's (entries 5, 11, 17, ...); unsorted it would mix the users, unfiltered
+    // it would hold the guard's.
     ASSERT_TRUE(clickUntilSent(places.next, 4));
-    const protocol::LogFilterCondition paged = sent().back().logFilterCondition;
-    EXPECT_TRUE(paged.pageChangeOnly);
-    EXPECT_EQ(paged.pageNo, 2);
-    EXPECT_EQ(paged.logTypeList, filtered.logTypeList);
-    EXPECT_EQ(paged.sortRole, "userName");
-    EXPECT_FALSE(paged.descending);
+    EXPECT_TRUE(sent().back().logFilterCondition.pageChangeOnly);
+    EXPECT_EQ(sent().back().logFilterCondition.pageNo, 2);
+    const std::vector<std::string> clips = clipsOfFirstRows();
+    ASSERT_EQ(clips.size(), places.clipIcons.size());
+    for (const std::string& clip : clips) {
+        const int entry = std::stoi(clip.substr(std::string("/clips/").size()));
+        EXPECT_EQ(entry % 6, 5) << clip << ": not an operator's logout";
+    }
+}
+
+TEST_F(LogViewerOnScreen, ASecondSearchFindsTheFirstAsAnOperationLogEntry)
+{
+    click(display.name(), window, places.search);
+    ASSERT_TRUE(support::eventually([&] { return sent().size() == 1; }));
+    // The viewer tells the framework of the search once it has its answer.
+    ASSERT_TRUE(operationsLogged(1));
+
+    ASSERT_TRUE(clickUntilSent(places.search, 2));
+    EXPECT_TRUE(sent().back().isQuery);
+    // The log-description popup offers what the second search found: the first search's entry
+    // with the others; OK with every value ticked asks for them all.
+    const std::string popup = openLogTypePopup();
+    ASSERT_FALSE(popup.empty());
+    clickIn(popup, popupPlaces({"Log Search", "Login", "Logout"}).confirm);
+    ASSERT_TRUE(support::eventually([&] { return sent().size() == 3; }));
+    EXPECT_EQ(sent().back().logFilterCondition.logTypeList,
+              (std::vector<std::string>{"Log Search", "Login", "Logout"}));
 }
 
 }  // namespace

@@ -462,9 +462,11 @@ std::unique_ptr<protocol::LogCodition> CLocalLogWidget::followUpCondition(int pa
 
 void CLocalLogWidget::onPageInfoChanged(int iPageSize, int iPageNo)
 {
-    // Another page of the same result: the sort and the column filters in force go along, so the
-    // page is one of what the user sees, whatever the framework keeps of the last search.
-    runRequest(currentCondition(iPageSize, iPageNo, true), ResultFlags{});
+    // Another page of the same result: the framework pages through its last search as that search
+    // sorted and filtered it, so the request names only the query, the page and the default sort.
+    // Its reply offers no filter values: the popups keep theirs.
+    runRequest(followUpCondition(iPageSize, iPageNo, true, columnKey(CClientLogModel::OperationTimeColumn), true),
+               ResultFlags{});
 }
 
 void CLocalLogWidget::onTableHeaderClicked(int iColumn)
@@ -511,13 +513,12 @@ void CLocalLogWidget::requestFiltered(int sortColumn)
     }
     m_sortColumn = sortColumn;
     m_sortOrder = order;
-    runRequest(currentCondition(m_pTableLog->GetPageSize(), 1, false), ResultFlags{true, false});
+    runRequest(currentCondition(m_pTableLog->GetPageSize()), ResultFlags{true, false});
 }
 
-std::unique_ptr<protocol::LogCodition> CLocalLogWidget::currentCondition(int pageSize, int pageNo,
-                                                                        bool pageChangeOnly) const
+std::unique_ptr<protocol::LogCodition> CLocalLogWidget::currentCondition(int pageSize) const
 {
-    auto condition = followUpCondition(pageSize, pageNo, pageChangeOnly, columnKey(m_sortColumn),
+    auto condition = followUpCondition(pageSize, 1, false, columnKey(m_sortColumn),
                                        m_sortOrder == Qt::DescendingOrder);
     // Each column's values go in its own list; a column without a filter sends an empty list.
     for (const auto& [column, values] : m_columnFilters) {

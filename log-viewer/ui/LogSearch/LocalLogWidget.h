@@ -119,9 +119,9 @@ private:
     // Asks for page 1 sorted by sortColumn's key (in the header's order) with every column's
     // filter; the header's arrow follows.
     void requestFiltered(int sortColumn);
-    // A condition with the last query, page pageNo of pageSize rows, the sort in force and every
+    // A condition with the last query, page 1 of pageSize rows, the sort in force and every
     // column's filter.
-    std::unique_ptr<protocol::LogCodition> currentCondition(int pageSize, int pageNo, bool pageChangeOnly) const;
+    std::unique_ptr<protocol::LogCodition> currentCondition(int pageSize) const;
     // A condition with the last query, page pageNo of pageSize rows, sorted by sortRole.
     std::unique_ptr<protocol::LogCodition> followUpCondition(int pageSize, int pageNo, bool pageChangeOnly,
                                                              const std::string& sortRole, bool descending) const;
