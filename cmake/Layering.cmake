@@ -1,12 +1,14 @@
 # The libraries' layering, checked at configure time: a target may link targets of a lower tier or
 # of its own tier, never one above it, and the three top tiers (the two programs and the host) never
-# link each other. Tiers, lowest first:
-#   platform      our Linux layers in place of the imported libraries
-#   protocol      the JSON protocol records
-#   courier       the typed framework requests, which carry protocol records
-#   commonmethod  pools, cron loop, notify centre, HTTP over IPC, ...
-#   clientlayers  the log viewer's client-service layers, built on the common methods
-#   visitor, logviewer, host   the programs and the host stand-in
+# link each other. Each tier has its folder, and a target's CMakeLists.txt lies in its tier's
+# folder, so the folders show the order. Tiers, lowest first:
+#   platform      platform/            our Linux layers in place of the imported libraries
+#   protocol      Common/Protocol/     the JSON protocol records
+#   courier       Common/courier/      the typed framework requests, which carry protocol records
+#   commonmethod  Common/CommonMethod/ pools, cron loop, notify centre, HTTP over IPC, ...
+#   clientlayers  Common/ClientLayers/ the log viewer's client-service layers, on the common methods
+#   visitor, logviewer, host           the programs and the host stand-in (visitor-service/,
+#                                      log-viewer/, host/)
 # A target of the project that no tier names fails the check too, so a new library gets its place.
 set(vs_tiers platform protocol courier commonmethod clientlayers top)
 set(vs_tier_platform keel osl ipcbridge rowkit schemashift blackbox minicsv qtsingleapplication
@@ -18,6 +20,15 @@ set(vs_tier_clientlayers tessera toolbelt viewdeck)
 set(vs_tier_top_visitor visitorcore visitorlogic VisitorService)
 set(vs_tier_top_logviewer logviewercore LogViewer)
 set(vs_tier_top_host hostcore framework-host)
+
+set(vs_folder_platform platform)
+set(vs_folder_protocol Common/Protocol)
+set(vs_folder_courier Common/courier)
+set(vs_folder_commonmethod Common/CommonMethod)
+set(vs_folder_clientlayers Common/ClientLayers)
+set(vs_folder_top_visitor visitor-service)
+set(vs_folder_top_logviewer log-viewer)
+set(vs_folder_top_host host)
 
 # Sets ${out_rank} and ${out_group} for target `name` (rank -1 when no tier names it).
 function(vs_tier_of name out_rank out_group)
@@ -73,6 +84,11 @@ function(vs_check_layering)
         list(APPEND problems "${target} has no tier in cmake/Layering.cmake")
         continue()
       endif()
+      get_target_property(target_dir ${target} SOURCE_DIR)
+      file(RELATIVE_PATH target_dir ${CMAKE_SOURCE_DIR} ${target_dir})
+      if(NOT "${target_dir}/" MATCHES "^${vs_folder_${group}}/")
+        list(APPEND problems "${target} (${group}) lies in ${target_dir}/, outside ${vs_folder_${group}}/")
+      endif()
       if(type STREQUAL "INTERFACE_LIBRARY")
         get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
       else()
@@ -98,6 +114,6 @@ function(vs_check_layering)
   endforeach()
   if(problems)
     list(JOIN problems "\n  " text)
-    message(FATAL_ERROR "Layering: links against the order of the tiers:\n  ${text}")
+    message(FATAL_ERROR "Layering: links or folders against the order of the tiers:\n  ${text}")
   endif()
 endfunction()

@@ -25,12 +25,13 @@ if(VS_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# vs_add_library(NAME): one library from every source file in the calling folder
-# (recursively), public headers included through the folder's parent.
+# vs_add_library(NAME SOURCE...): one library from the sources named (paths relative to the calling
+# folder), public headers included through the folder's parent.
 function(vs_add_library name)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  add_library(${name} STATIC ${srcs})
+  if(NOT ARGN)
+    message(FATAL_ERROR "vs_add_library(${name}): no sources named")
+  endif()
+  add_library(${name} STATIC ${ARGN})
   get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   target_include_directories(${name} PUBLIC ${parent})
   target_link_libraries(${name} PRIVATE vs_options)

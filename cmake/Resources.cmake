@@ -6,7 +6,13 @@
 # install puts the programs into bin/ and the files beside it.
 set(VS_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
 
-file(GLOB_RECURSE vs_resource_files CONFIGURE_DEPENDS RELATIVE ${VS_RESOURCES_DIR} ${VS_RESOURCES_DIR}/*)
+set(vs_resource_files
+  maintain/Setup.xml.benchmark
+  maintain/log4cxx.properties.benchmark
+  translations/Chinese/logviewer.windows_zh.ts
+  translations/Chinese/template.s_zh.ts
+  translations/English/logviewer.windows_en.ts
+  translations/English/template.s_en.ts)
 foreach(file ${vs_resource_files})
   configure_file(${VS_RESOURCES_DIR}/${file} ${PROJECT_BINARY_DIR}/${file} COPYONLY)
 endforeach()

@@ -423,7 +423,9 @@ TEST_F(AccessPointGroupTest, ModifyOfAnIdWithoutAGroupRowIsRefusedAndStoresNoDoo
 
 // The download and the list route read a group's doors while it is modified; they must see one
 // whole door set, never none or two mixed.
-TEST_F(AccessPointGroupTest, ConcurrentModificationsLeaveOneWholeDoorSet)
+class AccessPointGroupConcurrency : public AccessPointGroupTest {};
+
+TEST_F(AccessPointGroupConcurrency, ConcurrentModificationsLeaveOneWholeDoorSet)
 {
     const std::string guid = addedGuid("Lobby", doorJson("start", 1) + "," + doorJson("start", 2));
     constexpr int kWriters = 4;

@@ -218,7 +218,9 @@ TEST_F(BasicSettingTest, ASaveRefusedPartWayLeavesTheEarlierSettingsAndReasons)
 }
 
 // Two clients saving at once: the stored settings and reasons are those of one save, never a mix.
-TEST_F(BasicSettingTest, ConcurrentSavesLeaveOneSettingsRowAndOneSavesReasons)
+class BasicSettingConcurrency : public BasicSettingTest {};
+
+TEST_F(BasicSettingConcurrency, ConcurrentSavesLeaveOneSettingsRowAndOneSavesReasons)
 {
     constexpr int kClients = 4;
     constexpr int kRounds = 20;
