@@ -18,7 +18,7 @@ set(vs_tier_courier courier)
 set(vs_tier_commonmethod commonmethod)
 set(vs_tier_clientlayers tessera toolbelt viewdeck)
 set(vs_tier_top_visitor visitorcore visitorlogic VisitorService)
-set(vs_tier_top_logviewer logviewercore LogViewer)
+set(vs_tier_top_logviewer logdata logviewercore LogViewer)
 set(vs_tier_top_host hostcore framework-host)
 
 set(vs_folder_platform platform)

@@ -1,5 +1,5 @@
 // The log-file window's filter proxy: keyword, value lists and the filter key column.
-#include "ui/LogTable/ClientLogFilterProxyModel.h"
+#include "logdata/ClientLogFilterProxyModel.h"
 #include "ui/LogTable/ClientLogModel.h"
 
 #include "QtTestSupport.h"

@@ -1,17 +1,20 @@
 #include "ui/Backup/CSVParser.h"
 
 #include "keel/CSVConvert.h"
+#include "logdata/LogColumns.h"
 #include "vexaguitoolkit/TextConvert.h"
 #include "vexaguitoolkit/WaitWatcher.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Log {
 
 namespace {
 
 const char* const kLoadingAnimation = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
-constexpr int kCellCount = 11;
+// The cells of a row: one per column of the backup.
+constexpr std::size_t kCellCount = CLogColumn::ColumnCount;
 
 }  // namespace
 
@@ -33,12 +36,15 @@ bool CCSVParser::openFile(const QString& path) {
 void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
     if (!m_headerWritten) {
         QStringList title{"Client Log"};
-        while (title.size() < kCellCount) {
+        while (static_cast<std::size_t>(title.size()) < kCellCount) {
             title << QString();
         }
         writeRow(title);
-        writeRow({"OperationTime", "UserName", "LogType", "LogDescription", "ServerName",
-                  "ServerType", "Detail", "GroupName", "ObjectName", "ObjectType", "Operation"});
+        QStringList header;
+        for (int column : logBackupColumns()) {
+            header << QString::fromLatin1(logColumn(column)->backupName);
+        }
+        writeRow(header);
         m_headerWritten = true;
     }
     // Entries go straight from their UTF-8 fields into records: the local code page here is
@@ -46,12 +52,18 @@ void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
     // Room for records of a usual size up front, so that the text is not moved as it grows.
     constexpr std::size_t kUsualRecordBytes = 192;
     m_lines.reserve(m_lines.size() + logs.size() * kUsualRecordBytes);
+    // The entry's text of each cell, in the backup's column order; nullptr for the operation cell.
+    std::array<const std::string protocol::LogData::*, kCellCount> fields{};
+    for (std::size_t cell = 0; cell < fields.size(); ++cell) {
+        fields[cell] = logColumn(logBackupColumns()[cell])->value;
+    }
     std::string operation;
     for (const protocol::LogData& log : logs) {
         operation.assign("ClipFileID#").append(log.videoFileGUID).append("CaptureID#").append(log.pictureFileGUID);
-        const std::string* const cells[] = {&log.time,       &log.userName,       &log.mainType,   &log.logType,
-                                            &log.deviceName, &log.deviceCategory, &log.detailInfo, &log.groupName,
-                                            &log.elementName, &log.elementType,   &operation};
+        std::array<const std::string*, kCellCount> cells{};
+        for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+            cells[cell] = fields[cell] != nullptr ? &(log.*fields[cell]) : &operation;
+        }
         std::size_t room = mini::csv::kLineEnd.size();
         for (const std::string* cell : cells) {
             room += mini::csv::max_cell_bytes(cell->size()) + 1;

@@ -25,7 +25,8 @@
 #include "tessera/ConfigMgr.h"
 #include "toolbelt/UserDataPath.h"
 #include "ui/Backup/CSVParser.h"
-#include "ui/Backup/LogWriteThread.h"
+#include "logdata/LogColumns.h"
+#include "logdata/LogWriteThread.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
 #include "ui/LogTable/ClientLogModel.h"
@@ -75,48 +76,11 @@ constexpr int kLastDayAtStart = 30;
 constexpr int kLastDayAfterSwitch = 31;
 const char kRowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
-// The search keys of columns 0 to 9 (column 10, the operation column, has none). Column 3 sorts
-// by "subType" while its filter list is "logTypeList".
-const char* const kSortKeys[] = {"time",           "userName",  "mainType",    "subType",     "deviceName",
-                                 "deviceCategory", "groupName", "elementName", "elementType", "detail"};
-
-// The filter lists of a condition and of a reply, per filterable column.
-using ConditionList = std::vector<std::string> protocol::LogFilterCondition::*;
-using OfferedList = std::vector<std::string> protocol::LogFilterConditionSupported::*;
-struct FilterColumn {
-    int column;
-    ConditionList condition;
-    OfferedList offered;
-};
-const FilterColumn kFilterColumns[] = {
-    {CClientLogModel::UserNameColumn, &protocol::LogFilterCondition::userNameList,
-     &protocol::LogFilterConditionSupported::userNameList},
-    {CClientLogModel::LogTypeColumn, &protocol::LogFilterCondition::mainTypeList,
-     &protocol::LogFilterConditionSupported::mainTypeList},
-    {CClientLogModel::LogDescriptionColumn, &protocol::LogFilterCondition::logTypeList,
-     &protocol::LogFilterConditionSupported::logTypeList},
-    {CClientLogModel::DeviceNameColumn, &protocol::LogFilterCondition::deviceNameList,
-     &protocol::LogFilterConditionSupported::deviceNameList},
-    {CClientLogModel::DeviceTypeColumn, &protocol::LogFilterCondition::deviceCategoryList,
-     &protocol::LogFilterConditionSupported::deviceCategoryList},
-    {CClientLogModel::GroupNameColumn, &protocol::LogFilterCondition::groupNameList,
-     &protocol::LogFilterConditionSupported::groupNameList},
-    {CClientLogModel::ObjectNameColumn, &protocol::LogFilterCondition::elementNameList,
-     &protocol::LogFilterConditionSupported::elementNameList},
-    {CClientLogModel::ObjectTypeColumn, &protocol::LogFilterCondition::elementTypeList,
-     &protocol::LogFilterConditionSupported::elementTypeList},
-    {CClientLogModel::DetailInfoColumn, &protocol::LogFilterCondition::detailList,
-     &protocol::LogFilterConditionSupported::detailList},
-};
-
-const FilterColumn* filterColumn(int column)
+// The declaration of a column the search filters by; nullptr for any other column.
+const LogColumnDeclaration* filterColumn(int column)
 {
-    for (const FilterColumn& entry : kFilterColumns) {
-        if (entry.column == column) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    const LogColumnDeclaration* declaration = logColumn(column);
+    return declaration != nullptr && declaration->condition != nullptr ? declaration : nullptr;
 }
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
@@ -150,10 +114,8 @@ QWidget* createLogSearchWindow()
 
 std::string CLocalLogWidget::columnKey(int column)
 {
-    if (column < 0 || column >= static_cast<int>(std::size(kSortKeys))) {
-        return std::string();
-    }
-    return kSortKeys[column];
+    const LogColumnDeclaration* declaration = logColumn(column);
+    return declaration != nullptr && declaration->sortKey != nullptr ? declaration->sortKey : std::string();
 }
 
 CLocalLogWidget::CLocalLogWidget(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
@@ -603,8 +565,10 @@ void CLocalLogWidget::showData()
 
 void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
 {
-    for (const FilterColumn& column : kFilterColumns) {
-        m_offeredValues[column.column] = offered.*(column.offered);
+    for (const LogColumnDeclaration& column : logColumns()) {
+        if (column.offered != nullptr) {
+            m_offeredValues[column.column] = offered.*(column.offered);
+        }
     }
 }
 
