@@ -37,7 +37,7 @@ struct LogColumnDeclaration {
     const char* sortKey;      // the search's sort key; nullptr: the column does not sort
     LogConditionList condition;  // nullptr: the search does not filter by the column
     LogOfferedList offered;
-    const std::string protocol::LogData::*value;  // the entry's text; nullptr for the operation column
+    std::string protocol::LogData::*value;  // the entry's text; nullptr for the operation column
     const char* backupName;   // the XML backup's element and the CSV backup's header cell
 };
 
