@@ -5,7 +5,7 @@
 #include "ui/LogFile/LoadLogFile.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "logdata/ClientLogFilterProxyModel.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 #include "vexaguitoolkit/TableViews.h"
 #include "vexaguitoolkit/TreeViewItem.h"
 

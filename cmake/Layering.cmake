@@ -12,7 +12,7 @@
 # A target of the project that no tier names fails the check too, so a new library gets its place.
 set(vs_tiers platform protocol courier commonmethod clientlayers top)
 set(vs_tier_platform keel osl ipcbridge rowkit schemashift blackbox minicsv qtsingleapplication
-    vexaguitoolkit)
+    vexaguimodel vexaguitoolkit)
 set(vs_tier_protocol protocol)
 set(vs_tier_courier courier)
 set(vs_tier_commonmethod commonmethod)

@@ -11,7 +11,7 @@
 #include "logdata/LogWriteThread.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "logdata/ClientLogFilterProxyModel.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 #include "vexaguitoolkit/LineEdits.h"
 #include "vexaguitoolkit/TableViews.h"
 #include "vexaguitoolkit/ItemDataRole.h"

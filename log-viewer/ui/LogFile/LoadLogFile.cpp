@@ -20,7 +20,7 @@
 #include "ui/LogFile/CSVLogController.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "logdata/ClientLogFilterProxyModel.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 #include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "ui/Widgets/InformationMgr.h"

@@ -29,7 +29,7 @@
 #include "logdata/LogWriteThread.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 #include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/CalendarText.h"

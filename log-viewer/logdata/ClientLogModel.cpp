@@ -1,4 +1,4 @@
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 
 #include "vexaguitoolkit/ItemDataRole.h"
 
