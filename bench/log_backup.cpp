@@ -1,7 +1,7 @@
 // A log backup of 100,000 entries, to CSV and to XML, against writing the same bytes to a file
 // bare in the same run. The figure is the ratio of each backup's time to its bare write.
 #include "ui/Backup/CSVParser.h"
-#include "ui/Backup/LogWriteThread.h"
+#include "logdata/LogWriteThread.h"
 
 #include <benchmark/benchmark.h>
 

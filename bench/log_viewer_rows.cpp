@@ -4,8 +4,8 @@
 // against a plain sort-filter proxy over the same rows. The figure is each ratio.
 #include "ui/LogFile/LoadLogFile.h"
 #include "ui/LogFilter/LogFilterWidget.h"
-#include "ui/LogTable/ClientLogFilterProxyModel.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogFilterProxyModel.h"
+#include "logdata/ClientLogModel.h"
 #include "vexaguitoolkit/TableViews.h"
 #include "vexaguitoolkit/TreeViewItem.h"
 

@@ -12,13 +12,13 @@
 # A target of the project that no tier names fails the check too, so a new library gets its place.
 set(vs_tiers platform protocol courier commonmethod clientlayers top)
 set(vs_tier_platform keel osl ipcbridge rowkit schemashift blackbox minicsv qtsingleapplication
-    vexaguitoolkit)
+    vexaguimodel vexaguitoolkit)
 set(vs_tier_protocol protocol)
 set(vs_tier_courier courier)
 set(vs_tier_commonmethod commonmethod)
 set(vs_tier_clientlayers tessera toolbelt viewdeck)
 set(vs_tier_top_visitor visitorcore visitorlogic VisitorService)
-set(vs_tier_top_logviewer logviewercore LogViewer)
+set(vs_tier_top_logviewer logdata logviewercore LogViewer)
 set(vs_tier_top_host hostcore framework-host)
 
 set(vs_folder_platform platform)

@@ -1,6 +1,6 @@
 // The log-file window's filter proxy: keyword, value lists and the filter key column.
-#include "ui/LogTable/ClientLogFilterProxyModel.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogFilterProxyModel.h"
+#include "logdata/ClientLogModel.h"
 
 #include "QtTestSupport.h"
 #include "protocol/RecordText.h"

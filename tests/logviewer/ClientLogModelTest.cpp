@@ -1,6 +1,6 @@
 // The log table model: headers, rows filled from log entries or handed over ready, the preview
 // data of the Operation column and the header filter icons.
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 
 #include "QtTestSupport.h"
 #include "protocol/RecordText.h"

@@ -1,6 +1,6 @@
 // The XML and CSV log backups: the files written, read back, and the results reported.
 #include "ui/Backup/CSVParser.h"
-#include "ui/Backup/LogWriteThread.h"
+#include "logdata/LogWriteThread.h"
 
 #include "QtTestSupport.h"
 #include "keel/CSVConvert.h"

@@ -16,7 +16,7 @@
 #include "ui/LogFile/LoadLogFile.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/LineEdits.h"
 #include "vexaguitoolkit/MutilColumnFilterProxyModel.h"

@@ -32,7 +32,7 @@
 #include "host/HostTestKit.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LocalLogWidget.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/MutilColumnFilterProxyModel.h"
 #include "vexaguitoolkit/TableViews.h"

@@ -1,6 +1,7 @@
 #include "ui/Backup/CSVParser.h"
 
 #include "keel/CSVConvert.h"
+#include "logdata/CsvBackupRecords.h"
 #include "vexaguitoolkit/TextConvert.h"
 #include "vexaguitoolkit/WaitWatcher.h"
 
@@ -11,7 +12,6 @@ namespace Log {
 namespace {
 
 const char* const kLoadingAnimation = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
-constexpr int kCellCount = 11;
 
 }  // namespace
 
@@ -32,40 +32,19 @@ bool CCSVParser::openFile(const QString& path) {
 
 void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
     if (!m_headerWritten) {
+        // The title row has as many cells as the header row.
+        const QStringList header = csvBackupHeader();
         QStringList title{"Client Log"};
-        while (title.size() < kCellCount) {
+        while (title.size() < header.size()) {
             title << QString();
         }
         writeRow(title);
-        writeRow({"OperationTime", "UserName", "LogType", "LogDescription", "ServerName",
-                  "ServerType", "Detail", "GroupName", "ObjectName", "ObjectType", "Operation"});
+        writeRow(header);
         m_headerWritten = true;
     }
     // Entries go straight from their UTF-8 fields into records: the local code page here is
     // UTF-8 (Keel::UTF8ToLocal gives the text unchanged), so no conversion is needed.
-    // Room for records of a usual size up front, so that the text is not moved as it grows.
-    constexpr std::size_t kUsualRecordBytes = 192;
-    m_lines.reserve(m_lines.size() + logs.size() * kUsualRecordBytes);
-    std::string operation;
-    for (const protocol::LogData& log : logs) {
-        operation.assign("ClipFileID#").append(log.videoFileGUID).append("CaptureID#").append(log.pictureFileGUID);
-        const std::string* const cells[] = {&log.time,       &log.userName,       &log.mainType,   &log.logType,
-                                            &log.deviceName, &log.deviceCategory, &log.detailInfo, &log.groupName,
-                                            &log.elementName, &log.elementType,   &operation};
-        std::size_t room = mini::csv::kLineEnd.size();
-        for (const std::string* cell : cells) {
-            room += mini::csv::max_cell_bytes(cell->size()) + 1;
-        }
-        char* to = m_lines.room(room);
-        for (const std::string* cell : cells) {
-            if (cell != cells[0]) {
-                *to++ = ',';
-            }
-            to = mini::csv::write_cell(to, *cell, true);
-        }
-        to = std::copy(mini::csv::kLineEnd.begin(), mini::csv::kLineEnd.end(), to);
-        m_lines.commit(to);
-    }
+    appendCsvBackupRecords(m_lines, logs);
 }
 
 void CCSVParser::writeRow(const QStringList& cells) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JSONStruct/LogRecords.h"
-#include "ui/Backup/TextBuffer.h"
+#include "logdata/TextBuffer.h"
 #include "minicsv/MiniCSV.h"
 
 #include <QObject>

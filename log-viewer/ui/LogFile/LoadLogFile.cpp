@@ -16,10 +16,11 @@
 #include "keel/Log.h"
 #include "keel/Singleton.h"
 #include "toolbelt/UserDataPath.h"
+#include "logdata/LogColumns.h"
 #include "ui/LogFile/CSVLogController.h"
 #include "ui/LogFilter/LogFilterWidget.h"
-#include "ui/LogTable/ClientLogFilterProxyModel.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogFilterProxyModel.h"
+#include "logdata/ClientLogModel.h"
 #include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "ui/Widgets/InformationMgr.h"
@@ -49,36 +50,6 @@ constexpr int kKeywordDelayMs = 300;
 // The first and last column whose values the popups offer.
 constexpr int kFirstValueColumn = CClientLogModel::UserNameColumn;
 constexpr int kLastValueColumn = CClientLogModel::ObjectTypeColumn;
-
-// Where a field element of an XML backup goes: its column, and whether its values are collected
-// for the column's popup.
-struct XmlField {
-    const char* element;
-    int column;
-    bool collected;
-};
-const XmlField kXmlFields[] = {
-    {"OperationTime", CClientLogModel::OperationTimeColumn, false},
-    {"UserName", CClientLogModel::UserNameColumn, true},
-    {"LogType", CClientLogModel::LogTypeColumn, true},
-    {"LogDescription", CClientLogModel::LogDescriptionColumn, true},
-    {"ServerName", CClientLogModel::DeviceNameColumn, true},
-    {"ServerType", CClientLogModel::DeviceTypeColumn, true},
-    {"GroupName", CClientLogModel::GroupNameColumn, true},
-    {"ObjectName", CClientLogModel::ObjectNameColumn, true},
-    {"ObjectType", CClientLogModel::ObjectTypeColumn, true},
-    {"Detail", CClientLogModel::DetailInfoColumn, false},
-};
-
-// The column of each cell of a CSV backup row, in cell order (the backup's header order).
-const int kCsvColumns[] = {
-    CClientLogModel::OperationTimeColumn, CClientLogModel::UserNameColumn,
-    CClientLogModel::LogTypeColumn,       CClientLogModel::LogDescriptionColumn,
-    CClientLogModel::DeviceNameColumn,    CClientLogModel::DeviceTypeColumn,
-    CClientLogModel::DetailInfoColumn,    CClientLogModel::GroupNameColumn,
-    CClientLogModel::ObjectNameColumn,    CClientLogModel::ObjectTypeColumn,
-    CClientLogModel::OperationColumn,
-};
 
 bool collectsValues(int column) { return column >= kFirstValueColumn && column <= kLastValueColumn; }
 
@@ -346,9 +317,11 @@ bool CLoadLogFile::loadXmlFile()
             }
             continue;
         }
-        const auto field = std::find_if(std::begin(kXmlFields), std::end(kXmlFields),
-                                        [&name](const XmlField& f) { return name == QLatin1String(f.element); });
-        if (field == std::end(kXmlFields)) {
+        // A field element carries an entry's text (the Operation element was taken above).
+        const auto field = std::find_if(logColumns().begin(), logColumns().end(), [&name](const auto& column) {
+            return column.value != nullptr && name == QLatin1String(column.backupName);
+        });
+        if (field == logColumns().end()) {
             continue;
         }
         VexaGUIToolkit::CTreeViewItem* row = currentRow();
@@ -357,7 +330,7 @@ bool CLoadLogFile::loadXmlFile()
         }
         const QString text = reader.readElementText();
         row->setData(field->column, text, Qt::DisplayRole);
-        if (field->collected) {
+        if (collectsValues(field->column)) {
             m_collected[field->column - kFirstValueColumn].push_back(text.toStdString());
         }
     }
@@ -396,9 +369,11 @@ bool CLoadLogFile::loadCsvFile()
         const QStringList& cells = m_csvRows.at(line);
         auto* row = new VexaGUIToolkit::CTreeViewItem;
         m_pendingRows.append(row);
-        const int count = std::min(cells.size(), static_cast<int>(std::size(kCsvColumns)));
+        // The cells come in the backup's column order.
+        const std::vector<int>& columns = logBackupColumns();
+        const int count = std::min(cells.size(), static_cast<int>(columns.size()));
         for (int cell = 0; cell < count; ++cell) {
-            const int column = kCsvColumns[cell];
+            const int column = columns[static_cast<std::size_t>(cell)];
             row->setData(column, cells.at(cell), Qt::DisplayRole);
             if (collectsValues(column)) {
                 m_collected[column - kFirstValueColumn].push_back(cells.at(cell).toStdString());

@@ -25,10 +25,12 @@
 #include "tessera/ConfigMgr.h"
 #include "toolbelt/UserDataPath.h"
 #include "ui/Backup/CSVParser.h"
-#include "ui/Backup/LogWriteThread.h"
+#include "logdata/LogColumns.h"
+#include "logdata/LogSearchConditions.h"
+#include "logdata/LogWriteThread.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 #include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/CalendarText.h"
@@ -75,48 +77,11 @@ constexpr int kLastDayAtStart = 30;
 constexpr int kLastDayAfterSwitch = 31;
 const char kRowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
-// The search keys of columns 0 to 9 (column 10, the operation column, has none). Column 3 sorts
-// by "subType" while its filter list is "logTypeList".
-const char* const kSortKeys[] = {"time",           "userName",  "mainType",    "subType",     "deviceName",
-                                 "deviceCategory", "groupName", "elementName", "elementType", "detail"};
-
-// The filter lists of a condition and of a reply, per filterable column.
-using ConditionList = std::vector<std::string> protocol::LogFilterCondition::*;
-using OfferedList = std::vector<std::string> protocol::LogFilterConditionSupported::*;
-struct FilterColumn {
-    int column;
-    ConditionList condition;
-    OfferedList offered;
-};
-const FilterColumn kFilterColumns[] = {
-    {CClientLogModel::UserNameColumn, &protocol::LogFilterCondition::userNameList,
-     &protocol::LogFilterConditionSupported::userNameList},
-    {CClientLogModel::LogTypeColumn, &protocol::LogFilterCondition::mainTypeList,
-     &protocol::LogFilterConditionSupported::mainTypeList},
-    {CClientLogModel::LogDescriptionColumn, &protocol::LogFilterCondition::logTypeList,
-     &protocol::LogFilterConditionSupported::logTypeList},
-    {CClientLogModel::DeviceNameColumn, &protocol::LogFilterCondition::deviceNameList,
-     &protocol::LogFilterConditionSupported::deviceNameList},
-    {CClientLogModel::DeviceTypeColumn, &protocol::LogFilterCondition::deviceCategoryList,
-     &protocol::LogFilterConditionSupported::deviceCategoryList},
-    {CClientLogModel::GroupNameColumn, &protocol::LogFilterCondition::groupNameList,
-     &protocol::LogFilterConditionSupported::groupNameList},
-    {CClientLogModel::ObjectNameColumn, &protocol::LogFilterCondition::elementNameList,
-     &protocol::LogFilterConditionSupported::elementNameList},
-    {CClientLogModel::ObjectTypeColumn, &protocol::LogFilterCondition::elementTypeList,
-     &protocol::LogFilterConditionSupported::elementTypeList},
-    {CClientLogModel::DetailInfoColumn, &protocol::LogFilterCondition::detailList,
-     &protocol::LogFilterConditionSupported::detailList},
-};
-
-const FilterColumn* filterColumn(int column)
+// The declaration of a column the search filters by; nullptr for any other column.
+const LogColumnDeclaration* filterColumn(int column)
 {
-    for (const FilterColumn& entry : kFilterColumns) {
-        if (entry.column == column) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    const LogColumnDeclaration* declaration = logColumn(column);
+    return declaration != nullptr && declaration->condition != nullptr ? declaration : nullptr;
 }
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
@@ -150,10 +115,7 @@ QWidget* createLogSearchWindow()
 
 std::string CLocalLogWidget::columnKey(int column)
 {
-    if (column < 0 || column >= static_cast<int>(std::size(kSortKeys))) {
-        return std::string();
-    }
-    return kSortKeys[column];
+    return CLogSearchConditions::sortKey(column);
 }
 
 CLocalLogWidget::CLocalLogWidget(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
@@ -178,7 +140,7 @@ CLocalLogWidget::~CLocalLogWidget()
     m_snapshot = nullptr;
     m_result.reset();
     m_condition.reset();
-    m_columnFilters.clear();
+    m_conditions.clearFilters();
     m_offeredValues.clear();
 }
 
@@ -396,7 +358,6 @@ void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
 
 void CLocalLogWidget::onSearchBtnClicked()
 {
-    m_columnFilters.clear();
     m_offeredValues.clear();
     qDeleteAll(m_popups);
     m_popups.clear();
@@ -407,9 +368,7 @@ void CLocalLogWidget::onSearchBtnClicked()
     gregorianRange(begin, end);
     const std::string user = m_pComboBoxUser->currentData().toString().toStdString();
 
-    auto condition = std::make_unique<protocol::LogCodition>();
-    condition->isQuery = true;
-    protocol::LogQueryCondition& query = condition->logQueryCondition;
+    protocol::LogQueryCondition query;
     query.beginTime = begin.toString(Qt::ISODate).toStdString();
     query.endTime = end.toString(Qt::ISODate).toStdString();
     if (user == kAllUsers) {
@@ -421,63 +380,35 @@ void CLocalLogWidget::onSearchBtnClicked()
     }
     query.logType = (m_pCheckBoxOperatorLog->isChecked() ? kOperationLogBit : 0) +
                     (m_pCheckBoxSystemLog->isChecked() ? kSystemLogBit : 0);
-    m_userGuids = query.userGUIDList;
-    m_beginTime = query.beginTime;
-    m_endTime = query.endTime;
-    m_logType = query.logType;
-
-    protocol::LogFilterCondition& filter = condition->logFilterCondition;
-    filter.pageSize = m_pTableLog->GetPageSize();
-    filter.pageNo = 1;
-    filter.pageChangeOnly = false;
-    filter.sortRole = columnKey(CClientLogModel::OperationTimeColumn);
-    filter.descending = true;
-    m_sortColumn = CClientLogModel::OperationTimeColumn;
-    m_sortOrder = Qt::DescendingOrder;
-    m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
+    // A new search drops the column filters and sorts newest first.
+    auto condition = m_conditions.search(query, m_pTableLog->GetPageSize());
+    m_pTableLog->SetSortIndicator(m_conditions.sortColumn(), sortOrder());
 
     runRequest(std::move(condition), ResultFlags{true, true});
     writeOperationLog(kSearchStartedCode);
 }
 
-std::unique_ptr<protocol::LogCodition> CLocalLogWidget::followUpCondition(int pageSize, int pageNo,
-                                                                         bool pageChangeOnly,
-                                                                         const std::string& sortRole,
-                                                                         bool descending) const
+Qt::SortOrder CLocalLogWidget::sortOrder() const
 {
-    auto condition = std::make_unique<protocol::LogCodition>();
-    condition->isQuery = false;
-    condition->logQueryCondition.userGUIDList = m_userGuids;
-    condition->logQueryCondition.beginTime = m_beginTime;
-    condition->logQueryCondition.endTime = m_endTime;
-    condition->logQueryCondition.logType = m_logType;
-    protocol::LogFilterCondition& filter = condition->logFilterCondition;
-    filter.pageSize = pageSize;
-    filter.pageNo = pageNo;
-    filter.pageChangeOnly = pageChangeOnly;
-    filter.sortRole = sortRole;
-    filter.descending = descending;
-    return condition;
+    return m_conditions.descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
 }
 
 void CLocalLogWidget::onPageInfoChanged(int iPageSize, int iPageNo)
 {
-    // Another page of the same result: the framework pages through its last search as that search
-    // sorted and filtered it, so the request names only the query, the page and the default sort.
-    // Its reply offers no filter values: the popups keep theirs.
-    runRequest(followUpCondition(iPageSize, iPageNo, true, columnKey(CClientLogModel::OperationTimeColumn), true),
-               ResultFlags{});
+    // Another page of the same result, as the framework sorted and filtered it. Its reply offers no
+    // filter values: the popups keep theirs.
+    runRequest(m_conditions.page(iPageSize, iPageNo), ResultFlags{});
 }
 
 void CLocalLogWidget::onTableHeaderClicked(int iColumn)
 {
     if (iColumn == CClientLogModel::OperationColumn || columnKey(iColumn).empty()) {
         // Not sortable: the arrow stays where the rows are sorted.
-        m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
+        m_pTableLog->SetSortIndicator(m_conditions.sortColumn(), sortOrder());
         return;
     }
     if (m_model->rowCount() == 0) {
-        m_pTableLog->SetSortIndicator(m_sortColumn, m_sortOrder);
+        m_pTableLog->SetSortIndicator(m_conditions.sortColumn(), sortOrder());
         return;
     }
     requestFiltered(iColumn);
@@ -493,38 +424,26 @@ void CLocalLogWidget::onFilter(int iIndex)
         std::vector<std::string> checked;
         popup->getChecked(reset, checked);
         if (reset) {
-            m_columnFilters.erase(iIndex);
+            m_conditions.clearFilter(iIndex);
             // Like the table without the filter: every value ticked.
             popup->resetItems(m_offeredValues[iIndex]);
         } else {
-            m_columnFilters[iIndex] = std::move(checked);
+            m_conditions.setFilter(iIndex, std::move(checked));
         }
         m_model->setFilterIcon(iIndex, !reset);
     }
     // A filter keeps the sort the table shows.
-    requestFiltered(m_sortColumn);
+    requestFiltered(m_conditions.sortColumn());
 }
 
 void CLocalLogWidget::requestFiltered(int sortColumn)
 {
     const Qt::SortOrder order = m_pTableLog->GetSortOrder();
-    if (sortColumn != m_sortColumn) {
+    if (sortColumn != m_conditions.sortColumn()) {
         m_pTableLog->SetSortIndicator(sortColumn, order);
     }
-    m_sortColumn = sortColumn;
-    m_sortOrder = order;
-    runRequest(currentCondition(m_pTableLog->GetPageSize()), ResultFlags{true, false});
-}
-
-std::unique_ptr<protocol::LogCodition> CLocalLogWidget::currentCondition(int pageSize) const
-{
-    auto condition = followUpCondition(pageSize, 1, false, columnKey(m_sortColumn),
-                                       m_sortOrder == Qt::DescendingOrder);
-    // Each column's values go in its own list; a column without a filter sends an empty list.
-    for (const auto& [column, values] : m_columnFilters) {
-        condition->logFilterCondition.*(filterColumn(column)->condition) = values;
-    }
-    return condition;
+    runRequest(m_conditions.filtered(m_pTableLog->GetPageSize(), sortColumn, order == Qt::DescendingOrder),
+               ResultFlags{true, false});
 }
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
@@ -603,8 +522,10 @@ void CLocalLogWidget::showData()
 
 void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
 {
-    for (const FilterColumn& column : kFilterColumns) {
-        m_offeredValues[column.column] = offered.*(column.offered);
+    for (const LogColumnDeclaration& column : logColumns()) {
+        if (column.offered != nullptr) {
+            m_offeredValues[column.column] = offered.*(column.offered);
+        }
     }
 }
 

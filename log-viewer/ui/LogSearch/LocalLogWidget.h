@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JSONStruct/LogRecords.h"
+#include "logdata/LogSearchConditions.h"
 #include "logical/Communication/SwitchUserMgr.h"
 #include "vexaguitoolkit/CalendarManager.h"
 #include "vexaguitoolkit/ItemDataRole.h"
@@ -119,12 +120,8 @@ private:
     // Asks for page 1 sorted by sortColumn's key (in the header's order) with every column's
     // filter; the header's arrow follows.
     void requestFiltered(int sortColumn);
-    // A condition with the last query, page 1 of pageSize rows, the sort in force and every
-    // column's filter.
-    std::unique_ptr<protocol::LogCodition> currentCondition(int pageSize) const;
-    // A condition with the last query, page pageNo of pageSize rows, sorted by sortRole.
-    std::unique_ptr<protocol::LogCodition> followUpCondition(int pageSize, int pageNo, bool pageChangeOnly,
-                                                             const std::string& sortRole, bool descending) const;
+    // The order of the sort in force.
+    Qt::SortOrder sortOrder() const;
     // How a backup ended, as the backup worker reports it.
     enum class BackupOutcome { FetchFailed, FileNotOpened, Written, NotWritten, NoResult };
     // The backup worker: fetches the entries and writes them to the backup path in its format;
@@ -167,16 +164,12 @@ private:
     VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
 
     CClientLogModel* m_model = nullptr;
-    // Per column: the values of its confirmed popup (a reset takes the column out), and the
-    // values the framework offers.
-    std::map<int, std::vector<std::string>> m_columnFilters;
+    // The last search's query, the sort in force and the filters of the confirmed popups (a reset
+    // takes the column out), from which every request is built.
+    CLogSearchConditions m_conditions;
+    // Per column: the values the framework offers.
     std::map<int, std::vector<std::string>> m_offeredValues;
     QMap<int, CLogFilterWidget*> m_popups;
-    // The query of the last search, which paging, sorting and filtering reuse.
-    std::vector<std::string> m_userGuids;
-    std::string m_beginTime;
-    std::string m_endTime;
-    int m_logType = 0;
     VexaGUIToolkit::CSnapShotDialog* m_snapshot = nullptr;
     VexaGUIToolkit::CMutilColumnFilterProxyModel* m_proxy = nullptr;
     // Written on the GUI thread before a request and read by its worker; the worker replaces the
@@ -185,9 +178,6 @@ private:
     std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
     ResultFlags m_flags;
     QString m_backupPath;  // of the backup in progress
-    // The sort in force: the column whose key was last sent, and its order.
-    int m_sortColumn = 0;
-    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     int m_calendarMode = VexaGUIToolkit::Gregorian;
     // The calendar the range edit's dates are in: the calendar mode, but for a switch that
     // converts nothing (Nepali and Thai) or a range the Nepali table does not reach (Gregorian).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JSONStruct/LogRecords.h"
+#include "logdata/LogColumns.h"
 #include "vexaguitoolkit/TreeViewModel.h"
 
 #include <QList>
@@ -10,26 +11,11 @@
 namespace Log {
 
 // The eleven-column table of log entries that both windows show, with its header labels and the
-// header filter icons from which the column filter popups open. Lives on the GUI thread, a child
-// of its window.
-class CClientLogModel : public VexaGUIToolkit::CTreeViewModel {
+// header filter icons from which the column filter popups open; its columns are those of
+// logColumns(). Lives on the GUI thread, a child of its window.
+class CClientLogModel : public VexaGUIToolkit::CTreeViewModel, public CLogColumn {
     Q_OBJECT
 public:
-    enum Column {
-        OperationTimeColumn = 0,
-        UserNameColumn,
-        LogTypeColumn,         // the entry's mainType
-        LogDescriptionColumn,  // the entry's logType
-        DeviceNameColumn,
-        DeviceTypeColumn,
-        GroupNameColumn,
-        ObjectNameColumn,
-        ObjectTypeColumn,
-        DetailInfoColumn,
-        OperationColumn,       // preview icon and the capture or clip GUID
-        ColumnCount
-    };
-
     explicit CClientLogModel(QObject* parent = nullptr);
 
     // The width in pixels that every table gives column (0 for a column that does not exist).

@@ -1,4 +1,4 @@
-#include "ui/LogTable/ClientLogFilterProxyModel.h"
+#include "logdata/ClientLogFilterProxyModel.h"
 
 #include "vexaguitoolkit/ItemDataRole.h"
 

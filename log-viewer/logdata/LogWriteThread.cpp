@@ -1,6 +1,7 @@
-#include "ui/Backup/LogWriteThread.h"
+#include "logdata/LogWriteThread.h"
 
-#include "ui/Backup/TextBuffer.h"
+#include "logdata/LogColumns.h"
+#include "logdata/TextBuffer.h"
 
 #include <QDebug>
 #include <QFile>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Log {
 
@@ -180,62 +183,69 @@ char* writeValue(char* to, const std::string& value, bool attribute) {
                         attribute);
 }
 
-// An entry: each field in an element on a line of its own, then the two files as attributes.
-// Each value comes after the markup given with it.
+// An entry: each field in an element on a line of its own, in the backup's column order, then the
+// two files as attributes of the operation column's element. Each value comes after the markup
+// given with it.
 struct Field {
     const std::string protocol::LogData::*value;
-    std::string_view markup;
+    std::string markup;
 };
 
-const Field kFields[] = {
-    {&protocol::LogData::time, "\n            <Log>\n                <OperationTime>"},
-    {&protocol::LogData::userName, "</OperationTime>\n                <UserName>"},
-    {&protocol::LogData::mainType, "</UserName>\n                <LogType>"},
-    {&protocol::LogData::logType, "</LogType>\n                <LogDescription>"},
-    {&protocol::LogData::deviceName, "</LogDescription>\n                <ServerName>"},
-    {&protocol::LogData::deviceCategory, "</ServerName>\n                <ServerType>"},
-    {&protocol::LogData::detailInfo, "</ServerType>\n                <Detail>"},
-    {&protocol::LogData::groupName, "</Detail>\n                <GroupName>"},
-    {&protocol::LogData::elementName, "</GroupName>\n                <ObjectName>"},
-    {&protocol::LogData::elementType, "</ObjectName>\n                <ObjectType>"},
+struct LogMarkup {
+    std::vector<Field> fields;
+    std::vector<Field> attributes;
+    std::string end = "\"/>\n            </Log>";
+    std::size_t bytes = 0;  // the markup of one entry, all told
 };
-const Field kAttributes[] = {
-    {&protocol::LogData::videoFileGUID, "</ObjectType>\n                <Operation ClipFileID=\""},
-    {&protocol::LogData::pictureFileGUID, "\" CaptureID=\""},
-};
-constexpr std::string_view kLogEnd = "\"/>\n            </Log>";
 
-// The markup of one entry, all told.
-std::size_t logMarkupBytes() {
-    std::size_t bytes = kLogEnd.size();
-    for (const Field& field : kFields) {
-        bytes += field.markup.size();
+LogMarkup makeLogMarkup() {
+    const std::string line = "\n                <";
+    LogMarkup markup;
+    std::string before = "\n            <Log>" + line;  // what comes before the next element's name
+    for (int column : logBackupColumns()) {
+        const LogColumnDeclaration* declaration = logColumn(column);
+        const std::string name = declaration->backupName;
+        if (declaration->value != nullptr) {
+            markup.fields.push_back({declaration->value, before + name + ">"});
+            before = "</" + name + ">" + line;
+        } else {
+            markup.attributes.push_back({&protocol::LogData::videoFileGUID, before + name + " ClipFileID=\""});
+            markup.attributes.push_back({&protocol::LogData::pictureFileGUID, "\" CaptureID=\""});
+        }
     }
-    for (const Field& field : kAttributes) {
-        bytes += field.markup.size();
+    markup.bytes = markup.end.size();
+    for (const std::vector<Field>* list : {&markup.fields, &markup.attributes}) {
+        for (const Field& field : *list) {
+            markup.bytes += field.markup.size();
+        }
     }
-    return bytes;
+    return markup;
+}
+
+const LogMarkup& logMarkup() {
+    static const LogMarkup markup = makeLogMarkup();
+    return markup;
 }
 
 void writeLog(CTextBuffer& out, const protocol::LogData& log) {
-    static const std::size_t kMarkupBytes = logMarkupBytes();
-    std::size_t room = kMarkupBytes;
-    for (const Field& field : kFields) {
+    const LogMarkup& markup = logMarkup();
+    std::size_t room = markup.bytes;
+    for (const Field& field : markup.fields) {
         room += maxEscapedBytes(log.*field.value);
     }
-    for (const Field& field : kAttributes) {
+    for (const Field& field : markup.attributes) {
         room += maxEscapedBytes(log.*field.value);
     }
     char* to = out.room(room);
-    for (const Field& field : kFields) {
+    for (const Field& field : markup.fields) {
         to = std::copy(field.markup.begin(), field.markup.end(), to);
         to = writeValue(to, log.*field.value, false);
     }
-    for (const Field& field : kAttributes) {
+    for (const Field& field : markup.attributes) {
         to = std::copy(field.markup.begin(), field.markup.end(), to);
         to = writeValue(to, log.*field.value, true);
     }
-    out.commit(std::copy(kLogEnd.begin(), kLogEnd.end(), to));
+    out.commit(std::copy(markup.end.begin(), markup.end.end(), to));
 }
 
 // The buffer goes to the file in pieces of about kFlushBytes; a failed write ends the writing.

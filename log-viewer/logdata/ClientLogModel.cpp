@@ -1,4 +1,4 @@
-#include "ui/LogTable/ClientLogModel.h"
+#include "logdata/ClientLogModel.h"
 
 #include "vexaguitoolkit/ItemDataRole.h"
 
@@ -9,42 +9,24 @@ namespace Log {
 
 namespace {
 
-const char* const kHeaderKeys[CClientLogModel::ColumnCount] = {
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "OperationTime"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "UserName"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "LogType"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "LogDescription"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "DeviceName"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "DeviceType"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "GroupName"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "ObjectName"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "ObjectType"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "DetailInfo"),
-    QT_TRANSLATE_NOOP("Log::CClientLogModel", "Operation"),
-};
-
-// The width of each column in both windows, wide enough for a whole "yyyy-MM-dd hh:mm:ss" time.
-const int kColumnWidths[CClientLogModel::ColumnCount] = {180, 130, 130, 230, 150, 150, 150, 150, 150, 130, 130};
-
 const char* const kPreviewIcon = ":/VexaGUIToolkit/Icon/Images/Icon/Preview.png";
 const char* const kNoFilterIcon = ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg";
 const char* const kFilterIcon = ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg";
-
-constexpr int kFirstFilterColumn = CClientLogModel::UserNameColumn;
-constexpr int kLastFilterColumn = CClientLogModel::DetailInfoColumn;
 
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
 int CClientLogModel::columnWidth(int column) {
-    return column >= 0 && column < ColumnCount ? kColumnWidths[column] : 0;
+    const LogColumnDeclaration* declaration = logColumn(column);
+    return declaration != nullptr ? declaration->width : 0;
 }
 
 CClientLogModel::CClientLogModel(QObject* parent) : CTreeViewModel(parent) {
     setColumnCount(ColumnCount);
-    for (int column = 0; column < ColumnCount; ++column) {
-        setHeaderData(column, Qt::Horizontal, tr(kHeaderKeys[column]), Qt::DisplayRole);
+    for (const LogColumnDeclaration& declaration : logColumns()) {
+        const int column = declaration.column;
+        setHeaderData(column, Qt::Horizontal, tr(declaration.headerKey), Qt::DisplayRole);
         setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter),
                       Qt::TextAlignmentRole);
     }
@@ -57,12 +39,10 @@ void CClientLogModel::setLogData(const std::vector<protocol::LogData>& logs) {
     rows.reserve(static_cast<int>(logs.size()));
     for (const protocol::LogData& log : logs) {
         auto* item = new VexaGUIToolkit::CTreeViewItem;
-        const std::string* cells[] = {&log.time,        &log.userName,    &log.mainType,
-                                      &log.logType,     &log.deviceName,  &log.deviceCategory,
-                                      &log.groupName,   &log.elementName, &log.elementType,
-                                      &log.detailInfo};
-        for (int column = 0; column < OperationColumn; ++column) {
-            item->setData(column, text(*cells[column]), Qt::DisplayRole);
+        for (const LogColumnDeclaration& declaration : logColumns()) {
+            if (declaration.value != nullptr) {
+                item->setData(declaration.column, text(log.*declaration.value), Qt::DisplayRole);
+            }
         }
         if (!log.pictureFileGUID.empty()) {
             item->setData(OperationColumn, QPixmap(kPreviewIcon), VexaGUIToolkit::PixmapClickRole);
@@ -81,14 +61,19 @@ void CClientLogModel::setItems(const QList<VexaGUIToolkit::CTreeViewItem*>& item
 }
 
 void CClientLogModel::showFilterIcons() {
-    for (int column = kFirstFilterColumn; column <= kLastFilterColumn; ++column) {
-        setFilterIcon(column, false);
+    for (const LogColumnDeclaration& declaration : logColumns()) {
+        if (declaration.condition != nullptr) {
+            setFilterIcon(declaration.column, false);
+        }
     }
 }
 
 void CClientLogModel::hideFilterIcons() {
-    for (int column = kFirstFilterColumn; column <= kLastFilterColumn; ++column) {
-        setHeaderData(column, Qt::Horizontal, QPixmap(QString()), VexaGUIToolkit::HeaderFilterIconRole);
+    for (const LogColumnDeclaration& declaration : logColumns()) {
+        if (declaration.condition != nullptr) {
+            setHeaderData(declaration.column, Qt::Horizontal, QPixmap(QString()),
+                          VexaGUIToolkit::HeaderFilterIconRole);
+        }
     }
 }
 

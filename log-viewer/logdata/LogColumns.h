@@ -1,0 +1,51 @@
+#pragma once
+
+#include "JSONStruct/LogRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace Log {
+
+// The columns of every log table, in table order.
+struct CLogColumn {
+    enum Column {
+        OperationTimeColumn = 0,
+        UserNameColumn,
+        LogTypeColumn,         // the entry's mainType
+        LogDescriptionColumn,  // the entry's logType
+        DeviceNameColumn,
+        DeviceTypeColumn,
+        GroupNameColumn,
+        ObjectNameColumn,
+        ObjectTypeColumn,
+        DetailInfoColumn,
+        OperationColumn,       // preview icon and the capture or clip GUID
+        ColumnCount
+    };
+};
+
+// A column's filter lists: the one a search condition sends and the one a search reply offers.
+using LogConditionList = std::vector<std::string> protocol::LogFilterCondition::*;
+using LogOfferedList = std::vector<std::string> protocol::LogFilterConditionSupported::*;
+
+// One column, declared once for the model, both windows and the backups.
+struct LogColumnDeclaration {
+    int column;
+    const char* headerKey;    // the header's translation key (context "Log::CClientLogModel")
+    int width;                // pixels, in both windows
+    const char* sortKey;      // the search's sort key; nullptr: the column does not sort
+    LogConditionList condition;  // nullptr: the search does not filter by the column
+    LogOfferedList offered;
+    std::string protocol::LogData::*value;  // the entry's text; nullptr for the operation column
+    const char* backupName;   // the XML backup's element and the CSV backup's header cell
+};
+
+// The declaration of column (nullptr for a column that does not exist).
+const LogColumnDeclaration* logColumn(int column);
+// Every column, in table order.
+const std::vector<LogColumnDeclaration>& logColumns();
+// The columns of a backup, in the order both formats write them (XML elements, CSV cells).
+const std::vector<int>& logBackupColumns();
+
+}  // namespace Log
