@@ -16,7 +16,8 @@
 #include <string>
 
 #include "CommonMethod/UserDataPath.h"
-#include "DatabaseSession/SessionBatch.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/PageBounds.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/VisitorRecordLogic.h"

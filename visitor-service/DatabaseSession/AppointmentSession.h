@@ -39,7 +39,7 @@ struct AppointmentInfo {
 };
 
 // One page of a paged read; page numbers start at 1. The page reads `pageSize` rows from offset
-// (pageNo - 1) * pageSize, within the bounds of SessionBatch.h (a page number below 1 reads page
+// (pageNo - 1) * pageSize, within the bounds of PageBounds.h (a page number below 1 reads page
 // 1, a page size is cut to 0 to kMaxPageSize).
 struct AppointmentPage {
     int32_t pageSize = 0;

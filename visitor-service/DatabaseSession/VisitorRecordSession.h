@@ -62,7 +62,7 @@ struct VisitorRecordCondition {
     std::string visitEndTime;
     std::string leaveBeginTime;
     std::string leaveEndTime;
-    int32_t pageSize = 0;    // 0 to kMaxPageSize (SessionBatch.h); outside, cut to that range
+    int32_t pageSize = 0;    // 0 to kMaxPageSize (PageBounds.h); outside, cut to that range
     int32_t pageNo = 0;      // from 1; below 1 reads page 1
     std::string sortRole;    // not used by the queries
     bool descending = false;  // not used by the queries
