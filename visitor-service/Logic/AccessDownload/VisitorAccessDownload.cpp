@@ -108,7 +108,7 @@ void VisitorAccessDownload::initData()
     }
 
     LOG_INFO("initData, EmployeeNo[%s], Name[%s], CardNo[%s]", maskedEmployeeNo(row.EmployeeNo).c_str(),
-             protocol::logExcerpt(row.Name).c_str(), maskedCardNo(row.CardNo).c_str());
+             protocol::logExcerpt(row.Name).c_str(), protocol::maskedCardNo(row.CardNo).c_str());
     employeeNo_ = row.EmployeeNo;
     name_ = row.Name;
     const ValidityWindow window = validityWindow(row, Keel::WallClock::Now());
