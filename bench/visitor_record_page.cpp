@@ -72,7 +72,9 @@ private:
             VisitAccessGroupInfo info;
             info.AccessGroupGuid = group;
             info.GroupName = std::string("Group ") + group;
-            VisitAccessGroupSession::insert(info);
+            if (!VisitAccessGroupSession::insert(info)) {
+                return false;
+            }
         }
         return CDatabaseConn::runBatch([] {
             for (int i = 0; i < kRecords; ++i) {

@@ -130,7 +130,8 @@ void VisitorAccessDownload::initData()
         const std::string defaultGroup = VisitAccessGroupSession::queryDefaultGroupGuid();
         if (!defaultGroup.empty()) {
             accessGroups_.push_back(defaultGroup);
-            VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, defaultGroup);
+            // Not stored (the connection logged it): this download still uses the default group.
+            (void)VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, defaultGroup);
         }
     } else {
         splitString(accessGroups_, row.AccessGroupGuid, ';');
@@ -270,7 +271,8 @@ void VisitorAccessDownload::markDeviceFinished(const std::function<void()>& mark
 
 void VisitorAccessDownload::updateDownloadResult()
 {
-    VisitorRecordSession::updateDownloadResult(visitorRecordId_, recordResult());
+    // Not stored (the connection logged it): the record keeps its earlier result.
+    (void)VisitorRecordSession::updateDownloadResult(visitorRecordId_, recordResult());
 }
 
 void VisitorAccessDownload::clearDevices()
