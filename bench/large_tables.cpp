@@ -83,13 +83,14 @@ private:
         if (!database_.ready()) {
             return;
         }
+        bool groups = true;
         for (const char* group : {"G1", "G2"}) {
             VisitAccessGroupInfo info;
             info.AccessGroupGuid = group;
             info.GroupName = std::string("Group ") + group;
-            VisitAccessGroupSession::insert(info);
+            groups = VisitAccessGroupSession::insert(info) && groups;
         }
-        ready_ = database().execute("INSERT INTO VisitReason (VisitReasonID, Name) VALUES ('R1', 'meeting')");
+        ready_ = groups && database().execute("INSERT INTO VisitReason (VisitReasonID, Name) VALUES ('R1', 'meeting')");
     }
 
     static VisitorRecordInfo record(int i)

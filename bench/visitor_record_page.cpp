@@ -16,7 +16,8 @@
 #include <string>
 
 #include "CommonMethod/UserDataPath.h"
-#include "DatabaseSession/SessionBatch.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/PageBounds.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/VisitorRecordLogic.h"
@@ -71,7 +72,9 @@ private:
             VisitAccessGroupInfo info;
             info.AccessGroupGuid = group;
             info.GroupName = std::string("Group ") + group;
-            VisitAccessGroupSession::insert(info);
+            if (!VisitAccessGroupSession::insert(info)) {
+                return false;
+            }
         }
         return CDatabaseConn::runBatch([] {
             for (int i = 0; i < kRecords; ++i) {

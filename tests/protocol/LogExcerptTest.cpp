@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -124,3 +125,14 @@ INSTANTIATE_TEST_SUITE_P(LogExcerptOfBrokenText, Excerpts, ::testing::ValuesIn(k
                          });
 
 }  // namespace
+
+// A card number keeps only its last four characters, after a mask that does not tell its length.
+TEST(LogExcerpt, CardNumbersShowOnlyTheirLastFourCharacters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"7", "***"}, {"1234", "***"}, {"12345", "***2345"}, {"1234567890123456", "***3456"},
+    };
+    for (const auto& [card, shown] : cases) {
+        EXPECT_EQ(protocol::maskedCardNo(card), shown) << card;
+    }
+}

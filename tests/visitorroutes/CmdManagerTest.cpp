@@ -166,9 +166,9 @@ TEST_P(RouteByMethod, ReachesItsHandlerOrAnswersTheErrorReply)
     const auto reached = route.methods.find(method);
     const bool isTemplate = route.url == "/Orbit/v1/template/tests";
     if (reached == route.methods.end()) {
-        EXPECT_EQ(reply.body, visitorserver::makeReturnString(isTemplate ? Keel::Error::ErrorCode(3, 3)
-                                                                         : Keel::Error::ErrorCode(31, 3),
-                                                              "param input error"));
+        EXPECT_EQ(reply.body, visitorserver::makeReturnString({isTemplate ? Keel::Error::ErrorCode(3, 3)
+                                                                          : Keel::Error::ErrorCode(31, 3),
+                                                               "param input error"}));
     } else if (isTemplate) {
         const auto data = std::make_shared<protocol::TemplateTestRspData>();
         protocol::ReturnData envelope(data);
@@ -247,7 +247,7 @@ TEST_F(RoutedService, AcceptsAPatternAsItStandsOrAsItNormalises)
 TEST_F(RoutedService, TheExactGuidPatternIsRoutedButHasNoGuidToPassOn)
 {
     const auto reply = request(kBase + "visitor/appointment/<guid>", "POST", kBody);
-    EXPECT_EQ(reply.body, visitorserver::makeReturnString({31, 3}, "param input error"));
+    EXPECT_EQ(reply.body, visitorserver::makeReturnString({{31, 3}, "param input error"}));
 }
 
 TEST_F(RoutedService, AnUnregisteredUrlOrMethodIsLoggedAndGetsNoReply)

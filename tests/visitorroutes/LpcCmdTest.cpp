@@ -287,7 +287,7 @@ TEST_F(LpcCmdConfigFiles, ExportWaitsForAnOpenBatchAndCopiesItWhole)
     std::thread writer([&] {
         CDatabaseConn::CBatch batch(Keel::CSingleton<CDatabaseConn>::Instance());
         for (int i = 0; i < kRows; ++i) {
-            TestSession::insert(text);
+            EXPECT_TRUE(TestSession::insert(text));
         }
         batchOpen.set_value();
         commitNow.get_future().wait();

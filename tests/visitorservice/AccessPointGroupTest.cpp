@@ -124,9 +124,9 @@ std::vector<std::string> doorGuidsOf(const std::string& groupGuid)
 
 TEST_F(AccessPointGroupTest, GroupRowsAreStoredReadUpdatedAndRemoved)
 {
-    VisitAccessGroupSession::insert(group("G1", "O'Neil's doors"));
-    VisitAccessGroupSession::insert(group("G2", "Lobby", 1));
-    VisitAccessGroupSession::insert(group("G3", "Garage", 1));
+    EXPECT_TRUE(VisitAccessGroupSession::insert(group("G1", "O'Neil's doors")));
+    EXPECT_TRUE(VisitAccessGroupSession::insert(group("G2", "Lobby", 1)));
+    EXPECT_TRUE(VisitAccessGroupSession::insert(group("G3", "Garage", 1)));
 
     VisitAccessGroupInfo read = group("untouched", "untouched");
     VisitAccessGroupSession::queryByGuid(read, "G9");
@@ -139,7 +139,7 @@ TEST_F(AccessPointGroupTest, GroupRowsAreStoredReadUpdatedAndRemoved)
     EXPECT_EQ(VisitAccessGroupSession::queryDefaultGroupGuid(), "G2");
 
     VisitAccessGroupInfo changed = group("G2", "Front", 0);
-    VisitAccessGroupSession::update(changed);
+    EXPECT_TRUE(VisitAccessGroupSession::update(changed));
     VisitAccessGroupSession::queryByGuid(read, "G2");
     EXPECT_EQ(read.GroupName, "Front");
     EXPECT_EQ(read.DefaultGroup, 0);
@@ -150,7 +150,7 @@ TEST_F(AccessPointGroupTest, GroupRowsAreStoredReadUpdatedAndRemoved)
     EXPECT_TRUE(VisitAccessGroupSession::isNameUsed("Front", "G1"));
     EXPECT_FALSE(VisitAccessGroupSession::isNameUsed("front", "G1"));
 
-    VisitAccessGroupSession::remove("G3");
+    EXPECT_TRUE(VisitAccessGroupSession::remove("G3"));
     std::vector<VisitAccessGroupInfo> groups;
     VisitAccessGroupSession::queryAll(groups);
     std::set<std::string> guids;

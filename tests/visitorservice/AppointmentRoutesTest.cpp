@@ -13,7 +13,8 @@
 #include "Communication/Cmd/LpcCmd.h"
 #include "Communication/LpcInterface.h"
 #include "DatabaseSession/AppointmentSession.h"
-#include "DatabaseSession/SessionBatch.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/PageBounds.h"
 #include "JSONStruct/AppointmentRecords.h"
 #include "JSONStruct/HTTP.h"
 #include "RouteTestKit.h"
@@ -87,7 +88,7 @@ std::string deleteBody(const std::vector<std::string>& ids)
 // The answer to a modification or deletion of an id without an appointment.
 std::string notFound()
 {
-    return visitorserver::makeReturnString({31, 3}, "Input Parameters Is Invalid.appointment not found");
+    return visitorserver::makeReturnString({{31, 3}, "Input Parameters Is Invalid.appointment not found"});
 }
 
 std::string fourDigits(int code)
@@ -405,7 +406,7 @@ TEST_F(AppointmentCodes, AFailedWriteStoresNothingAnswersTheDatabaseFailureAndGi
     ASSERT_EQ(kept.size(), 1u);
     const std::string spare = kept[0].code == "0007" ? "0008" : "0007";
     const std::string notStored =
-        visitorserver::makeReturnString(visitorserver::cmdcode::kTemplateSaveFailed, "Save Test Failed.");
+        visitorserver::makeReturnString({{0, 5}, "Save Test Failed."});
 
     struct Row {
         const char* name;

@@ -123,7 +123,7 @@ protected:
 TEST_F(AppointmentTable, EveryFieldIsStoredInItsColumnAndReadBack)
 {
     const AppointmentInfo row = filledRow("O'Neil ", 7);
-    AppointmentSession::insert(row);
+    EXPECT_TRUE(AppointmentSession::insert(row));
 
     RowKit::CSQLite3Recordset records;
     ASSERT_TRUE(database().execute("SELECT * FROM Appointment", records));
@@ -148,7 +148,7 @@ TEST_F(AppointmentTable, PageReadsItsSliceAndCountCoversTheTable)
     for (int i = 0; i < 25; ++i) {
         rows.push_back(appointment("id" + std::to_string(i), fourDigits(i)));
     }
-    AppointmentSession::insertList(rows);
+    EXPECT_TRUE(AppointmentSession::insertList(rows));
     EXPECT_EQ(AppointmentSession::queryCount(), 25);
 
     struct Case {
@@ -178,14 +178,14 @@ TEST_F(AppointmentTable, PageReadsItsSliceAndCountCoversTheTable)
 
 TEST_F(AppointmentTable, UpdateRewritesTheRowWithItsIdButKeepsItsCode)
 {
-    AppointmentSession::insertList({appointment("a", "0001"), appointment("b", "0002")});
+    EXPECT_TRUE(AppointmentSession::insertList({appointment("a", "0001"), appointment("b", "0002")}));
 
     AppointmentInfo changed = filledRow("new ", 3);
     changed.AppointmentID = "a";
-    manager().modifyAppointment(changed);
+    EXPECT_TRUE(manager().modifyAppointment(changed));
     AppointmentInfo unknown = filledRow("other ", 4);
     unknown.AppointmentID = "nobody";
-    AppointmentSession::update(unknown);
+    EXPECT_TRUE(AppointmentSession::update(unknown));
 
     AppointmentInfo expected = changed;
     expected.AuthCode = "0001";
@@ -201,9 +201,9 @@ TEST_F(AppointmentTable, UpdateRewritesTheRowWithItsIdButKeepsItsCode)
 
 TEST_F(AppointmentTable, RemovesByIdsAndByCode)
 {
-    AppointmentSession::insertList(
-        {appointment("a", "0001"), appointment("b", "0002"), appointment("c", "0003"), appointment("d", "0003")});
-    AppointmentSession::removeList({"a", "nobody"});
+    EXPECT_TRUE(AppointmentSession::insertList(
+        {appointment("a", "0001"), appointment("b", "0002"), appointment("c", "0003"), appointment("d", "0003")}));
+    EXPECT_TRUE(AppointmentSession::removeList({"a", "nobody"}));
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b", "c", "d"}));
     bool removed = false;
     EXPECT_TRUE(manager().deleteAppointmentByAuthCode("0003", removed));
@@ -211,20 +211,20 @@ TEST_F(AppointmentTable, RemovesByIdsAndByCode)
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b"}));
     EXPECT_TRUE(manager().deleteAppointmentByAuthCode("0003", removed));
     EXPECT_FALSE(removed) << "nothing left of that code";
-    AppointmentSession::insert(appointment("e", ""));
+    EXPECT_TRUE(AppointmentSession::insert(appointment("e", "")));
     EXPECT_TRUE(manager().deleteAppointmentByAuthCode("", removed));
     EXPECT_FALSE(removed) << "the empty code names no appointment";
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b", "e"}));
-    AppointmentSession::removeList({"e"});
-    AppointmentSession::removeList({});
+    EXPECT_TRUE(AppointmentSession::removeList({"e"}));
+    EXPECT_TRUE(AppointmentSession::removeList({}));
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b"}));
 }
 
 TEST_F(AppointmentTable, GroupIsUsedWhereverItStandsInAGroupList)
 {
     EXPECT_FALSE(AppointmentSession::isAccessPointGroupUsed("G1"));
-    AppointmentSession::insert(appointment("a", "0001", "G0;G1;G2"));
-    AppointmentSession::insert(appointment("b", "0002", "O'Group"));
+    EXPECT_TRUE(AppointmentSession::insert(appointment("a", "0001", "G0;G1;G2")));
+    EXPECT_TRUE(AppointmentSession::insert(appointment("b", "0002", "O'Group")));
     struct Case {
         const char* group;
         bool used;
@@ -248,7 +248,7 @@ TEST_F(AppointmentTable, CodesOfListedIdsAreReadInManyLists)
         rows.push_back(appointment("id" + std::to_string(i), fourDigits(i)));
         ids.push_back(rows.back().AppointmentID);
     }
-    AppointmentSession::insertList(rows);
+    EXPECT_TRUE(AppointmentSession::insertList(rows));
     codes = {"kept"};
     manager().queryAuthCodes(codes, ids);
     ASSERT_EQ(codes.size(), 1202u);
@@ -261,7 +261,7 @@ TEST_F(AppointmentTable, CodesOfListedIdsAreReadInManyLists)
 
 TEST_F(AppointmentTable, StoredCodesAreReadAsNumbers)
 {
-    AppointmentSession::insertList({appointment("a", "0042"), appointment("b", ""), appointment("c", "9999")});
+    EXPECT_TRUE(AppointmentSession::insertList({appointment("a", "0042"), appointment("b", ""), appointment("c", "9999")}));
     std::vector<int32_t> codes;
     AppointmentSession::queryAllAuthCode(codes);
     std::sort(codes.begin(), codes.end());
@@ -277,7 +277,7 @@ protected:
         for (size_t i = 0; i < codes.size(); ++i) {
             rows.push_back(appointment("id" + std::to_string(i), codes[i]));
         }
-        AppointmentSession::insertList(rows);
+        EXPECT_TRUE(AppointmentSession::insertList(rows));
         manager().initAuthCodePool();
     }
 };
@@ -332,14 +332,14 @@ TEST_F(AuthCodePool, DeletedAppointmentsGiveTheirCodesBack)
 {
     rebuildWith({"0007", "0008", "", "0009"});
     drainPool();
-    manager().deleteAppointments({"id0", "id2", "id3", "nobody"});
+    EXPECT_TRUE(manager().deleteAppointments({"id0", "id2", "id3", "nobody"}));
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"id1"}));
     auto codes = drainPool();
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"0007", "0009"}));
 
-    manager().deleteAppointments({"nobody"});
-    manager().deleteAppointments({});
+    EXPECT_TRUE(manager().deleteAppointments({"nobody"}));
+    EXPECT_TRUE(manager().deleteAppointments({}));
     EXPECT_EQ(manager().allocAuthCode(), "");
 }
 
@@ -366,7 +366,7 @@ TEST_F(AuthCodePool, ManagerBuildsThePoolFromTheTableWhenFirstUsed)
 {
     // The manager is made once per process: make it in a fresh one, after a code is stored.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    AppointmentSession::insert(appointment("a", "0000"));
+    EXPECT_TRUE(AppointmentSession::insert(appointment("a", "0000")));
     EXPECT_EXIT(
         {
             const auto codes = drainPool();

@@ -233,7 +233,7 @@ TEST_F(BasicSettingConcurrency, ConcurrentSavesLeaveOneSettingsRowAndOneSavesRea
                 setting.visitReasons.push_back({"client" + std::to_string(c) + "-" + std::to_string(r), "reason"});
             }
             for (int round = 0; round < kRounds; ++round) {
-                Keel::CSingleton<visitorserver::BasicSettingManager>::Instance().setBasicSetting(setting);
+                EXPECT_TRUE(Keel::CSingleton<visitorserver::BasicSettingManager>::Instance().setBasicSetting(setting));
             }
         });
     }

@@ -198,7 +198,7 @@ TEST_F(DatabaseConnConcurrency, ExportCopiesAWholeDatabaseWhileAnotherThreadWrit
                  while (!stop) {
                      CDatabaseConn::beginTransaction();
                      for (int i = 0; i < kRowsPerBatch; ++i) {
-                         TestSession::insert(text);
+                         EXPECT_TRUE(TestSession::insert(text));
                      }
                      CDatabaseConn::commitTransaction();
                      ++batches;

@@ -45,8 +45,8 @@ using FailStatusRecordSessionTest = handlertest::RouteTest;
 TEST_F(FailStatusRecordSessionTest, InsertStoresTheRowUnchangedReplacesThePairsRowAndLogsIt)
 {
     Keel::LogCapture capture;
-    FailStatusRecordSession::insert(failure("R1", "dev'1", 1, "60-5'003", 1));
-    FailStatusRecordSession::insert(failure("R1", "dev2", 0, "60-1", 1));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "dev'1", 1, "60-5'003", 1)));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "dev2", 0, "60-1", 1)));
     EXPECT_TRUE(capture.has(Keel::LogLevel::Info,
                             "insert FailStatusRecordSession, deviceguid:[dev'1], VisitorRecordID:[R1],"
                             "ErrorCode:[60-5'003],FailType:[1],DownloadType:[1]"));
@@ -57,7 +57,7 @@ TEST_F(FailStatusRecordSessionTest, InsertStoresTheRowUnchangedReplacesThePairsR
     EXPECT_EQ(tuples(rows)[0], std::make_tuple(std::string("R1"), std::string("dev'1"), 1, std::string("60-5'003"), 1));
 
     // A later failure of the same record on the same device takes the pair's place.
-    FailStatusRecordSession::insert(failure("R1", "dev'1", 3, "60-5003", 0));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "dev'1", 3, "60-5003", 0)));
     EXPECT_EQ(handlertest::rowCount("FailStatusRecord"), 2);
     EXPECT_EQ(FailStatusRecordSession::queryFailType("R1", "dev'1"), 3);
     std::vector<FailStatusRecordInfo> deletions;
@@ -68,10 +68,10 @@ TEST_F(FailStatusRecordSessionTest, InsertStoresTheRowUnchangedReplacesThePairsR
 
 TEST_F(FailStatusRecordSessionTest, UpdateChangesKindAndCodeOfThePairOnlyAndCreatesNothing)
 {
-    FailStatusRecordSession::insert(failure("R1", "D1", 0, "60-1", 2));
-    FailStatusRecordSession::insert(failure("R1", "D2", 0, "60-1", 2));
-    FailStatusRecordSession::update(failure("R1", "D1", 2, "60-9", 1));
-    FailStatusRecordSession::update(failure("R9", "D1", 2, "60-9", 1));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D1", 0, "60-1", 2)));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D2", 0, "60-1", 2)));
+    EXPECT_TRUE(FailStatusRecordSession::update(failure("R1", "D1", 2, "60-9", 1)));
+    EXPECT_TRUE(FailStatusRecordSession::update(failure("R9", "D1", 2, "60-9", 1)));
 
     std::vector<FailStatusRecordInfo> rows;
     FailStatusRecordSession::queryByRecord(rows, "R1");
@@ -89,12 +89,12 @@ TEST_F(FailStatusRecordSessionTest, UpdateChangesKindAndCodeOfThePairOnlyAndCrea
 TEST_F(FailStatusRecordSessionTest, FailTypeIsMinusOneWithoutARowAndRemovalLogsAlsoWhenNothingIsThere)
 {
     EXPECT_EQ(FailStatusRecordSession::queryFailType("R1", "D1"), -1);
-    FailStatusRecordSession::insert(failure("R1", "D1", 3, "60-5003", 0));
-    FailStatusRecordSession::insert(failure("R1", "D2", 1, "60-1", 1));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D1", 3, "60-5003", 0)));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D2", 1, "60-1", 1)));
 
     Keel::LogCapture capture;
-    FailStatusRecordSession::removeResult("R1", "D1");
-    FailStatusRecordSession::removeResult("R1", "D1");
+    EXPECT_TRUE(FailStatusRecordSession::removeResult("R1", "D1"));
+    EXPECT_TRUE(FailStatusRecordSession::removeResult("R1", "D1"));
     EXPECT_EQ(capture.count(Keel::LogLevel::Info, "remove FailStatusRecordSession, deviceguid:[D1], VisitorRecordID:[R1]"),
               2u);
     EXPECT_EQ(FailStatusRecordSession::queryFailType("R1", "D1"), -1);
@@ -103,10 +103,10 @@ TEST_F(FailStatusRecordSessionTest, FailTypeIsMinusOneWithoutARowAndRemovalLogsA
 
 TEST_F(FailStatusRecordSessionTest, ListQueriesSelectByRecordDeviceAndCommandAndAppend)
 {
-    FailStatusRecordSession::insert(failure("R1", "D1", 0, "e1", 0));
-    FailStatusRecordSession::insert(failure("R1", "D2", 1, "e2", 1));
-    FailStatusRecordSession::insert(failure("R2", "D1", 2, "e3", 1));
-    FailStatusRecordSession::insert(failure("R3", "D1", 3, "e4", 0));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D1", 0, "e1", 0)));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D2", 1, "e2", 1)));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R2", "D1", 2, "e3", 1)));
+    EXPECT_TRUE(FailStatusRecordSession::insert(failure("R3", "D1", 3, "e4", 0)));
 
     struct Case {
         const char* name;
@@ -150,12 +150,17 @@ TEST_F(FailStatusRecordSessionTest, EachWriteReportsWhetherItWasStored)
         {"UPDATE", [&] { return FailStatusRecordSession::update(row); }},
         {"DELETE", [&] { return FailStatusRecordSession::removeResult("VR1", "dev1"); }},
     };
+    Keel::LogCapture capture;
     for (const auto& write : writes) {
         SCOPED_TRACE(write.first);
         handlertest::RefusedWrites refused(write.first, "FailStatusRecord");
         EXPECT_FALSE(write.second());
         EXPECT_EQ(FailStatusRecordSession::queryFailType("VR1", "dev1"), 2);
     }
+    // A row that was not stored is not logged as inserted.
+    EXPECT_EQ(capture.count(Keel::LogLevel::Info, "insert FailStatusRecordSession, deviceguid:[dev1], "
+                                                  "VisitorRecordID:[VR1],ErrorCode:[60-5003],FailType:[1],DownloadType:[1]"),
+              0u);
     EXPECT_TRUE(FailStatusRecordSession::removeResult("VR1", "dev1"));
     EXPECT_EQ(FailStatusRecordSession::queryFailType("VR1", "dev1"), -1);
 }

@@ -44,7 +44,7 @@ TEST(LpcInterface, ToJsonStringPutsTheRecordUnderItsName)
 
 TEST(LpcInterface, MakeReturnStringGivesCodeAndMsgAndNoData)
 {
-    EXPECT_EQ(visitorserver::makeReturnString({31, 3}, "param input error"),
+    EXPECT_EQ(visitorserver::makeReturnString({{31, 3}, "param input error"}),
               "{\n\t\"code\":\t\"31-3\",\n\t\"msg\":\t\"param input error\"\n}");
     EXPECT_EQ(visitorserver::makeReturnString({}, ""), "{\n\t\"code\":\t\"0-0\",\n\t\"msg\":\t\"\"\n}");
 }
@@ -199,7 +199,7 @@ Answered answerOneCall(ipctest::TestServer& host, const std::string& body)
 
 TEST_F(LpcInterfaceConcurrency, LpcReplyAnswersTheCallNamedByItsIds)
 {
-    const std::string body = visitorserver::makeReturnString({0, 0}, "ok");
+    const std::string body = visitorserver::makeReturnString({{0, 0}, "ok"});
     const Answered result = answerOneCall(host, body);
     EXPECT_TRUE(result.sent);
     ASSERT_TRUE(result.answer.has_value());
@@ -230,8 +230,8 @@ TEST_F(LpcReplyFrameConcurrency, AReplyOverTheFrameLimitIsAnsweredWithTheTooLarg
         std::string body;
         std::string expected;
     } cases[] = {
-        {"fits", visitorserver::makeReturnString({0, 0}, std::string(3000, 'y')), ""},
-        {"over the limit", tooLarge, visitorserver::makeReturnString({31, 9}, "Reply Too Large.")},
+        {"fits", visitorserver::makeReturnString({{0, 0}, ""}, std::string(3000, 'y')), ""},
+        {"over the limit", tooLarge, visitorserver::makeReturnString({{31, 9}, "Reply Too Large."})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -341,12 +341,12 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, CardNumbersAreMaskedInTheDownlo
             continue;
         }
         EXPECT_EQ(record.message.find(kCard), std::string::npos) << record.message;
-        masked += record.message.find("****5678") != std::string::npos ? 1 : 0;
+        masked += record.message.find("***5678") != std::string::npos ? 1 : 0;
     }
     EXPECT_GT(masked, 0u);
-    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "initData, EmployeeNo[100000****], Name[Visitor], CardNo[****5678]"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "initData, EmployeeNo[100000****], Name[Visitor], CardNo[***5678]"));
     EXPECT_TRUE(log.has(Keel::LogLevel::Info,
-                        "======delete face failed,employeeno:[100000****],no:[****5678],faceindex:[1], error ---[23-6122]"));
+                        "======delete face failed,employeeno:[100000****],no:[***5678],faceindex:[1], error ---[23-6122]"));
 }
 
 // The visitor-terminal commands go out once: the transport is told not to repeat them.

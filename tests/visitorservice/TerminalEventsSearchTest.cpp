@@ -145,7 +145,7 @@ protected:
             rows[i].Uuid = "V" + std::to_string(i);
             rows[i].RegisterStatus = "registered";
         }
-        visitorserver::VisitorRecordSession::insertList(rows);
+        EXPECT_TRUE(visitorserver::VisitorRecordSession::insertList(rows));
     }
 
     void search(const protocol::VisitorInfoSearchEvent& event)

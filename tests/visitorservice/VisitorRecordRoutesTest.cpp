@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseSession/SessionBatch.h"
+#include "DatabaseSession/PageBounds.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/PermissionRecords.h"
 #include "JSONStruct/VisitorRecordRecords.h"

@@ -166,7 +166,7 @@ protected:
 TEST_F(VisitorRecordTable, EveryFieldIsStoredInItsColumnAndReadBack)
 {
     const VisitorRecordInfo row = filledRow("O'Neil ", 5);
-    manager().addVisitorRecord(row);
+    EXPECT_TRUE(manager().addVisitorRecord(row));
 
     const auto stored = storedColumns();
     ASSERT_EQ(stored.size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(VisitorRecordTable, EveryFieldIsStoredInItsColumnAndReadBack)
 
 TEST_F(VisitorRecordTable, UnknownIdLeavesTheCallersRowAsItWas)
 {
-    manager().addVisitorRecord(filledRow("stored ", 1));
+    EXPECT_TRUE(manager().addVisitorRecord(filledRow("stored ", 1)));
     VisitorRecordInfo row = filledRow("mine ", 2);
     VisitorRecordSession::queryById(row, "nobody");
     EXPECT_TRUE(fieldsOf(row) == fieldsOf(filledRow("mine ", 2)));
@@ -192,25 +192,25 @@ TEST_F(VisitorRecordTable, UnknownIdLeavesTheCallersRowAsItWas)
 
 TEST_F(VisitorRecordTable, ListsAreStoredAndRemovedTogether)
 {
-    manager().addVisitorRecords({});
+    EXPECT_TRUE(manager().addVisitorRecords({}));
     EXPECT_TRUE(storedColumns().empty());
-    manager().addVisitorRecords({record("a"), record("b"), record("c")});
-    manager().deleteVisitorRecord({"a", "c", "nobody"});
+    EXPECT_TRUE(manager().addVisitorRecords({record("a"), record("b"), record("c")}));
+    EXPECT_TRUE(manager().deleteVisitorRecord({"a", "c", "nobody"}));
     const auto stored = storedColumns();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.begin()->first, "b");
-    manager().deleteVisitorRecord({});
+    EXPECT_TRUE(manager().deleteVisitorRecord({}));
     EXPECT_EQ(storedColumns().size(), 1u);
 }
 
 TEST_F(VisitorRecordTable, SingleColumnWritesTouchOnlyTheirRecord)
 {
-    manager().addVisitorRecords({filledRow("a ", 0), filledRow("b ", 0)});
+    EXPECT_TRUE(manager().addVisitorRecords({filledRow("a ", 0), filledRow("b ", 0)}));
     const auto before = storedColumns();
     const std::string a = "a VisitorRecordID";
-    VisitorRecordSession::updateDownloadResult(a, 3);
-    VisitorRecordSession::updateAccessGroupGuid(a, "G1;G2");
-    VisitorRecordSession::updateRegisterStatus(a, "overdueAutoSignOff", "2024-05-01T23:59:59+08:00");
+    EXPECT_TRUE(VisitorRecordSession::updateDownloadResult(a, 3));
+    EXPECT_TRUE(VisitorRecordSession::updateAccessGroupGuid(a, "G1;G2"));
+    EXPECT_TRUE(VisitorRecordSession::updateRegisterStatus(a, "overdueAutoSignOff", "2024-05-01T23:59:59+08:00"));
     const auto after = storedColumns();
 
     EXPECT_EQ(after.at("b VisitorRecordID"), before.at("b VisitorRecordID"));
@@ -245,7 +245,7 @@ TEST_F(VisitorRecordTable, OverdueAreTheExpectedOrPresentWhoseLeaveTimeHasCome)
         VisitorRecordInfo row = record(s.id);
         row.RegisterStatus = s.status;
         row.AppointmentLeaveTime = s.appointmentLeave;
-        VisitorRecordSession::insert(row);
+        EXPECT_TRUE(VisitorRecordSession::insert(row));
     }
     Keel::LogCapture log;
     OverdueVisitorList overdue{{"kept", "kept"}};
@@ -281,7 +281,7 @@ TEST_F(VisitorRecordTable, GroupIsUsedOnlyByVisitorsStillExpectedOrPresent)
         VisitorRecordInfo row = record("r");
         row.RegisterStatus = c.status;
         row.AccessGroupGuid = "G0;GROUP1;G2";
-        VisitorRecordSession::insert(row);
+        EXPECT_TRUE(VisitorRecordSession::insert(row));
         EXPECT_EQ(VisitorRecordSession::isAccessGroupUsed("GROUP1"), c.used);
         EXPECT_FALSE(VisitorRecordSession::isAccessGroupUsed("GROUP9"));
         EXPECT_FALSE(VisitorRecordSession::isAccessGroupUsed("' OR '1'='1"));
@@ -298,8 +298,9 @@ TEST_F(VisitorRecordTable, LookupsByCodeAndUuidFindTheirRecord)
         r.EmployeeNo = std::string("E-") + id;
         return r;
     };
-    manager().addVisitorRecords({row("a", "0042", "notRegister", "u1"), row("b", "0042", "registered", "u2"),
-                                 row("c", "0043", "notRegister", "u3")});
+    EXPECT_TRUE(manager().addVisitorRecords({row("a", "0042", "notRegister", "u1"),
+                                             row("b", "0042", "registered", "u2"),
+                                             row("c", "0043", "notRegister", "u3")}));
 
     EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042", "registered"), "b");
     EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042", "notRegister"), "a");
@@ -321,7 +322,7 @@ TEST_F(VisitorRecordTable, DownloadFailedAreThoseThatFailedOnSomeDevice)
     for (int result = 0; result <= 3; ++result) {
         VisitorRecordInfo row = record("result" + std::to_string(result));
         row.DownloadResult = result;
-        VisitorRecordSession::insert(row);
+        EXPECT_TRUE(VisitorRecordSession::insert(row));
     }
     std::vector<VisitorRecordInfo> rows;
     VisitorRecordSession::queryDownloadFailed(rows);
@@ -352,7 +353,7 @@ protected:
             row.RegisterStatus = s.status;
             row.VisitTime = s.visit;
             row.LeaveTime = s.leave;
-            VisitorRecordSession::insert(row);
+            EXPECT_TRUE(VisitorRecordSession::insert(row));
         }
     }
 };
@@ -424,7 +425,7 @@ TEST_F(VisitorRecordTable, PagesSliceTheSelectedRows)
         rows.push_back(record("id" + std::to_string(i)));
         rows.back().RegisterStatus = i % 3 == 0 ? "signOff" : "registered";
     }
-    manager().addVisitorRecords(rows);
+    EXPECT_TRUE(manager().addVisitorRecords(rows));
 
     VisitorRecordCondition condition;
     condition.registerStatus = "registered";
@@ -475,10 +476,10 @@ TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
         r.UpdateTime = updated;
         return r;
     };
-    manager().addVisitorRecords(
+    EXPECT_TRUE(manager().addVisitorRecords(
         {row("a", "u1", "0001", "ID1", "13812345678", "1000000001", "registered", "2024-05-01T09:00:00+08:00"),
          row("b", "u2", "0002", "ID2", "5678123", "1000000002", "notRegister", "2024-05-02T09:00:00+08:00"),
-         row("c", "u3", "0003", "ID'3", "", "", "signOff", "2024-05-03T09:00:00+08:00")});
+         row("c", "u3", "0003", "ID'3", "", "", "signOff", "2024-05-03T09:00:00+08:00")}));
 
     const auto search = [](auto fill) {
         VisitorSearchCondition condition;
@@ -558,7 +559,7 @@ protected:
         VisitorRecordTable::SetUp();
         VisitorRecordInfo a = filledRow("A ", 1), b = filledRow("B ", 1), c = filledRow("C ", 1);
         c.AuthCode = a.AuthCode;
-        manager().addVisitorRecords({a, b, c});
+        EXPECT_TRUE(manager().addVisitorRecords({a, b, c}));
         before_ = storedColumns();
     }
 
@@ -616,7 +617,7 @@ TEST_F(VisitorRecordUpdate, UpdateChoosesTheRecordsByIdElseCodeElseUuid)
          }) {
         SCOPED_TRACE(c.name);
         SetUp();
-        manager().modifyVisitorRecord(c.row);
+        EXPECT_TRUE(manager().modifyVisitorRecord(c.row));
         std::map<std::string, std::set<std::string>> expected;
         for (const auto& id : c.records) {
             expected[id] = allColumnsBut(c.kept);
@@ -638,7 +639,7 @@ TEST_F(VisitorRecordUpdate, StatusUpdateChoosesTheRecordByIdElseUuid)
          }) {
         SCOPED_TRACE(c.name);
         SetUp();
-        manager().updateVisitorRecordStatus(c.row);
+        EXPECT_TRUE(manager().updateVisitorRecordStatus(c.row));
         std::map<std::string, std::set<std::string>> expected;
         for (const auto& id : c.records) {
             expected[id] = allColumnsBut(c.kept);

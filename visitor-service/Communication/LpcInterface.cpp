@@ -111,7 +111,7 @@ bool lpcReply(const ipcbridge::tag_LPCReplyData& reply) {
         LOG_ERROR("Reply Too Large For One Frame. Body Bytes:[%zu], Frame Limit:[%zu].", reply.body.size(),
                   ipcbridge::MaxFrameBytes());
         ipcbridge::tag_LPCReplyData refusal = reply;
-        refusal.body = makeReturnString(kReplyTooLarge, kReplyTooLargeMsg);
+        refusal.body = makeReturnString(replies::kReplyTooLarge);
         if (ipcbridge::Reply(refusal)) {
             return true;
         }
@@ -143,10 +143,10 @@ ipcbridge::tag_LPCNotifyData makeWebsocketNotify(const std::shared_ptr<protocol:
 
 }  // namespace detail
 
-std::string makeReturnString(const Keel::Error::ErrorCode& code, const std::string& msg) {
+std::string makeReturnString(const Reply& answer, const std::string& detail) {
     protocol::ReturnData reply;
-    reply.code = code;
-    reply.msg = msg;
+    reply.code = answer.code;
+    reply.msg = answer.text + detail;
     return reply.ToJson();
 }
 

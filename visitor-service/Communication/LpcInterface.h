@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Communication/Replies.h"
 #include "JSONStruct/IJSONStruct.h"
 #include "JSONStruct/RootedJsonString.h"
 #include "ipcbridge/LPCData.h"
@@ -43,15 +44,12 @@ bool invokeCallBack(const ipcbridge::tag_LPCCallBackData& data, void* context);
 // ---- Sending to the framework --------------------------------------------------------------
 // Replies and notifications may be sent from any thread at once.
 
-// The reply that stands in for one too large for an IPC frame (ipcbridge::MaxFrameBytes).
-const Keel::Error::ErrorCode kReplyTooLarge{31, 9};
-constexpr const char kReplyTooLargeMsg[] = "Reply Too Large.";
-
 // Hands the reply to the call named by reply.id1 and reply.id2 to the framework; false (logged
 // with the IPC library's error number) when it could not be sent. A reply too large for one IPC
-// frame is not sent: in its place, at once, the call gets the same ids, leading text and headers
-// with the body {"code": "31-9", "msg": "Reply Too Large."} (logged at Error with the size that
-// did not fit); true when that was sent.
+// frame (ipcbridge::MaxFrameBytes) is not sent: in its place, at once, the call gets the same
+// ids, leading text and headers with the body {"code": "31-9", "msg": "Reply Too Large."}
+// (replies::kReplyTooLarge, logged at Error with the size that did not fit); true when that was
+// sent.
 bool lpcReply(const ipcbridge::tag_LPCReplyData& reply);
 
 // Hands a notification to the framework; false (logged) when it could not be sent.
@@ -87,7 +85,8 @@ std::string toJsonString(const T& record) {
     return protocol::ToRootedJsonString(record, record.name());
 }
 
-// The error reply of the routes: {"code": code's text form, "msg": msg}, formatted, no "data".
-std::string makeReturnString(const Keel::Error::ErrorCode& code, const std::string& msg);
+// The error reply of the routes: {"code": answer's code, "msg": its text followed by detail},
+// formatted, no "data".
+std::string makeReturnString(const Reply& answer, const std::string& detail = std::string());
 
 }  // namespace visitorserver

@@ -39,7 +39,7 @@ struct AppointmentInfo {
 };
 
 // One page of a paged read; page numbers start at 1. The page reads `pageSize` rows from offset
-// (pageNo - 1) * pageSize, within the bounds of SessionBatch.h (a page number below 1 reads page
+// (pageNo - 1) * pageSize, within the bounds of PageBounds.h (a page number below 1 reads page
 // 1, a page size is cut to 0 to kMaxPageSize).
 struct AppointmentPage {
     int32_t pageSize = 0;
@@ -51,9 +51,9 @@ struct AppointmentPage {
 // the table's). Lists are the caller's: functions append and never clear them.
 class AppointmentSession {
 public:
-    static bool insert(const AppointmentInfo& row);
+    [[nodiscard]] static bool insert(const AppointmentInfo& row);
     // All rows in one batch, in list order; on a failure none is stored.
-    static bool insertList(const std::vector<AppointmentInfo>& rows);
+    [[nodiscard]] static bool insertList(const std::vector<AppointmentInfo>& rows);
     // Every row, in the order the database returns them.
     static bool queryAll(std::vector<AppointmentInfo>& rows);
     // One page of rows, unordered; pageSize 0 reads none.
@@ -72,10 +72,10 @@ public:
     // The numeric value of every stored code, in row order; an empty code gives 0.
     static void queryAllAuthCode(std::vector<int32_t>& codes);
     // Rewrites the row with row.AppointmentID, all but its AuthCode; an unknown id changes nothing.
-    static bool update(const AppointmentInfo& row);
+    [[nodiscard]] static bool update(const AppointmentInfo& row);
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
-    static bool removeList(const std::vector<std::string>& appointmentIds);
-    static bool removeByAuthCode(const std::string& authCode);
+    [[nodiscard]] static bool removeList(const std::vector<std::string>& appointmentIds);
+    [[nodiscard]] static bool removeByAuthCode(const std::string& authCode);
     // True when some row's AccessPointGroupID holds the group id anywhere in its text.
     static bool isAccessPointGroupUsed(const std::string& groupId);
     // Appends the AuthCode text of every row whose id is listed; no statement for an empty list.
@@ -111,10 +111,10 @@ public:
     void releaseAuthCode(const std::string& authCode);
     void releaseAuthCodes(const std::vector<std::string>& authCodes);
 
-    bool addAppointments(const std::vector<AppointmentInfo>& rows);
+    [[nodiscard]] bool addAppointments(const std::vector<AppointmentInfo>& rows);
     bool queryAppointments(std::vector<AppointmentInfo>& rows);
     bool queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
-    bool modifyAppointment(const AppointmentInfo& row);
+    [[nodiscard]] bool modifyAppointment(const AppointmentInfo& row);
     // What else a deletion writes in its batch, given the ids that had an appointment row; false
     // undoes the whole batch.
     using AlsoInBatch = std::function<bool(const std::set<std::string>& found)>;
@@ -122,17 +122,17 @@ public:
     // writes; once that batch has committed, the codes of the rows it deleted go back to the
     // pool. True when it committed. A row that was not deleted (gone already, or the batch failed)
     // frees nothing, so two deletions of one appointment free its code once.
-    bool deleteAppointments(const std::vector<std::string>& appointmentIds, const AlsoInBatch& alsoInBatch = nullptr);
+    [[nodiscard]] bool deleteAppointments(const std::vector<std::string>& appointmentIds, const AlsoInBatch& alsoInBatch = nullptr);
     // The deletion of deleteAppointments for a caller that writes more in the same batch: runs in
     // the caller's open batch and appends the codes of the rows it deleted to `codes`; false when
     // a statement failed (the caller's batch is then undone). The caller gives `codes` back with
     // releaseAuthCodes only once its batch has committed.
-    bool removeAppointmentsInBatch(const std::vector<std::string>& appointmentIds, std::vector<std::string>& codes);
+    [[nodiscard]] bool removeAppointmentsInBatch(const std::vector<std::string>& appointmentIds, std::vector<std::string>& codes);
     // Deletes the appointments with this code in one batch (joining the caller's open batch);
     // `removed` tells whether that batch found a row to delete. The empty code names no
     // appointment: nothing is deleted. Frees no code: the caller frees it once its batch has
     // committed, and only when `removed`.
-    bool deleteAppointmentByAuthCode(const std::string& authCode, bool& removed);
+    [[nodiscard]] bool deleteAppointmentByAuthCode(const std::string& authCode, bool& removed);
     void queryAuthCodes(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
 
 private:

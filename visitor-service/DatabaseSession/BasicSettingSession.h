@@ -45,7 +45,7 @@ public:
     // Replaces the settings row and then all visit reasons, as one batch, so that saves of
     // several threads never mix: everything is stored, or (false) nothing is and the earlier
     // settings and reasons stay as they were.
-    static bool save(const BasicSettingInfo& setting);
+    [[nodiscard]] static bool save(const BasicSettingInfo& setting);
     // Fills `setting` from the settings row and appends the visit reasons; leaves it untouched
     // when there is no settings row.
     // False when a query failed.
@@ -57,7 +57,7 @@ class VisitReasonSession {
 public:
     // Deletes every visit reason and stores `reasons` in order, as one batch: all of it, or
     // (false) nothing; inside a batch of the caller, a failure undoes that whole batch.
-    static bool replaceAll(const std::vector<VisitReasonInfo>& reasons);
+    [[nodiscard]] static bool replaceAll(const std::vector<VisitReasonInfo>& reasons);
     // Appends every visit reason, in the database's order. False when the query failed.
     static bool queryAll(std::vector<VisitReasonInfo>& reasons);
     // The reason's name; "" when there is no such reason.
@@ -69,7 +69,7 @@ public:
 class BasicSettingManager : public Keel::CNoncopyable {
 public:
     // True only when the settings were stored (BasicSettingSession::save).
-    bool setBasicSetting(const BasicSettingInfo& setting);
+    [[nodiscard]] bool setBasicSetting(const BasicSettingInfo& setting);
     // False when the settings cannot be read (BasicSettingSession::query).
     bool getBasicSetting(BasicSettingInfo& setting);
 

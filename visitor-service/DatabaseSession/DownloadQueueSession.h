@@ -21,9 +21,9 @@ struct DownloadQueueRow {
 class DownloadQueueSession {
 public:
     // Stores the item at the back of the stored queue. False when it was not stored.
-    static bool insert(const DownloadQueueRow& row);
+    [[nodiscard]] static bool insert(const DownloadQueueRow& row);
     // Removes the item named by itemKey (nothing when there is none).
-    static bool remove(const std::string& itemKey);
+    [[nodiscard]] static bool remove(const std::string& itemKey);
     // Every stored item, oldest first. False when the read failed (rows then empty).
     static bool queryAll(std::vector<DownloadQueueRow>& rows);
 };

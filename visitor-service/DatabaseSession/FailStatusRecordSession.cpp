@@ -25,12 +25,14 @@ CDatabaseConn& database()
 
 bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 {
-    const bool stored = kColumns.replace(database(), row);
+    if (!kColumns.replace(database(), row)) {
+        return false;  // the connection has logged the failed statement
+    }
     LOG_INFO("insert FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s],ErrorCode:[%s],FailType:[%d],"
              "DownloadType:[%d]",
              row.DeviceGuid.c_str(), row.VisitorRecordID.c_str(), row.ErrorCode.c_str(), row.FailType,
              row.DownloadType);
-    return stored;
+    return true;
 }
 
 bool FailStatusRecordSession::update(const FailStatusRecordInfo& row)

@@ -22,16 +22,17 @@ struct FailStatusRecordInfo {
 // to the caller's list in the database's order.
 class FailStatusRecordSession {
 public:
-    // Stores the row, replacing the pair's earlier row. Logs the row (Info).
-    static bool insert(const FailStatusRecordInfo& row);
+    // Stores the row, replacing the pair's earlier row. Logs the stored row (Info); a row the
+    // database did not store is logged by the connection alone.
+    [[nodiscard]] static bool insert(const FailStatusRecordInfo& row);
     // Sets FailType and ErrorCode of the pair's row; DownloadType stays. Creates no row.
-    static bool update(const FailStatusRecordInfo& row);
+    [[nodiscard]] static bool update(const FailStatusRecordInfo& row);
     // Every row of the visitor record. False when the query failed.
     static bool queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId);
     // FailType of the pair's row; -1 when there is none.
     static int32_t queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid);
     // Deletes the pair's row. Logs the pair (Info) whether or not a row was there.
-    static bool removeResult(const std::string& visitorRecordId, const std::string& deviceGuid);
+    [[nodiscard]] static bool removeResult(const std::string& visitorRecordId, const std::string& deviceGuid);
     // Every row of the device stored under the download command `downloadType`.
     static void queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                               int32_t downloadType);

@@ -9,7 +9,7 @@ class TestSession {
 public:
     // Stores `text` (bound, never part of the statement text) as a new row of table Test.
     // False when the row was not stored.
-    static bool insert(const std::string& text);
+    [[nodiscard]] static bool insert(const std::string& text);
 };
 
 }  // namespace visitorserver

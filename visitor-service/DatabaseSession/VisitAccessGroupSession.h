@@ -31,7 +31,7 @@ struct VisitAccessGroupDoorInfo {
 // has logged a failed one); a failed query reads as none.
 class VisitAccessGroupSession {
 public:
-    static bool insert(const VisitAccessGroupInfo& group);
+    [[nodiscard]] static bool insert(const VisitAccessGroupInfo& group);
     // Appends every group, in the database's order. False when the query failed.
     static bool queryAll(std::vector<VisitAccessGroupInfo>& groups);
     // Every group's name by its id, read by one query. False when the query failed.
@@ -40,9 +40,9 @@ public:
     // query failed.
     static bool queryByGuid(VisitAccessGroupInfo& group, const std::string& guid);
     // Sets name, default mark and description of the group group.AccessGroupGuid.
-    static bool update(const VisitAccessGroupInfo& group);
+    [[nodiscard]] static bool update(const VisitAccessGroupInfo& group);
     // Deletes the group's row only; its doors stay.
-    static bool remove(const std::string& guid);
+    [[nodiscard]] static bool remove(const std::string& guid);
     // True when a group other than `guid` has exactly this name.
     static bool isNameUsed(const std::string& name, const std::string& guid);
     // The group's name; "" when there is no such group.
@@ -58,12 +58,12 @@ public:
     static bool queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid);
     // Stores every door, in order, as one batch: all of them, or (false) none when one is refused.
     // Inside a batch of the caller, a refused door undoes that whole batch.
-    static bool insertList(const std::vector<VisitAccessGroupDoorInfo>& doors);
+    [[nodiscard]] static bool insertList(const std::vector<VisitAccessGroupDoorInfo>& doors);
     // Deletes the doors of the group. False when the statement failed.
-    static bool removeByGroup(const std::string& guid);
+    [[nodiscard]] static bool removeByGroup(const std::string& guid);
     // Deletes the doors of the device in every group (the device was removed). False when the
     // statement failed.
-    static bool removeByDevice(const std::string& deviceGuid);
+    [[nodiscard]] static bool removeByDevice(const std::string& deviceGuid);
 };
 
 }  // namespace visitorserver

@@ -6,7 +6,7 @@
 
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/RowColumns.h"
-#include "DatabaseSession/SessionBatch.h"
+#include "DatabaseSession/PageBounds.h"
 #include "JSONStruct/StringConvert.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"

@@ -62,7 +62,7 @@ struct VisitorRecordCondition {
     std::string visitEndTime;
     std::string leaveBeginTime;
     std::string leaveEndTime;
-    int32_t pageSize = 0;    // 0 to kMaxPageSize (SessionBatch.h); outside, cut to that range
+    int32_t pageSize = 0;    // 0 to kMaxPageSize (PageBounds.h); outside, cut to that range
     int32_t pageNo = 0;      // from 1; below 1 reads page 1
     std::string sortRole;    // not used by the queries
     bool descending = false;  // not used by the queries
@@ -90,21 +90,21 @@ using OverdueVisitorList = std::vector<std::pair<std::string, std::string>>;
 // the database returns them.
 class VisitorRecordSession {
 public:
-    static bool insert(const VisitorRecordInfo& row);
+    [[nodiscard]] static bool insert(const VisitorRecordInfo& row);
     // All rows in one batch, in list order; on a failure none is stored.
-    static bool insertList(const std::vector<VisitorRecordInfo>& rows);
+    [[nodiscard]] static bool insertList(const std::vector<VisitorRecordInfo>& rows);
     // Reads the first row with that id into `row`; leaves `row` as it was when there is none.
     static void queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
-    static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
+    [[nodiscard]] static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
     // Rows "registered" or "notRegister" whose AppointmentLeaveTime names a moment at most the
     // moment `time` names (Keel::TimeUtil::ReadMoment), and those whose AppointmentLeaveTime is
     // empty or names no moment (each of the latter with a Warn line naming the record), in the order
     // they were stored.
     static void queryOverdue(OverdueVisitorList& list, const std::string& time);
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
-    static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
+    [[nodiscard]] static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                      const std::string& time);
-    static bool updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
+    [[nodiscard]] static bool updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
     // True when a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
     static bool isAccessGroupUsed(const std::string& accessGroupGuid);
     // VisitorRecordID of the first row with that code and status; empty when there is none.
@@ -130,7 +130,7 @@ public:
     static bool searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
                             const VisitorSearchCondition& condition, int64_t after, int32_t limit);
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
-    static bool removeList(const std::vector<std::string>& visitorRecordIds);
+    [[nodiscard]] static bool removeList(const std::vector<std::string>& visitorRecordIds);
     // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
     static void queryAllCardNo(std::vector<int32_t>& cardNos);
     // EmployeeNo, respectively VisitorRecordID, of the first row with that uuid; empty when none.
@@ -143,21 +143,21 @@ public:
     static void queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
     // Writes the row over the stored rows with its VisitorRecordID, else with its AuthCode, else
     // with its Uuid; nothing when all three are empty. The columns written depend on the key.
-    static bool update(const VisitorRecordInfo& row);
+    [[nodiscard]] static bool update(const VisitorRecordInfo& row);
     // By VisitorRecordID: State, LeaveTime, UpdateTime, RegisterStatus. Else by Uuid: the
     // terminal's data (not VisitReasonID, EmployeeNo, CardNo). Nothing when both are empty.
-    static bool updateState(const VisitorRecordInfo& row);
+    [[nodiscard]] static bool updateState(const VisitorRecordInfo& row);
 };
 
 // The visitor-record facade: Keel::CSingleton<VisitorRecordManager>::Instance(). Holds no state;
 // each method forwards to VisitorRecordSession.
 class VisitorRecordManager : public Keel::CNoncopyable {
 public:
-    bool addVisitorRecord(const VisitorRecordInfo& row);
-    bool addVisitorRecords(const std::vector<VisitorRecordInfo>& rows);
-    bool modifyVisitorRecord(const VisitorRecordInfo& row);
-    bool updateVisitorRecordStatus(const VisitorRecordInfo& row);
-    bool deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds);
+    [[nodiscard]] bool addVisitorRecord(const VisitorRecordInfo& row);
+    [[nodiscard]] bool addVisitorRecords(const std::vector<VisitorRecordInfo>& rows);
+    [[nodiscard]] bool modifyVisitorRecord(const VisitorRecordInfo& row);
+    [[nodiscard]] bool updateVisitorRecordStatus(const VisitorRecordInfo& row);
+    [[nodiscard]] bool deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds);
     std::string queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status);
     void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
 

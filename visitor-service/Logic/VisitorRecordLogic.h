@@ -13,7 +13,7 @@ namespace visitorserver {
 class CVisitorRecordLogic : public Keel::CNoncopyable {
 public:
     // One filtered page of visitor records and the number of all that match; the page number and
-    // size are bounded as the paged reads bound them (SessionBatch.h) and answered as read. A body
+    // size are bounded as the paged reads bound them (PageBounds.h) and answered as read. A body
     // that is not the condition is answered 31-7 "Parse Json Failed.".
     void queryVisitorRecord(std::string& reply, const std::string& body);
     // The download failures of the visitor record `guid`.

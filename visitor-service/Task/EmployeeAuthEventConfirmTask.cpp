@@ -31,7 +31,7 @@ void EmployeeAuthEventConfirmTask::Exec()
     }
     protocol::EmployeeAuthEventConfirm confirm;
     confirm.uuid = event.uuid;
-    const std::string cardForLog = terminal::cardForLog(event.cardNo);
+    const std::string cardForLog = protocol::maskedCardNo(event.cardNo);
 
     protocol::personnelcommon::CardQueryCondition condition;
     condition.personnelInfo = true;

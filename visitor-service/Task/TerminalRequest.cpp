@@ -25,14 +25,5 @@ std::string credentialForLog(const std::string& credential)
     return credential.empty() ? std::string() : std::string("***");
 }
 
-std::string cardForLog(const std::string& cardNo)
-{
-    constexpr size_t kShown = 4;
-    if (cardNo.size() <= kShown) {
-        return credentialForLog(cardNo);
-    }
-    return "***" + cardNo.substr(cardNo.size() - kShown);
-}
-
 }  // namespace terminal
 }  // namespace visitorserver

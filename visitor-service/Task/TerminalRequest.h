@@ -36,9 +36,5 @@ bool send(int command, const T& record, const std::string& deviceGuid, std::stri
 // empty text when there is none, so a line still tells whether one was given.
 std::string credentialForLog(const std::string& credential);
 
-// A card number as log lines show it: "***" and its last four characters ("***5678"); "***"
-// alone for a number of four characters or fewer; the empty text when there is none.
-std::string cardForLog(const std::string& cardNo);
-
 }  // namespace terminal
 }  // namespace visitorserver

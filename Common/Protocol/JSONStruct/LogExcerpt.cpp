@@ -293,4 +293,15 @@ std::string maskedExcerpt(const std::string& text, std::size_t maxBytes) {
     return excerpt;
 }
 
+std::string maskedCardNo(const std::string& cardNo) {
+    constexpr std::size_t kShown = 4;
+    if (cardNo.empty()) {
+        return std::string();
+    }
+    if (cardNo.size() <= kShown) {
+        return "***";
+    }
+    return "***" + cardNo.substr(cardNo.size() - kShown);
+}
+
 }  // namespace protocol

@@ -34,4 +34,9 @@ std::string logExcerpt(const std::string& text);
 // twice that (for the host's record of what its components sent, which keeps more of each text).
 std::string maskedExcerpt(const std::string& text, std::size_t maxBytes);
 
+// A card number as log lines show it: only its last four characters, after "***" ("***5678"),
+// so the line tells neither the hidden digits nor how many there are; "***" alone for a number of
+// four characters or fewer, and the empty text when there is none.
+std::string maskedCardNo(const std::string& cardNo);
+
 }  // namespace protocol

@@ -42,7 +42,7 @@ T& instance()
 
 std::string routeError()
 {
-    return makeReturnString(cmdcode::kRouteParamError, cmdcode::kParamInputError);
+    return makeReturnString(replies::kRouteRefused);
 }
 
 // Answers through the command manager's handlers: `call` runs on them and fills text; without
@@ -111,7 +111,7 @@ Keel::Error::ErrorCode copyConfigFiles(const SchemaShift::DBImplHelperParams& pa
     }
     LOG_ERROR("Failed to copyFiles. [msg-%s].", protocol::logExcerpt(msg).c_str());
     const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
-    return error != Keel::Error::ErrorCode() ? error : cmdcode::kConfigCopyFailed;
+    return error != Keel::Error::ErrorCode() ? error : replies::kConfigCopyFailed;
 }
 
 }  // namespace
@@ -275,14 +275,14 @@ void CLpcCmd::templateTest()
     protocol::TemplateTest request;
     std::string checkError;
     if (getMethodType() != METHOD_POST) {
-        envelope.code = cmdcode::kTemplateMethodError;
-        envelope.msg = cmdcode::kParamInputError;
+        envelope.code = replies::kTemplateMethodRefused.code;
+        envelope.msg = replies::kTemplateMethodRefused.text;
     } else if (!protocol::TParseJSONStr(request, call->body)) {
-        envelope.code = cmdcode::kTemplateParseError;
-        envelope.msg = "Parse Json Failed.";
+        envelope.code = replies::kTemplateBodyNotParsed.code;
+        envelope.msg = replies::kTemplateBodyNotParsed.text;
     } else if (!request.Check(checkError)) {
-        envelope.code = cmdcode::kTemplateCheckError;
-        envelope.msg = "Input Parameters Is Invalid." + checkError;
+        envelope.code = replies::kTemplateInputRefused.code;
+        envelope.msg = replies::kTemplateInputRefused.text + checkError;
     } else {
         bool stored = false;
         {
@@ -294,8 +294,8 @@ void CLpcCmd::templateTest()
             data->templateTestRsp.test = Keel::GuidUtil::CreateGuid();
             envelope.data = data;
         } else {
-            envelope.code = cmdcode::kTemplateSaveFailed;
-            envelope.msg = cmdcode::kTemplateSaveFailedMsg;
+            envelope.code = replies::kDatabaseFailed.code;
+            envelope.msg = replies::kDatabaseFailed.text;
         }
     }
     reply(envelope.ToJson());
@@ -313,7 +313,7 @@ void CLpcCmd::getPermissionCode()
         data->pcode = instance<CCmdManager>().findPermissionCode(request->url, request->method);
         envelope.data = data;
     } else {
-        envelope.error = cmdcode::kPermCodeParseError;
+        envelope.error = replies::kPermCodeBodyNotParsed;
     }
     reply(envelope.ToJson());
 }
@@ -324,11 +324,11 @@ void CLpcCmd::exportConfigFile()
     envelope.method = "exportConfigurationFiles";
     const auto request = std::make_shared<protocol::ExportConfigurationFilesRequestData>();
     if (!parseRequest(request, call->body)) {
-        envelope.error = cmdcode::kExportParseError;
+        envelope.error = replies::kExportBodyNotParsed;
     } else {
         const std::string folder = acceptedFolder(request->path);
         if (folder.empty()) {
-            envelope.error = cmdcode::kFolderRefused;
+            envelope.error = replies::kFolderRefused;
         } else {
             SchemaShift::DBImplHelperParams params;
             params.destPath = folder;
@@ -348,11 +348,11 @@ void CLpcCmd::importConfigFile()
     envelope.method = "importConfigurationFiles";
     const auto request = std::make_shared<protocol::ImportConfigurationFilesRequestData>();
     if (!parseRequest(request, call->body)) {
-        envelope.error = cmdcode::kImportParseError;
+        envelope.error = replies::kImportBodyNotParsed;
     } else {
         const std::string folder = acceptedFolder(request->path);
         if (folder.empty()) {
-            envelope.error = cmdcode::kFolderRefused;
+            envelope.error = replies::kFolderRefused;
         } else if (OSL_AccessFile((fs::path(folder) / kComponentFolder).c_str(), 0) == 0) {
             SchemaShift::DBImplHelperParams params;
             params.destPath = instance<comm_method::CUserDataPath>().importPath();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Communication/Replies.h"
 #include "ipcbridge/LPCData.h"
 #include "keel/Error.h"
 
@@ -15,25 +16,6 @@ enum MethodType : int {
     METHOD_POST_GET = 2,     // "POST_GET"
     METHOD_POST_DELETE = 3,  // "POST_DELETE"
 };
-
-// Error codes of the replies. The routes and IPC methods answer the codes the framework and the
-// clients know; the two failure codes at the end are this service's own.
-namespace cmdcode {
-constexpr const char kParamInputError[] = "param input error";
-const Keel::Error::ErrorCode kRouteParamError{31, 3};     // a route's method or path is not accepted
-const Keel::Error::ErrorCode kTemplateMethodError{3, 3};  // the template test's method is not POST
-const Keel::Error::ErrorCode kTemplateParseError{0, 7};
-const Keel::Error::ErrorCode kTemplateCheckError{0, 3};
-const Keel::Error::ErrorCode kPermCodeParseError{0, 7};
-const Keel::Error::ErrorCode kExportParseError{0, 7};
-const Keel::Error::ErrorCode kImportParseError{31, 7};
-const Keel::Error::ErrorCode kFolderRefused{31, 3};       // export/import folder not accepted
-// The template test's text was not stored (the database refused the row), msg "Save Test Failed.".
-const Keel::Error::ErrorCode kTemplateSaveFailed{0, 5};
-constexpr const char kTemplateSaveFailedMsg[] = "Save Test Failed.";
-// A configuration copy failed and the base library's last error says nothing more.
-const Keel::Error::ErrorCode kConfigCopyFailed{31, 5};
-}  // namespace cmdcode
 
 // The command object through which one call is answered: made by CCmdManager's dispatch over the
 // call and a fresh reply record, it runs one route or IPC-method operation, which fills the

@@ -2,18 +2,9 @@
 
 #include <string>
 
-namespace visitorserver {
+#include "JSONStruct/LogExcerpt.h"
 
-// A card number as log lines show it: every character but the last four replaced by '*'
-// ("12345678" gives "****5678"; four characters or fewer are shown as they are).
-inline std::string maskedCardNo(const std::string& cardNo)
-{
-    constexpr std::string::size_type kShown = 4;
-    if (cardNo.size() <= kShown) {
-        return cardNo;
-    }
-    return std::string(cardNo.size() - kShown, '*') + cardNo.substr(cardNo.size() - kShown);
-}
+namespace visitorserver {
 
 // An employee number as log lines show it. An appointment visitor's number is 1000000000 plus the
 // appointment's auth code, so its last four digits are the code: they are masked
@@ -47,11 +38,13 @@ inline std::string withMasked(const std::string& text, const std::string& secret
     return out;
 }
 
-// text with every occurrence of cardNo masked as maskedCardNo does; text itself when cardNo is
-// empty.
+// text with every occurrence of cardNo masked as protocol::maskedCardNo masks it; text itself
+// when cardNo has four characters or fewer (it shows nothing more than its mask would, and its
+// occurrences cannot be told from other numbers of the text).
 inline std::string withCardNoMasked(const std::string& text, const std::string& cardNo)
 {
-    return withMasked(text, cardNo, maskedCardNo(cardNo));
+    constexpr std::string::size_type kShown = 4;
+    return cardNo.size() <= kShown ? text : withMasked(text, cardNo, protocol::maskedCardNo(cardNo));
 }
 
 }  // namespace visitorserver

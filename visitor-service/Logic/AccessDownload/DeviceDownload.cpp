@@ -249,7 +249,8 @@ bool CDeviceDownload::isSuccessCode(const std::string& code)
 void CDeviceDownload::clearFailRecord()
 {
     if (info_.iResult == 1) {
-        failures().clear();
+        // Not removed (the connection logged it): the row stays until the next result.
+        (void)failures().clear();
     }
 }
 
@@ -269,7 +270,8 @@ void CDeviceDownload::execDownloadRequest(const std::vector<protocol::BatchPassT
         if (CBatchExchange::isCode(code, kOfflineModule, kOfflineNumber) && command_ == CMD_DELETE) {
             LOG_INFO("===delete OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
                      info_.visitorRecordId.c_str());
-            failures().store(Failures::kFailOffline, code, kDownloadTypeDelete);
+            // Not stored (the connection logged it): the download goes on; its result says it failed.
+            (void)failures().store(Failures::kFailOffline, code, kDownloadTypeDelete);
             info_.iResult = 3;
         }
     }
@@ -308,7 +310,8 @@ bool CDeviceDownload::judgeAddStep(const std::string& code, int failType, const 
         info_.iResult = 1;
         return true;
     }
-    failures().store(failType, code, kDownloadTypeAdd);
+    // Not stored (the connection logged it): the download goes on; its result says it failed.
+    (void)failures().store(failType, code, kDownloadTypeAdd);
     LOG_INFO("%s", failureLine);
     info_.iResult = 3;
     return false;
@@ -323,7 +326,8 @@ bool CDeviceDownload::judgeDeleteStep(const std::string& code, int failType)
     const int type = CBatchExchange::isCode(code, kOfflineModule, kOfflineNumber) ? Failures::kFailOffline : failType;
     LOG_WARN("Delete step failed.Device[%s],VisitorRecordGuid[%s],FailType[%d],Code[%s]", info_.deviceId.c_str(),
              info_.visitorRecordId.c_str(), type, code.c_str());
-    failures().store(type, code, kDownloadTypeDelete);
+    // Not stored (the connection logged it): the download goes on; its result says it failed.
+    (void)failures().store(type, code, kDownloadTypeDelete);
     info_.iResult = 3;
     return false;
 }

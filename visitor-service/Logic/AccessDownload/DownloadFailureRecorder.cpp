@@ -11,7 +11,7 @@ CDownloadFailureRecorder::CDownloadFailureRecorder(std::string visitorRecordId, 
 {
 }
 
-void CDownloadFailureRecorder::store(int failType, const std::string& errorCode, int downloadType) const
+bool CDownloadFailureRecorder::store(int failType, const std::string& errorCode, int downloadType) const
 {
     FailStatusRecordInfo row;
     row.VisitorRecordID = visitorRecordId_;
@@ -19,16 +19,17 @@ void CDownloadFailureRecorder::store(int failType, const std::string& errorCode,
     row.FailType = failType;
     row.ErrorCode = errorCode;
     row.DownloadType = downloadType;
-    FailStatusRecordSession::insert(row);
+    return FailStatusRecordSession::insert(row);
 }
 
-void CDownloadFailureRecorder::clear() const
+bool CDownloadFailureRecorder::clear() const
 {
     // Read first: a delete is a synced write even when it matches nothing, and the devices of a
     // record would queue behind one another for it.
-    if (FailStatusRecordSession::queryFailType(visitorRecordId_, deviceId_) != -1) {
-        FailStatusRecordSession::removeResult(visitorRecordId_, deviceId_);
+    if (FailStatusRecordSession::queryFailType(visitorRecordId_, deviceId_) == -1) {
+        return true;
     }
+    return FailStatusRecordSession::removeResult(visitorRecordId_, deviceId_);
 }
 
 }  // namespace visitorserver

@@ -16,10 +16,12 @@ public:
 
     CDownloadFailureRecorder(std::string visitorRecordId, std::string deviceId);
 
-    // Stores the row (replacing the pair's earlier one).
-    void store(int failType, const std::string& errorCode, int downloadType) const;
-    // Removes the pair's row, when there is one.
-    void clear() const;
+    // Stores the row (replacing the pair's earlier one); false (logged by the connection) when
+    // the database did not store it.
+    [[nodiscard]] bool store(int failType, const std::string& errorCode, int downloadType) const;
+    // Removes the pair's row, when there is one; false (logged by the connection) when the
+    // database did not remove it.
+    [[nodiscard]] bool clear() const;
 
 private:
     std::string visitorRecordId_;

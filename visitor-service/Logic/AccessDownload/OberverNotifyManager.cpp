@@ -26,7 +26,8 @@ void COberverNotifyManager::updateNotify(const Param& param)
     if (removed) {
         // The device's doors leave every group; groups, visitor records and permissions already
         // on devices stay as they are.
-        VisitAccessGroupDoorSession::removeByDevice(removed->guid);
+        // Not removed (the connection logged it): the notification has no one to answer.
+        (void)VisitAccessGroupDoorSession::removeByDevice(removed->guid);
     }
 }
 

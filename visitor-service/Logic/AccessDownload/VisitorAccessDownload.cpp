@@ -108,7 +108,7 @@ void VisitorAccessDownload::initData()
     }
 
     LOG_INFO("initData, EmployeeNo[%s], Name[%s], CardNo[%s]", maskedEmployeeNo(row.EmployeeNo).c_str(),
-             protocol::logExcerpt(row.Name).c_str(), maskedCardNo(row.CardNo).c_str());
+             protocol::logExcerpt(row.Name).c_str(), protocol::maskedCardNo(row.CardNo).c_str());
     employeeNo_ = row.EmployeeNo;
     name_ = row.Name;
     const ValidityWindow window = validityWindow(row, Keel::WallClock::Now());
@@ -130,7 +130,8 @@ void VisitorAccessDownload::initData()
         const std::string defaultGroup = VisitAccessGroupSession::queryDefaultGroupGuid();
         if (!defaultGroup.empty()) {
             accessGroups_.push_back(defaultGroup);
-            VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, defaultGroup);
+            // Not stored (the connection logged it): this download still uses the default group.
+            (void)VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, defaultGroup);
         }
     } else {
         splitString(accessGroups_, row.AccessGroupGuid, ';');
@@ -270,7 +271,8 @@ void VisitorAccessDownload::markDeviceFinished(const std::function<void()>& mark
 
 void VisitorAccessDownload::updateDownloadResult()
 {
-    VisitorRecordSession::updateDownloadResult(visitorRecordId_, recordResult());
+    // Not stored (the connection logged it): the record keeps its earlier result.
+    (void)VisitorRecordSession::updateDownloadResult(visitorRecordId_, recordResult());
 }
 
 void VisitorAccessDownload::clearDevices()

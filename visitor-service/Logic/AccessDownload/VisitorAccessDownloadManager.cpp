@@ -196,7 +196,8 @@ void VisitorAccessDownloadManager::threadProc()
 void VisitorAccessDownloadManager::recordFailure(const std::string& visitorRecordId)
 {
     try {
-        VisitorRecordSession::updateDownloadResult(visitorRecordId, kRecordFailed);
+        // Not stored (the connection logged it): the record keeps its earlier result.
+        (void)VisitorRecordSession::updateDownloadResult(visitorRecordId, kRecordFailed);
     } catch (const std::exception& e) {
         LOG_ERROR("Failed to store the failure of visitor record [%s].What[%s]", visitorRecordId.c_str(), e.what());
     }
@@ -236,7 +237,8 @@ void VisitorAccessDownloadManager::download(VisitorAccessDownload& worker, const
         return;
     }
     if (!queued.storedKey.empty()) {
-        DownloadQueueSession::remove(queued.storedKey);
+        // Not removed (the connection logged it): the item runs again at the next start.
+        (void)DownloadQueueSession::remove(queued.storedKey);
     }
 }
 

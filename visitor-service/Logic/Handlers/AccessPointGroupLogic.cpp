@@ -20,12 +20,6 @@ constexpr const char kSuccessCode[] = "0-0";
 constexpr const char kGroupInUseCode[] = "1-1";
 constexpr const char kGroupNotFound[] = "access point group not found";
 
-// The reply of a write the database did not store.
-std::string databaseFailure()
-{
-    return makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
-}
-
 // The door rows of group `guid` from the doors of an add or modify body, in their order.
 template <class Door>
 std::vector<VisitAccessGroupDoorInfo> toDoorRows(const std::string& guid, const std::vector<Door>& doors)
@@ -59,7 +53,7 @@ void CAccessPointGroupLogic::queryAccessPointGroup(std::string& reply)
 {
     std::vector<VisitAccessGroupInfo> groups;
     if (!VisitAccessGroupSession::queryAll(groups)) {
-        reply = databaseFailure();
+        handler::answerDatabaseFailed(reply);
         return;
     }
     auto data = std::make_shared<protocol::VisitAccessGroupQueryResponseData>();
@@ -71,7 +65,7 @@ void CAccessPointGroupLogic::queryAccessPointGroup(std::string& reply)
         listed.description = group.Description;
         std::vector<VisitAccessGroupDoorInfo> doors;
         if (!VisitAccessGroupDoorSession::queryByGroup(doors, group.AccessGroupGuid)) {
-            reply = databaseFailure();
+            handler::answerDatabaseFailed(reply);
             return;
         }
         for (const VisitAccessGroupDoorInfo& door : doors) {
@@ -104,7 +98,7 @@ void CAccessPointGroupLogic::addAccessPointGroup(std::string& reply, const std::
     const std::vector<VisitAccessGroupDoorInfo> doors = toDoorRows(group.AccessGroupGuid, request.visitObjectAddList);
     if (!CDatabaseConn::runBatch(
             [&] { return VisitAccessGroupSession::insert(group) && VisitAccessGroupDoorSession::insertList(doors); })) {
-        reply = databaseFailure();
+        handler::answerDatabaseFailed(reply);
         return;
     }
 
@@ -149,11 +143,11 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
                VisitAccessGroupDoorSession::insertList(toDoorRows(guid, request.objectModifyList));
     });
     if (!ran) {
-        reply = databaseFailure();
+        handler::answerDatabaseFailed(reply);
         return;
     }
     if (outcome == Outcome::NotFound) {
-        reply = makeReturnString(handler::kCheckRefused, std::string(handler::kCheckRefusedMsg) + kGroupNotFound);
+        reply = makeReturnString(replies::kInputRefused, kGroupNotFound);
         return;
     }
     if (outcome == Outcome::NameUsed) {
@@ -204,11 +198,11 @@ void CAccessPointGroupLogic::deleteAccessPointGroup(std::string& reply, const st
         return true;
     });
     if (notFound) {
-        reply = makeReturnString(handler::kCheckRefused, std::string(handler::kCheckRefusedMsg) + kGroupNotFound);
+        reply = makeReturnString(replies::kInputRefused, kGroupNotFound);
         return;
     }
     if (!removed) {
-        reply = databaseFailure();
+        handler::answerDatabaseFailed(reply);
         return;
     }
     handler::answerSuccess(reply, data);

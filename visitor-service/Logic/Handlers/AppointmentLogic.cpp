@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "DatabaseSession/AppointmentSession.h"
-#include "DatabaseSession/SessionBatch.h"
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/PageBounds.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AppointmentRecords.h"
 #include "JSONStruct/StringConvert.h"
@@ -117,17 +118,10 @@ int64_t emptyElementBytes()
     return bytes;
 }
 
-// A write the database did not store, or a read it could not answer: the one database-failure
-// reply of the service's routes.
-void answerNotStored(std::string& reply)
-{
-    handler::answerDatabaseFailed(reply);
-}
-
 // A modification or deletion of an id that has no appointment row.
 void answerNotFound(std::string& reply)
 {
-    reply = makeReturnString(handler::kCheckRefused, std::string(handler::kCheckRefusedMsg) + "appointment not found");
+    reply = makeReturnString(replies::kInputRefused, "appointment not found");
 }
 
 }  // namespace
@@ -142,7 +136,7 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
     // pool (the codes in use cannot be read) nothing is stored.
     auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
     if (!appointments.ensureAuthCodePool()) {
-        answerNotStored(reply);
+        handler::answerDatabaseFailed(reply);
         return;
     }
     std::vector<AppointmentInfo> rows;
@@ -172,7 +166,7 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
         for (const AppointmentInfo& row : rows) {
             appointments.releaseAuthCode(row.AuthCode);
         }
-        answerNotStored(reply);
+        handler::answerDatabaseFailed(reply);
         return;
     }
     handler::answerSuccess(reply, data);
@@ -185,21 +179,21 @@ void CAppointmentLogic::queryAppointment(std::string& reply)
     int64_t rows = 0;
     int64_t textBytes = 0;
     if (!AppointmentSession::queryListedSize(rows, textBytes)) {
-        answerNotStored(reply);
+        handler::answerDatabaseFailed(reply);
         return;
     }
     const int64_t leastReplyBytes = textBytes + rows * emptyElementBytes();
     if (leastReplyBytes > static_cast<int64_t>(ipcbridge::MaxFrameBytes())) {
         LOG_ERROR("Reply Too Large For One Frame. Appointments:[%lld], Least Body Bytes:[%lld], Frame Limit:[%zu].",
                   static_cast<long long>(rows), static_cast<long long>(leastReplyBytes), ipcbridge::MaxFrameBytes());
-        reply = makeReturnString(kReplyTooLarge, kReplyTooLargeMsg);
+        reply = makeReturnString(replies::kReplyTooLarge);
         return;
     }
     auto list = std::make_shared<protocol::QueryAppointmentResultList>();
     // Room for every row at once: a reply record is copied, not moved, when its list grows.
     list->appointmentResultList.reserve(static_cast<size_t>(rows));
     if (!AppointmentSession::listAll(appendTo(*list))) {
-        answerNotStored(reply);
+        handler::answerDatabaseFailed(reply);
         return;
     }
     handler::answerSuccess(reply, list);  // total, pageNo and pageSize stay 0
@@ -218,7 +212,7 @@ void CAppointmentLogic::queryAppointmentByCondition(std::string& reply, const st
     list->appointmentResultList.reserve(static_cast<size_t>(page.pageSize));
     list->total = AppointmentSession::queryCount();  // the whole table: this route has no filter
     if (list->total < 0 || !AppointmentSession::listPage(page, appendTo(*list))) {
-        answerNotStored(reply);
+        handler::answerDatabaseFailed(reply);
         return;
     }
     list->pageNo = page.pageNo;  // the page that was read
@@ -250,7 +244,7 @@ void CAppointmentLogic::modifyAppointment(std::string& reply, const std::string&
     } else if (looked && !found) {
         answerNotFound(reply);
     } else {
-        answerNotStored(reply);
+        handler::answerDatabaseFailed(reply);
     }
 }
 
@@ -276,7 +270,7 @@ void CAppointmentLogic::deleteAppointment(std::string& reply, const std::string&
     } else if (looked && !allFound) {
         answerNotFound(reply);
     } else {
-        answerNotStored(reply);
+        handler::answerDatabaseFailed(reply);
     }
 }
 

@@ -14,11 +14,6 @@
 namespace visitorserver {
 namespace handler {
 
-const Keel::Error::ErrorCode kParseFailed{31, 7};  // the body is not the route's record
-constexpr const char kParseFailedMsg[] = "Parse Json Failed.";
-const Keel::Error::ErrorCode kCheckRefused{31, 3};  // the record's Check refused it; msg + its text
-constexpr const char kCheckRefusedMsg[] = "Input Parameters Is Invalid.";
-
 // Why a body is refused before it is read: it is not UTF-8 text, or it holds a NUL character
 // (a raw byte, or the escape "\u0000" in a string); empty when it may be read.
 std::string bodyRefusal(const std::string& body);
@@ -39,7 +34,7 @@ bool readRequest(std::string& reply, T& request, const std::string& body,
                  std::initializer_list<const char*> recordLists = {})
 {
     const auto refuse = [&reply](const std::string& reason) {
-        reply = makeReturnString(kCheckRefused, kCheckRefusedMsg + reason);
+        reply = makeReturnString(replies::kInputRefused, reason);
         return false;
     };
     const std::string unreadable = bodyRefusal(body);
@@ -50,7 +45,7 @@ bool readRequest(std::string& reply, T& request, const std::string& body,
     case protocol::BodyReading::Read:
         break;
     case protocol::BodyReading::NotRead:
-        reply = makeReturnString(kParseFailed, kParseFailedMsg);
+        reply = makeReturnString(replies::kBodyNotParsed);
         return false;
     case protocol::BodyReading::NotAnObject:
         return refuse(std::string(request.name()) + " is not an object.");
@@ -70,7 +65,7 @@ bool readRequest(std::string& reply, T& request, const std::string& body,
 // could not answer (never answered as an empty success). The connection has logged the failure.
 inline void answerDatabaseFailed(std::string& reply)
 {
-    reply = makeReturnString(cmdcode::kTemplateSaveFailed, cmdcode::kTemplateSaveFailedMsg);
+    reply = makeReturnString(replies::kDatabaseFailed);
 }
 
 // The success answer: code 0-0, empty msg, and data when there is some.

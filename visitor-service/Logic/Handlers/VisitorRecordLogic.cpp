@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DatabaseSession/FailStatusRecordSession.h"
-#include "DatabaseSession/SessionBatch.h"
+#include "DatabaseSession/PageBounds.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/PermissionRecords.h"

@@ -1,11 +1,9 @@
 #pragma once
-// What the table sessions and their route handlers share besides CDatabaseConn::runBatch (a write
-// of several statements stored whole or not at all): the bounds of a paged read.
+// The bounds of a paged read, shared by the table sessions that read pages and the route handlers
+// that take a page from a request.
 
 #include <algorithm>
 #include <cstdint>
-
-#include "DatabaseSession/DatabaseConn.h"
 
 namespace visitorserver {
 
