@@ -53,7 +53,7 @@ status=0
 build_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_BENCH=ON || status=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON || status=1
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PWD}/tests/tsan.supp \
   build_and_test build/tsan Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON || status=1
 # The fuzz targets (fuzz/, clang): each over its seed corpus and for a short time; each target
 # counts as one test in the closing line, a failed fuzz build as one failure.
