@@ -241,6 +241,9 @@ std::vector<std::string> playedClips(const std::string& record)
     const QStringList lines = QString::fromStdString(support::readFile(record)).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const protocol::JsonPtr started(cJSON_Parse(line.toStdString().c_str()));
+        if (!started) {
+            continue;  // a line the player is still writing
+        }
         const std::vector<const cJSON*> arguments =
             elements(cJSON_GetObjectItemCaseSensitive(started.get(), "arguments"));
         const std::string clip = arguments.empty() ? std::string() : cJSON_GetStringValue(arguments.back());

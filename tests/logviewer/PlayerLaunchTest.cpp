@@ -19,11 +19,14 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The starts that the stand-in recorded in `path`, one JSON line each.
+// The starts that the stand-in has recorded in `path`, one JSON line each; a line it is still
+// writing (no newline yet) is not one of them.
 std::vector<std::string> recordedLines(const std::string& path)
 {
     std::vector<std::string> lines;
-    std::istringstream text(support::readFile(path));
+    std::string recorded = support::readFile(path);
+    recorded.erase(recorded.find_last_of('\n') + 1);  // npos + 1 == 0: nothing is complete yet
+    std::istringstream text(recorded);
     for (std::string line; std::getline(text, line);) {
         lines.push_back(line);
     }
