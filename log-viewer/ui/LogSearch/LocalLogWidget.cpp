@@ -1,7 +1,6 @@
 #include "ui/LogSearch/LocalLogWidget.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -23,13 +22,13 @@
 #include "keel/Singleton.h"
 #include "logical/Communication/SignalTransmit.h"
 #include "tessera/ConfigMgr.h"
-#include "toolbelt/UserDataPath.h"
 #include "ui/Backup/CSVParser.h"
 #include "logdata/LogColumns.h"
 #include "logdata/LogSearchConditions.h"
 #include "logdata/LogWriteThread.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
+#include "ui/LogTable/LogTableBinding.h"
 #include "logdata/ClientLogModel.h"
 #include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
@@ -76,13 +75,6 @@ constexpr int kLastNepaliYear = 2090;
 constexpr int kLastDayAtStart = 30;
 constexpr int kLastDayAfterSwitch = 31;
 const char kRowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
-
-// The declaration of a column the search filters by; nullptr for any other column.
-const LogColumnDeclaration* filterColumn(int column)
-{
-    const LogColumnDeclaration* declaration = logColumn(column);
-    return declaration != nullptr && declaration->condition != nullptr ? declaration : nullptr;
-}
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -141,7 +133,11 @@ CLocalLogWidget::~CLocalLogWidget()
     m_result.reset();
     m_condition.reset();
     m_conditions.clearFilters();
-    m_offeredValues.clear();
+}
+
+CLogFilterWidget* CLocalLogWidget::popup(int column) const
+{
+    return m_binding->popup(column);
 }
 
 void CLocalLogWidget::setupUi()
@@ -296,15 +292,8 @@ void CLocalLogWidget::initWidget()
     connect(this, &CLocalLogWidget::signalShowData, this, &CLocalLogWidget::showData);
     connect(m_pBtnShrink, &QPushButton::clicked, this, &CLocalLogWidget::onShrinkBtnClicked);
 
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    VexaGUIToolkit::CHeaderView* header = view->GetHeaderView();
-    header->SetRightClickMenu(true);
-    header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
-    header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogWidget/CLocalLogWidget/pHeader"));
-
-    for (int column = 0; column < CClientLogModel::ColumnCount; ++column) {
-        view->setColumnWidth(column, CClientLogModel::columnWidth(column));
-    }
+    m_binding = new CLogTableBinding(this, view, m_model, LogTable::Search, QStringLiteral("CLocalLogWidget"));
+    connect(m_binding, &CLogTableBinding::signalFilter, this, &CLocalLogWidget::onFilter);
     m_pTableLog->SetSortingEnabled(true, 0);
 
     m_pToolBtnLogbackup->setVisible(true);
@@ -358,9 +347,7 @@ void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
 
 void CLocalLogWidget::onSearchBtnClicked()
 {
-    m_offeredValues.clear();
-    qDeleteAll(m_popups);
-    m_popups.clear();
+    m_binding->clear();
 
     // The framework counts Gregorian dates, whatever calendar the range shows.
     QDateTime begin;
@@ -418,19 +405,14 @@ void CLocalLogWidget::onFilter(int iIndex)
 {
     // Only the popup that was confirmed or reset changes its column's filter: a popup opened and
     // closed without a button keeps the filter its column had.
-    CLogFilterWidget* popup = m_popups.value(iIndex, nullptr);
-    if (popup != nullptr && filterColumn(iIndex) != nullptr) {
-        bool reset = false;
-        std::vector<std::string> checked;
-        popup->getChecked(reset, checked);
+    bool reset = false;
+    std::vector<std::string> checked;
+    if (m_binding->takeChoice(iIndex, reset, checked)) {
         if (reset) {
             m_conditions.clearFilter(iIndex);
-            // Like the table without the filter: every value ticked.
-            popup->resetItems(m_offeredValues[iIndex]);
         } else {
             m_conditions.setFilter(iIndex, std::move(checked));
         }
-        m_model->setFilterIcon(iIndex, !reset);
     }
     // A filter keeps the sort the table shows.
     requestFiltered(m_conditions.sortColumn());
@@ -448,20 +430,7 @@ void CLocalLogWidget::requestFiltered(int sortColumn)
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
 {
-    if (iIndex == CClientLogModel::OperationColumn) {
-        return;
-    }
-    const auto offered = m_offeredValues.find(iIndex);
-    if (offered == m_offeredValues.end()) {
-        return;
-    }
-    CLogFilterWidget*& popup = m_popups[iIndex];
-    if (popup == nullptr) {
-        popup = new CLogFilterWidget(iIndex, this);
-        connect(popup, &CLogFilterWidget::SignalFilter, this, &CLocalLogWidget::onFilter);
-    }
-    popup->setItems(offered->second);
-    popup->showAt(QCursor::pos());
+    m_binding->openPopup(iIndex);
 }
 
 void CLocalLogWidget::runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags)
@@ -522,11 +491,13 @@ void CLocalLogWidget::showData()
 
 void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
 {
+    std::map<int, std::vector<std::string>> values;
     for (const LogColumnDeclaration& column : logColumns()) {
-        if (column.offered != nullptr) {
-            m_offeredValues[column.column] = offered.*(column.offered);
+        if (hasValuePopup(column.column, LogTable::Search)) {
+            values[column.column] = offered.*(column.offered);
         }
     }
+    m_binding->setColumnValues(std::move(values));
 }
 
 void CLocalLogWidget::OnClickAction(const QModelIndex& miIndex, VexaGUIToolkit::CItemDataRole enumType)
