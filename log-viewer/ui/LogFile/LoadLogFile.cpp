@@ -207,11 +207,7 @@ bool CLoadLogFile::openLogFile(const QString& path)
     buildColumnValues();
     m_model->setItems(m_reader.takeRows());  // the model owns them now
     m_pages->refresh();
-    if (m_model->rowCount() > 0) {
-        m_model->showFilterIcons();
-    } else {
-        m_model->hideFilterIcons();
-    }
+    m_binding->showFilterIconsForRows();
     Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().writeOtherLog(kLogFileLoadedCode);
     return true;
 }

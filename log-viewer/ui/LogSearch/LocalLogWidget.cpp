@@ -481,11 +481,7 @@ void CLocalLogWidget::showData()
         updateFilterValues(m_result->logFilterConditionSupported);
     }
     if (m_flags.resetIcons) {
-        if (m_model->rowCount() > 0) {
-            m_model->showFilterIcons();
-        } else {
-            m_model->hideFilterIcons();
-        }
+        m_binding->showFilterIconsForRows();
     }
 }
 

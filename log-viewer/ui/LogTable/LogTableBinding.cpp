@@ -55,6 +55,15 @@ void CLogTableBinding::openPopup(int column)
     popup->showAt(QCursor::pos());
 }
 
+void CLogTableBinding::showFilterIconsForRows()
+{
+    if (m_model->rowCount() > 0) {
+        m_model->showFilterIcons();
+    } else {
+        m_model->hideFilterIcons();
+    }
+}
+
 template <class Texts>
 bool CLogTableBinding::choice(int column, bool& reset, Texts& checked)
 {

@@ -54,6 +54,10 @@ public:
     bool takeChoice(int column, bool& reset, QStringList& checked);
     bool takeChoice(int column, bool& reset, std::vector<std::string>& checked);
 
+    // After new rows: the header's filter icons on (no filter) when the table has rows, off when
+    // it has none.
+    void showFilterIconsForRows();
+
 signals:
     // A button of column's popup was pressed.
     void signalFilter(int column);
