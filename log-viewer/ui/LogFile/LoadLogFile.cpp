@@ -15,6 +15,7 @@
 #include "ui/LogFile/CSVLogController.h"
 #include "ui/LogTable/LogTableBinding.h"
 #include "ui/LogWindows.h"
+#include "ui/Widgets/FormParts.h"
 #include "ui/Widgets/InformationMgr.h"
 #include "ui/Widgets/LogStyle.h"
 #include "vexaguitoolkit/Buttons.h"
@@ -101,52 +102,32 @@ const std::map<int, std::vector<std::string>>& CLoadLogFile::columnValues() cons
 
 void CLoadLogFile::setupUi()
 {
-    if (objectName().isEmpty()) {
-        setObjectName(QString::fromLatin1(kFormClass));
-    }
+    nameForm(this, kFormClass);
     setMinimumSize(960, 680);
     setMaximumSize(960, 680);
     resize(960, 680);
 
-    gridLayout_4 = new QGridLayout(this);
-    gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
-    gridLayout_4->setSpacing(0);
-    gridLayout_4->setContentsMargins(0, 0, 0, 0);
-    loadLogFileContainer = new QWidget(this);
-    loadLogFileContainer->setObjectName(QStringLiteral("loadLogFileContainer"));
-    gridLayout_3 = new QGridLayout(loadLogFileContainer);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    gridLayout_3->setSpacing(0);
-    gridLayout_3->setContentsMargins(24, 16, 24, 24);
+    gridLayout_4 = formLayout<QGridLayout>(this, "gridLayout_4", QMargins(), 0);
+    loadLogFileContainer = formWidget<QWidget>(this, "loadLogFileContainer");
+    gridLayout_3 = formLayout<QGridLayout>(loadLogFileContainer, "gridLayout_3", QMargins(24, 16, 24, 24), 0);
 
-    topFrameContainer = new QFrame(loadLogFileContainer);
-    topFrameContainer->setObjectName(QStringLiteral("topFrameContainer"));
+    topFrameContainer = formWidget<QFrame>(loadLogFileContainer, "topFrameContainer");
     topFrameContainer->setFixedHeight(36);
     topFrameContainer->setFrameShape(QFrame::StyledPanel);
     topFrameContainer->setFrameShadow(QFrame::Raised);
-    gridLayout = new QGridLayout(topFrameContainer);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 4);
-    m_pOpenFileBtn = new VexaGUIToolkit::CToolPushButton(topFrameContainer);
-    m_pOpenFileBtn->setObjectName(QStringLiteral("m_pOpenFileBtn"));
+    gridLayout = formLayout<QGridLayout>(topFrameContainer, "gridLayout", QMargins(0, 0, 0, 4), 0);
+    m_pOpenFileBtn = formWidget<VexaGUIToolkit::CToolPushButton>(topFrameContainer, "m_pOpenFileBtn");
     m_pOpenFileBtn->setMinimumSize(96, 32);
     gridLayout->addWidget(m_pOpenFileBtn, 0, 0);
     gridLayout->addItem(new QSpacerItem(808, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
-    m_pSearchLogWidget = new VexaGUIToolkit::CSearchFilterLineEdit(topFrameContainer);
-    m_pSearchLogWidget->setObjectName(QStringLiteral("m_pSearchLogWidget"));
+    m_pSearchLogWidget = formWidget<VexaGUIToolkit::CSearchFilterLineEdit>(topFrameContainer, "m_pSearchLogWidget");
     m_pSearchLogWidget->setMinimumSize(268, 32);
     gridLayout->addWidget(m_pSearchLogWidget, 0, 2);
     gridLayout_3->addWidget(topFrameContainer, 0, 0);
 
-    loadLogWidgetContainer = new QWidget(loadLogFileContainer);
-    loadLogWidgetContainer->setObjectName(QStringLiteral("loadLogWidgetContainer"));
-    gridLayout_2 = new QGridLayout(loadLogWidgetContainer);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(0);
-    gridLayout_2->setContentsMargins(0, 0, 0, 0);
-    m_pTableLoadLog = new VexaGUIToolkit::CMultiPageTableView(loadLogWidgetContainer);
-    m_pTableLoadLog->setObjectName(QStringLiteral("m_pTableLoadLog"));
+    loadLogWidgetContainer = formWidget<QWidget>(loadLogFileContainer, "loadLogWidgetContainer");
+    gridLayout_2 = formLayout<QGridLayout>(loadLogWidgetContainer, "gridLayout_2", QMargins(), 0);
+    m_pTableLoadLog = formWidget<VexaGUIToolkit::CMultiPageTableView>(loadLogWidgetContainer, "m_pTableLoadLog");
     m_pTableLoadLog->setMinimumSize(912, 572);
     m_pTableLoadLog->GetTableView()->setFrameShape(QFrame::StyledPanel);
     m_pTableLoadLog->GetTableView()->setFrameShadow(QFrame::Raised);
