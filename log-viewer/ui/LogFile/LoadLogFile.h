@@ -55,7 +55,8 @@ public:
     bool isLogXmlFile();
     bool loadXmlFile();
     bool loadCsvFile();
-    // Hands the popups the sorted distinct values read, of the columns whose popups offer them.
+    // Hands the popups the sorted distinct values read, of the columns whose popups offer them
+    // (GUI thread, after a successful read).
     void buildColumnValues();
 
     // What the window shows and holds, for its owner and its tests.
