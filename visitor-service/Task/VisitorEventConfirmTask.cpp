@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Communication/TerminalRequest.h"
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
@@ -17,7 +18,6 @@
 #include "JSONStruct/VisitorNotifyRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
-#include "Task/TerminalRequest.h"
 #include "keel/WallClock.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
@@ -289,11 +289,6 @@ void queuePermissions(const std::string& visitorRecordId, const protocol::Visito
 }
 
 }  // namespace
-
-VisitorEventConfirmTask::VisitorEventConfirmTask(const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify)
-    : notify_(notify)
-{
-}
 
 void VisitorEventConfirmTask::Exec()
 {

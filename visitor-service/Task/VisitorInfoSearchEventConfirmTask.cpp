@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Communication/TerminalRequest.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/StringConvert.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
-#include "Task/TerminalRequest.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
@@ -87,12 +87,6 @@ protocol::Visitor visitorOf(const VisitorRecordInfo& row, GroupCache& groups)
 }
 
 }  // namespace
-
-VisitorInfoSearchEventConfirmTask::VisitorInfoSearchEventConfirmTask(
-    const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify)
-    : notify_(notify)
-{
-}
 
 void VisitorInfoSearchEventConfirmTask::Exec()
 {
