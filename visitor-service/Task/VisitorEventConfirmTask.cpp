@@ -18,6 +18,7 @@
 #include "JSONStruct/VisitorNotifyRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "Logic/VisitorDetails.h"
 #include "keel/WallClock.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
@@ -168,13 +169,7 @@ void fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& even
     record.AccessGroupGuid = accessGroupsOf(event);
     record.RegisterType = event.registerType;
     record.RegisterStatus = event.registerStatus;
-    record.AccompanyingPersonnelNumber = event.entourageNum;
-    record.IdentityCode = event.idNum;
-    record.PlateCode = event.plateNo;
-    record.Company = event.company;
-    record.Belongings = event.belongings;
-    record.Address = event.address;
-    record.Remark = event.remark;
+    storedDetails(record) = terminalDetails(event);
     record.ORCodeEnabled = event.orCodeEnabled ? 1 : 0;
     record.AppointmentVisitTime = event.appointmentVisitTime;
     record.AppointmentLeaveTime = event.appointmentLeaveTime;
