@@ -17,23 +17,25 @@ class CAppointmentLogic : public Keel::CNoncopyable {
 public:
     // Body "addAppointment": stores each appointment with a new GUID and a free 4-digit
     // authorisation code, and its visitor record; data: one result per appointment.
-    void addAppointment(std::string& reply, const std::string& body);
+    virtual void addAppointment(std::string& reply, const std::string& body);
     // Every appointment.
-    void queryAppointment(std::string& reply);
+    virtual void queryAppointment(std::string& reply);
     // One page by the body's page size and number (bounded as the paged reads bound them, and
     // answered as read), with the number of all appointments as total.
-    void queryAppointmentByCondition(std::string& reply, const std::string& body);
+    virtual void queryAppointmentByCondition(std::string& reply, const std::string& body);
     // Updates the appointment `guid` (the body's "guid" is not used) and its visitor record, which
     // goes back to "notRegister" with its terminal data cleared; the code stays. No data.
-    void modifyAppointment(std::string& reply, const std::string& body, const std::string& guid);
+    virtual void modifyAppointment(std::string& reply, const std::string& body, const std::string& guid);
     // Deletes the listed appointments and their visitor records and frees their codes, all or
     // none (an id without an appointment deletes nothing); no data.
-    void deleteAppointment(std::string& reply, const std::string& body);
+    virtual void deleteAppointment(std::string& reply, const std::string& body);
 
-private:
+protected:
+    // Made by Keel::CSingleton; a route test derives a recording handler from it, which is why
+    // the operations are virtual (Communication/Cmd/RouteHandlers.h).
     friend class Keel::CSingleton<CAppointmentLogic>;
     CAppointmentLogic() = default;
-    ~CAppointmentLogic() = default;
+    virtual ~CAppointmentLogic() = default;
 };
 
 }  // namespace visitorserver

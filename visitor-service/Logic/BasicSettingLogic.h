@@ -12,14 +12,16 @@ class CBasicSettingLogic : public Keel::CNoncopyable {
 public:
     // Replaces the basic setting and all visit reasons with those of the body (a reason without
     // id gets a new GUID); no data. A body that is not the setting record answers 31-7.
-    void setBasicSetting(std::string& reply, const std::string& body);
+    virtual void setBasicSetting(std::string& reply, const std::string& body);
     // The stored basic setting and visit reasons.
-    void getBasicSetting(std::string& reply);
+    virtual void getBasicSetting(std::string& reply);
 
-private:
+protected:
+    // Made by Keel::CSingleton; a route test derives a recording handler from it, which is why
+    // the operations are virtual (Communication/Cmd/RouteHandlers.h).
     friend class Keel::CSingleton<CBasicSettingLogic>;
     CBasicSettingLogic() = default;
-    ~CBasicSettingLogic() = default;
+    virtual ~CBasicSettingLogic() = default;
 };
 
 }  // namespace visitorserver

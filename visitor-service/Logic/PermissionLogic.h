@@ -13,12 +13,14 @@ public:
     // Queues every visitor record id of the body for download (command 3, by the record's
     // status), in body order; no data. A body that is not the record is answered 31-7
     // "Parse Json Failed." and queues nothing.
-    void downloadPermission(std::string& reply, const std::string& body);
+    virtual void downloadPermission(std::string& reply, const std::string& body);
 
-private:
+protected:
+    // Made by Keel::CSingleton; a route test derives a recording handler from it, which is why
+    // the operations are virtual (Communication/Cmd/RouteHandlers.h).
     friend class Keel::CSingleton<CPermissionLogic>;
     CPermissionLogic() = default;
-    ~CPermissionLogic() = default;
+    virtual ~CPermissionLogic() = default;
 };
 
 }  // namespace visitorserver

@@ -12,12 +12,14 @@ class VisitorConfigTaskManager : public Keel::CNoncopyable {
 public:
     // Asks the framework for every visitor terminal, sends each the right list over device
     // pass-through and writes the per-terminal results as a ReturnData text into reply.
-    void setRightConfig(std::string& reply);
+    virtual void setRightConfig(std::string& reply);
 
-private:
+protected:
+    // Made by Keel::CSingleton; a route test derives a recording handler from it, which is why
+    // the operations are virtual (Communication/Cmd/RouteHandlers.h).
     friend class Keel::CSingleton<VisitorConfigTaskManager>;
     VisitorConfigTaskManager() = default;
-    ~VisitorConfigTaskManager() = default;
+    virtual ~VisitorConfigTaskManager() = default;
 };
 
 }  // namespace visitorserver

@@ -15,16 +15,18 @@ public:
     // One filtered page of visitor records and the number of all that match; the page number and
     // size are bounded as the paged reads bound them (PageBounds.h) and answered as read. A body
     // that is not the condition is answered 31-7 "Parse Json Failed.".
-    void queryVisitorRecord(std::string& reply, const std::string& body);
+    virtual void queryVisitorRecord(std::string& reply, const std::string& body);
     // The download failures of the visitor record `guid`.
-    void queryVisitorErrorRecord(std::string& reply, const std::string& guid);
+    virtual void queryVisitorErrorRecord(std::string& reply, const std::string& guid);
     // The visitor records whose permission download failed wholly or partly.
-    void queryDownloadFailedRecord(std::string& reply);
+    virtual void queryDownloadFailedRecord(std::string& reply);
 
-private:
+protected:
+    // Made by Keel::CSingleton; a route test derives a recording handler from it, which is why
+    // the operations are virtual (Communication/Cmd/RouteHandlers.h).
     friend class Keel::CSingleton<CVisitorRecordLogic>;
     CVisitorRecordLogic() = default;
-    ~CVisitorRecordLogic() = default;
+    virtual ~CVisitorRecordLogic() = default;
 };
 
 }  // namespace visitorserver
