@@ -46,10 +46,6 @@ public:
     // True with out = the route pattern that url matches: url itself when it is a pattern,
     // otherwise normalizeUrl(url). False (logged with the url as received) when neither is a route.
     bool isValidUrl(std::string& out, const std::string& url) const;
-    // isValidUrl, also giving pathGuid: the segment of url that normalised to the pattern's
-    // "<guid>"; "" when the pattern has none or url is the pattern itself. That is the first of
-    // CLpcCmd::getPathGuids over the same url.
-    bool matchUrl(std::string& pattern, std::string& pathGuid, const std::string& url) const;
     // True when the method table holds method exactly (letter case counts); false is logged.
     bool isValidMethod(const std::string& method) const;
 
@@ -79,6 +75,10 @@ private:
     CCmdManager() = default;
     ~CCmdManager() = default;
 
+    // isValidUrl, also giving pathGuid: the segment of url that normalised to the pattern's
+    // "<guid>"; "" when the pattern has none or url is the pattern itself. That is the first of
+    // CLpcCmd::getPathGuids over the same url.
+    bool matchUrl(std::string& pattern, std::string& pathGuid, const std::string& url) const;
     // Steps 3 and 4 of a dispatch: a fresh reply, the operation on a command object made with the
     // handlers and the path GUID, the reply sent when the call wants one.
     bool run(Callback callback, const ipcbridge::tag_LPCCallBackData& call, std::string pathGuid) const;
