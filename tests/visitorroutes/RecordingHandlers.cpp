@@ -4,12 +4,6 @@
 
 #include "Communication/Cmd/CmdManager.h"
 #include "Communication/Cmd/RouteHandlers.h"
-#include "Logic/AccessPointGroupLogic.h"
-#include "Logic/AppointmentLogic.h"
-#include "Logic/BasicSettingLogic.h"
-#include "Logic/PermissionLogic.h"
-#include "Logic/VisitorConfigTaskManager.h"
-#include "Logic/VisitorRecordLogic.h"
 #include "keel/Singleton.h"
 
 namespace routetest {
@@ -42,8 +36,14 @@ namespace {
 
 using routetest::recordCall;
 
-// Handler objects that write what they were given into their reply text.
-class RecordingAppointments : public visitorserver::CAppointmentLogic {
+// Handler objects that write what they were given into their reply text: one object stands for
+// all six.
+class RecordingHandlers : public visitorserver::IAppointmentHandler,
+                          public visitorserver::IVisitorRecordHandler,
+                          public visitorserver::IPermissionHandler,
+                          public visitorserver::IBasicSettingHandler,
+                          public visitorserver::IAccessPointGroupHandler,
+                          public visitorserver::IVisitorRightHandler {
 public:
     void addAppointment(std::string& reply, const std::string& body) override
     {
@@ -62,19 +62,13 @@ public:
     {
         reply = recordCall({"deleteAppointment", body, ""});
     }
-};
 
-class RecordingBasicSetting : public visitorserver::CBasicSettingLogic {
-public:
     void setBasicSetting(std::string& reply, const std::string& body) override
     {
         reply = recordCall({"setBasicSetting", body, ""});
     }
     void getBasicSetting(std::string& reply) override { reply = recordCall({"getBasicSetting", "", ""}); }
-};
 
-class RecordingAccessPointGroups : public visitorserver::CAccessPointGroupLogic {
-public:
     void queryAccessPointGroup(std::string& reply) override { reply = recordCall({"queryAccessPointGroup", "", ""}); }
     void addAccessPointGroup(std::string& reply, const std::string& body) override
     {
@@ -88,10 +82,7 @@ public:
     {
         reply = recordCall({"deleteAccessPointGroup", body, ""});
     }
-};
 
-class RecordingVisitorRecords : public visitorserver::CVisitorRecordLogic {
-public:
     void queryVisitorRecord(std::string& reply, const std::string& body) override
     {
         reply = recordCall({"queryVisitorRecord", body, ""});
@@ -104,15 +95,8 @@ public:
     {
         reply = recordCall({"queryDownloadFailedRecord", "", ""});
     }
-};
 
-class RecordingVisitorRight : public visitorserver::VisitorConfigTaskManager {
-public:
     void setRightConfig(std::string& reply) override { reply = recordCall({"setRightConfig", "", ""}); }
-};
-
-class RecordingPermission : public visitorserver::CPermissionLogic {
-public:
     void downloadPermission(std::string& reply, const std::string& body) override
     {
         reply = recordCall({"downloadPermission", body, ""});
@@ -126,14 +110,9 @@ public:
     void TearDown() override { Keel::CSingleton<visitorserver::CCmdManager>::Instance().setHandlers(nullptr); }
 
 private:
-    RecordingAppointments appointments_;
-    RecordingVisitorRecords visitorRecords_;
-    RecordingPermission permission_;
-    RecordingBasicSetting basicSetting_;
-    RecordingAccessPointGroups accessPointGroups_;
-    RecordingVisitorRight visitorRight_;
-    const visitorserver::RouteHandlers handlers_{appointments_, visitorRecords_,    permission_,
-                                                 basicSetting_, accessPointGroups_, visitorRight_};
+    RecordingHandlers recording_;
+    const visitorserver::RouteHandlers handlers_{recording_, recording_, recording_,
+                                                 recording_, recording_, recording_};
 };
 
 ::testing::Environment* const kRecording = ::testing::AddGlobalTestEnvironment(new RecordingEnvironment);
