@@ -237,7 +237,7 @@ TEST_F(AutoCheckOutConcurrency, APassWaitsForTheDownloadInProgressWithoutHolding
     storeVisitor("gone", "registered", "2000-01-01T00:00:00+00:00", "0042");
 
     // The device of "busy" is held at its first request, so the manager holds its queue.
-    terminaltest::Gate device;
+    terminaltest::Gate& device = deviceGate;
     framework->setCapabilityGate(&device);
     auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
     downloads.addDownload("busy", visitorserver::CMD_ADD);

@@ -53,7 +53,7 @@ TEST_F(TerminalAnswerConcurrency, WalkInsAreAnsweredWhileADownloadIsHeldAndTheir
     insertRow("VisitorRecord", {{"VisitorRecordID", "busy"}, {"RegisterStatus", "registered"}, {"AccessGroupGuid", "G1"}});
 
     // The controller of "busy" is held at its first request, so that record stays in progress.
-    terminaltest::Gate device;
+    terminaltest::Gate& device = deviceGate;
     framework->setCapabilityGate(&device);
     Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().addDownload("busy",
                                                                                         visitorserver::CMD_ADD);

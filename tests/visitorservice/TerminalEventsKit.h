@@ -352,6 +352,9 @@ protected:
 
     ScriptedFramework* framework = nullptr;  // owned by the communication layer
     Keel::LogCapture log;
+    // A gate for the capability query, set with framework->setCapabilityGate. A member, not a
+    // test's local: later downloads still pass it until TearDown has stopped the manager.
+    Gate deviceGate;
 };
 
 }  // namespace terminaltest
