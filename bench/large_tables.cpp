@@ -30,6 +30,7 @@
 #include "Logic/VisitorRecordLogic.h"
 #include "keel/GuidUtil.h"
 #include "ScratchDatabase.h"
+#include "SizesSideBySide.h"
 
 namespace {
 
@@ -312,10 +313,5 @@ void registerAt(int rows)
 
 int main(int argc, char** argv)
 {
-    registerAt(10000);
-    registerAt(100000);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsizes::runAtSizes(argc, argv, {10000, 100000}, registerAt);
 }
