@@ -54,13 +54,14 @@ std::string call(const GatewayClient& gateway, const std::string& method, const 
     return result->body;
 }
 
-// {"addAppointment": {"appointmentList": [{"name": <name>, ...}, ...]}}
+// {"addAppointment": {"appointmentList": [{"name": <name>, ...}, ...]}}; the visitors leave long after
+// the test, so that no start-up check-out signs them off, whatever the date.
 std::string addBody(const std::vector<std::string>& names)
 {
     std::string list;
     for (const std::string& name : names) {
         list += (list.empty() ? "" : ", ") + std::string(R"({"name": ")") + name +
-                R"(", "visitExpectTime": "2026-12-16T09:30:00+08:00", "leaveExpectTime": "2026-12-16T18:00:00+08:00"})";
+                R"(", "visitExpectTime": "2026-12-16T09:30:00+08:00", "leaveExpectTime": "2099-12-16T18:00:00+08:00"})";
     }
     return R"({"addAppointment": {"appointmentList": [)" + list + "]}}";
 }
@@ -140,7 +141,7 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     EXPECT_EQ(records.visitorRecordResultList.size(), 10u);
     for (const auto& record : records.visitorRecordResultList) {
         EXPECT_EQ(record.visitorName.rfind("Page-", 0), 0u) << record.visitorName;
-        EXPECT_EQ(record.appointmentLeaveTime.substr(0, 10), "2026-12-16") << "listed as a plain local time";
+        EXPECT_EQ(record.appointmentLeaveTime.substr(0, 10), "2099-12-16") << "listed as a plain local time";
     }
     EXPECT_EQ(visitorRecords(gateway, R"("State": "registered", "pageNo": 1, "pageSize": 10)").total, 0);
 

@@ -223,25 +223,29 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
         return;
     }
     // The stored leave times are texts in whatever form their writers gave, so the database
-    // selects by status only and each leave time is compared here as the moment it names.
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT RegisterStatus, VisitorRecordID, AppointmentLeaveTime FROM VisitorRecord "
-                       "WHERE RegisterStatus IN('registered', 'notRegister') "
-                       "ORDER BY rowid",  // in the order stored, whichever index found them
-                       records);
-    for (; !records.IsEOF(); records.Next()) {
-        const std::string leaveTime = records.GetString("AppointmentLeaveTime");
-        const std::string id = records.GetString("VisitorRecordID");
-        time_t leave = 0;
-        bool overdue = leaveTime.empty();
-        if (!overdue && !Keel::TimeUtil::ReadMoment(leaveTime, leave)) {
-            LOG_WARN("Visitor record [%s] has an appointment leave time that is no time; it counts as empty.",
-                     id.c_str());
-            overdue = true;
-        }
-        if (overdue || leave <= at) {
-            list.emplace_back(records.GetString("RegisterStatus"), id);
-        }
+    // selects by status only and each leave time is compared here as the moment it names. The
+    // rows come from an index that holds these columns (no page of the table is read), each
+    // compared as the engine reads it; the overdue ones are then put in the order stored.
+    std::vector<std::pair<int32_t, OverdueVisitorList::value_type>> found;
+    database().executeEach(
+        "SELECT rowid, RegisterStatus, VisitorRecordID, AppointmentLeaveTime FROM VisitorRecord "
+        "WHERE RegisterStatus IN('registered', 'notRegister')",
+        {}, [&](const RowKit::CSQLite3Row& row) {
+            const std::string leaveTime = row.GetString(3);
+            time_t leave = 0;
+            bool overdue = leaveTime.empty();
+            if (!overdue && !Keel::TimeUtil::ReadMoment(leaveTime, leave)) {
+                LOG_WARN("Visitor record [%s] has an appointment leave time that is no time; it counts as empty.",
+                         row.GetString(2).c_str());
+                overdue = true;
+            }
+            if (overdue || leave <= at) {
+                found.emplace_back(row.GetInt(0), OverdueVisitorList::value_type(row.GetString(1), row.GetString(2)));
+            }
+        });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : found) {
+        list.push_back(std::move(entry.second));
     }
 }
 
