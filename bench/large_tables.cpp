@@ -30,6 +30,7 @@
 #include "Logic/VisitorRecordLogic.h"
 #include "keel/GuidUtil.h"
 #include "ScratchDatabase.h"
+#include "ServiceConnectionAside.h"
 #include "SizesSideBySide.h"
 
 namespace {
@@ -271,6 +272,7 @@ void BareSqlCipherScan(benchmark::State& state)
     if (!prepare(state)) {
         return;
     }
+    const benchservice::ServiceConnectionAside aside(Tables::instance().path());
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_open_v2(Tables::instance().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
