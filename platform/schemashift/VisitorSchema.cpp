@@ -68,11 +68,6 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // part of the name: the count reads this index alone, and the page reads the table only
         // for the rows that every clause passed.
         "CREATE INDEX VisitorRecordByStatusAndVisit ON VisitorRecord (RegisterStatus, VisitTime, Name)",
-        // The overdue pass reads the status, the expected leave time and the id of every open
-        // record: from this index alone, never the table's pages. It serves every search by status
-        // that the index of step 3 served.
-        "CREATE INDEX VisitorRecordOpenLeave ON VisitorRecord (RegisterStatus, AppointmentLeaveTime, VisitorRecordID)",
-        "DROP INDEX VisitorRecordByStatus",
     },
 };
 
