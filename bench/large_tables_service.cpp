@@ -6,7 +6,9 @@
 //   its first request, a visitor-record page with the body of bench/visitor_record_page;
 // - ListAllAppointments: the list-all route, answered ("0-0") or refused as too large for one
 //   reply frame ("31-9", refused_too_large 1);
-// - VisitorRecordPage: the same visitor-record page, over and over.
+// - VisitorRecordPage: the same visitor-record page, over and over;
+// - TerminalSearchFirstBatch: a visitor terminal's search for every visitor (event 1604 through the
+//   host's notification), until the terminal has its first answer of 1000 visitors.
 // service_peak_RSS_MB is VisitorService's peak resident memory (VmHWM) after the benchmark, page
 // cache included. Each size's folder goes when the program ends.
 #include <fstream>
@@ -209,6 +211,88 @@ void VisitorRecordPage(benchmark::State& state)
     state.counters["service_peak_RSS_MB"] = peakRssMiB(service->servicePid());
 }
 
+// The visitor terminal the searches come from, as framework-host simulates it: it takes every
+// answer it is sent (`answers` of them) and keeps them.
+const char kTerminal[] = "VT1";
+
+bool post(RunningService& service, const std::string& path, const std::string& body)
+{
+    const httplib::Result result = service.client().Post(path, service.headers(), body, "application/json");
+    return result && result->status == 200;
+}
+
+bool setUpTerminal(RunningService& service, int answers)
+{
+    const std::string reply = R"({"data": {"dagPassThroughRsp": {"outBuffer": "OK"}}})";
+    std::string replies;
+    for (int i = 0; i < answers; ++i) {
+        replies += (i == 0 ? "" : ",") + reply;
+    }
+    return post(service, std::string("/host/devices/") + kTerminal + "/script",
+                R"({"command": 11002, "replies": [)" + replies + "]}") &&
+           post(service, std::string("/host/devices/") + kTerminal + "/listing",
+                R"({"deviceCategory": 108, "loginIp": "10.0.0.80", "loginPort": 8000})");
+}
+
+// How many search answers (command 11002) the terminal has received.
+size_t searchAnswers(RunningService& service)
+{
+    const httplib::Result result =
+        service.client().Get(std::string("/host/devices/") + kTerminal + "/received", service.headers());
+    size_t count = 0;
+    if (result && result->status == 200) {
+        for (size_t at = result->body.find("\"command\""); at != std::string::npos;
+             at = result->body.find("\"command\"", at + 1)) {
+            const size_t value = result->body.find_first_of("0123456789", at);
+            count += value != std::string::npos && result->body.compare(value, 5, "11002") == 0;
+        }
+    }
+    return count;
+}
+
+// The terminal's search for every visitor (event 1604): the time until its first answer (1000
+// visitors) reaches the terminal. Each search runs on a service and host of its own, whose
+// terminal has received nothing before (what it received is read whole at each look).
+// service_peak_RSS_MB is the highest of the service's peaks once its whole search was answered
+// (one answer per 1000 visitors, each waited for by the service).
+void TerminalSearchFirstBatch(benchmark::State& state)
+{
+    const size_t batches = static_cast<size_t>(state.range(0) / 1000 + 1);
+    const std::string event =
+        R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1604, "deviceGuid": ")" +
+        std::string(kTerminal) + R"(", "detail": "{\"VisitorInfoSearchEvent\": {\"searchID\": \"S1\"}}"}}})";
+    double peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto service = start(state);
+        if (service == nullptr || !setUpTerminal(*service, static_cast<int>(batches))) {
+            state.SkipWithError("the terminal was not set up");
+            break;
+        }
+        state.ResumeTiming();
+        if (!post(*service, "/host/notify", event)) {
+            state.SkipWithError("the event was not delivered");
+            break;
+        }
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (searchAnswers(*service) == 0 && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state.PauseTiming();
+        while (searchAnswers(*service) < batches - 1 && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (searchAnswers(*service) < batches - 1) {
+            state.SkipWithError("the search was not answered whole");
+            break;
+        }
+        peak = std::max(peak, peakRssMiB(service->servicePid()));
+        service.reset();
+        state.ResumeTiming();
+    }
+    state.counters["service_peak_RSS_MB"] = peak;
+}
+
 void registerAt(int rows)
 {
     const auto add = [rows](const char* name, void (*run)(benchmark::State&), int iterations) {
@@ -221,6 +305,7 @@ void registerAt(int rows)
     add("FirstPageAfterStart", FirstPageAfterStart, 3);
     add("ListAllAppointments", ListAllAppointments, 3);
     add("VisitorRecordPage", VisitorRecordPage, 30);
+    add("TerminalSearchFirstBatch", TerminalSearchFirstBatch, 3);
 }
 
 }  // namespace
