@@ -117,3 +117,32 @@ function(vs_check_layering)
     message(FATAL_ERROR "Layering: links or folders against the order of the tiers:\n  ${text}")
   endif()
 endfunction()
+
+# Inside a program, folders that build on one another: each rule is "folder|include prefix", and no
+# source or header below the folder may include a file under the prefix. In the visitor service the
+# tasks (Task/) use the logic (the download manager), so the logic never includes a task: the
+# observers get the functions that post their tasks from start-up (App/).
+set(vs_include_rules "visitor-service/Logic|Task/")
+
+function(vs_check_includes)
+  set(problems "")
+  foreach(rule ${vs_include_rules})
+    string(REPLACE "|" ";" rule "${rule}")
+    list(GET rule 0 folder)
+    list(GET rule 1 prefix)
+    # A check reading the folder as it is; no target's sources come from this list.
+    file(GLOB_RECURSE files LIST_DIRECTORIES false
+         ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    foreach(file ${files})
+      file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*\"${prefix}")
+      if(hits)
+        file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${file})
+        list(APPEND problems "${name} includes ${prefix}")
+      endif()
+    endforeach()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Layering: includes against the order of the folders:\n  ${text}")
+  endif()
+endfunction()

@@ -18,6 +18,7 @@
 
 #include "CommonMethod/TaskGuard.h"
 #include "CommonMethod/TypeName.h"
+#include "CommonMethod/WorkerThreads.h"
 
 namespace comm_method {
 
@@ -87,20 +88,15 @@ struct CThreadPoolStealModel::State {
 
 // One work queue: the tasks of one key, run by the queue's own threads in posting order and,
 // when stealable, by the surplus threads.
-class CThreadStealWork {
+class CThreadStealWork : public CWorkerThreads {
 public:
     CThreadStealWork(std::string name, int threadCount, bool drainOnStop, bool stealable)
         : name_(std::move(name)), drainOnStop_(drainOnStop), stealable_(stealable)
     {
-        for (int i = 0; i < threadCount; ++i) {
-            threads_.emplace_back(&CThreadStealWork::run, this);
-        }
+        startThreads(threadCount, &CThreadStealWork::run, this);
     }
 
     ~CThreadStealWork() { stop(); }
-
-    CThreadStealWork(const CThreadStealWork&) = delete;
-    CThreadStealWork& operator=(const CThreadStealWork&) = delete;
 
     const std::string& name() const { return name_; }
 
@@ -152,23 +148,16 @@ public:
     void stop()
     {
         std::deque<CPriorityInnerTask*> dropped;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopRequested_ = true;
+        requestStop([this, &dropped] {
             if (!drainOnStop_) {
                 dropped.swap(queue_);
                 queued_ = 0;
             }
-        }
+        });
         for (CPriorityInnerTask* wrapper : dropped) {
             delete wrapper;
         }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) {
-            if (thread.joinable()) {
-                thread.join();
-            }
-        }
+        wakeAndJoin();
     }
 
 private:
@@ -193,41 +182,24 @@ private:
         }
     }
 
-    std::vector<std::thread> threads_;
     std::string name_;
     bool drainOnStop_;
     bool stealable_;
-    std::atomic<bool> stopRequested_{false};
-    std::condition_variable wake_;
-    std::mutex mutex_;  // guards queue_ and the wait
-    std::deque<CPriorityInnerTask*> queue_;
+    std::deque<CPriorityInnerTask*> queue_;  // guarded by mutex_
     std::atomic<size_t> queued_{0};  // queue_.size(), for the lock-free look of steal
 };
 
 // One surplus thread: takes tasks from the stealable queues, idling in short waits.
-class CThreadStealSurplus {
+class CThreadStealSurplus : public CWorkerThreads {
 public:
     explicit CThreadStealSurplus(CThreadPoolStealModel::State* pool) : pool_(pool)
     {
-        thread_ = std::thread(&CThreadStealSurplus::run, this);
+        startThreads(1, &CThreadStealSurplus::run, this);
     }
 
     ~CThreadStealSurplus() { stopAndJoin(); }
 
-    CThreadStealSurplus(const CThreadStealSurplus&) = delete;
-    CThreadStealSurplus& operator=(const CThreadStealSurplus&) = delete;
-
-    void stopAndJoin()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopRequested_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
+    using CWorkerThreads::stopAndJoin;
 
 private:
     void run()
@@ -245,10 +217,6 @@ private:
     }
 
     CThreadPoolStealModel::State* pool_;
-    std::thread thread_;
-    std::condition_variable wake_;
-    std::mutex mutex_;
-    std::atomic<bool> stopRequested_{false};
 };
 
 void CThreadPoolStealModel::State::distribute()

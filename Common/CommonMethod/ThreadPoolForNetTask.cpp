@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CommonMethod/TaskGuard.h"
+#include "CommonMethod/WorkerThreads.h"
 #include "keel/Clock.h"
 
 namespace comm_method {
@@ -92,17 +93,17 @@ struct CThreadPoolDelegateModel::State {
 // One worker of the delegate pool. Its queue holds at most the one task the dispatcher gave it:
 // the dispatcher gives only to a worker flagged idle, and the flag is cleared together with the
 // hand-over and set again only when the worker has found its queue empty.
-class CThreadDelegate {
+class CThreadDelegate : public CWorkerThreads {
 public:
     CThreadDelegate(CThreadPoolDelegateModel::State* pool, int group) : pool_(pool), group_(group)
     {
-        thread_ = std::thread(&CThreadDelegate::run, this);
+        startThreads(1, &CThreadDelegate::run, this);
     }
 
     ~CThreadDelegate() { stopAndJoin(); }
 
-    CThreadDelegate(const CThreadDelegate&) = delete;
-    CThreadDelegate& operator=(const CThreadDelegate&) = delete;
+    // The task already given still runs; then the thread ends and is joined.
+    using CWorkerThreads::stopAndJoin;
 
     bool idle() const { return idle_.load(); }
     int group() const { return group_; }
@@ -116,19 +117,6 @@ public:
             queue_.push_back(task);
         }
         wake_.notify_one();
-    }
-
-    // The task already queued still runs; then the thread ends and is joined.
-    void stopAndJoin()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopRequested_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
     }
 
 private:
@@ -188,12 +176,8 @@ private:
         delete task;
     }
 
-    std::thread thread_;
     CThreadPoolDelegateModel::State* pool_;
-    std::condition_variable wake_;
-    std::mutex mutex_;
-    std::deque<CNetTask*> queue_;
-    std::atomic<bool> stopRequested_{false};
+    std::deque<CNetTask*> queue_;  // guarded by mutex_
     std::atomic<bool> idle_{true};
     int group_;
 };

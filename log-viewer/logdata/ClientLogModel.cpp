@@ -17,11 +17,6 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
-int CClientLogModel::columnWidth(int column) {
-    const LogColumnDeclaration* declaration = logColumn(column);
-    return declaration != nullptr ? declaration->width : 0;
-}
-
 CClientLogModel::CClientLogModel(QObject* parent) : CTreeViewModel(parent) {
     setColumnCount(ColumnCount);
     for (const LogColumnDeclaration& declaration : logColumns()) {

@@ -18,9 +18,6 @@ class CClientLogModel : public VexaGUIToolkit::CTreeViewModel, public CLogColumn
 public:
     explicit CClientLogModel(QObject* parent = nullptr);
 
-    // The width in pixels that every table gives column (0 for a column that does not exist).
-    static int columnWidth(int column);
-
     // Replaces all rows by one row per entry, in order. An entry with a capture gets the preview
     // icon and the capture GUID in the Operation column; else one with a clip gets the icon and
     // the clip GUID; else that column stays empty.

@@ -39,7 +39,22 @@ struct LogColumnDeclaration {
     LogOfferedList offered;
     std::string protocol::LogData::*value;  // the entry's text; nullptr for the operation column
     const char* backupName;   // the XML backup's element and the CSV backup's header cell
+    bool fileValues;          // the log-file window collects the column's values from the file for its popup
 };
+
+// The two tables of log columns; each opens value popups of its own.
+enum class LogTable { Search, File };
+
+// Whether a click on column's header filter icon opens a popup of values in table: in the search
+// window, the columns whose values the search offers; in the log-file window, the columns whose
+// values it collects from the file.
+bool hasValuePopup(int column, LogTable table);
+
+// The XML backup's operation element carries the entry's files as attributes of these names; a
+// backup of older programs may add the preview's picture.
+inline constexpr char kClipFileAttribute[] = "ClipFileID";
+inline constexpr char kCaptureFileAttribute[] = "CaptureID";
+inline constexpr char kPixmapAttribute[] = "Pixmap";
 
 // The declaration of column (nullptr for a column that does not exist).
 const LogColumnDeclaration* logColumn(int column);

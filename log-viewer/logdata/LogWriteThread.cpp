@@ -209,8 +209,10 @@ LogMarkup makeLogMarkup() {
             markup.fields.push_back({declaration->value, before + name + ">"});
             before = "</" + name + ">" + line;
         } else {
-            markup.attributes.push_back({&protocol::LogData::videoFileGUID, before + name + " ClipFileID=\""});
-            markup.attributes.push_back({&protocol::LogData::pictureFileGUID, "\" CaptureID=\""});
+            markup.attributes.push_back(
+                {&protocol::LogData::videoFileGUID, before + name + " " + kClipFileAttribute + "=\""});
+            markup.attributes.push_back(
+                {&protocol::LogData::pictureFileGUID, std::string("\" ") + kCaptureFileAttribute + "=\""});
         }
     }
     markup.bytes = markup.end.size();

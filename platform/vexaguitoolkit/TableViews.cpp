@@ -315,157 +315,29 @@ void CMultiPageServerTableView::updatePager()
     m_next->setEnabled(m_pageNo < pageCount());
 }
 
-// ---- CPageProxyModel --------------------------------------------------------------------------
-
-CPageProxyModel::CPageProxyModel(QObject* parent) : QAbstractProxyModel(parent) {}
-
-void CPageProxyModel::setSourceModel(QAbstractItemModel* source)
-{
-    beginResetModel();
-    for (const QMetaObject::Connection& connection : m_connections) {
-        disconnect(connection);
-    }
-    m_connections.clear();
-    QAbstractProxyModel::setSourceModel(source);
-    if (source != nullptr) {
-        // A filter run removes and inserts rows in many small steps, and a filter or a sort may
-        // change the layout more than once: the page is reset once, after the last of them
-        // (rowCount and the cells follow the source at once meanwhile), and asks nothing of the
-        // source in between.
-        const auto resetLater = [this] {
-            if (!m_resetPending) {
-                m_resetPending = true;
-                QMetaObject::invokeMethod(this, &CPageProxyModel::resetPage, Qt::QueuedConnection);
-            }
-        };
-        m_connections << connect(source, &QAbstractItemModel::modelReset, this, resetLater)
-                      << connect(source, &QAbstractItemModel::layoutChanged, this, resetLater)
-                      << connect(source, &QAbstractItemModel::rowsInserted, this, resetLater)
-                      << connect(source, &QAbstractItemModel::rowsRemoved, this, resetLater)
-                      << connect(source, &QAbstractItemModel::rowsMoved, this, resetLater)
-                      << connect(source, &QAbstractItemModel::columnsInserted, this, resetLater)
-                      << connect(source, &QAbstractItemModel::columnsRemoved, this, resetLater)
-                      << connect(source, &QAbstractItemModel::dataChanged, this, &CPageProxyModel::passDataChanged)
-                      << connect(source, &QAbstractItemModel::headerDataChanged, this,
-                                 &QAbstractItemModel::headerDataChanged);
-    }
-    endResetModel();
-}
-
-void CPageProxyModel::setRange(int first, int count)
-{
-    m_resetPending = false;
-    beginResetModel();
-    m_first = std::max(0, first);
-    m_count = std::max(0, count);
-    endResetModel();
-}
-
-void CPageProxyModel::resetPage()
-{
-    m_resetPending = false;
-    beginResetModel();
-    endResetModel();
-}
-
-void CPageProxyModel::passDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                      const QVector<int>& roles)
-{
-    const int first = std::max(topLeft.row(), m_first);
-    const int last = std::min(bottomRight.row(), m_first + rowCount() - 1);
-    if (first > last) {
-        return;
-    }
-    emit dataChanged(index(first - m_first, topLeft.column()), index(last - m_first, bottomRight.column()), roles);
-}
-
-QModelIndex CPageProxyModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) {
-        return QModelIndex();
-    }
-    return createIndex(row, column);
-}
-
-QModelIndex CPageProxyModel::parent(const QModelIndex&) const { return QModelIndex(); }
-
-int CPageProxyModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() || sourceModel() == nullptr) {
-        return 0;
-    }
-    return std::max(0, std::min(m_count, sourceModel()->rowCount() - m_first));
-}
-
-int CPageProxyModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || sourceModel() == nullptr ? 0 : sourceModel()->columnCount();
-}
-
-QModelIndex CPageProxyModel::mapToSource(const QModelIndex& proxyIndex) const
-{
-    if (!proxyIndex.isValid() || sourceModel() == nullptr) {
-        return QModelIndex();
-    }
-    return sourceModel()->index(m_first + proxyIndex.row(), proxyIndex.column());
-}
-
-QModelIndex CPageProxyModel::mapFromSource(const QModelIndex& sourceIndex) const
-{
-    if (!sourceIndex.isValid()) {
-        return QModelIndex();
-    }
-    return index(sourceIndex.row() - m_first, sourceIndex.column());
-}
-
-QVariant CPageProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (sourceModel() == nullptr) {
-        return QVariant();
-    }
-    return sourceModel()->headerData(orientation == Qt::Vertical ? section + m_first : section, orientation, role);
-}
-
 // ---- CMultiPageTableView ----------------------------------------------------------------------
 
-CMultiPageTableView::CMultiPageTableView(QWidget* parent)
-    : QWidget(parent), m_view(new CTableView(this)), m_page(new CPageProxyModel(this))
+CMultiPageTableView::CMultiPageTableView(QWidget* parent) : QWidget(parent), m_view(new CTableView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view);
     layout->addWidget(pager(m_previous, m_pageLabel, m_next, this));
-    connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_pageNo - 1); });
-    connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_pageNo + 1); });
-    m_view->setModel(m_page);
-    UpdatePage();
+    connect(m_previous, &QPushButton::clicked, this, &CMultiPageTableView::SignalPreviousPage);
+    connect(m_next, &QPushButton::clicked, this, &CMultiPageTableView::SignalNextPage);
+    SetPageInfo(1, 1);
 }
 
-void CMultiPageTableView::SetModel(QAbstractItemModel* model)
-{
-    m_page->setSourceModel(model);
-    UpdatePage();
-}
+void CMultiPageTableView::SetModel(QAbstractItemModel* model) { m_view->setModel(model); }
 
-int CMultiPageTableView::GetPageCount() const
+void CMultiPageTableView::SetPageInfo(int pageNo, int pageCount)
 {
-    const QAbstractItemModel* model = m_page->sourceModel();
-    const int rows = model == nullptr ? 0 : model->rowCount();
-    const int size = std::max(1, m_iPageSize);
-    return std::max(1, (rows + size - 1) / size);
-}
-
-void CMultiPageTableView::UpdatePage() { showPage(m_pageNo); }
-
-void CMultiPageTableView::showPage(int pageNo)
-{
-    m_pageNo = std::min(std::max(1, pageNo), GetPageCount());
-    const int size = std::max(1, m_iPageSize);
-    m_page->setRange((m_pageNo - 1) * size, size);
-    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_pageNo).arg(GetPageCount()));
+    m_pageCount = std::max(1, pageCount);
+    m_pageNo = std::min(std::max(1, pageNo), m_pageCount);
+    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_pageNo).arg(m_pageCount));
     m_previous->setEnabled(m_pageNo > 1);
-    m_next->setEnabled(m_pageNo < GetPageCount());
+    m_next->setEnabled(m_pageNo < m_pageCount);
 }
 
 // ---- CTableWidget -----------------------------------------------------------------------------

@@ -2,11 +2,10 @@
 // The toolkit's table views as the log windows use them: a header that draws and reports the
 // filter icon of a column (VexaGUIToolkit::HeaderFilterIconRole), a table that draws and reports
 // clickable cell icons (VexaGUIToolkit::PixmapClickRole), the two multi-page tables (pages asked
-// of a server, or pages of a local model) and the check list of a filter popup. GUI thread only.
+// of a server, or pages of a local page model) and the check list of a filter popup. GUI thread only.
 
 #include "vexaguitoolkit/ItemDataRole.h"
 
-#include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QString>
 #include <QTableView>
@@ -129,67 +128,32 @@ private:
     int m_pageNo = 1;
 };
 
-// The rows [first, first + count) of a flat source model, as a model of their own: a page is a
-// range, so turning a page costs nothing per row of the source. Changes of the source's rows or
-// layout reset the page once, when control is back in the event loop (the view then asks again
-// for the few rows it shows; rowCount and the cells follow the source at once); a change of
-// cells inside the page is passed on. Headers, sorting and flags are the source's.
-class CPageProxyModel : public QAbstractProxyModel {
-    Q_OBJECT
-public:
-    explicit CPageProxyModel(QObject* parent = nullptr);
-
-    void setSourceModel(QAbstractItemModel* source) override;
-    // Shows count rows from source row first (fewer at the end of the source).
-    void setRange(int first, int count);
-    int firstRow() const { return m_first; }
-
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
-    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private slots:
-    void resetPage();
-
-private:
-    void passDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
-
-    int m_first = 0;
-    int m_count = 0;
-    bool m_resetPending = false;
-    QList<QMetaObject::Connection> m_connections;
-};
-
-// A table that pages a local model: the view shows the rows of the current page (m_iPageSize
-// rows a page) through a CPageProxyModel; call UpdatePage whenever the model's rows change.
+// A table with a pager under it that shows a page of a model which does the paging: the window
+// gives the view the page model (SetModel), tells the pager which page it shows (SetPageInfo) and
+// turns the page when the pager asks (SignalPreviousPage, SignalNextPage).
 class CMultiPageTableView : public QWidget {
     Q_OBJECT
 public:
     explicit CMultiPageTableView(QWidget* parent = nullptr);
 
     CTableView* GetTableView() const { return m_view; }
-    // The model paged; the view shows pageModel(), which holds the current page's rows.
     void SetModel(QAbstractItemModel* model);
-    CPageProxyModel* pageModel() const { return m_page; }
-    void UpdatePage();
+    // The page shown (from 1) of pageCount pages; emits nothing.
+    void SetPageInfo(int pageNo, int pageCount);
     int GetPageNo() const { return m_pageNo; }
-    int GetPageCount() const;
+    int GetPageCount() const { return m_pageCount; }
 
-    int m_iPageSize = 100;
+signals:
+    void SignalPreviousPage();
+    void SignalNextPage();
 
 private:
-    void showPage(int pageNo);
-
     CTableView* m_view;
-    CPageProxyModel* m_page;
     QPushButton* m_previous;
     QPushButton* m_next;
     QLabel* m_pageLabel;
     int m_pageNo = 1;
+    int m_pageCount = 1;
 };
 
 // A one-column check list under a header that can carry a check box: clicking a checkable header

@@ -12,6 +12,7 @@
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "logdata/ClientLogFilterProxyModel.h"
 #include "logdata/ClientLogModel.h"
+#include "logdata/LogPageModel.h"
 #include "vexaguitoolkit/LineEdits.h"
 #include "vexaguitoolkit/TableViews.h"
 #include "vexaguitoolkit/ItemDataRole.h"
@@ -156,7 +157,7 @@ TEST_F(LogFileWindow, HasTheFormsObjectsAndStartsEmpty)
         EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
     }
     EXPECT_EQ(window.findChild<QPushButton*>("m_pOpenFileBtn")->text(), "OpenFile");
-    EXPECT_EQ(window.table()->m_iPageSize, 100);
+    EXPECT_EQ(window.pages()->pageSize(), 100);
     EXPECT_EQ(window.model()->rowCount(), 0);
     // Before a load no popup opens.
     window.onHeadPixmapClicked(1);

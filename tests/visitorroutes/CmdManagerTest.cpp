@@ -244,10 +244,56 @@ TEST_F(RoutedService, AcceptsAPatternAsItStandsOrAsItNormalises)
     }
 }
 
-TEST_F(RoutedService, TheExactGuidPatternIsRoutedButHasNoGuidToPassOn)
+// The path GUID that a route passes on is the url's segment at the "<guid>" of the route's
+// pattern, and it is the first of the command object's own path GUIDs of that url; a segment of
+// 31 or 33 characters, or of 32 digits, makes no route at all.
+TEST_F(RoutedService, APathGuidIsTheSegmentAtThePatternsGuidAndTheFirstPathGuid)
 {
-    const auto reply = request(kBase + "visitor/appointment/<guid>", "POST", kBody);
-    EXPECT_EQ(reply.body, visitorserver::makeReturnString({{31, 3}, "param input error"}));
+    const std::string digits(32, '7');
+    const struct {
+        const char* name;
+        std::string url;
+        std::string method;
+        const char* handler;  // nullptr: no route and no reply; "": routed, answered the error reply
+        std::string guid;     // the GUID the handler is given
+    } cases[] = {
+        {"guid", kBase + "visitor/appointment/" + kGuid, "POST", "modifyAppointment", kGuid},
+        {"trailing slash", kBase + "visitor/appointment/" + kGuid + "/", "POST", "modifyAppointment", kGuid},
+        {"doubled slashes", "//Orbit/v1//visitorManagement/visitor/appointment//" + kGuid, "POST",
+         "modifyAppointment", kGuid},
+        {"no leading slash", "Orbit/v1/visitorManagement/visitor/accessPointGroup/" + kOtherGuid, "POST",
+         "modifyAccessPointGroup", kOtherGuid},
+        {"error records", kBase + "visitor/visitorErrorRecord/" + kGuid, "POST_GET", "queryVisitorErrorRecord", kGuid},
+        {"the pattern as it stands", kBase + "visitor/appointment/<guid>", "POST", "", ""},
+        {"the pattern with a trailing slash", kBase + "visitor/appointment/<guid>/", "POST", "", ""},
+        {"31 characters", kBase + "visitor/appointment/" + kGuid.substr(1), "POST", nullptr, ""},
+        {"33 characters", kBase + "visitor/appointment/" + kGuid + "0", "POST", nullptr, ""},
+        {"32 digits", kBase + "visitor/appointment/" + digits, "POST", nullptr, ""},
+        {"a number", kBase + "visitor/appointment/123", "POST", nullptr, ""},
+        {"two guids", kBase + "visitor/appointment/" + kGuid + "/" + kOtherGuid, "POST", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.handler == nullptr) {
+            Keel::LogCapture log;
+            const auto call = routetest::makeCall({{"url", c.url}, {"method", c.method}}, kBody);
+            EXPECT_FALSE(manager().dispatchHttp(c.url, call));
+            expectNoReply(call);
+            continue;
+        }
+        ipcbridge::tag_LPCCallBackData call;
+        const auto reply = request(c.url, c.method, kBody, &call);
+        ipcbridge::tag_LPCReplyData unused;
+        const std::vector<std::string> pathGuids = visitorserver::CLpcCmd(unused, call).getPathGuids();
+        EXPECT_EQ(pathGuids.empty() ? "" : pathGuids.front(), c.guid);
+        if (*c.handler == '\0') {
+            EXPECT_EQ(reply.body, visitorserver::makeReturnString({{31, 3}, "param input error"}));
+        } else {
+            const routetest::HandlerCall handled = routetest::readRecordedCall(reply.body);
+            EXPECT_EQ(handled.name, c.handler) << reply.body;
+            EXPECT_EQ(handled.guid, c.guid);
+        }
+    }
 }
 
 TEST_F(RoutedService, AnUnregisteredUrlOrMethodIsLoggedAndGetsNoReply)

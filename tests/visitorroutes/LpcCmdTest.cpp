@@ -24,7 +24,6 @@
 #include "keel/LogCapture.h"
 #include "support/Patience.h"
 #include "rowkit/SQLite3Conn.h"
-#include "visitorroutes/RecordingHandlers.h"
 #include "visitorservice/VisitorDatabase.h"
 
 namespace {
@@ -425,18 +424,6 @@ TEST(LpcCmdCall, PathGuidsAreThe32CharacterSegmentsOfTheRawUrl)
         ipcbridge::tag_LPCReplyData reply;
         EXPECT_EQ(CLpcCmd(reply, call).getPathGuids(), c.guids) << c.url;
     }
-}
-
-TEST(LpcCmdCall, ModifyWithTwoGuidsUsesTheFirst)
-{
-    const std::string a(32, 'a');
-    const std::string b(32, 'b');
-    const auto reply = run(&CLpcCmd::appointmentWithGuid, "{}",
-                           {{"url", "/Orbit/v1/visitorManagement/visitor/appointment/" + a + "/" + b},
-                            {"method", "POST"}});
-    const routetest::HandlerCall handled = routetest::readRecordedCall(reply.body);
-    EXPECT_EQ(handled.name, "modifyAppointment");
-    EXPECT_EQ(handled.guid, a);
 }
 
 TEST(LpcCmdCall, ReplyCopiesTheCallsIdsTextAndHeaders)

@@ -36,8 +36,14 @@ namespace {
 
 using routetest::recordCall;
 
-// Handlers that write what they were given into their reply text.
-class RecordingHandlers : public visitorserver::IRouteHandlers {
+// Handler objects that write what they were given into their reply text: one object stands for
+// all six.
+class RecordingHandlers : public visitorserver::IAppointmentHandler,
+                          public visitorserver::IVisitorRecordHandler,
+                          public visitorserver::IPermissionHandler,
+                          public visitorserver::IBasicSettingHandler,
+                          public visitorserver::IAccessPointGroupHandler,
+                          public visitorserver::IVisitorRightHandler {
 public:
     void addAppointment(std::string& reply, const std::string& body) override
     {
@@ -104,7 +110,9 @@ public:
     void TearDown() override { Keel::CSingleton<visitorserver::CCmdManager>::Instance().setHandlers(nullptr); }
 
 private:
-    RecordingHandlers handlers_;
+    RecordingHandlers recording_;
+    const visitorserver::RouteHandlers handlers_{recording_, recording_, recording_,
+                                                 recording_, recording_, recording_};
 };
 
 ::testing::Environment* const kRecording = ::testing::AddGlobalTestEnvironment(new RecordingEnvironment);

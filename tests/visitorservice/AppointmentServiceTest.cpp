@@ -42,6 +42,11 @@ const std::string kDownloadFailed = kRoutes + "visitor/visitorDownLoadFaildRecor
 
 const char kNotFound[] = "Input Parameters Is Invalid.appointment not found";
 
+// The day of every visit added here, far ahead: a service that starts signs off the appointments
+// whose leave time lies before its day, and deletes them, so a day that has passed would empty the
+// list after a restart.
+const std::string kVisitDay = "2096-12-16";
+
 // The reply text of a request with the "method" header `method`; "" (a failure) without one.
 std::string call(const GatewayClient& gateway, const std::string& method, const std::string& url,
                  const std::string& body = "")
@@ -54,14 +59,14 @@ std::string call(const GatewayClient& gateway, const std::string& method, const 
     return result->body;
 }
 
-// {"addAppointment": {"appointmentList": [{"name": <name>, ...}, ...]}}; the visitors leave long after
-// the test, so that no start-up check-out signs them off, whatever the date.
+// {"addAppointment": {"appointmentList": [{"name": <name>, ...}, ...]}} on kVisitDay.
 std::string addBody(const std::vector<std::string>& names)
 {
     std::string list;
     for (const std::string& name : names) {
         list += (list.empty() ? "" : ", ") + std::string(R"({"name": ")") + name +
-                R"(", "visitExpectTime": "2026-12-16T09:30:00+08:00", "leaveExpectTime": "2099-12-16T18:00:00+08:00"})";
+                R"(", "visitExpectTime": ")" + kVisitDay + R"(T09:30:00+08:00", "leaveExpectTime": ")" + kVisitDay +
+                R"(T18:00:00+08:00"})";
     }
     return R"({"addAppointment": {"appointmentList": [)" + list + "]}}";
 }
@@ -141,7 +146,7 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     EXPECT_EQ(records.visitorRecordResultList.size(), 10u);
     for (const auto& record : records.visitorRecordResultList) {
         EXPECT_EQ(record.visitorName.rfind("Page-", 0), 0u) << record.visitorName;
-        EXPECT_EQ(record.appointmentLeaveTime.substr(0, 10), "2099-12-16") << "listed as a plain local time";
+        EXPECT_EQ(record.appointmentLeaveTime.substr(0, 10), kVisitDay) << "listed as a plain local time";
     }
     EXPECT_EQ(visitorRecords(gateway, R"("State": "registered", "pageNo": 1, "pageSize": 10)").total, 0);
 

@@ -6,7 +6,6 @@
 #include "CommonMethod/NotifyCenterManager.h"
 #include "JSONStruct/RegistrationRecords.h"
 #include "Logic/AccessDownload/OberverNotifyManager.h"
-#include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
 #include "TerminalEventsKit.h"
 #include "VisitorDatabase.h"
@@ -79,27 +78,15 @@ protected:
     }
 };
 
-TEST_F(ObserverTest, DeviceRemovalObserverJoinsTheCentreAtInitAndLeavesAtUninit)
+TEST_F(ObserverTest, DeviceRemovalObserverJoinsTheCentreAtInit)
 {
     Counted<visitorserver::COberverNotifyManager> observer;
+    deliverOne();
+    EXPECT_EQ(observer.deliveries, 0);
     observer.init();
     deliverOne();
     EXPECT_EQ(observer.deliveries, 1);
-    observer.uninit();
-    deliverOne();
-    EXPECT_EQ(observer.deliveries, 1);
-}
-
-TEST_F(ObserverTest, TerminalEventObserverLeavesTheCentreAtUninit)
-{
-    Counted<visitorserver::VisitorNotifyCenterManager> observer;
-    auto& centre = Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance();
-    centre.addObserver(&observer);  // as start-up adds it
-    deliverOne();
-    EXPECT_EQ(observer.deliveries, 1);
-    observer.uninit();
-    deliverOne();
-    EXPECT_EQ(observer.deliveries, 1);
+    Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().removeObserver(&observer);
 }
 
 }  // namespace

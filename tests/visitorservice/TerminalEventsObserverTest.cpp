@@ -19,6 +19,7 @@
 #include "Logic/AccessDownload/OberverNotifyManager.h"
 #include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
 #include "Task/AccessLoginTask.h"
+#include "Task/NotifyTasks.h"
 #include "TerminalEventsKit.h"
 #include "keel/MessageLoop.h"
 
@@ -104,6 +105,8 @@ protected:
     {
         terminaltest::TerminalTest::SetUp();
         Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().start(8);
+        Keel::CSingleton<visitorserver::VisitorNotifyCenterManager>::Instance().setTaskPosters(
+            visitorserver::notifyTaskPosters());  // as start-up gives them
     }
     void TearDown() override
     {
@@ -185,7 +188,7 @@ TEST_F(TerminalEventsObserverConcurrency, ATerminalEventKeepsItsRecordUntilItsTa
     ASSERT_TRUE(protocol::TParseJSONStr(answer, commands[0].inBuffer));
     EXPECT_EQ(answer.uuid, "E7");
 
-    observer.uninit();
+    centre.removeObserver(&observer);
     EXPECT_TRUE(terminaltest::drainNotifyLoop());
     loop.Stop();
 }

@@ -22,6 +22,7 @@
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
+#include "Task/NotifyTasks.h"
 #include "keel/Encrypt.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
@@ -244,7 +245,9 @@ bool CApplication::initLogical()
     commands.init();  // a failed registration is logged there; the service serves on
     LOG_INFO("Init CmdManager Success.");
 
-    notifyCentre.addObserver(&Keel::CSingleton<VisitorNotifyCenterManager>::Instance());
+    auto& terminalEvents = Keel::CSingleton<VisitorNotifyCenterManager>::Instance();
+    terminalEvents.setTaskPosters(notifyTaskPosters());
+    notifyCentre.addObserver(&terminalEvents);
     notifyCentre.setSubscribeTypes({"deviceLogin", "alarmMessage", "deviceRemoved"});
     notifyCentre.subscribe();
     LOG_INFO("Init Notify Center Success.");

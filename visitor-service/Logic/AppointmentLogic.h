@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Communication/Cmd/RouteHandlers.h"
 #include "keel/Singleton.h"
 
 namespace visitorserver {
@@ -13,22 +14,22 @@ namespace visitorserver {
 // (0-5 "Save Test Failed."). Modify and delete act only on ids that have an appointment; others
 // are answered 31-3 "Input Parameters Is Invalid.appointment not found" and change nothing.
 // No state; any thread. One per process: Keel::CSingleton<CAppointmentLogic>::Instance().
-class CAppointmentLogic : public Keel::CNoncopyable {
+class CAppointmentLogic : public Keel::CNoncopyable, public IAppointmentHandler {
 public:
     // Body "addAppointment": stores each appointment with a new GUID and a free 4-digit
     // authorisation code, and its visitor record; data: one result per appointment.
-    void addAppointment(std::string& reply, const std::string& body);
+    void addAppointment(std::string& reply, const std::string& body) override;
     // Every appointment.
-    void queryAppointment(std::string& reply);
+    void queryAppointment(std::string& reply) override;
     // One page by the body's page size and number (bounded as the paged reads bound them, and
     // answered as read), with the number of all appointments as total.
-    void queryAppointmentByCondition(std::string& reply, const std::string& body);
+    void queryAppointmentByCondition(std::string& reply, const std::string& body) override;
     // Updates the appointment `guid` (the body's "guid" is not used) and its visitor record, which
     // goes back to "notRegister" with its terminal data cleared; the code stays. No data.
-    void modifyAppointment(std::string& reply, const std::string& body, const std::string& guid);
+    void modifyAppointment(std::string& reply, const std::string& body, const std::string& guid) override;
     // Deletes the listed appointments and their visitor records and frees their codes, all or
     // none (an id without an appointment deletes nothing); no data.
-    void deleteAppointment(std::string& reply, const std::string& body);
+    void deleteAppointment(std::string& reply, const std::string& body) override;
 
 private:
     friend class Keel::CSingleton<CAppointmentLogic>;

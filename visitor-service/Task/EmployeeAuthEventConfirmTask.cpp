@@ -2,23 +2,17 @@
 
 #include <string>
 
+#include "Communication/TerminalRequest.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/PersonRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
-#include "Task/TerminalRequest.h"
 #include "keel/WallClock.h"
 #include "courier/InternalFindPersonbyCardNoComm.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
 
 namespace visitorserver {
-
-EmployeeAuthEventConfirmTask::EmployeeAuthEventConfirmTask(
-    const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify)
-    : notify_(notify)
-{
-}
 
 void EmployeeAuthEventConfirmTask::Exec()
 {

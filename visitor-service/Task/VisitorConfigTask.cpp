@@ -1,29 +1,11 @@
 #include "Task/VisitorConfigTask.h"
 
-#include <vector>
-
-#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "Communication/TerminalRequest.h"
 #include "JSONStruct/LogExcerpt.h"
-#include "Task/TerminalRequest.h"
+#include "Logic/AccessDownload/VisitorRightList.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
-
-protocol::VisitorRightListCfg buildVisitorRightList()
-{
-    std::vector<VisitAccessGroupInfo> groups;
-    VisitAccessGroupSession::queryAll(groups);
-    protocol::VisitorRightListCfg list;
-    for (const VisitAccessGroupInfo& group : groups) {
-        protocol::VisitorRight right;
-        right.uuid = group.AccessGroupGuid;
-        right.remark = group.GroupName;
-        right.mode = protocol::SerializationIgnoreItemFeatures::KeepListedOnly;
-        right.items = {"remark", "uuid"};
-        list.visitorRightList.push_back(right);
-    }
-    return list;
-}
 
 VisitorRightListCfgTask::VisitorRightListCfgTask(const std::string& deviceGuid) : deviceGuid_(deviceGuid) {}
 

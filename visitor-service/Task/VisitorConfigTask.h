@@ -8,11 +8,6 @@
 
 namespace visitorserver {
 
-// The right list of the visitor terminals: every access-point group, in the database's order,
-// as {"uuid": its GUID, "remark": its name}, each entry writing nothing but these two keys (and
-// neither when it is empty).
-protocol::VisitorRightListCfg buildVisitorRightList();
-
 // A visitor terminal that logged in ("deviceLogin", category 108) gets the right list
 // (pass-through command 11003). Runs on the steal pool; a failure is logged, not repeated.
 class VisitorRightListCfgTask : public comm_method::CInnerTask,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Communication/TerminalRequest.h"
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
@@ -17,7 +18,7 @@
 #include "JSONStruct/VisitorNotifyRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
-#include "Task/TerminalRequest.h"
+#include "Logic/VisitorDetails.h"
 #include "keel/WallClock.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
@@ -168,13 +169,7 @@ void fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& even
     record.AccessGroupGuid = accessGroupsOf(event);
     record.RegisterType = event.registerType;
     record.RegisterStatus = event.registerStatus;
-    record.AccompanyingPersonnelNumber = event.entourageNum;
-    record.IdentityCode = event.idNum;
-    record.PlateCode = event.plateNo;
-    record.Company = event.company;
-    record.Belongings = event.belongings;
-    record.Address = event.address;
-    record.Remark = event.remark;
+    storedDetails(record) = terminalDetails(event);
     record.ORCodeEnabled = event.orCodeEnabled ? 1 : 0;
     record.AppointmentVisitTime = event.appointmentVisitTime;
     record.AppointmentLeaveTime = event.appointmentLeaveTime;
@@ -289,11 +284,6 @@ void queuePermissions(const std::string& visitorRecordId, const protocol::Visito
 }
 
 }  // namespace
-
-VisitorEventConfirmTask::VisitorEventConfirmTask(const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify)
-    : notify_(notify)
-{
-}
 
 void VisitorEventConfirmTask::Exec()
 {

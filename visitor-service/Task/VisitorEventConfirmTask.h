@@ -1,10 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include "CommonMethod/InnerTask.h"
-#include "CommonMethod/PooledAllocation.h"
-#include "JSONStruct/AlarmEventNotifyRecords.h"
+#include "Task/TerminalEventTask.h"
 
 namespace visitorserver {
 
@@ -16,17 +12,11 @@ namespace visitorserver {
 // a uuid, of an unknown register type, or whose write failed (its batch undone) gets an Error line
 // and no answer. Runs on the steal pool; reports nothing to a caller: failures are Error lines,
 // and database changes made before a failed answer stand.
-class VisitorEventConfirmTask : public comm_method::CInnerTask,
-                                public comm_method::CPooledAllocation<VisitorEventConfirmTask> {
+class VisitorEventConfirmTask : public TerminalEventTask<VisitorEventConfirmTask> {
 public:
-    // Shares the notification with the notify centre, so it lives until the task has run.
-    explicit VisitorEventConfirmTask(const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify);
-    ~VisitorEventConfirmTask() override = default;
+    using TerminalEventTask::TerminalEventTask;
 
     void Exec() override;
-
-private:
-    std::shared_ptr<protocol::AlarmMessageNotifyData> notify_;
 };
 
 }  // namespace visitorserver

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Communication/TerminalRequest.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/StringConvert.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
-#include "Task/TerminalRequest.h"
+#include "Logic/VisitorDetails.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
@@ -53,13 +54,11 @@ protocol::Visitor visitorOf(const VisitorRecordInfo& row, GroupCache& groups)
     visitor.visitorName = row.Name;
     visitor.sex = row.Gender == 1 ? "male" : (row.Gender == 2 ? "female" : "");
     visitor.certificateType = "ID";
-    visitor.idNum = row.IdentityCode;
     visitor.authCode = row.AuthCode;
     visitor.phoneNo = row.Phone;
     visitor.cardNo = row.CardNo;
     visitor.orCodeEnabled = row.ORCodeEnabled != 0;
     visitor.registerType = row.RegisterType;
-    visitor.entourageNum = row.AccompanyingPersonnelNumber;
     visitor.registerStatus = row.RegisterStatus;
     visitor.reason = row.VisitReason;
     visitor.visitTime = row.VisitTime;
@@ -68,11 +67,7 @@ protocol::Visitor visitorOf(const VisitorRecordInfo& row, GroupCache& groups)
     visitor.appointmentLeaveTime = row.AppointmentLeaveTime;
     visitor.receptionistName = row.ReceptionistName;
     visitor.receptionistDepartment = row.ReceptionistDepartment;
-    visitor.plateNo = row.PlateCode;
-    visitor.company = row.Company;
-    visitor.belongings = row.Belongings;
-    visitor.address = row.Address;
-    visitor.remark = row.Remark;
+    terminalDetails(visitor) = storedDetails(row);
     std::vector<std::string> guids;
     splitString(guids, row.AccessGroupGuid, ';');
     for (const std::string& guid : guids) {
@@ -87,12 +82,6 @@ protocol::Visitor visitorOf(const VisitorRecordInfo& row, GroupCache& groups)
 }
 
 }  // namespace
-
-VisitorInfoSearchEventConfirmTask::VisitorInfoSearchEventConfirmTask(
-    const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify)
-    : notify_(notify)
-{
-}
 
 void VisitorInfoSearchEventConfirmTask::Exec()
 {

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include "CommonMethod/InnerTask.h"
-#include "CommonMethod/PooledAllocation.h"
-#include "JSONStruct/AlarmEventNotifyRecords.h"
+#include "Task/TerminalEventTask.h"
 
 namespace visitorserver {
 
@@ -12,17 +8,11 @@ namespace visitorserver {
 // searches the database and sends the matches back in batches of up to 1000 visitors
 // (pass-through command 11002), each after the previous one was answered. Changes nothing in the
 // database. Runs on the steal pool.
-class VisitorInfoSearchEventConfirmTask : public comm_method::CInnerTask,
-                                          public comm_method::CPooledAllocation<VisitorInfoSearchEventConfirmTask> {
+class VisitorInfoSearchEventConfirmTask : public TerminalEventTask<VisitorInfoSearchEventConfirmTask> {
 public:
-    // Shares the notification with the notify centre, so it lives until the task has run.
-    explicit VisitorInfoSearchEventConfirmTask(const std::shared_ptr<protocol::AlarmMessageNotifyData>& notify);
-    ~VisitorInfoSearchEventConfirmTask() override = default;
+    using TerminalEventTask::TerminalEventTask;
 
     void Exec() override;
-
-private:
-    std::shared_ptr<protocol::AlarmMessageNotifyData> notify_;
 };
 
 }  // namespace visitorserver

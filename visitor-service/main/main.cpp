@@ -9,7 +9,12 @@
 #include "App/ExitWindow.h"
 #include "Communication/Cmd/CmdManager.h"
 #include "CommonMethod/UserDataPath.h"
-#include "Logic/ServiceRouteHandlers.h"
+#include "Logic/AccessPointGroupLogic.h"
+#include "Logic/AppointmentLogic.h"
+#include "Logic/BasicSettingLogic.h"
+#include "Logic/PermissionLogic.h"
+#include "Logic/VisitorConfigTaskManager.h"
+#include "Logic/VisitorRecordLogic.h"
 #include "blackbox/Blackbox.h"
 #include "keel/CodePage.h"
 #include "keel/FileUtil.h"
@@ -21,6 +26,12 @@ namespace {
 const char kComponentName[] = "VisitorManagement.S";
 constexpr int kDumpType = 0x9B67;
 constexpr int kDumpMaxCount = 1;
+
+template <class T>
+T& instance()
+{
+    return Keel::CSingleton<T>::Instance();
+}
 
 }  // namespace
 
@@ -55,8 +66,12 @@ int main(int argc, char** argv)
 
     std::future<void> blackbox = std::async(std::launch::async, blackboxInit);
 
-    // The routes are answered by the service's own handlers.
-    Keel::CSingleton<visitorserver::CCmdManager>::Instance().setHandlers(&visitorserver::serviceRouteHandlers());
+    // The routes are answered by the service's own handler objects.
+    static const visitorserver::RouteHandlers handlers{
+        instance<visitorserver::CAppointmentLogic>(),      instance<visitorserver::CVisitorRecordLogic>(),
+        instance<visitorserver::CPermissionLogic>(),       instance<visitorserver::CBasicSettingLogic>(),
+        instance<visitorserver::CAccessPointGroupLogic>(), instance<visitorserver::VisitorConfigTaskManager>()};
+    instance<visitorserver::CCmdManager>().setHandlers(&handlers);
 
     visitorserver::CApplication app(argc, argv);
     const bool started = app.init();

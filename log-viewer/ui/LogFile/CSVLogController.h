@@ -15,8 +15,9 @@ class ifstream;
 
 namespace Log {
 
-// Reads a CSV log backup into rows of cells for the log-file window. The input stream stays open
-// until the controller is destroyed. GUI thread.
+// Reads a CSV log backup into rows of cells for the log-file window (the reading is logdata's
+// readCsvBackupRecords), with the message for the user when it fails. The input stream stays open
+// until the controller is destroyed. Runs on the window's reading worker.
 class CCSVLogController : public QObject {
     Q_OBJECT
 public:

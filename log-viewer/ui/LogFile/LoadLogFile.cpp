@@ -1,35 +1,27 @@
 #include "ui/LogFile/LoadLogFile.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QTimer>
-#include <QXmlStreamReader>
-
-#include <algorithm>
-#include <memory>
 
 #include "keel/Log.h"
 #include "keel/Singleton.h"
-#include "toolbelt/UserDataPath.h"
-#include "logdata/LogColumns.h"
-#include "ui/LogFile/CSVLogController.h"
-#include "ui/LogFilter/LogFilterWidget.h"
 #include "logdata/ClientLogFilterProxyModel.h"
 #include "logdata/ClientLogModel.h"
+#include "logdata/LogPageModel.h"
+#include "ui/LogFile/CSVLogController.h"
+#include "ui/LogTable/LogTableBinding.h"
 #include "ui/LogWindows.h"
-#include "vexaguitoolkit/Buttons.h"
+#include "ui/Widgets/FormParts.h"
 #include "ui/Widgets/InformationMgr.h"
-#include "vexaguitoolkit/LineEdits.h"
 #include "ui/Widgets/LogStyle.h"
-#include "vexaguitoolkit/TableViews.h"
-#include "vexaguitoolkit/ItemDataRole.h"
+#include "vexaguitoolkit/Buttons.h"
+#include "vexaguitoolkit/LineEdits.h"
 #include "vexaguitoolkit/ObjectSingleton.h"
-#include "vexaguitoolkit/TreeViewItem.h"
+#include "vexaguitoolkit/TableViews.h"
 #include "vexaguitoolkit/WaitWatcher.h"
 #include "viewdeck/LocalLogManager.h"
 #include "viewdeck/PermissionManager.h"
@@ -41,22 +33,12 @@ const char kFormClass[] = "CLoadLogFileClass";
 constexpr int kOpenLogFileFunction = 3;
 constexpr int kLogFileLoadedCode = 1300;
 constexpr int kPageSize = 100;
-const char kCsvTitle[] = "Client Log";
 const char kReadAnimation[] = ":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.gif";
 // How long the search line stays unchanged before its text filters the table, so that typing a
 // word over many rows filters once, not once a keystroke.
 constexpr int kKeywordDelayMs = 300;
 
-// The first and last column whose values the popups offer.
-constexpr int kFirstValueColumn = CClientLogModel::UserNameColumn;
-constexpr int kLastValueColumn = CClientLogModel::ObjectTypeColumn;
-
-bool collectsValues(int column) { return column >= kFirstValueColumn && column <= kLastValueColumn; }
-
 QString errorTitle() { return QObject::tr("Error"); }
-
-// The message of a file that opened but cannot be read to its end, the same for both formats.
-QString damagedFileText() { return QCoreApplication::translate("Log::CCSVLogController", "ReadingFileFailed"); }
 
 }  // namespace
 
@@ -65,20 +47,33 @@ QWidget* createOpenLogFileWindow()
     return new CLoadLogFile(nullptr);
 }
 
-CLoadLogFile::CLoadLogFile(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
+CLoadLogFile::CLoadLogFile(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_reader([this](int percent) { emit signalReadProgress(percent); })
 {
     setupUi();
     applyStyle();
     connect(m_pOpenFileBtn, &QPushButton::clicked, this, &CLoadLogFile::onOpenFileBtnClicked);
 
+    // The table shows a page of what the filter keeps, in the sort the header shows.
     m_model = new CClientLogModel(this);
     m_proxy = new CClientLogFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
-    m_pTableLoadLog->SetModel(m_proxy);
-    m_pTableLoadLog->m_iPageSize = kPageSize;
+    m_pages = new CLogPageModel(this);
+    connect(m_pages, &CLogPageModel::pageChanged, m_pTableLoadLog,
+            &VexaGUIToolkit::CMultiPageTableView::SetPageInfo);
+    connect(m_pTableLoadLog, &VexaGUIToolkit::CMultiPageTableView::SignalPreviousPage, m_pages,
+            &CLogPageModel::previousPage);
+    connect(m_pTableLoadLog, &VexaGUIToolkit::CMultiPageTableView::SignalNextPage, m_pages,
+            &CLogPageModel::nextPage);
+    m_pages->setSourceModel(m_proxy);
+    m_pages->setPageSize(kPageSize);
+    m_pTableLoadLog->SetModel(m_pages);
 
-    connect(m_pTableLoadLog->GetTableView(), &VexaGUIToolkit::CTableView::SignalHeaderPixmapClicked, this,
-            &CLoadLogFile::onHeadPixmapClicked);
+    VexaGUIToolkit::CTableView* view = m_pTableLoadLog->GetTableView();
+    m_binding = new CLogTableBinding(this, view, m_model, LogTable::File, QStringLiteral("CLocalLogFile"));
+    connect(view, &VexaGUIToolkit::CTableView::SignalHeaderPixmapClicked, this, &CLoadLogFile::onHeadPixmapClicked);
+    connect(m_binding, &CLogTableBinding::signalFilter, this, &CLoadLogFile::onConditionalSearch);
+
     m_keywordTimer = new QTimer(this);
     m_keywordTimer->setObjectName(QStringLiteral("keywordTimer"));
     m_keywordTimer->setSingleShot(true);
@@ -91,73 +86,48 @@ CLoadLogFile::CLoadLogFile(QWidget* parent) : QWidget(parent, Qt::FramelessWindo
         m_keywordTimer->stop();
         onSearchLineEditChanged(m_pSearchLogWidget->text());
     });
-
-    VexaGUIToolkit::CTableView* view = m_pTableLoadLog->GetTableView();
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (auto* header = qobject_cast<VexaGUIToolkit::CHeaderView*>(view->horizontalHeader())) {
-        header->SetRightClickMenu(true);
-        header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
-        header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogFile/CLocalLogFile/pHeader"));
-    }
-    for (int column = 0; column < CClientLogModel::ColumnCount; ++column) {
-        view->setColumnWidth(column, CClientLogModel::columnWidth(column));
-    }
-    m_pTableLoadLog->UpdatePage();
 }
 
-CLoadLogFile::~CLoadLogFile()
+CLoadLogFile::~CLoadLogFile() = default;
+
+CLogFilterWidget* CLoadLogFile::popup(int column) const
 {
-    clearPendingRows();
+    return m_binding->popup(column);
+}
+
+const std::map<int, std::vector<std::string>>& CLoadLogFile::columnValues() const
+{
+    return m_binding->columnValues();
 }
 
 void CLoadLogFile::setupUi()
 {
-    if (objectName().isEmpty()) {
-        setObjectName(QString::fromLatin1(kFormClass));
-    }
+    nameForm(this, kFormClass);
     setMinimumSize(960, 680);
     setMaximumSize(960, 680);
     resize(960, 680);
 
-    gridLayout_4 = new QGridLayout(this);
-    gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
-    gridLayout_4->setSpacing(0);
-    gridLayout_4->setContentsMargins(0, 0, 0, 0);
-    loadLogFileContainer = new QWidget(this);
-    loadLogFileContainer->setObjectName(QStringLiteral("loadLogFileContainer"));
-    gridLayout_3 = new QGridLayout(loadLogFileContainer);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    gridLayout_3->setSpacing(0);
-    gridLayout_3->setContentsMargins(24, 16, 24, 24);
+    gridLayout_4 = formLayout<QGridLayout>(this, "gridLayout_4", QMargins(), 0);
+    loadLogFileContainer = formWidget<QWidget>(this, "loadLogFileContainer");
+    gridLayout_3 = formLayout<QGridLayout>(loadLogFileContainer, "gridLayout_3", QMargins(24, 16, 24, 24), 0);
 
-    topFrameContainer = new QFrame(loadLogFileContainer);
-    topFrameContainer->setObjectName(QStringLiteral("topFrameContainer"));
+    topFrameContainer = formWidget<QFrame>(loadLogFileContainer, "topFrameContainer");
     topFrameContainer->setFixedHeight(36);
     topFrameContainer->setFrameShape(QFrame::StyledPanel);
     topFrameContainer->setFrameShadow(QFrame::Raised);
-    gridLayout = new QGridLayout(topFrameContainer);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 4);
-    m_pOpenFileBtn = new VexaGUIToolkit::CToolPushButton(topFrameContainer);
-    m_pOpenFileBtn->setObjectName(QStringLiteral("m_pOpenFileBtn"));
+    gridLayout = formLayout<QGridLayout>(topFrameContainer, "gridLayout", QMargins(0, 0, 0, 4), 0);
+    m_pOpenFileBtn = formWidget<VexaGUIToolkit::CToolPushButton>(topFrameContainer, "m_pOpenFileBtn");
     m_pOpenFileBtn->setMinimumSize(96, 32);
     gridLayout->addWidget(m_pOpenFileBtn, 0, 0);
     gridLayout->addItem(new QSpacerItem(808, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
-    m_pSearchLogWidget = new VexaGUIToolkit::CSearchFilterLineEdit(topFrameContainer);
-    m_pSearchLogWidget->setObjectName(QStringLiteral("m_pSearchLogWidget"));
+    m_pSearchLogWidget = formWidget<VexaGUIToolkit::CSearchFilterLineEdit>(topFrameContainer, "m_pSearchLogWidget");
     m_pSearchLogWidget->setMinimumSize(268, 32);
     gridLayout->addWidget(m_pSearchLogWidget, 0, 2);
     gridLayout_3->addWidget(topFrameContainer, 0, 0);
 
-    loadLogWidgetContainer = new QWidget(loadLogFileContainer);
-    loadLogWidgetContainer->setObjectName(QStringLiteral("loadLogWidgetContainer"));
-    gridLayout_2 = new QGridLayout(loadLogWidgetContainer);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(0);
-    gridLayout_2->setContentsMargins(0, 0, 0, 0);
-    m_pTableLoadLog = new VexaGUIToolkit::CMultiPageTableView(loadLogWidgetContainer);
-    m_pTableLoadLog->setObjectName(QStringLiteral("m_pTableLoadLog"));
+    loadLogWidgetContainer = formWidget<QWidget>(loadLogFileContainer, "loadLogWidgetContainer");
+    gridLayout_2 = formLayout<QGridLayout>(loadLogWidgetContainer, "gridLayout_2", QMargins(), 0);
+    m_pTableLoadLog = formWidget<VexaGUIToolkit::CMultiPageTableView>(loadLogWidgetContainer, "m_pTableLoadLog");
     m_pTableLoadLog->setMinimumSize(912, 572);
     m_pTableLoadLog->GetTableView()->setFrameShape(QFrame::StyledPanel);
     m_pTableLoadLog->GetTableView()->setFrameShadow(QFrame::Raised);
@@ -205,7 +175,6 @@ bool CLoadLogFile::openLogFile(const QString& path)
         this, &CLoadLogFile::loadFile, this, QString::fromLatin1(kReadAnimation), tr("Processing"),
         &CLoadLogFile::signalReadProgress);
     if (!loaded) {
-        clearPendingRows();
         if (!m_loadError.isEmpty()) {
             ViewDeck::CInformationMgr::ShowMessageInfo(errorTitle(), m_loadError, this);
         }
@@ -216,225 +185,108 @@ bool CLoadLogFile::openLogFile(const QString& path)
     m_proxy->invalidate();
     m_proxy->setFilterKeyColumn(0);
     m_columnFilters.clear();  // the new file's rows are all shown, its headers without a filter
-    m_model->setItems(m_pendingRows);
-    m_pendingRows.clear();  // the model owns them now
-    m_pTableLoadLog->UpdatePage();
-    if (m_model->rowCount() > 0) {
-        m_model->showFilterIcons();
-    } else {
-        m_model->hideFilterIcons();
-    }
+    buildColumnValues();
+    m_model->setItems(m_reader.takeRows());  // the model owns them now
+    m_pages->refresh();
+    m_binding->showFilterIconsForRows();
     Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().writeOtherLog(kLogFileLoadedCode);
     return true;
 }
 
 bool CLoadLogFile::loadFile()
 {
-    // The file's own suffix decides, whatever its folders or the rest of its name hold.
-    if (m_filePath.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+    switch (logBackupFormat(m_filePath)) {
+    case LogBackupFormat::Csv:
         return loadCsvFile();
-    }
-    if (!m_filePath.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
-        return false;
-    }
-    if (!isLogXmlFile()) {
-        m_loadError = tr("LogFileFormatMismatch");
-        return false;
-    }
-    return loadXmlFile();
-}
-
-bool CLoadLogFile::isLogXmlFile()
-{
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return false;
-    }
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd() && !reader.hasError()) {
-        reader.readNext();
-        const QStringRef name = reader.name();
-        if (name == QLatin1String("AlarmLog") || name == QLatin1String("OperationLog") ||
-            name == QLatin1String("SystemLog")) {
-            return true;
+    case LogBackupFormat::Xml:
+        if (!isLogXmlFile()) {
+            m_loadError = errorText(LogFileError::FormatMismatch);
+            return false;
         }
+        return loadXmlFile();
+    case LogBackupFormat::None:
+        break;
     }
     return false;
 }
 
-void CLoadLogFile::clearPendingRows()
+bool CLoadLogFile::isLogXmlFile()
 {
-    qDeleteAll(m_pendingRows);
-    m_pendingRows.clear();
-}
-
-VexaGUIToolkit::CTreeViewItem* CLoadLogFile::currentRow() const
-{
-    return m_pendingRows.isEmpty() ? nullptr : m_pendingRows.last();
+    return CLogBackupReader::isLogXml(m_filePath);
 }
 
 bool CLoadLogFile::loadXmlFile()
 {
-    clearPendingRows();
-    for (std::vector<std::string>& values : m_collected) {
-        values.clear();
-    }
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_loadError = tr("OpeningFileFailed");
+    if (!m_reader.readXml(m_filePath)) {
+        m_loadError = errorText(m_reader.error());
         return false;
     }
-    const qint64 size = std::max<qint64>(1, file.size());
-    int percent = -1;
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd() && !reader.hasError()) {
-        const int now = static_cast<int>(file.pos() * 100 / size);
-        if (now != percent) {
-            percent = now;
-            emit signalReadProgress(percent);
-        }
-        if (reader.readNext() != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        const QStringRef name = reader.name();
-        if (name == QLatin1String("Log")) {
-            m_pendingRows.append(new VexaGUIToolkit::CTreeViewItem);
-            continue;
-        }
-        if (name == QLatin1String("Operation")) {
-            VexaGUIToolkit::CTreeViewItem* row = currentRow();
-            if (row == nullptr) {
-                return false;
-            }
-            const QXmlStreamAttributes attributes = reader.attributes();
-            const QString pixmap = attributes.value(QLatin1String("Pixmap")).toString();
-            if (!pixmap.isEmpty()) {
-                row->setData(CClientLogModel::OperationColumn, pixmap, VexaGUIToolkit::BackupPixmapRole);
-                row->setData(CClientLogModel::OperationColumn, attributes.value(QLatin1String("ClipFileID")).toString(),
-                             VexaGUIToolkit::VideoFileRole);
-                row->setData(CClientLogModel::OperationColumn, attributes.value(QLatin1String("CaptureID")).toString(),
-                             VexaGUIToolkit::PictureFileRole);
-            }
-            continue;
-        }
-        // A field element carries an entry's text (the Operation element was taken above).
-        const auto field = std::find_if(logColumns().begin(), logColumns().end(), [&name](const auto& column) {
-            return column.value != nullptr && name == QLatin1String(column.backupName);
-        });
-        if (field == logColumns().end()) {
-            continue;
-        }
-        VexaGUIToolkit::CTreeViewItem* row = currentRow();
-        if (row == nullptr) {
-            return false;  // a field outside any entry: not a log backup
-        }
-        const QString text = reader.readElementText();
-        row->setData(field->column, text, Qt::DisplayRole);
-        if (collectsValues(field->column)) {
-            m_collected[field->column - kFirstValueColumn].push_back(text.toStdString());
-        }
-    }
-    file.close();
-    if (reader.hasError()) {
-        // A file cut short or damaged part way: the user hears of it rather than seeing fewer rows.
-        m_loadError = damagedFileText();
-        return false;
-    }
-    buildColumnValues();
     return true;
 }
 
 bool CLoadLogFile::loadCsvFile()
 {
-    clearPendingRows();
     CCSVLogController controller(this);
     m_csvRows.clear();
-    for (std::vector<std::string>& values : m_collected) {
-        values.clear();
-    }
     if (!controller.importFile(m_csvRows, m_filePath)) {
         m_loadError = controller.lastError();
         return false;
     }
-    if (m_csvRows.isEmpty() || m_csvRows.first().value(0) != QLatin1String(kCsvTitle)) {
-        m_loadError = tr("LogFileFormatMismatch");
+    if (!m_reader.readCsvRecords(m_csvRows)) {
+        m_loadError = errorText(m_reader.error());
         return false;
     }
-    emit signalReadProgress(50);  // the records are read; the rows follow
-    // The title row and the header row carry no entry.
-    for (int line = 2; line < m_csvRows.size(); ++line) {
-        if (line % 4096 == 0) {
-            emit signalReadProgress(50 + static_cast<int>(50LL * line / m_csvRows.size()));
-        }
-        const QStringList& cells = m_csvRows.at(line);
-        auto* row = new VexaGUIToolkit::CTreeViewItem;
-        m_pendingRows.append(row);
-        // The cells come in the backup's column order.
-        const std::vector<int>& columns = logBackupColumns();
-        const int count = std::min(cells.size(), static_cast<int>(columns.size()));
-        for (int cell = 0; cell < count; ++cell) {
-            const int column = columns[static_cast<std::size_t>(cell)];
-            row->setData(column, cells.at(cell), Qt::DisplayRole);
-            if (collectsValues(column)) {
-                m_collected[column - kFirstValueColumn].push_back(cells.at(cell).toStdString());
-            }
-        }
-    }
-    buildColumnValues();
     return true;
+}
+
+QString CLoadLogFile::errorText(LogFileError error) const
+{
+    switch (error) {
+    case LogFileError::FormatMismatch:
+        return tr("LogFileFormatMismatch");
+    case LogFileError::CannotOpen:
+        return tr("OpeningFileFailed");
+    case LogFileError::Damaged:
+        // A file that opened but cannot be read to its end: the same words for both formats.
+        return QCoreApplication::translate("Log::CCSVLogController", "ReadingFileFailed");
+    case LogFileError::None:
+    case LogFileError::NoPath:  // the CSV controller words its own
+    case LogFileError::FieldOutsideEntry:
+        break;
+    }
+    return QString();
 }
 
 void CLoadLogFile::buildColumnValues()
 {
-    m_columnValues.clear();
-    for (int column = kFirstValueColumn; column <= kLastValueColumn; ++column) {
-        std::vector<std::string> values = m_collected[column - kFirstValueColumn];
-        std::sort(values.begin(), values.end());
-        values.erase(std::unique(values.begin(), values.end()), values.end());
-        m_columnValues[column] = std::move(values);
-    }
+    m_binding->setColumnValues(m_reader.columnValues());
 }
 
 void CLoadLogFile::onHeadPixmapClicked(int iIndex)
 {
-    const auto values = m_columnValues.find(iIndex);
-    if (iIndex == CClientLogModel::OperationColumn || values == m_columnValues.end()) {
-        return;
-    }
-    CLogFilterWidget*& popup = m_popups[iIndex];
-    if (popup == nullptr) {
-        popup = new CLogFilterWidget(iIndex, this);
-        connect(popup, &CLogFilterWidget::SignalFilter, this, &CLoadLogFile::onConditionalSearch);
-    }
-    popup->setItems(values->second);
-    popup->showAt(QCursor::pos());
+    m_binding->openPopup(iIndex);
 }
 
 void CLoadLogFile::onConditionalSearch(int iIndex)
 {
-    CLogFilterWidget* popup = m_popups.value(iIndex, nullptr);
-    if (popup == nullptr) {
-        return;
-    }
     bool reset = false;
     QStringList checked;
-    popup->getChecked(reset, checked);
+    if (!m_binding->takeChoice(iIndex, reset, checked)) {
+        return;
+    }
     if (reset) {
-        // The column's filter goes; the popup offers every value checked again.
         m_columnFilters.remove(iIndex);
-        popup->resetItems(m_columnValues[iIndex]);
     } else {
         m_columnFilters.insert(iIndex, checked);
     }
-    m_model->setFilterIcon(iIndex, !reset);
     m_proxy->setConditions(m_columnFilters);
-    m_pTableLoadLog->UpdatePage();
+    m_pages->refresh();
 }
 
 void CLoadLogFile::onSearchLineEditChanged(QString strFilter)
 {
     m_proxy->setKeyword(strFilter);
-    m_pTableLoadLog->UpdatePage();
+    m_pages->refresh();
 }
 
 }  // namespace Log

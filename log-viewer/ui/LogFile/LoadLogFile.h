@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QList>
+#include "logdata/LogBackupReader.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 
-#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,7 +20,6 @@ namespace VexaGUIToolkit {
 class CMultiPageTableView;
 class CSearchFilterLineEdit;
 class CToolPushButton;
-class CTreeViewItem;
 }  // namespace VexaGUIToolkit
 
 namespace Log {
@@ -28,11 +27,14 @@ namespace Log {
 class CClientLogFilterProxyModel;
 class CClientLogModel;
 class CLogFilterWidget;
+class CLogPageModel;
+class CLogTableBinding;
 
 // The log-file window ("OpenLogFileWID"): the user opens an XML or CSV log backup and reads it in
 // the log table, narrowed by a keyword in the search line (applied once the line has rested a
-// moment, or at once on Enter) or by the column filter popups. A file is read on a worker behind
-// the processing dialog; the rest runs on the GUI thread. Nothing goes to the framework.
+// moment, or at once on Enter) or by the column filter popups, a hundred rows a page. A file is
+// read on a worker behind the processing dialog; the rest runs on the GUI thread. Nothing goes to
+// the framework. The reading, the filter and the pages are logdata's; the window binds to them.
 class CLoadLogFile : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +55,8 @@ public:
     bool isLogXmlFile();
     bool loadXmlFile();
     bool loadCsvFile();
-    // The sorted distinct values of columns 1 to 8 from the values collected while reading.
+    // Hands the popups the sorted distinct values read, of the columns whose popups offer them
+    // (GUI thread, after a successful read).
     void buildColumnValues();
 
     // What the window shows and holds, for its owner and its tests.
@@ -61,8 +64,9 @@ public:
     CClientLogFilterProxyModel* proxy() const { return m_proxy; }
     VexaGUIToolkit::CMultiPageTableView* table() const { return m_pTableLoadLog; }
     VexaGUIToolkit::CSearchFilterLineEdit* searchLine() const { return m_pSearchLogWidget; }
-    CLogFilterWidget* popup(int column) const { return m_popups.value(column, nullptr); }
-    const std::map<int, std::vector<std::string>>& columnValues() const { return m_columnValues; }
+    CLogPageModel* pages() const { return m_pages; }
+    CLogFilterWidget* popup(int column) const;
+    const std::map<int, std::vector<std::string>>& columnValues() const;
 
 signals:
     // How much of the file has been read, in percent; emitted on the reading worker.
@@ -78,9 +82,8 @@ private:
     void setupUi();
     void retranslateUi();
     void applyStyle();
-    void clearPendingRows();
-    // The item of the row being read, or null before the first row.
-    VexaGUIToolkit::CTreeViewItem* currentRow() const;
+    // The message for the user of a read that failed with error (empty: none).
+    QString errorText(LogFileError error) const;
 
     // The form, by the names the style sheets use.
     QGridLayout* gridLayout_4 = nullptr;
@@ -99,15 +102,15 @@ private:
     QTimer* m_keywordTimer = nullptr;
     CClientLogModel* m_model = nullptr;
     CClientLogFilterProxyModel* m_proxy = nullptr;
-    // Rows read from the file; the model takes them over after a successful load.
-    QList<VexaGUIToolkit::CTreeViewItem*> m_pendingRows;
+    CLogPageModel* m_pages = nullptr;
+    // Reads the file: the pending rows, which the model takes over after a successful load, and
+    // the values the popups offer.
+    CLogBackupReader m_reader;
     QVector<QStringList> m_csvRows;
-    std::map<int, std::vector<std::string>> m_columnValues;
-    QMap<int, CLogFilterWidget*> m_popups;
+    // The header, the column widths and the popups, with the values of the last successful load.
+    CLogTableBinding* m_binding = nullptr;
     // The values chosen per column by a confirmed popup; a reset takes its column out.
     QMap<int, QStringList> m_columnFilters;
-    // Values of columns 1 to 8 collected while a file is read.
-    std::array<std::vector<std::string>, 8> m_collected;
 };
 
 }  // namespace Log

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ui/Widgets/FormParts.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/TableViews.h"
 
@@ -39,38 +40,29 @@ CLogFilterWidget::CLogFilterWidget(int column, QWidget* parent)
 
 void CLogFilterWidget::setupUi()
 {
-    if (objectName().isEmpty()) {
-        setObjectName(QString::fromLatin1(kFormClass));
-    }
+    nameForm(this, kFormClass);
     resize(255, 647);
     setFrameShape(QFrame::NoFrame);
     setFrameShadow(QFrame::Raised);
     setLineWidth(0);
 
-    gridLayout = new QGridLayout(this);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    contentWidget = new QWidget(this);
-    contentWidget->setObjectName(QStringLiteral("contentWidget"));
+    gridLayout = formLayout<QGridLayout>(this, "gridLayout", QMargins(), 0);
+    contentWidget = formWidget<QWidget>(this, "contentWidget");
     gridLayout_2 = new QGridLayout(contentWidget);
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
 
-    m_pTreeView = new VexaGUIToolkit::CTableWidget(contentWidget);
-    m_pTreeView->setObjectName(QStringLiteral("m_pTreeView"));
+    m_pTreeView = formWidget<VexaGUIToolkit::CTableWidget>(contentWidget, "m_pTreeView");
     m_pTreeView->setFrameShape(QFrame::NoFrame);
     m_pTreeView->setLineWidth(0);
     gridLayout_2->addWidget(m_pTreeView, 0, 0, 1, 3);
 
-    m_pBtnConfirm = new VexaGUIToolkit::CCommandButton(contentWidget);
-    m_pBtnConfirm->setObjectName(QStringLiteral("m_pBtnConfirm"));
+    m_pBtnConfirm = formWidget<VexaGUIToolkit::CCommandButton>(contentWidget, "m_pBtnConfirm");
     m_pBtnConfirm->setMinimumSize(160, 30);
     gridLayout_2->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
     gridLayout_2->addWidget(m_pBtnConfirm, 1, 1);
     gridLayout_2->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
 
-    m_pCancleSelect = new VexaGUIToolkit::CSecondaryButton(contentWidget);
-    m_pCancleSelect->setObjectName(QStringLiteral("m_pCancleSelect"));
+    m_pCancleSelect = formWidget<VexaGUIToolkit::CSecondaryButton>(contentWidget, "m_pCancleSelect");
     m_pCancleSelect->setMinimumSize(160, 30);
     gridLayout_2->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 2, 0);
     gridLayout_2->addWidget(m_pCancleSelect, 2, 1);

@@ -1,7 +1,6 @@
 #include "ui/LogSearch/LocalLogWidget.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -23,17 +22,18 @@
 #include "keel/Singleton.h"
 #include "logical/Communication/SignalTransmit.h"
 #include "tessera/ConfigMgr.h"
-#include "toolbelt/UserDataPath.h"
 #include "ui/Backup/CSVParser.h"
 #include "logdata/LogColumns.h"
 #include "logdata/LogSearchConditions.h"
 #include "logdata/LogWriteThread.h"
 #include "ui/LogFilter/LogFilterWidget.h"
 #include "ui/LogSearch/LogBackup.h"
+#include "ui/LogTable/LogTableBinding.h"
 #include "logdata/ClientLogModel.h"
 #include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/CalendarText.h"
+#include "ui/Widgets/FormParts.h"
 #include "ui/Widgets/InformationMgr.h"
 #include "vexaguitoolkit/LineEdits.h"
 #include "ui/Widgets/LogStyle.h"
@@ -76,13 +76,6 @@ constexpr int kLastNepaliYear = 2090;
 constexpr int kLastDayAtStart = 30;
 constexpr int kLastDayAfterSwitch = 31;
 const char kRowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
-
-// The declaration of a column the search filters by; nullptr for any other column.
-const LogColumnDeclaration* filterColumn(int column)
-{
-    const LogColumnDeclaration* declaration = logColumn(column);
-    return declaration != nullptr && declaration->condition != nullptr ? declaration : nullptr;
-}
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -141,102 +134,73 @@ CLocalLogWidget::~CLocalLogWidget()
     m_result.reset();
     m_condition.reset();
     m_conditions.clearFilters();
-    m_offeredValues.clear();
+}
+
+CLogFilterWidget* CLocalLogWidget::popup(int column) const
+{
+    return m_binding->popup(column);
 }
 
 void CLocalLogWidget::setupUi()
 {
-    if (objectName().isEmpty()) {
-        setObjectName(QString::fromLatin1(kFormClass));
-    }
+    nameForm(this, kFormClass);
     resize(1155, 815);
-    horizontalLayout = new QHBoxLayout(this);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(0);
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    contentwidget = new QWidget(this);
-    contentwidget->setObjectName(QStringLiteral("contentwidget"));
-    horizontalLayout_2 = new QHBoxLayout(contentwidget);
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout_2->setSpacing(0);
-    horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout = formLayout<QHBoxLayout>(this, "horizontalLayout", QMargins(), 0);
+    contentwidget = formWidget<QWidget>(this, "contentwidget");
+    horizontalLayout_2 = formLayout<QHBoxLayout>(contentwidget, "horizontalLayout_2", QMargins(), 0);
 
     // The query on the left.
-    m_pLeftWidget = new QWidget(contentwidget);
-    m_pLeftWidget->setObjectName(QStringLiteral("m_pLeftWidget"));
+    m_pLeftWidget = formWidget<QWidget>(contentwidget, "m_pLeftWidget");
     m_pLeftWidget->setFixedWidth(260);
-    gridLayout_2 = new QGridLayout(m_pLeftWidget);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(16);
-    gridLayout_2->setContentsMargins(10, 16, 10, 16);
-    pTimeLabel = new QLabel(m_pLeftWidget);
-    pTimeLabel->setObjectName(QStringLiteral("pTimeLabel"));
+    gridLayout_2 = formLayout<QGridLayout>(m_pLeftWidget, "gridLayout_2", QMargins(10, 16, 10, 16), 16);
+    pTimeLabel = formWidget<QLabel>(m_pLeftWidget, "pTimeLabel");
     gridLayout_2->addWidget(pTimeLabel, 0, 0);
-    m_pPushButtonSearch = new VexaGUIToolkit::CCommandButton(m_pLeftWidget);
-    m_pPushButtonSearch->setObjectName(QStringLiteral("m_pPushButtonSearch"));
+    m_pPushButtonSearch = formWidget<VexaGUIToolkit::CCommandButton>(m_pLeftWidget, "m_pPushButtonSearch");
     m_pPushButtonSearch->setFixedSize(240, 32);
     gridLayout_2->addWidget(m_pPushButtonSearch, 8, 0);
-    m_pLineEditDateRange = new VexaGUIToolkit::CRangeDateTimeEdit(m_pLeftWidget);
-    m_pLineEditDateRange->setObjectName(QStringLiteral("m_pLineEditDateRange"));
+    m_pLineEditDateRange = formWidget<VexaGUIToolkit::CRangeDateTimeEdit>(m_pLeftWidget, "m_pLineEditDateRange");
     m_pLineEditDateRange->setFixedHeight(32);
     gridLayout_2->addWidget(m_pLineEditDateRange, 1, 0);
-    pUserNameLabel = new QLabel(m_pLeftWidget);
-    pUserNameLabel->setObjectName(QStringLiteral("pUserNameLabel"));
+    pUserNameLabel = formWidget<QLabel>(m_pLeftWidget, "pUserNameLabel");
     gridLayout_2->addWidget(pUserNameLabel, 2, 0);
-    pLogTyleLabel = new QLabel(m_pLeftWidget);
-    pLogTyleLabel->setObjectName(QStringLiteral("pLogTyleLabel"));
+    pLogTyleLabel = formWidget<QLabel>(m_pLeftWidget, "pLogTyleLabel");
     gridLayout_2->addWidget(pLogTyleLabel, 4, 0);
-    m_pComboBoxUser = new VexaGUIToolkit::C3ComboBox(m_pLeftWidget);
-    m_pComboBoxUser->setObjectName(QStringLiteral("m_pComboBoxUser"));
+    m_pComboBoxUser = formWidget<VexaGUIToolkit::C3ComboBox>(m_pLeftWidget, "m_pComboBoxUser");
     m_pComboBoxUser->setFixedSize(240, 32);
     gridLayout_2->addWidget(m_pComboBoxUser, 3, 0);
-    m_pCheckBoxSystemLog = new VexaGUIToolkit::CCheckBox(m_pLeftWidget);
-    m_pCheckBoxSystemLog->setObjectName(QStringLiteral("m_pCheckBoxSystemLog"));
+    m_pCheckBoxSystemLog = formWidget<VexaGUIToolkit::CCheckBox>(m_pLeftWidget, "m_pCheckBoxSystemLog");
     m_pCheckBoxSystemLog->setFixedHeight(24);
     gridLayout_2->addWidget(m_pCheckBoxSystemLog, 6, 0);
     verticalSpacer = new QSpacerItem(20, 431, QSizePolicy::Minimum, QSizePolicy::Expanding);
     gridLayout_2->addItem(verticalSpacer, 7, 0);
-    m_pCheckBoxOperatorLog = new VexaGUIToolkit::CCheckBox(m_pLeftWidget);
-    m_pCheckBoxOperatorLog->setObjectName(QStringLiteral("m_pCheckBoxOperatorLog"));
+    m_pCheckBoxOperatorLog = formWidget<VexaGUIToolkit::CCheckBox>(m_pLeftWidget, "m_pCheckBoxOperatorLog");
     m_pCheckBoxOperatorLog->setFixedHeight(24);
     gridLayout_2->addWidget(m_pCheckBoxOperatorLog, 5, 0);
     horizontalLayout_2->addWidget(m_pLeftWidget);
 
     // The gap with the button that folds the query away.
-    m_widgetGap = new QWidget(contentwidget);
-    m_widgetGap->setObjectName(QStringLiteral("m_widgetGap"));
+    m_widgetGap = formWidget<QWidget>(contentwidget, "m_widgetGap");
     m_widgetGap->setFixedWidth(8);
-    gridLayout_3 = new QGridLayout(m_widgetGap);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    gridLayout_3->setSpacing(0);
-    gridLayout_3->setContentsMargins(0, 0, 0, 0);
-    m_pBtnShrink = new QPushButton(m_widgetGap);
-    m_pBtnShrink->setObjectName(QStringLiteral("m_pBtnShrink"));
+    gridLayout_3 = formLayout<QGridLayout>(m_widgetGap, "gridLayout_3", QMargins(), 0);
+    m_pBtnShrink = formWidget<QPushButton>(m_widgetGap, "m_pBtnShrink");
     m_pBtnShrink->setFixedSize(9, 60);
     gridLayout_3->addWidget(m_pBtnShrink, 0, 0);
     horizontalLayout_2->addWidget(m_widgetGap);
 
     // The results on the right.
-    m_pRightWidget = new QWidget(contentwidget);
-    m_pRightWidget->setObjectName(QStringLiteral("m_pRightWidget"));
-    gridLayout = new QGridLayout(m_pRightWidget);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setContentsMargins(10, 9, 10, 9);
-    m_pTableLog = new VexaGUIToolkit::CMultiPageServerTableView(m_pRightWidget);
-    m_pTableLog->setObjectName(QStringLiteral("m_pTableLog"));
+    m_pRightWidget = formWidget<QWidget>(contentwidget, "m_pRightWidget");
+    gridLayout = formLayout<QGridLayout>(m_pRightWidget, "gridLayout", QMargins(10, 9, 10, 9));
+    m_pTableLog = formWidget<VexaGUIToolkit::CMultiPageServerTableView>(m_pRightWidget, "m_pTableLog");
     gridLayout->addWidget(m_pTableLog, 1, 0, 1, 4);
-    m_pToolBtnLogbackup = new VexaGUIToolkit::CToolPushButton(m_pRightWidget);
-    m_pToolBtnLogbackup->setObjectName(QStringLiteral("m_pToolBtnLogbackup"));
+    m_pToolBtnLogbackup = formWidget<VexaGUIToolkit::CToolPushButton>(m_pRightWidget, "m_pToolBtnLogbackup");
     m_pToolBtnLogbackup->setFixedHeight(32);
     gridLayout->addWidget(m_pToolBtnLogbackup, 0, 0);
-    m_pToolBtnExportPicture = new VexaGUIToolkit::CToolPushButton(m_pRightWidget);
-    m_pToolBtnExportPicture->setObjectName(QStringLiteral("m_pToolBtnExportPicture"));
+    m_pToolBtnExportPicture = formWidget<VexaGUIToolkit::CToolPushButton>(m_pRightWidget, "m_pToolBtnExportPicture");
     m_pToolBtnExportPicture->setFixedHeight(32);
     gridLayout->addWidget(m_pToolBtnExportPicture, 0, 1);
     horizontalSpacer = new QSpacerItem(538, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     gridLayout->addItem(horizontalSpacer, 0, 2);
-    m_pLineEditSearch = new VexaGUIToolkit::CFilterLineEdit(m_pRightWidget);
-    m_pLineEditSearch->setObjectName(QStringLiteral("m_pLineEditSearch"));
+    m_pLineEditSearch = formWidget<VexaGUIToolkit::CFilterLineEdit>(m_pRightWidget, "m_pLineEditSearch");
     m_pLineEditSearch->setFixedSize(240, 32);
     gridLayout->addWidget(m_pLineEditSearch, 0, 3);
     horizontalLayout_2->addWidget(m_pRightWidget);
@@ -296,15 +260,8 @@ void CLocalLogWidget::initWidget()
     connect(this, &CLocalLogWidget::signalShowData, this, &CLocalLogWidget::showData);
     connect(m_pBtnShrink, &QPushButton::clicked, this, &CLocalLogWidget::onShrinkBtnClicked);
 
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    VexaGUIToolkit::CHeaderView* header = view->GetHeaderView();
-    header->SetRightClickMenu(true);
-    header->SetApplyPath(QString::fromStdString(Keel::CSingleton<toolbelt::CUserDataPath>::Instance().componentPath()));
-    header->SetHeaderName(QStringLiteral("LogServer") + QStringLiteral("/CLocalLogWidget/CLocalLogWidget/pHeader"));
-
-    for (int column = 0; column < CClientLogModel::ColumnCount; ++column) {
-        view->setColumnWidth(column, CClientLogModel::columnWidth(column));
-    }
+    m_binding = new CLogTableBinding(this, view, m_model, LogTable::Search, QStringLiteral("CLocalLogWidget"));
+    connect(m_binding, &CLogTableBinding::signalFilter, this, &CLocalLogWidget::onFilter);
     m_pTableLog->SetSortingEnabled(true, 0);
 
     m_pToolBtnLogbackup->setVisible(true);
@@ -358,9 +315,7 @@ void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
 
 void CLocalLogWidget::onSearchBtnClicked()
 {
-    m_offeredValues.clear();
-    qDeleteAll(m_popups);
-    m_popups.clear();
+    m_binding->clear();
 
     // The framework counts Gregorian dates, whatever calendar the range shows.
     QDateTime begin;
@@ -418,19 +373,14 @@ void CLocalLogWidget::onFilter(int iIndex)
 {
     // Only the popup that was confirmed or reset changes its column's filter: a popup opened and
     // closed without a button keeps the filter its column had.
-    CLogFilterWidget* popup = m_popups.value(iIndex, nullptr);
-    if (popup != nullptr && filterColumn(iIndex) != nullptr) {
-        bool reset = false;
-        std::vector<std::string> checked;
-        popup->getChecked(reset, checked);
+    bool reset = false;
+    std::vector<std::string> checked;
+    if (m_binding->takeChoice(iIndex, reset, checked)) {
         if (reset) {
             m_conditions.clearFilter(iIndex);
-            // Like the table without the filter: every value ticked.
-            popup->resetItems(m_offeredValues[iIndex]);
         } else {
             m_conditions.setFilter(iIndex, std::move(checked));
         }
-        m_model->setFilterIcon(iIndex, !reset);
     }
     // A filter keeps the sort the table shows.
     requestFiltered(m_conditions.sortColumn());
@@ -448,20 +398,7 @@ void CLocalLogWidget::requestFiltered(int sortColumn)
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
 {
-    if (iIndex == CClientLogModel::OperationColumn) {
-        return;
-    }
-    const auto offered = m_offeredValues.find(iIndex);
-    if (offered == m_offeredValues.end()) {
-        return;
-    }
-    CLogFilterWidget*& popup = m_popups[iIndex];
-    if (popup == nullptr) {
-        popup = new CLogFilterWidget(iIndex, this);
-        connect(popup, &CLogFilterWidget::SignalFilter, this, &CLocalLogWidget::onFilter);
-    }
-    popup->setItems(offered->second);
-    popup->showAt(QCursor::pos());
+    m_binding->openPopup(iIndex);
 }
 
 void CLocalLogWidget::runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags)
@@ -512,21 +449,19 @@ void CLocalLogWidget::showData()
         updateFilterValues(m_result->logFilterConditionSupported);
     }
     if (m_flags.resetIcons) {
-        if (m_model->rowCount() > 0) {
-            m_model->showFilterIcons();
-        } else {
-            m_model->hideFilterIcons();
-        }
+        m_binding->showFilterIconsForRows();
     }
 }
 
 void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
 {
+    std::map<int, std::vector<std::string>> values;
     for (const LogColumnDeclaration& column : logColumns()) {
-        if (column.offered != nullptr) {
-            m_offeredValues[column.column] = offered.*(column.offered);
+        if (hasValuePopup(column.column, LogTable::Search)) {
+            values[column.column] = offered.*(column.offered);
         }
     }
+    m_binding->setColumnValues(std::move(values));
 }
 
 void CLocalLogWidget::OnClickAction(const QModelIndex& miIndex, VexaGUIToolkit::CItemDataRole enumType)

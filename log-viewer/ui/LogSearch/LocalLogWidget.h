@@ -38,6 +38,7 @@ namespace Log {
 
 class CClientLogModel;
 class CLogFilterWidget;
+class CLogTableBinding;
 
 // The log search window ("LogSearch"): the user picks a time range, a user (or all) and the log
 // kinds, and the window asks the framework for the logs page by page (courier's
@@ -72,7 +73,7 @@ public:
     QWidget* leftWidget() const { return m_pLeftWidget; }
     QWidget* rightWidget() const { return m_pRightWidget; }
     QPushButton* shrinkButton() const { return m_pBtnShrink; }
-    CLogFilterWidget* popup(int column) const { return m_popups.value(column, nullptr); }
+    CLogFilterWidget* popup(int column) const;
     // The condition of the last request (null before the first).
     const protocol::LogCodition* condition() const { return m_condition.get(); }
     int calendarMode() const { return m_calendarMode; }
@@ -116,6 +117,7 @@ private:
     // current result; emits signalShowData when the framework answered. Pool thread.
     bool searchWorker();
     void showData();
+    // Hands the popups the values the framework offers.
     void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
     // Asks for page 1 sorted by sortColumn's key (in the header's order) with every column's
     // filter; the header's arrow follows.
@@ -167,9 +169,8 @@ private:
     // The last search's query, the sort in force and the filters of the confirmed popups (a reset
     // takes the column out), from which every request is built.
     CLogSearchConditions m_conditions;
-    // Per column: the values the framework offers.
-    std::map<int, std::vector<std::string>> m_offeredValues;
-    QMap<int, CLogFilterWidget*> m_popups;
+    // The header, the column widths and the popups, with the values the framework offers per column.
+    CLogTableBinding* m_binding = nullptr;
     VexaGUIToolkit::CSnapShotDialog* m_snapshot = nullptr;
     VexaGUIToolkit::CMutilColumnFilterProxyModel* m_proxy = nullptr;
     // Written on the GUI thread before a request and read by its worker; the worker replaces the

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "Communication/LpcInterface.h"
 #include "JSONStruct/LogExcerpt.h"
@@ -18,7 +20,6 @@ namespace {
 
 const std::string kGuidSegment = "<guid>";
 const std::string kIdSegment = "<id>";
-constexpr size_t kGuidLength = 32;
 
 const std::string kTemplateTests = "/Orbit/v1/template/tests";
 const std::string kVisitorManagement = "/Orbit/v1/visitorManagement/";
@@ -70,6 +71,31 @@ const std::map<int, PermissionDefinition>& permissionItems()
         {0, {false, true, true, true, 11, 0, "Visitor Management"}},
     };
     return items;
+}
+
+// normalizeUrl of url; pathGuid (when given) becomes the first segment that turned into "<guid>",
+// "" when none did.
+std::string normalize(const std::string& url, std::string* pathGuid)
+{
+    std::vector<std::string> segments;
+    splitString(segments, url, '/');
+    std::string out;
+    for (const std::string& segment : segments) {
+        out += '/';
+        // A number is an id ("Orbit", the first segment of every route, is none); a 32-character
+        // segment is a GUID.
+        if (isNumeric(segment)) {
+            out += kIdSegment;
+        } else if (segment.size() == kPathGuidLength) {
+            out += kGuidSegment;
+            if (pathGuid != nullptr && pathGuid->empty()) {
+                *pathGuid = segment;
+            }
+        } else {
+            out += segment;
+        }
+    }
+    return out;
 }
 
 bool findIn(const std::unordered_map<std::string, CCmdManager::Callback>& table, CCmdManager::Callback& out,
@@ -127,11 +153,12 @@ void CCmdManager::clear()
 bool CCmdManager::dispatchHttp(const std::string& url, const ipcbridge::tag_LPCCallBackData& call)
 {
     std::string pattern;
+    std::string pathGuid;
     Callback callback = nullptr;
-    if (!isValidUrl(pattern, url) || !findHttpCallback(callback, pattern)) {
+    if (!matchUrl(pattern, pathGuid, url) || !findHttpCallback(callback, pattern)) {
         return false;
     }
-    return run(callback, call);
+    return run(callback, call, std::move(pathGuid));
 }
 
 bool CCmdManager::dispatchLpc(const std::string& method, const ipcbridge::tag_LPCCallBackData& call)
@@ -140,13 +167,13 @@ bool CCmdManager::dispatchLpc(const std::string& method, const ipcbridge::tag_LP
     if (!isValidMethod(method) || !findLpcCallback(callback, method)) {
         return false;
     }
-    return run(callback, call);
+    return run(callback, call, std::string());
 }
 
-bool CCmdManager::run(Callback callback, const ipcbridge::tag_LPCCallBackData& call)
+bool CCmdManager::run(Callback callback, const ipcbridge::tag_LPCCallBackData& call, std::string pathGuid) const
 {
     ipcbridge::tag_LPCReplyData reply;
-    CLpcCmd command(reply, call);
+    CLpcCmd command(reply, call, handlers_.load(), std::move(pathGuid));
     (command.*callback)();
     if (!call.needReply) {
         return true;
@@ -156,13 +183,22 @@ bool CCmdManager::run(Callback callback, const ipcbridge::tag_LPCCallBackData& c
 
 bool CCmdManager::isValidUrl(std::string& out, const std::string& url) const
 {
+    std::string pathGuid;
+    return matchUrl(out, pathGuid, url);
+}
+
+bool CCmdManager::matchUrl(std::string& pattern, std::string& pathGuid, const std::string& url) const
+{
     if (httpMap.count(url) != 0) {
-        out = url;
+        pattern = url;
+        pathGuid.clear();
         return true;
     }
-    const std::string normalized = normalizeUrl(url);
+    std::string guid;
+    std::string normalized = normalize(url, &guid);
     if (httpMap.count(normalized) != 0) {
-        out = normalized;
+        pattern = std::move(normalized);
+        pathGuid = std::move(guid);
         return true;
     }
     LOG_ERROR("Url Is InValid.Url[%s]", protocol::logExcerpt(url).c_str());
@@ -180,22 +216,7 @@ bool CCmdManager::isValidMethod(const std::string& method) const
 
 std::string CCmdManager::normalizeUrl(const std::string& url)
 {
-    std::vector<std::string> segments;
-    splitString(segments, url, '/');
-    std::string out;
-    for (const std::string& segment : segments) {
-        out += '/';
-        // A number is an id ("Orbit", the first segment of every route, is none); a 32-character
-        // segment is a GUID.
-        if (isNumeric(segment)) {
-            out += kIdSegment;
-        } else if (segment.size() == kGuidLength) {
-            out += kGuidSegment;
-        } else {
-            out += segment;
-        }
-    }
-    return out;
+    return normalize(url, nullptr);
 }
 
 bool CCmdManager::findHttpCallback(Callback& out, const std::string& key) const

@@ -32,11 +32,10 @@ public:
     // Empties the route and method tables; later calls find no entry and get no reply.
     void clear();
 
-    // The handlers that the routes call (not owned; they must outlive every dispatch). Set before
-    // the first dispatch, by the program or a test. Without handlers a route answers the route
-    // error reply (31-3 "param input error").
-    void setHandlers(IRouteHandlers* handlers) { handlers_.store(handlers); }
-    IRouteHandlers* handlers() const { return handlers_.load(); }
+    // The handlers that the routes call (not owned; they must outlive every dispatch), given to
+    // each command object the dispatch makes. Set before the first dispatch, by the program or a
+    // test. Without handlers a route answers the route error reply (31-3 "param input error").
+    void setHandlers(const RouteHandlers* handlers) { handlers_.store(handlers); }
 
     // Runs call through the route of url (or the operation of the IPC method) and, when the call
     // wants one, sends the reply. False, with nothing sent, when the url or method has no entry
@@ -76,14 +75,18 @@ private:
     CCmdManager() = default;
     ~CCmdManager() = default;
 
-    // Steps 3 and 4 of a dispatch: a fresh reply, the operation on a command object, the reply
-    // sent when the call wants one.
-    static bool run(Callback callback, const ipcbridge::tag_LPCCallBackData& call);
+    // isValidUrl, also giving pathGuid: the segment of url that normalised to the pattern's
+    // "<guid>"; "" when the pattern has none or url is the pattern itself. That is the first of
+    // CLpcCmd::getPathGuids over the same url.
+    bool matchUrl(std::string& pattern, std::string& pathGuid, const std::string& url) const;
+    // Steps 3 and 4 of a dispatch: a fresh reply, the operation on a command object made with the
+    // handlers and the path GUID, the reply sent when the call wants one.
+    bool run(Callback callback, const ipcbridge::tag_LPCCallBackData& call, std::string pathGuid) const;
 
     std::unordered_map<std::string, Callback> httpMap;
     std::unordered_map<std::string, Callback> lpcMap;
     std::unordered_map<std::string, std::string> permissionCodes;
-    std::atomic<IRouteHandlers*> handlers_{nullptr};
+    std::atomic<const RouteHandlers*> handlers_{nullptr};
 };
 
 // The permission code of an item: the four flags at bits 30 to 27, first number from bit 19,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "App/ExitWindow.h"
 #include "Communication/Cmd/CmdManager.h"
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 const char kComponentFolder[] = "VisitorManagement.S";
 const char kDatabaseName[] = "VisitorManagement";
-constexpr size_t kGuidLength = 32;
 
 template <class T>
 T& instance()
@@ -43,19 +43,6 @@ T& instance()
 std::string routeError()
 {
     return makeReturnString(replies::kRouteRefused);
-}
-
-// Answers through the command manager's handlers: `call` runs on them and fills text; without
-// handlers text is the route error reply.
-template <class Call>
-void answer(std::string& text, Call call)
-{
-    IRouteHandlers* handlers = instance<CCmdManager>().handlers();
-    if (handlers != nullptr) {
-        call(*handlers);
-    } else {
-        text = routeError();
-    }
 }
 
 // A folder named by the framework is used only when it is an absolute, normalised path without
@@ -116,8 +103,9 @@ Keel::Error::ErrorCode copyConfigFiles(const SchemaShift::DBImplHelperParams& pa
 
 }  // namespace
 
-CLpcCmd::CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCallBackData& call)
-    : call(&call), replyData(&reply)
+CLpcCmd::CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCallBackData& call,
+                 const RouteHandlers* handlers, std::string pathGuid)
+    : call(&call), replyData(&reply), handlers(handlers), pathGuid(std::move(pathGuid))
 {
 }
 
@@ -126,15 +114,15 @@ CLpcCmd::CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCal
 void CLpcCmd::appointment()
 {
     std::string text;
-    switch (getMethodType()) {
+    switch (routeMethod()) {
     case METHOD_POST:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.addAppointment(text, call->body); });
+        handlers->appointments.addAppointment(text, call->body);
         break;
     case METHOD_POST_GET:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.queryAppointment(text); });
+        handlers->appointments.queryAppointment(text);
         break;
     case METHOD_POST_DELETE:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.deleteAppointment(text, call->body); });
+        handlers->appointments.deleteAppointment(text, call->body);
         break;
     default:
         text = routeError();
@@ -145,9 +133,8 @@ void CLpcCmd::appointment()
 void CLpcCmd::appointmentWithGuid()
 {
     std::string text;
-    const std::string guid = firstPathGuid();
-    if (!guid.empty() && getMethodType() == METHOD_POST) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.modifyAppointment(text, call->body, guid); });
+    if (!pathGuid.empty() && routeMethod() == METHOD_POST) {
+        handlers->appointments.modifyAppointment(text, call->body, pathGuid);
     } else {
         text = routeError();
     }
@@ -157,8 +144,8 @@ void CLpcCmd::appointmentWithGuid()
 void CLpcCmd::appointmentByCondition()
 {
     std::string text;
-    if (getMethodType() == METHOD_POST_GET) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.queryAppointmentByCondition(text, call->body); });
+    if (routeMethod() == METHOD_POST_GET) {
+        handlers->appointments.queryAppointmentByCondition(text, call->body);
     } else {
         text = routeError();
     }
@@ -168,12 +155,12 @@ void CLpcCmd::appointmentByCondition()
 void CLpcCmd::basicSetting()
 {
     std::string text;
-    switch (getMethodType()) {
+    switch (routeMethod()) {
     case METHOD_POST:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.setBasicSetting(text, call->body); });
+        handlers->basicSetting.setBasicSetting(text, call->body);
         break;
     case METHOD_POST_GET:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.getBasicSetting(text); });
+        handlers->basicSetting.getBasicSetting(text);
         break;
     default:
         text = routeError();
@@ -184,15 +171,15 @@ void CLpcCmd::basicSetting()
 void CLpcCmd::accessPointGroup()
 {
     std::string text;
-    switch (getMethodType()) {
+    switch (routeMethod()) {
     case METHOD_POST:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.addAccessPointGroup(text, call->body); });
+        handlers->accessPointGroups.addAccessPointGroup(text, call->body);
         break;
     case METHOD_POST_GET:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.queryAccessPointGroup(text); });
+        handlers->accessPointGroups.queryAccessPointGroup(text);
         break;
     case METHOD_POST_DELETE:
-        answer(text, [&](IRouteHandlers& handlers) { handlers.deleteAccessPointGroup(text, call->body); });
+        handlers->accessPointGroups.deleteAccessPointGroup(text, call->body);
         break;
     default:
         text = routeError();
@@ -203,9 +190,8 @@ void CLpcCmd::accessPointGroup()
 void CLpcCmd::accessPointGroupWithGuid()
 {
     std::string text;
-    const std::string guid = firstPathGuid();
-    if (!guid.empty() && getMethodType() == METHOD_POST) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.modifyAccessPointGroup(text, call->body, guid); });
+    if (!pathGuid.empty() && routeMethod() == METHOD_POST) {
+        handlers->accessPointGroups.modifyAccessPointGroup(text, call->body, pathGuid);
     } else {
         text = routeError();
     }
@@ -215,8 +201,8 @@ void CLpcCmd::accessPointGroupWithGuid()
 void CLpcCmd::visitorRecord()
 {
     std::string text;
-    if (getMethodType() == METHOD_POST_GET) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.queryVisitorRecord(text, call->body); });
+    if (routeMethod() == METHOD_POST_GET) {
+        handlers->visitorRecords.queryVisitorRecord(text, call->body);
     } else {
         text = routeError();
     }
@@ -226,9 +212,8 @@ void CLpcCmd::visitorRecord()
 void CLpcCmd::visitorErrorRecord()
 {
     std::string text;
-    const std::string guid = firstPathGuid();
-    if (!guid.empty() && getMethodType() == METHOD_POST_GET) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.queryVisitorErrorRecord(text, guid); });
+    if (!pathGuid.empty() && routeMethod() == METHOD_POST_GET) {
+        handlers->visitorRecords.queryVisitorErrorRecord(text, pathGuid);
     } else {
         text = routeError();
     }
@@ -238,8 +223,8 @@ void CLpcCmd::visitorErrorRecord()
 void CLpcCmd::visitorDownloadFailedRecord()
 {
     std::string text;
-    if (getMethodType() == METHOD_POST_GET) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.queryDownloadFailedRecord(text); });
+    if (routeMethod() == METHOD_POST_GET) {
+        handlers->visitorRecords.queryDownloadFailedRecord(text);
     } else {
         text = routeError();
     }
@@ -249,9 +234,9 @@ void CLpcCmd::visitorDownloadFailedRecord()
 void CLpcCmd::visitorRight()
 {
     std::string text;
-    const int method = getMethodType();
+    const int method = routeMethod();
     if (method == METHOD_POST || method == METHOD_POST_GET) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.setRightConfig(text); });
+        handlers->visitorRight.setRightConfig(text);
     } else {
         text = routeError();
     }
@@ -261,8 +246,8 @@ void CLpcCmd::visitorRight()
 void CLpcCmd::permission()
 {
     std::string text;
-    if (getMethodType() == METHOD_POST) {
-        answer(text, [&](IRouteHandlers& handlers) { handlers.downloadPermission(text, call->body); });
+    if (routeMethod() == METHOD_POST) {
+        handlers->permission.downloadPermission(text, call->body);
     } else {
         text = routeError();
     }
@@ -409,7 +394,7 @@ std::vector<std::string> CLpcCmd::getPathGuids() const
     while (start != std::string::npos) {
         const size_t end = url.find('/', start + 1);
         const size_t length = (end == std::string::npos ? url.size() : end) - start - 1;
-        if (length == kGuidLength) {
+        if (length == kPathGuidLength) {
             guids.push_back(url.substr(start + 1, length));
         }
         start = end;
@@ -417,10 +402,9 @@ std::vector<std::string> CLpcCmd::getPathGuids() const
     return guids;
 }
 
-std::string CLpcCmd::firstPathGuid() const
+int CLpcCmd::routeMethod() const
 {
-    const std::vector<std::string> guids = getPathGuids();
-    return guids.empty() ? std::string() : guids.front();
+    return handlers != nullptr ? getMethodType() : METHOD_NONE;
 }
 
 void CLpcCmd::reply(const std::string& body)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "Communication/Cmd/RouteHandlers.h"
 #include "Communication/Replies.h"
 #include "ipcbridge/LPCData.h"
 #include "keel/Error.h"
@@ -17,14 +19,24 @@ enum MethodType : int {
     METHOD_POST_DELETE = 3,  // "POST_DELETE"
 };
 
+// The length of a GUID segment of a route's path: "<guid>" in a route pattern, a path GUID of a
+// command object.
+constexpr size_t kPathGuidLength = 32;
+
 // The command object through which one call is answered: made by CCmdManager's dispatch over the
 // call and a fresh reply record, it runs one route or IPC-method operation, which fills the
-// reply. It owns neither record and lives for one dispatch, on the dispatching thread.
+// reply. It owns neither record nor handlers and lives for one dispatch, on the dispatching thread.
 class CLpcCmd {
 public:
-    CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCallBackData& call);
+    // handlers: the objects the route operations call, given by the command manager that makes
+    // the command object; without them every route answers the error reply (31-3 "param input
+    // error"). pathGuid: the URL segment that stands at the "<guid>" of the route's pattern, as
+    // the command manager matched it; "" when the route has none or the URL gave none.
+    CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCallBackData& call,
+            const RouteHandlers* handlers = nullptr, std::string pathGuid = std::string());
 
     // ---- Routes (the "method" header selects the handler; anything else: the error reply) ----
+    // A route with "<guid>" in its pattern answers the error reply without a path GUID.
     void appointment();                  // POST add, POST_GET query, POST_DELETE delete
     void appointmentWithGuid();          // POST modify the appointment of the path GUID
     void appointmentByCondition();       // POST_GET one page
@@ -53,17 +65,21 @@ public:
     int getMethodType() const;
     // The "url" header, "" when missing.
     std::string getUrl() const;
-    // The 32-character segments of the raw url after its first "/"-separated piece, in order.
+    // The 32-character segments of the raw url after its first "/"-separated piece, in order. For
+    // a url that a "<guid>" route matches, the first of them is that route's path GUID.
     std::vector<std::string> getPathGuids() const;
     // Fills the reply: id1, id2, text1 and headers from the call, body = body.
     void reply(const std::string& body);
 
 private:
-    // The first path GUID, or "" when there is none.
-    std::string firstPathGuid() const;
+    // The method number a route goes by: METHOD_NONE without handlers, so that every route then
+    // answers the error reply.
+    int routeMethod() const;
 
     const ipcbridge::tag_LPCCallBackData* call;
     ipcbridge::tag_LPCReplyData* replyData;
+    const RouteHandlers* handlers;
+    const std::string pathGuid;
 };
 
 }  // namespace visitorserver

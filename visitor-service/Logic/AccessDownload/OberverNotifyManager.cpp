@@ -12,11 +12,6 @@ void COberverNotifyManager::init()
     Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().addObserver(this);
 }
 
-void COberverNotifyManager::uninit()
-{
-    Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().removeObserver(this);
-}
-
 void COberverNotifyManager::updateNotify(const Param& param)
 {
     if (!param.data || param.type != "deviceRemoved") {

@@ -15,11 +15,9 @@ class COberverNotifyManager : public Keel::CSingleton<COberverNotifyManager>,
     friend class Keel::CSingleton<COberverNotifyManager>;
 
 public:
-    // Adds this observer to the notify centre. Start-up, once, before the IPC link comes up.
-    void init();
-    // Takes this observer out of the notify centre again: the stop function of shut-down. The
+    // Adds this observer to the notify centre. Start-up, once, before the IPC link comes up. The
     // destructor leaves the centre alone, since at process exit the centre may be gone already.
-    void uninit();
+    void init();
 
     void updateNotify(const Param& param) override;
 

@@ -1,16 +1,9 @@
 #include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
 
-#include <memory>
+#include <utility>
 
-#include "CommonMethod/ThreadPoolForInnerTask.h"
-#include "JSONStruct/AlarmEventNotifyRecords.h"
 #include "JSONStruct/DeviceNotifyRecords.h"
 #include "JSONStruct/LogExcerpt.h"
-#include "Task/AccessLoginTask.h"
-#include "Task/EmployeeAuthEventConfirmTask.h"
-#include "Task/VisitorConfigTask.h"
-#include "Task/VisitorEventConfirmTask.h"
-#include "Task/VisitorInfoSearchEventConfirmTask.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
@@ -26,58 +19,56 @@ constexpr int32_t kVisitorInfoSearchEvent = 1604;
 constexpr int32_t kAccessController = 102;
 constexpr int32_t kVisitorTerminal = 108;
 
-void post(comm_method::CInnerTask* task)
-{
-    Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().post(task);
-}
-
-void startEventTask(const std::shared_ptr<protocol::AlarmMessageNotifyData>& alarm)
+void startEventTask(const NotifyTaskPosters& posters, const std::shared_ptr<protocol::AlarmMessageNotifyData>& alarm)
 {
     switch (alarm->alarmContent.eventType) {
     case kVisitorEvent:
-        post(new VisitorEventConfirmTask(alarm));
+        posters.postEventTask(EventTask::VisitorEventConfirm, alarm);
         break;
     case kEmployeeAuthEvent:
-        post(new EmployeeAuthEventConfirmTask(alarm));
+        posters.postEventTask(EventTask::EmployeeAuthEventConfirm, alarm);
         break;
     case kVisitorInfoSearchEvent:
-        post(new VisitorInfoSearchEventConfirmTask(alarm));
+        posters.postEventTask(EventTask::VisitorInfoSearchEventConfirm, alarm);
         break;
     default:
         break;
     }
 }
 
-void startLoginTasks(const protocol::DeviceLoginNotifyData& login)
+void startLoginTasks(const NotifyTaskPosters& posters, const protocol::DeviceLoginNotifyData& login)
 {
     LOG_INFO("deviceLogin DeviceGuid:[%s],DeviceType:[%d]", protocol::logExcerpt(login.guid).c_str(),
              login.deviceCategory);
     if (login.deviceCategory == kVisitorTerminal) {
-        post(new VisitorRightListCfgTask(login.guid));
-        post(new VisitorAdvanceParamCfgTask(login.guid));
+        posters.postLoginTask(LoginTask::VisitorRightListCfg, login.guid);
+        posters.postLoginTask(LoginTask::VisitorAdvanceParamCfg, login.guid);
     } else if (login.deviceCategory == kAccessController) {
-        post(new CAccessLoginTask(login.guid));
+        posters.postLoginTask(LoginTask::AccessLogin, login.guid);
     }
 }
 
 }  // namespace
 
-void VisitorNotifyCenterManager::uninit()
+void VisitorNotifyCenterManager::setTaskPosters(NotifyTaskPosters posters)
 {
-    Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().removeObserver(this);
+    posters_ = std::move(posters);
 }
 
 void VisitorNotifyCenterManager::updateNotify(const Param& param)
 {
+    if (!posters_.postEventTask || !posters_.postLoginTask) {
+        return;
+    }
     if (param.type == "alarmMessage") {
         const auto alarm = std::dynamic_pointer_cast<protocol::AlarmMessageNotifyData>(param.data);
         if (alarm) {
-            startEventTask(alarm);
+            startEventTask(posters_, alarm);
         }
     } else if (param.type == "deviceLogin") {
         const auto login = std::dynamic_pointer_cast<protocol::DeviceLoginNotifyData>(param.data);
         if (login) {
-            startLoginTasks(*login);
+            startLoginTasks(posters_, *login);
         }
     }
 }

@@ -15,7 +15,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "Communication/Cmd/LpcCmd.h"
 #include "Logic/Handlers/RequestFrame.h"
-#include "Logic/Handlers/VisitorDetails.h"
+#include "Logic/VisitorDetails.h"
 #include "ipcbridge/IpcSettings.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
@@ -43,7 +43,7 @@ AppointmentInfo toAppointmentRow(const protocol::Appointment& element)
     row.ReceptionistName = element.receptionistName;
     row.ReceptionistDepartment = element.receptionistDepartment;
     row.AccessPointGroupID = element.accessPointGroup;
-    handler::storeVisitorDetails(row, element);
+    storeVisitorDetails(row, element);
     return row;
 }
 
@@ -61,13 +61,7 @@ VisitorRecordInfo toVisitorRecord(const AppointmentInfo& row)
     record.ReceptionistID = row.ReceptionistID;
     record.ReceptionistName = row.ReceptionistName;
     record.ReceptionistDepartment = row.ReceptionistDepartment;
-    record.AccompanyingPersonnelNumber = row.AccompanyingPersonnelNumber;
-    record.IdentityCode = row.IdentityCode;
-    record.PlateCode = row.PlateCode;
-    record.Company = row.Company;
-    record.Belongings = row.Belongings;
-    record.Address = row.Address;
-    record.Remark = row.Remark;
+    storedDetails(record) = storedDetails(row);
     record.AccessGroupGuid = row.AccessPointGroupID;
     record.AppointmentVisitTime = row.VisitExpectTime;
     record.AppointmentLeaveTime = row.LeaveExpectTime;
@@ -98,7 +92,7 @@ AppointmentSession::OnListed appendTo(protocol::QueryAppointmentResultList& list
         result.receptionistName = std::move(row.ReceptionistName);
         result.receptionistDepartment = std::move(row.ReceptionistDepartment);
         result.visitGroupGuid = std::move(row.AccessPointGroupID);
-        handler::showVisitorDetails(result, row);
+        showVisitorDetails(result, row);
         result.authCode = std::move(row.AuthCode);
         list.appointmentResultList.push_back(std::move(result));
     };

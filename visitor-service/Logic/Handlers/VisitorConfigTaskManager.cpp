@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "Communication/TerminalRequest.h"
 #include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/VisitorTerminalConfigRecords.h"
-#include "Task/TerminalRequest.h"
-#include "Task/VisitorConfigTask.h"
+#include "Logic/AccessDownload/VisitorRightList.h"
 #include "courier/InteralGetAllDeviceInfo.h"
 #include "keel/Log.h"
 

@@ -13,7 +13,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "JSONStruct/VisitorRecordRecords.h"
 #include "Logic/Handlers/RequestFrame.h"
-#include "Logic/Handlers/VisitorDetails.h"
+#include "Logic/VisitorDetails.h"
 #include "keel/TimeUtil.h"
 
 namespace visitorserver {
@@ -58,7 +58,7 @@ protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row, const Group
         group.visitGroupName = named != groupNames.end() ? named->second : std::string();
         result.visitGroupList.push_back(std::move(group));
     }
-    handler::showVisitorDetails(result, row);
+    showVisitorDetails(result, row);
     result.state = row.State;
     result.orCodeEnabled = row.ORCodeEnabled;
     result.authCode = row.AuthCode;

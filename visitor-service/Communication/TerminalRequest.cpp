@@ -1,4 +1,4 @@
-#include "Task/TerminalRequest.h"
+#include "Communication/TerminalRequest.h"
 
 #include "JSONStruct/PassThroughRecords.h"
 #include "courier/VisitorDagComm.h"
