@@ -49,6 +49,55 @@ public:
     {
         char pattern[] = "/tmp/vs-bench-XXXXXX";
         dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
+        owned_ = true;
+        start();
+    }
+    // The service on the user data below `dir` (made by an earlier run), which the caller keeps
+    // and removes.
+    explicit RunningService(const std::string& dir) : dir_(dir) { start(); }
+    ~RunningService()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (owned_) {
+            std::error_code ignored;
+            fs::remove_all(dir_, ignored);
+        }
+    }
+    RunningService(const RunningService&) = delete;
+    RunningService& operator=(const RunningService&) = delete;
+
+    bool ready() const { return ready_; }
+    // The throw-away folder, which holds the service's database.
+    const std::string& dir() const { return dir_; }
+    httplib::Client& client() { return *client_; }
+    const httplib::Headers& headers() const { return headers_; }
+    // The service's database file below `dir`.
+    static std::string databaseFile(const std::string& dir)
+    {
+        return dir + "/users/VisitorManagement.S/VisitorManagement";
+    }
+    // The process id of VisitorService, the host's child; -1 when it is not found.
+    pid_t servicePid() const
+    {
+        std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+        pid_t child = -1;
+        while (children >> child) {
+            std::error_code ignored;
+            if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", ignored).filename() ==
+                fs::path(VS_VISITOR_SERVICE_PROGRAM).filename()) {
+                return child;
+            }
+        }
+        return -1;
+    }
+
+private:
+    void start()
+    {
         const std::vector<std::string> args{VS_FRAMEWORK_HOST_PROGRAM, "--runtime-dir", dir_ + "/run",
                                             "--user-data-root", dir_ + "/users", "--start", VS_VISITOR_SERVICE_PROGRAM};
         std::vector<char*> argv;
@@ -65,24 +114,7 @@ public:
         ::posix_spawn_file_actions_destroy(&actions);
         ready_ = pid_ > 0 && awaitService();
     }
-    ~RunningService()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
 
-    bool ready() const { return ready_; }
-    // The throw-away folder, which holds the service's database.
-    const std::string& dir() const { return dir_; }
-    httplib::Client& client() { return *client_; }
-    const httplib::Headers& headers() const { return headers_; }
-
-private:
     // Waits (at most 30 s) for the gateway and then for the service's "initFinish".
     bool awaitService()
     {
@@ -112,6 +144,7 @@ private:
     }
 
     std::string dir_;
+    bool owned_ = false;
     pid_t pid_ = -1;
     bool ready_ = false;
     std::unique_ptr<httplib::Client> client_;

@@ -30,6 +30,8 @@
 #include "Logic/VisitorRecordLogic.h"
 #include "keel/GuidUtil.h"
 #include "ScratchDatabase.h"
+#include "ServiceConnectionAside.h"
+#include "SizesSideBySide.h"
 
 namespace {
 
@@ -270,6 +272,7 @@ void BareSqlCipherScan(benchmark::State& state)
     if (!prepare(state)) {
         return;
     }
+    const benchservice::ServiceConnectionAside aside(Tables::instance().path());
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_open_v2(Tables::instance().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
@@ -312,10 +315,5 @@ void registerAt(int rows)
 
 int main(int argc, char** argv)
 {
-    registerAt(10000);
-    registerAt(100000);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsizes::runAtSizes(argc, argv, {10000, 100000}, registerAt);
 }

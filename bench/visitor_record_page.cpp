@@ -22,6 +22,7 @@
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Logic/VisitorRecordLogic.h"
 #include "ScratchDatabase.h"
+#include "ServiceConnectionAside.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ void BareSqlCipherPageAndCount(benchmark::State& state)
         state.SkipWithError("the records were not stored");
         return;
     }
+    const benchservice::ServiceConnectionAside aside(Records::instance().path());
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(Records::instance().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_key(db, kKey.data(), static_cast<int>(kKey.size())) != SQLITE_OK) {

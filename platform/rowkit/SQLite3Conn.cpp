@@ -129,7 +129,7 @@ void CSQLite3Conn::CloseEngine()
     db_ = nullptr;
 }
 
-void CSQLite3Conn::Open(const std::string& path, bool create, const std::string& key)
+void CSQLite3Conn::Open(const std::string& path, bool create, const std::string& key, Sharing sharing)
 {
     CHold hold(*this);
     Close();
@@ -156,6 +156,11 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_key(db, useKey.data(), static_cast<int>(useKey.size()));
+    }
+    if (rc == SQLITE_OK && sharing == Sharing::Exclusive) {
+        // Before the first read: the engine then keeps the log's index in the heap and never
+        // maps "<file>-shm".
+        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) {
         // The key is checked only when the first page is read.

@@ -52,7 +52,7 @@ using CSQLite3Params = std::vector<CSQLite3Param>;
 // Commit ends the transaction.
 //
 // Every file is opened in write-ahead-log mode with full sync: a commit writes its pages to the log
-// ("<file>-wal", with its index "<file>-shm") and syncs that one file, so a committed batch survives a
+// ("<file>-wal", with its index "<file>-shm" or, for an exclusive connection, in memory) and syncs that one file, so a committed batch survives a
 // killed process and a power cut. Committed pages reach the database file itself at checkpoints, so
 // whoever copies the file first checkpoints it (Checkpoint) while holding the connection.
 //
@@ -81,7 +81,15 @@ public:
     // file is made, owner-only (0600); the engine gives its log files the same mode.
     // Throws CSQlite3Error when the path is relative, no key is set, the file cannot be opened,
     // or the file is not a database readable with the key (SQLITE_NOTADB).
-    void Open(const std::string& path, bool create, const std::string& key);
+    //
+    // Sharing::Shared: other connections, of this process or another, may open the file meanwhile;
+    // the log's index is the memory-mapped "<file>-shm" that they share. Sharing::Exclusive: the
+    // file is this connection's alone until it closes (another connection's Open fails with
+    // SQLITE_BUSY) and the log's index is kept in this process's memory, so no "<file>-shm" is
+    // made or read: a -shm that cannot be written, or that shrinks under the mapping, cannot stop
+    // the process with SIGBUS.
+    enum class Sharing { Shared, Exclusive };
+    void Open(const std::string& path, bool create, const std::string& key, Sharing sharing = Sharing::Shared);
     void Close();
 
     // Re-encrypts the open database with `key` (the key argument of later Opens of this file);

@@ -62,6 +62,13 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "CREATE TABLE DownloadQueue (Seq INTEGER PRIMARY KEY AUTOINCREMENT, ItemKey TEXT UNIQUE, "
         "VisitorRecordID TEXT, Command INTEGER)",
     },
+    /* 5 */
+    {
+        // The visitor-record page and its count filter on the status and the visit time, and on a
+        // part of the name: the count reads this index alone, and the page reads the table only
+        // for the rows that every clause passed.
+        "CREATE INDEX VisitorRecordByStatusAndVisit ON VisitorRecord (RegisterStatus, VisitTime, Name)",
+    },
 };
 
 }  // namespace

@@ -109,6 +109,38 @@ TEST_F(SQLite3ConnTest, FileIsKeptWithAWriteAheadLogAtFullSyncAndACheckpointEmpt
     EXPECT_FALSE(closed.Checkpoint());
 }
 
+
+// An exclusive connection keeps the log's index in memory: no "-shm" is made or read (here a folder
+// stands where it would be, which a shared connection cannot open); no other connection opens the
+// file until it closes, and then its writes are in the file.
+TEST_F(SQLite3ConnTest, AnExclusiveConnectionHasNoMappedIndexAndTheFileToItself)
+{
+    {
+        CSQLite3Conn shared;
+        openWithTable(shared);
+        shared.Execute("INSERT INTO T (Id, Name) VALUES (1, 'shared')");
+    }
+    std::filesystem::remove(path() + "-shm");
+    std::filesystem::create_directory(path() + "-shm");  // nothing could map this
+
+    CSQLite3Conn exclusive;
+    exclusive.Open(path(), false, kKey, CSQLite3Conn::Sharing::Exclusive);
+    CSQLite3Recordset records;
+    exclusive.Execute("SELECT COUNT(*) FROM T", records);
+    EXPECT_EQ(records.GetInt(0), 1);
+    exclusive.Execute("INSERT INTO T (Id, Name) VALUES (2, 'exclusive')");
+    exclusive.Execute("PRAGMA journal_mode", records);
+    EXPECT_EQ(records.GetString(0), "wal");
+    EXPECT_TRUE(std::filesystem::is_directory(path() + "-shm"));
+
+    CSQLite3Conn other;
+    EXPECT_EQ(thrownCode([&] { other.Open(path(), false, kKey); }), SQLITE_BUSY);
+    exclusive.Close();
+    std::filesystem::remove(path() + "-shm");
+    other.Open(path(), false, kKey);
+    other.Execute("SELECT COUNT(*) FROM T", records);
+    EXPECT_EQ(records.GetInt(0), 2);
+}
 TEST_F(SQLite3ConnTest, StaticKeyServesOpensWithoutKeyAndNoKeyIsRefused)
 {
     CSQLite3Conn conn;

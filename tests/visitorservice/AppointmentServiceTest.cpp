@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -109,9 +110,10 @@ protected:
 
 TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndToEnd)
 {
-    HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
-    GatewayClient gateway(installation_.runtimeDir());
-    ASSERT_TRUE(serviceUp(gateway));
+    std::optional<HostProcess> host(std::in_place, installation_, hostArgs(installation_, kPatientReplyMs));
+    std::optional<GatewayClient> client(std::in_place, installation_.runtimeDir());
+    ASSERT_TRUE(serviceUp(*client));
+    const GatewayClient& gateway = *client;
 
     // Two appointments in one request: two GUIDs, two different four-digit codes.
     const auto two = add(gateway, {"First", "Second"});
@@ -148,11 +150,29 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     }
     EXPECT_EQ(visitorRecords(gateway, R"("State": "registered", "pageNo": 1, "pageSize": 10)").total, 0);
 
-    // The visitor registered at a terminal; a modification puts the record back to "notRegister".
-    Database database(root_);
-    ASSERT_TRUE(database.execute("UPDATE VisitorRecord SET RegisterStatus = 'registered', State = 1, "
-                                 "CardNo = '1000000001' WHERE VisitorRecordID = ?",
-                                 {two[0].guid}));
+    // The database file is the service's alone while it runs; between two starts the first visitor
+    // registers at a terminal, the second one's download fails, and a trigger refuses one name.
+    EXPECT_EQ(disconnect(gateway, root_), std::optional<int>(1));
+    {
+        Database database(root_);
+        ASSERT_TRUE(database.execute("UPDATE VisitorRecord SET RegisterStatus = 'registered', State = 1, "
+                                     "CardNo = '1000000001' WHERE VisitorRecordID = ?",
+                                     {two[0].guid}));
+        ASSERT_TRUE(
+            database.execute("UPDATE VisitorRecord SET DownloadResult = 2 WHERE VisitorRecordID = ?", {two[1].guid}));
+        ASSERT_TRUE(database.execute("INSERT INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, "
+                                     "ErrorCode, DownloadType) VALUES (?, 'door-device', 1, '23-6109', 1)",
+                                     {two[1].guid}));
+        ASSERT_TRUE(database.execute("CREATE TRIGGER Refuse BEFORE INSERT ON Appointment WHEN NEW.Name = "
+                                     "'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    client.reset();
+    host.reset();
+    host.emplace(installation_, hostArgs(installation_, kPatientReplyMs));
+    client.emplace(installation_.runtimeDir());
+    ASSERT_TRUE(serviceUp(gateway));
+
+    // The registered visitor; a modification puts the record back to "notRegister".
     EXPECT_EQ(visitorRecords(gateway, R"("State": "registered", "pageNo": 1, "pageSize": 10)").total, 1);
     const Reply modified(call(gateway, "POST", kAppointment + "/" + two[0].guid,
                               R"({"modifyAppointment": {"name": "First again"}})"));
@@ -163,11 +183,6 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     EXPECT_EQ(again.visitorRecordResultList[0].authCode, two[0].code) << "the code stays";
 
     // A visitor's download failures, and the records whose download failed.
-    ASSERT_TRUE(
-        database.execute("UPDATE VisitorRecord SET DownloadResult = 2 WHERE VisitorRecordID = ?", {two[1].guid}));
-    ASSERT_TRUE(database.execute("INSERT INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, "
-                                 "DownloadType) VALUES (?, 'door-device', 1, '23-6109', 1)",
-                                 {two[1].guid}));
     const Reply failures(call(gateway, "POST_GET", kErrorRecord + two[1].guid));
     const auto failureList =
         failures.dataAs<protocol::VisitorErrorRecordResponseData>().visitorErrorRecordResponse.visitorErrorRecordList;
@@ -211,18 +226,15 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
         EXPECT_EQ(answer.code, row.code) << row.name;
         EXPECT_EQ(answer.msg, row.msg) << row.name;
     }
-    ASSERT_TRUE(database.execute("CREATE TRIGGER Refuse BEFORE INSERT ON Appointment WHEN NEW.Name = 'Refused' "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const Reply refused(call(gateway, "POST", kAppointment, addBody({"Refused"})));
     EXPECT_EQ(refused.code, "0-5");
     EXPECT_EQ(refused.msg, "Save Test Failed.");
     EXPECT_EQ(refused.data, nullptr);
-    ASSERT_TRUE(database.execute("DROP TRIGGER Refuse"));
     EXPECT_EQ(visitorRecords(gateway, R"("name": "Refused", "pageNo": 1, "pageSize": 10)").total, 0)
         << "its visitor record was not kept either";
     EXPECT_EQ(idsOfAllAppointments(gateway).size(), 24u);
 
-    EXPECT_EQ(disconnect(gateway, root_), std::optional<int>(1));
+    EXPECT_EQ(disconnect(gateway, root_, 2), std::optional<int>(1));
 }
 
 // With every code but one held by a stored appointment when the service starts, the one free code

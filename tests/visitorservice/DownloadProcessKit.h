@@ -75,7 +75,7 @@ protected:
                                 (R"({"VisitorEvent": {"uuid": ")" + uuid + R"(", "name": "Walk-in )" + uuid +
                                  R"(", "registerType": "noAppointment", )"
                                  R"("registerStatus": "registered", "currentEvent": true, )"
-                                 R"("appointmentVisitTime": "2026-12-16T09:00:00+08:00"}})")
+                                 R"("appointmentVisitTime": "2096-12-16T09:00:00+08:00"}})")
                                     .c_str());
         cJSON* envelope = cJSON_CreateObject();
         cJSON_AddStringToObject(envelope, "type", "alarmMessage");

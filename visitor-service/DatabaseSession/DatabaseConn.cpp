@@ -36,7 +36,8 @@ CDatabaseConn::CDatabaseConn()
     const std::string path =
         Keel::LocalToUTF8(Keel::CSingleton<comm_method::CUserDataPath>::Instance().componentPath() + kDatabaseName);
     try {
-        Open(path, true, std::string());
+        // The service is the file's one user while it runs: the log's index stays in memory.
+        Open(path, true, std::string(), Sharing::Exclusive);
         Execute("PRAGMA cache_size = -" + std::to_string(cacheKiB()));
     } catch (const RowKit::CSQlite3Error& error) {
         LOG_FATAL("data base error, error code: %d, error message: %s", error.ErrCode(), error.ErrMsg());

@@ -11,8 +11,9 @@ namespace visitorserver {
 // The one connection to the visitor database, "VisitorManagement" in the component's user-data
 // folder, shared by every thread of the service: Keel::CSingleton<CDatabaseConn>::Instance().
 //
-// It is opened on first use, with the key that start-up gave RowKit::CSQLite3Conn::SetStaticKey
-// after the schema check; a file that cannot be opened is logged once (Fatal) and every later
+// It is opened on first use, with the key that start-up gave RowKit::CSQLite3Conn::SetStaticKey,
+// as the file's only connection (Sharing::Exclusive: no other connection opens the file while the
+// service runs, and the log's index is kept in memory, not in a mapped "-shm" file); a file that cannot be opened is logged once (Fatal) and every later
 // statement then fails. A file found damaged while running (a page that does not read) is logged
 // once (Fatal) and written no more: reads go on, writes fail (docs/database.md). Statements are serialised; a batch (begin to commit) holds the connection
 // for its thread, so other threads' statements wait and never join it. A thread with a batch open

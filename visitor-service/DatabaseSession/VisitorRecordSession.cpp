@@ -223,25 +223,35 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
         return;
     }
     // The stored leave times are texts in whatever form their writers gave, so the database
-    // selects by status only and each leave time is compared here as the moment it names.
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT RegisterStatus, VisitorRecordID, AppointmentLeaveTime FROM VisitorRecord "
-                       "WHERE RegisterStatus IN('registered', 'notRegister') "
-                       "ORDER BY rowid",  // in the order stored, whichever index found them
-                       records);
-    for (; !records.IsEOF(); records.Next()) {
-        const std::string leaveTime = records.GetString("AppointmentLeaveTime");
-        const std::string id = records.GetString("VisitorRecordID");
-        time_t leave = 0;
-        bool overdue = leaveTime.empty();
-        if (!overdue && !Keel::TimeUtil::ReadMoment(leaveTime, leave)) {
+    // selects by status only and each leave time is compared here as the moment it names. The
+    // status, the leave time and the row's place come from the status index alone (no page of the
+    // table is read), each compared as the engine reads it; the ids of the overdue ones only are
+    // read then, in the order stored.
+    struct Overdue {
+        int64_t rowid;
+        std::string status;
+        bool noTime;  // the leave time names no moment
+    };
+    std::vector<Overdue> found;
+    database().executeEach("SELECT rowid, RegisterStatus, AppointmentLeaveTime FROM VisitorRecord "
+                           "WHERE RegisterStatus IN('registered', 'notRegister')",
+                           {}, [&](const RowKit::CSQLite3Row& row) {
+                               const std::string leaveTime = row.GetString(2);
+                               time_t leave = 0;
+                               const bool noTime = !leaveTime.empty() && !Keel::TimeUtil::ReadMoment(leaveTime, leave);
+                               if (leaveTime.empty() || noTime || leave <= at) {
+                                   found.push_back({std::stoll(row.GetString(0)), row.GetString(1), noTime});
+                               }
+                           });
+    std::sort(found.begin(), found.end(), [](const Overdue& a, const Overdue& b) { return a.rowid < b.rowid; });
+    for (const Overdue& entry : found) {
+        const std::string id = queryText("VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
+                                         {entry.rowid});
+        if (entry.noTime) {
             LOG_WARN("Visitor record [%s] has an appointment leave time that is no time; it counts as empty.",
                      id.c_str());
-            overdue = true;
         }
-        if (overdue || leave <= at) {
-            list.emplace_back(records.GetString("RegisterStatus"), id);
-        }
+        list.emplace_back(entry.status, id);
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// For a bare engine connection beside the service's code in one process: the service's connection
+// holds its file as its only one (the log index in its memory), so it lets go of the file while
+// this object lives, and opens it again (shared, with its page cache) when the object goes.
+
+#include <string>
+
+#include "DatabaseSession/DatabaseConn.h"
+
+namespace benchservice {
+
+class ServiceConnectionAside {
+public:
+    explicit ServiceConnectionAside(const std::string& path) : path_(path) { service().Close(); }
+    ~ServiceConnectionAside()
+    {
+        try {
+            service().Open(path_, false, std::string());
+            service().execute("PRAGMA cache_size = -" + std::to_string(visitorserver::CDatabaseConn::cacheKiB()));
+        } catch (const RowKit::CSQlite3Error&) {
+            // the next benchmark finds the connection closed and reports its statements as failed
+        }
+    }
+    ServiceConnectionAside(const ServiceConnectionAside&) = delete;
+    ServiceConnectionAside& operator=(const ServiceConnectionAside&) = delete;
+
+private:
+    static visitorserver::CDatabaseConn& service() { return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance(); }
+
+    std::string path_;
+};
+
+}  // namespace benchservice

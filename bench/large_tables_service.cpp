@@ -1,0 +1,316 @@
+// The large-table figures end to end: framework-host with the real VisitorService, started on a
+// database that holds 10,000 and then 100,000 appointments and visitor records (both sizes in one
+// run, side by side). The rows are written straight into the encrypted file between two starts
+// of the service (one statement per table), so that making 100,000 of them takes seconds.
+// - FirstPageAfterStart: the service started anew on the file (the page is timed, not the start):
+//   its first request, a visitor-record page with the body of bench/visitor_record_page;
+// - ListAllAppointments: the list-all route, answered ("0-0") or refused as too large for one
+//   reply frame ("31-9", refused_too_large 1);
+// - VisitorRecordPage: the same visitor-record page, over and over;
+// - TerminalSearchFirstBatch: a visitor terminal's search for every visitor (event 1604 through the
+//   host's notification), until the terminal has its first answer of 1000 visitors.
+// service_peak_RSS_MB is VisitorService's peak resident memory (VmHWM) after the benchmark, page
+// cache included. Each size's folder goes when the program ends.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "CommonMethod/DataEncryptionConfig.h"
+#include "ServiceBench.h"
+#include "SizesSideBySide.h"
+#include "rowkit/SQLite3Conn.h"
+
+namespace {
+
+using benchservice::Clock;
+using benchservice::RunningService;
+
+const char kAppointment[] = "/Orbit/v1/visitorManagement/visitor/appointment";
+const char kVisitorRecord[] = "/Orbit/v1/visitorManagement/visitor/visitorRecord";
+const std::string kPageBody = R"({"queryVisitorRecordCondition": {"name": "Visitor 1", "State": "registered",
+    "visitBeginTime": "2026-11-01T00:00:00+08:00", "visitEndTime": "2026-11-30T23:59:59+08:00",
+    "pageNo": 5, "pageSize": 20}})";
+
+// `rows` rows numbered from `first`, of the same make as bench/large_tables' rows.
+const char kRecords[] =
+    "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+    "INSERT INTO VisitorRecord (VisitorRecordID, Uuid, Name, Phone, RegisterStatus, VisitTime, "
+    "AppointmentVisitTime, AppointmentLeaveTime, AccessGroupGuid, CardNo, Company, Remark, UpdateTime, "
+    "ORCodeEnabled, State, Gender, DownloadResult, ImageSize) "
+    "SELECT hex(randomblob(16)), hex(randomblob(16)), 'Visitor ' || i, '138' || (10000000 + i), "
+    "CASE i % 4 WHEN 0 THEN 'notRegister' WHEN 1 THEN 'registered' WHEN 2 THEN 'signOff' "
+    "ELSE 'overdueNotRegister' END, t, t, '2027-12-31T18:00:00+08:00', 'G1;G2', 1000000000 + i, "
+    "'Acme Corporation', printf('%.200c', 'r'), t, 1, 0, 0, 0, 0 "
+    "FROM (SELECT i, CASE WHEN i % 3 != 2 THEN '2026-11-' ELSE '2026-12-' END || printf('%02d', 1 + i % 28) || "
+    "'T09:30:00+08:00' AS t FROM n)";
+const char kAppointments[] =
+    "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+    "INSERT INTO Appointment (AppointmentID, Name, Phone, VisitExpectTime, LeaveExpectTime, VisitReasonID, "
+    "VisitReason, AccessPointGroupID, Company, Remark, AuthCode, Gender, AccompanyingPersonnelNumber, "
+    "IdentityType) "
+    "SELECT hex(randomblob(16)), 'Visitor ' || i, '138' || (10000000 + i), '2026-12-16T09:30:00+08:00', "
+    "'2026-12-16T18:00:00+08:00', 'R1', 'meeting', 'G1;G2', 'Acme Corporation', printf('%.200c', 'r'), "
+    "printf('%04d', i % 10000), 0, 0, 0 FROM n";
+
+// A folder with the service's user data whose database holds `rows` appointments and visitor
+// records: the service makes the database and its set-up file at a first start, then the rows
+// are written into the file. Removed with the object.
+class Installation {
+public:
+    explicit Installation(int rows)
+    {
+        char pattern[] = "/tmp/vs-bench-large-XXXXXX";
+        dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
+        if (dir_.empty() || !RunningService(dir_).ready()) {
+            return;
+        }
+        std::string database;
+        std::string setup;
+        std::error_code ignored;
+        for (const auto& entry : benchservice::fs::recursive_directory_iterator(dir_, ignored)) {
+            const auto& path = entry.path();
+            if (path.filename() == "VisitorManagement" && path.parent_path().filename() == "VisitorManagement.S") {
+                database = path.string();
+            } else if (path.filename() == "DESetup.xml" && path.parent_path().filename() == "Framework.S") {
+                setup = path.string();
+            }
+        }
+        comm_method::CDataEncryptionConfig config;
+        if (database.empty() || !config.loadConfig(setup)) {
+            return;
+        }
+        try {
+            RowKit::CSQLite3Conn conn;
+            conn.Open(database, false, config.databaseKey());
+            RowKit::CSQLite3Conn::CBatch batch(conn);
+            conn.Execute("INSERT INTO VisitAccessGroup (AccessGroupGuid, GroupName, DefaultGroup) VALUES "
+                         "('G1', 'Group G1', 0), ('G2', 'Group G2', 0)");
+            conn.Execute("INSERT INTO VisitReason (VisitReasonID, Name) VALUES ('R1', 'meeting')");
+            conn.Execute(kRecords, {0, rows});
+            conn.Execute(kAppointments, {0, rows});
+            ready_ = batch.Commit();
+        } catch (const RowKit::CSQlite3Error&) {
+            ready_ = false;
+        }
+    }
+    ~Installation()
+    {
+        std::error_code ignored;
+        benchservice::fs::remove_all(dir_, ignored);
+    }
+
+    bool ready() const { return ready_; }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    bool ready_ = false;
+};
+
+Installation& installation(int rows)
+{
+    static Installation ten(10000);
+    static Installation hundred(100000);
+    return rows == 10000 ? ten : hundred;
+}
+
+// The reply code of a POST_GET of `url` with `body`; "" without a reply.
+std::string get(RunningService& service, const char* url, const std::string& body, size_t* bytes = nullptr)
+{
+    httplib::Headers headers = service.headers();
+    headers.emplace("X-Method", "POST_GET");
+    const httplib::Result result = service.client().Post(url, headers, body, "application/json");
+    if (!result || result->status != 200) {
+        return std::string();
+    }
+    if (bytes != nullptr) {
+        *bytes = result->body.size();
+    }
+    const size_t at = result->body.find("\"code\"");
+    const size_t open = result->body.find('"', result->body.find(':', at) + 1);
+    return at == std::string::npos ? std::string() : result->body.substr(open + 1, result->body.find('"', open + 1) - open - 1);
+}
+
+double peakRssMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// The service on the installation of state.range(0) rows; nullptr (the benchmark skipped) when
+// it is not up.
+std::unique_ptr<RunningService> start(benchmark::State& state)
+{
+    Installation& rows = installation(static_cast<int>(state.range(0)));
+    auto service = rows.ready() ? std::make_unique<RunningService>(rows.dir()) : nullptr;
+    if (service == nullptr || !service->ready()) {
+        state.SkipWithError("the installation or the service is not ready");
+        return nullptr;
+    }
+    return service;
+}
+
+void FirstPageAfterStart(benchmark::State& state)
+{
+    double peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto service = start(state);
+        state.ResumeTiming();
+        if (service == nullptr || get(*service, kVisitorRecord, kPageBody) != "0-0") {
+            state.SkipWithError("the page was not answered");
+            break;
+        }
+        state.PauseTiming();
+        peak = std::max(peak, peakRssMiB(service->servicePid()));
+        service.reset();
+        state.ResumeTiming();
+    }
+    state.counters["service_peak_RSS_MB"] = peak;
+}
+
+void ListAllAppointments(benchmark::State& state)
+{
+    auto service = start(state);
+    if (service == nullptr) {
+        return;
+    }
+    size_t bytes = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        const std::string code = get(*service, kAppointment, "", &bytes);
+        refused = code == "31-9";
+        if (code != "0-0" && !refused) {
+            state.SkipWithError("the list was neither answered nor refused");
+            break;
+        }
+    }
+    state.counters["reply_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["refused_too_large"] = refused ? 1 : 0;
+    state.counters["service_peak_RSS_MB"] = peakRssMiB(service->servicePid());
+}
+
+void VisitorRecordPage(benchmark::State& state)
+{
+    auto service = start(state);
+    if (service == nullptr) {
+        return;
+    }
+    for (auto _ : state) {
+        if (get(*service, kVisitorRecord, kPageBody) != "0-0") {
+            state.SkipWithError("the page was not answered");
+            break;
+        }
+    }
+    state.counters["service_peak_RSS_MB"] = peakRssMiB(service->servicePid());
+}
+
+// The visitor terminal the searches come from, as framework-host simulates it: it takes every
+// answer it is sent (`answers` of them) and keeps them.
+const char kTerminal[] = "VT1";
+
+bool post(RunningService& service, const std::string& path, const std::string& body)
+{
+    const httplib::Result result = service.client().Post(path, service.headers(), body, "application/json");
+    return result && result->status == 200;
+}
+
+bool setUpTerminal(RunningService& service, int answers)
+{
+    const std::string reply = R"({"data": {"dagPassThroughRsp": {"outBuffer": "OK"}}})";
+    std::string replies;
+    for (int i = 0; i < answers; ++i) {
+        replies += (i == 0 ? "" : ",") + reply;
+    }
+    return post(service, std::string("/host/devices/") + kTerminal + "/script",
+                R"({"command": 11002, "replies": [)" + replies + "]}") &&
+           post(service, std::string("/host/devices/") + kTerminal + "/listing",
+                R"({"deviceCategory": 108, "loginIp": "10.0.0.80", "loginPort": 8000})");
+}
+
+// How many search answers (command 11002) the terminal has received.
+size_t searchAnswers(RunningService& service)
+{
+    const httplib::Result result =
+        service.client().Get(std::string("/host/devices/") + kTerminal + "/received", service.headers());
+    size_t count = 0;
+    if (result && result->status == 200) {
+        for (size_t at = result->body.find("\"command\""); at != std::string::npos;
+             at = result->body.find("\"command\"", at + 1)) {
+            const size_t value = result->body.find_first_of("0123456789", at);
+            count += value != std::string::npos && result->body.compare(value, 5, "11002") == 0;
+        }
+    }
+    return count;
+}
+
+// The terminal's search for every visitor (event 1604): the time until its first answer (1000
+// visitors) reaches the terminal. Each search runs on a service and host of its own, whose
+// terminal has received nothing before (what it received is read whole at each look).
+// service_peak_RSS_MB is the highest of the service's peaks once its whole search was answered
+// (one answer per 1000 visitors, each waited for by the service).
+void TerminalSearchFirstBatch(benchmark::State& state)
+{
+    const size_t batches = static_cast<size_t>(state.range(0) / 1000 + 1);
+    const std::string event =
+        R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1604, "deviceGuid": ")" +
+        std::string(kTerminal) + R"(", "detail": "{\"VisitorInfoSearchEvent\": {\"searchID\": \"S1\"}}"}}})";
+    double peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto service = start(state);
+        if (service == nullptr || !setUpTerminal(*service, static_cast<int>(batches))) {
+            state.SkipWithError("the terminal was not set up");
+            break;
+        }
+        state.ResumeTiming();
+        if (!post(*service, "/host/notify", event)) {
+            state.SkipWithError("the event was not delivered");
+            break;
+        }
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (searchAnswers(*service) == 0 && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state.PauseTiming();
+        while (searchAnswers(*service) < batches - 1 && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (searchAnswers(*service) < batches - 1) {
+            state.SkipWithError("the search was not answered whole");
+            break;
+        }
+        peak = std::max(peak, peakRssMiB(service->servicePid()));
+        service.reset();
+        state.ResumeTiming();
+    }
+    state.counters["service_peak_RSS_MB"] = peak;
+}
+
+void registerAt(int rows)
+{
+    const auto add = [rows](const char* name, void (*run)(benchmark::State&), int iterations) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Arg(rows)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+    };
+    add("FirstPageAfterStart", FirstPageAfterStart, 3);
+    add("ListAllAppointments", ListAllAppointments, 3);
+    add("VisitorRecordPage", VisitorRecordPage, 30);
+    add("TerminalSearchFirstBatch", TerminalSearchFirstBatch, 3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return benchsizes::runAtSizes(argc, argv, {10000, 100000}, registerAt);
+}
