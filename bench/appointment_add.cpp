@@ -2,16 +2,31 @@
 // appointment to framework-host's gateway, which forwards it over the IPC link to the real
 // VisitorService; the service takes a code and stores the visitor record and the appointment in
 // one committed batch of the encrypted database, and replies. Against it, in the same run: the
-// bare ipcbridge round trip of the same body, and a bare SQLCipher commit of the same two rows (36
-// and 21 columns) with the service's cipher, write-ahead log and full sync, in a fresh encrypted
-// file beside the service's database (same disk). Each reports requests per second and the p50
-// and p99 latency in microseconds; the figure is the gateway's p50 over the sum of the two bare
-// p50s. Every file it made goes with the service's scratch folder.
+// bare ipcbridge round trip of the same body (an in-process echo: the server's receiving thread
+// answers, the client's receiving thread wakes the caller), and a bare SQLCipher commit of the same two
+// rows (36 and 21 columns) with the service's cipher, write-ahead log, full sync and exclusive
+// lock, in a fresh encrypted file beside the service's database (same disk): once into two plain
+// tables, once into the service's own tables with their indexes. Each reports requests per second
+// and the p50 and p99 latency in microseconds; the figure is the gateway's p50 over the sum of
+// the bare IPC p50 and the plain commit's p50. Every file it made goes with the service's scratch
+// folder.
+//
+// Where an add's time goes (scheduler trace of the whole path, busy machine): the request passes
+// eight hand-overs from thread to thread (HTTP client, gateway intake, gateway worker, service IPC
+// thread, delegate pool dispatcher, pool worker, host IPC thread, gateway worker, HTTP client)
+// against the bare round trip's three, each 30-100 us on a loaded machine; and the service's
+// commit writes about 17 pages, one more for each index of the two tables, where the plain commit
+// writes 6: BareWalCommitIntoTheServiceSchema is that part alone.
 #define SQLITE_HAS_CODEC 1
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cstdio>
+#include <random>
+#include <vector>
+
 #include "ServiceBench.h"
+#include "schemashift/SchemaSteps.h"
 
 namespace {
 
@@ -60,11 +75,56 @@ bool bareInsert(sqlite3_stmt* insert, const std::string& value)
     return rc == SQLITE_DONE;
 }
 
-// What the add stores, done bare: the visitor record (36 columns) and the appointment (21
-// columns) in one committed transaction, with the service's cipher, write-ahead log and full
-// sync, statements prepared once. The file lies in the service's folder (same disk) and goes
-// with it.
-void BareWalCommitOfTheTwoRows(benchmark::State& state)
+// Prepares the insert of every column of table `name`, whose columns it counts; false when it failed.
+bool schemaInsert(sqlite3* db, const std::string& name, sqlite3_stmt** insert)
+{
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(db, ("SELECT * FROM " + name).c_str(), -1, &probe, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    const int columns = sqlite3_column_count(probe);
+    sqlite3_finalize(probe);
+    std::string marks;
+    for (int i = 0; i < columns; ++i) {
+        marks += i == 0 ? "?" : ", ?";
+    }
+    return columns > 0 && sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(), -1,
+                                             insert, nullptr) == SQLITE_OK;
+}
+
+// The two tables of the bare commit, made in the open database, with their inserts prepared.
+using MakeTables = bool (*)(sqlite3* db, sqlite3_stmt** record, sqlite3_stmt** appointment);
+
+// Two tables of 36 and 21 text columns and nothing else.
+bool plainTables(sqlite3* db, sqlite3_stmt** record, sqlite3_stmt** appointment)
+{
+    return bareTable(db, "Record", 36, record) && bareTable(db, "Appointment", 21, appointment);
+}
+
+// The service's own schema, every table and index of it, and its VisitorRecord (36 columns) and
+// Appointment (21 columns) tables.
+bool serviceTables(sqlite3* db, sqlite3_stmt** record, sqlite3_stmt** appointment)
+{
+    const std::vector<SchemaShift::SchemaStep>* steps = SchemaShift::findSchema("VisitorManagement");
+    if (steps == nullptr) {
+        return false;
+    }
+    for (const SchemaShift::SchemaStep& step : *steps) {
+        for (const std::string& statement : step) {
+            if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                return false;
+            }
+        }
+    }
+    return schemaInsert(db, "VisitorRecord", record) && schemaInsert(db, "Appointment", appointment);
+}
+
+// What the add stores, done bare: the visitor record and the appointment in one committed
+// transaction, with the service's cipher, write-ahead log, full sync and exclusive lock,
+// statements prepared once, every column a value of its own per commit (so each index takes its
+// entry at another place, as the service's fresh identifiers do). The file lies in the service's
+// folder (same disk) and goes with it.
+void bareWalCommit(benchmark::State& state, MakeTables makeTables)
 {
     benchservice::RunningService service;
     const std::string path = service.dir() + "/bare-commit";
@@ -76,15 +136,18 @@ void BareWalCommitOfTheTwoRows(benchmark::State& state)
     sqlite3_stmt* commit = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         sqlite3_key(db, key.data(), static_cast<int>(key.size())) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !bareTable(db, "Record", 36, &record) || !bareTable(db, "Appointment", 21, &appointment) ||
-        sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr,
+                     nullptr, nullptr) != SQLITE_OK ||
+        !makeTables(db, &record, &appointment) || sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr) != SQLITE_OK) {
         state.SkipWithError("the bare database could not be set up");
     } else {
-        const std::string value = "0123456789ABCDEF0123456789ABCDEF";
+        std::mt19937_64 random(25);
         benchservice::Latencies latencies;
         for (auto _ : state) {
+            char value[40];
+            std::snprintf(value, sizeof value, "%016llX%016llX", static_cast<unsigned long long>(random()),
+                          static_cast<unsigned long long>(random()));
             const auto start = benchservice::Clock::now();
             const bool begun = sqlite3_step(begin) == SQLITE_DONE;
             sqlite3_reset(begin);
@@ -104,7 +167,20 @@ void BareWalCommitOfTheTwoRows(benchmark::State& state)
     }
     sqlite3_close_v2(db);
 }
+
+void BareWalCommitOfTheTwoRows(benchmark::State& state)
+{
+    bareWalCommit(state, plainTables);
+}
 BENCHMARK(BareWalCommitOfTheTwoRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same commit into a file with the service's tables and indexes: the part of the add that
+// the schema itself costs (an index entry is one more page written and synced).
+void BareWalCommitIntoTheServiceSchema(benchmark::State& state)
+{
+    bareWalCommit(state, serviceTables);
+}
+BENCHMARK(BareWalCommitIntoTheServiceSchema)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
