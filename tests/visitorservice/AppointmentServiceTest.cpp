@@ -53,13 +53,14 @@ std::string call(const GatewayClient& gateway, const std::string& method, const 
     return result->body;
 }
 
-// {"addAppointment": {"appointmentList": [{"name": <name>, ...}, ...]}}
-std::string addBody(const std::vector<std::string>& names)
+// {"addAppointment": {"appointmentList": [{"name": <name>, ...}, ...]}}, each visit ending at leave.
+std::string addBody(const std::vector<std::string>& names,
+                    const std::string& leave = "2026-12-16T18:00:00+08:00")
 {
     std::string list;
     for (const std::string& name : names) {
         list += (list.empty() ? "" : ", ") + std::string(R"({"name": ")") + name +
-                R"(", "visitExpectTime": "2026-12-16T09:30:00+08:00", "leaveExpectTime": "2026-12-16T18:00:00+08:00"})";
+                R"(", "visitExpectTime": "2026-12-16T09:30:00+08:00", "leaveExpectTime": ")" + leave + R"("})";
     }
     return R"({"addAppointment": {"appointmentList": [)" + list + "]}}";
 }
@@ -281,7 +282,9 @@ TEST_F(AppointmentServiceConcurrency, EveryAnsweredAdditionSurvivesAKill)
         clients.emplace_back([&, client] {
             for (int i = 0; !stop.load(); ++i) {
                 const std::string name = "Stream-" + std::to_string(client) + "-" + std::to_string(i);
-                const httplib::Result result = gateway.send("POST", kAppointment, addBody({name}));
+                // A leave time that no day's start-up check-out reaches: the restart keeps them all.
+                const httplib::Result result =
+                    gateway.send("POST", kAppointment, addBody({name}, "2099-12-16T18:00:00+08:00"));
                 if (!result || result->status != 200 || member(result->body, "code") != "0-0") {
                     continue;  // not answered, or not stored: nothing to expect
                 }
