@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git lld
   libcjson-dev
   libboost-thread-dev libboost-system-dev libboost-date-time-dev
   liblog4cxx-dev

@@ -38,7 +38,8 @@ build_and_test() {
   local dir=$1; shift
   local filter=$1; shift
   echo "==> build ${dir}"
-  cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_TESTS=ON -DVS_BUILD_BENCH=OFF "$@" >/dev/null || return 1
+  cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_TESTS=ON -DVS_BUILD_BENCH=OFF -DVS_LINE_TABLES_ONLY=ON "$@" \
+    >/dev/null || return 1
   cmake --build "${dir}" -j "${jobs}" || return 1
   echo "==> test ${dir}"
   if [ -n "${filter}" ]; then
@@ -58,7 +59,7 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PWD}/tests/t
 # The fuzz targets (fuzz/, clang): each over its seed corpus and for a short time; each target
 # counts as one test in the closing line, a failed fuzz build as one failure.
 fuzz_out=$(mktemp)
-FUZZ_BUILD_JOBS=${jobs} bash scripts/fuzz.sh 15 2>&1 | tee "${fuzz_out}" || status=1
+FUZZ_BUILD_JOBS=${jobs} FUZZ_RUN_JOBS=${jobs} bash scripts/fuzz.sh 15 2>&1 | tee "${fuzz_out}" || status=1
 fuzz_line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "${fuzz_out}" | tail -n 1 || true)
 if [ -n "${fuzz_line}" ]; then
   total_passed=$((total_passed + $(sed -E 's/^fuzz: ([0-9]+) passed.*/\1/' <<<"${fuzz_line}")))
