@@ -11,17 +11,34 @@
 
 namespace {
 
-std::string scratchFile()
-{
-    static const std::string path = [] {
+// One file for the whole run, removed when the run ends (libFuzzer ends through exit()).
+class ScratchFile {
+public:
+    ScratchFile()
+    {
         char pattern[] = "/tmp/fuzz-setup-XXXXXX";
         const int fd = ::mkstemp(pattern);
         if (fd >= 0) {
             ::close(fd);
+            path_ = pattern;
         }
-        return std::string(pattern);
-    }();
-    return path;
+    }
+    ~ScratchFile()
+    {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& scratchFile()
+{
+    static const ScratchFile file;
+    return file.path();
 }
 
 }  // namespace
@@ -40,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         file = base64;
     }
-    const std::string path = scratchFile();
+    const std::string& path = scratchFile();
+    if (path.empty()) {
+        return 0;
+    }
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
         return 0;
