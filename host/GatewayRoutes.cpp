@@ -33,7 +33,8 @@ constexpr auto kWriteDeadline = std::chrono::seconds(10);  // a reply must be ta
 using SteadyClock = std::chrono::steady_clock;
 
 // A request read whole by the intake, served from memory; the reply is gathered and goes to the
-// socket in one piece (flush).
+// socket in one piece as soon as it is whole by its Content-Length (before the request's log
+// line), or at flush.
 class WholeRequestStream : public httplib::Stream {
 public:
     WholeRequestStream(int fd, const std::string& request) : fd_(fd), request_(request) {}
@@ -52,7 +53,10 @@ public:
     ssize_t write(const char* ptr, size_t size) override
     {
         reply_.append(ptr, size);
-        return static_cast<ssize_t>(size);
+        if (!sent_ && whole()) {
+            flush();
+        }
+        return taken_ ? static_cast<ssize_t>(size) : -1;
     }
 
     // The reply's status code; 0 before any reply was written.
@@ -64,6 +68,30 @@ public:
     // Sends the whole reply, waiting for the client at most until the write deadline; false when
     // it was not taken.
     bool flush()
+    {
+        if (!sent_) {
+            sent_ = true;
+            taken_ = sendAll();
+        }
+        return taken_;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    // Whether the reply written so far holds its whole head and, by its Content-Length, body.
+    bool whole() const
+    {
+        const size_t headEnd = reply_.find("\r\n\r\n");
+        const size_t length = reply_.find("\r\nContent-Length: ");
+        return headEnd != std::string::npos && length != std::string::npos && length < headEnd &&
+               reply_.size() >= headEnd + 4 + std::strtoull(reply_.c_str() + length + 18, nullptr, 10);
+    }
+
+    // Sends all of the reply, waiting for the client at most until the write deadline.
+    bool sendAll() const
     {
         const auto end = SteadyClock::now() + kWriteDeadline;
         const char* ptr = reply_.data();
@@ -87,11 +115,6 @@ public:
         return true;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
-    socket_t socket() const override { return fd_; }
-
-private:
     void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
     {
         sockaddr_in in{};
@@ -108,6 +131,8 @@ private:
     const std::string& request_;
     size_t at_ = 0;
     std::string reply_;
+    bool sent_ = false;
+    bool taken_ = true;
 };
 
 // The HTTP library's routing and handlers, fed one whole request at a time. A reply that is an
