@@ -457,8 +457,8 @@ struct CGatewayIntake::Impl {
                 state = readMore(p, 0);
             }
         }
-        if (state == ReadState::Whole && !stopping) {
-            --keptAlive;  // serveOne takes the place again
+        if (state == ReadState::Whole) {
+            --keptAlive;  // serveOne takes the place again (not once the intake stops)
             return true;
         }
         --keptAlive;
