@@ -12,7 +12,9 @@
 // folder.
 //
 // The HTTP client keeps its connection (HTTP/1.1 keep-alive), so after the first add no request
-// pays for a connection or passes the gateway's intake thread.
+// pays for a connection or passes the gateway's intake thread; the figure is taken from this form.
+// AppointmentAddThroughGatewayNewConnectionEach is the same add with a new connection for every
+// request, closed by the gateway after its reply.
 //
 // Where an add's time goes (scheduler trace of the whole path, busy machine): the request passes
 // seven hand-overs from thread to thread (HTTP client, gateway worker, service IPC thread,
@@ -45,6 +47,15 @@ void AppointmentAddThroughGateway(benchmark::State& state)
     benchservice::throughGateway(state, kAppointment, kBody);
 }
 BENCHMARK(AppointmentAddThroughGateway)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void AppointmentAddThroughGatewayNewConnectionEach(benchmark::State& state)
+{
+    benchservice::throughGateway(state, kAppointment, kBody, true);
+}
+BENCHMARK(AppointmentAddThroughGatewayNewConnectionEach)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 void BareIpcBridgeRoundTrip(benchmark::State& state)
 {
