@@ -432,9 +432,13 @@ struct CGatewayRoutes::Impl : GatewayServices {
             switches.clear();
             respond(res, 200, switchJson(switches.current()));
         });
+        // Runs after the HTTP library has added its Connection or Keep-Alive header.
         server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
             if (res.status >= WholeRequestServer::kErrorCloses) {
-                res.set_header("Connection", "close");
+                res.headers.erase("Keep-Alive");
+                if (!res.has_header("Connection")) {
+                    res.set_header("Connection", "close");
+                }
             }
         });
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -496,7 +496,9 @@ TEST(GatewayProcessConcurrency, AnErrorReplyEndsItsConnection)
     ASSERT_TRUE(client.send("GET /host/no-such-route" + head));
     const std::string error = client.readReply();
     EXPECT_EQ(error.rfind("HTTP/1.1 404", 0), 0u) << error;
-    EXPECT_NE(error.find("Connection: close"), std::string::npos) << error;
+    EXPECT_NE(error.find("\r\nConnection: close\r\n"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Connection", error.find("Connection") + 1), std::string::npos) << error;
+    EXPECT_EQ(error.find("Keep-Alive"), std::string::npos) << error;
     EXPECT_TRUE(client.endsEmpty());
 }
 
