@@ -152,14 +152,18 @@ private:
 };
 
 // POSTs `body` to route `url` through the gateway of a fresh service, once per iteration; every
-// reply must be a success (code "0-0").
-inline void throughGateway(benchmark::State& state, const std::string& url, const std::string& body)
+// reply must be a success (code "0-0"). The client keeps its connection, or with
+// `newConnectionEach` asks the gateway to close it ("Connection: close") and connects anew for
+// every request.
+inline void throughGateway(benchmark::State& state, const std::string& url, const std::string& body,
+                           bool newConnectionEach = false)
 {
     RunningService service;
     if (!service.ready()) {
         state.SkipWithError("framework-host with VisitorService did not come up");
         return;
     }
+    service.client().set_keep_alive(!newConnectionEach);
     Latencies latencies;
     for (auto _ : state) {
         const auto begin = Clock::now();

@@ -11,10 +11,15 @@
 // the bare IPC p50 and the plain commit's p50. Every file it made goes with the service's scratch
 // folder.
 //
+// The HTTP client keeps its connection (HTTP/1.1 keep-alive), so after the first add no request
+// pays for a connection or passes the gateway's intake thread; the figure is taken from this form.
+// AppointmentAddThroughGatewayNewConnectionEach is the same add with a new connection for every
+// request, closed by the gateway after its reply.
+//
 // Where an add's time goes (scheduler trace of the whole path, busy machine): the request passes
-// eight hand-overs from thread to thread (HTTP client, gateway intake, gateway worker, service IPC
-// thread, delegate pool dispatcher, pool worker, host IPC thread, gateway worker, HTTP client)
-// against the bare round trip's three, each 30-100 us on a loaded machine; and the service's
+// seven hand-overs from thread to thread (HTTP client, gateway worker, service IPC thread,
+// delegate pool dispatcher, pool worker, host IPC thread, gateway worker, HTTP client) against
+// the bare round trip's three, each 30-100 us on a loaded machine; and the service's
 // commit writes about 17 pages, one more for each index of the two tables, where the plain commit
 // writes 6: BareWalCommitIntoTheServiceSchema is that part alone.
 #define SQLITE_HAS_CODEC 1
@@ -42,6 +47,15 @@ void AppointmentAddThroughGateway(benchmark::State& state)
     benchservice::throughGateway(state, kAppointment, kBody);
 }
 BENCHMARK(AppointmentAddThroughGateway)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void AppointmentAddThroughGatewayNewConnectionEach(benchmark::State& state)
+{
+    benchservice::throughGateway(state, kAppointment, kBody, true);
+}
+BENCHMARK(AppointmentAddThroughGatewayNewConnectionEach)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 void BareIpcBridgeRoundTrip(benchmark::State& state)
 {

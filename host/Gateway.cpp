@@ -74,8 +74,14 @@ bool CGateway::start(int port, const std::string& runtimeDir, int replyTimeoutMs
         return false;
     }
     s.routes = std::make_unique<CGatewayRoutes>(s.services, replyTimeoutMs);
+    const CGatewayIntake::Limits limits;
+    s.routes->keepAlive(limits.keepAliveIdleMs / 1000, limits.maxRequestsPerConnection);
     s.intake = std::make_unique<CGatewayIntake>(
-        s.token, [routes = s.routes.get()](int fd, const std::string& request) { routes->serve(fd, request); });
+        s.token,
+        [routes = s.routes.get()](int fd, const std::string& request, bool mayKeep) {
+            return routes->serve(fd, request, mayKeep);
+        },
+        limits);
     s.port = s.intake->start(port);
     if (s.port <= 0) {
         error = "the gateway cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port);

@@ -23,7 +23,8 @@ constexpr const char kGatewayTokenFile[] = "gateway.token";   // the access toke
 // <token>" (a random token drawn at start; 401 otherwise). Its connection intake
 // (host/GatewayIntake.h) reads each request whole; its route table (host/GatewayRoutes.h) forwards
 // /Orbit/ requests to the component that registered the path and serves the /host/ routes
-// (docs/host.md). One request per connection.
+// (docs/host.md). A connection stays open for further requests unless the client or an error
+// reply closes it (host/GatewayIntake.h).
 class CGateway {
 public:
     CGateway(CComponentLink& link, CRegistry& registry, CEventJournal& journal, CTestSwitches& switches,

@@ -42,7 +42,12 @@ struct Pending {
     size_t headEnd = 0;    // one past the blank line; 0 while the head is incomplete
     size_t wholeSize = 0;  // head and body, once the head is read
     bool refused = false;
+    bool mayKeep = true;   // nothing speaks against keeping the connection after the reply
+    size_t served = 0;     // requests answered on the connection before this one
 };
+
+// What a read on a connection came to.
+enum class ReadState { More, Whole, Gone };
 
 // Where the head ends in bytes (one past its blank line), or 0.
 size_t headEnd(const std::string& bytes)
@@ -132,6 +137,7 @@ struct CGatewayIntake::Impl {
     std::deque<Pending> whole;  // whole requests for the workers
     std::vector<std::thread> workers;
     size_t idle = 0;           // workers waiting for a request
+    std::atomic<size_t> keptAlive{0};  // connections kept open between requests
     bool intakeEnded = false;  // no more requests come
 
     Impl(std::string token, Serve s, Limits l) : authorization("Bearer " + token), serve(std::move(s)), limits(l)
@@ -205,10 +211,13 @@ struct CGatewayIntake::Impl {
             for (auto p = pending.begin(); p != pending.end(); ++index) {
                 const bool ready = (fds[index].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
                 held -= p->bytes.size();
-                const bool done = ready && readMore(*p, held);
-                held += done ? 0 : p->bytes.size();
-                if (done) {
-                    p = pending.erase(p);  // whole, or gone
+                const ReadState state = ready ? readMore(*p, held) : ReadState::More;
+                held += state != ReadState::More ? 0 : p->bytes.size();
+                if (state != ReadState::More) {
+                    if (state == ReadState::Whole) {
+                        hand(std::move(*p));
+                    }
+                    p = pending.erase(p);
                 } else if (SteadyClock::now() >= p->deadline) {
                     if (!p->refused) {
                         sendRefusal(p->fd, "408 Request Timeout");
@@ -259,19 +268,19 @@ struct CGatewayIntake::Impl {
     }
 
     // Reads what has arrived on p's connection (stopping early when the connections together hold
-    // more than their bound). True when p is done with here: its request is whole and handed on,
-    // or the connection is closed.
-    bool readMore(Pending& p, size_t held)
+    // more than their bound): Whole when its request is (the head cut to what the routes read),
+    // Gone when the connection is closed.
+    ReadState readMore(Pending& p, size_t held)
     {
         char buffer[16 * 1024];
         for (;;) {
             const ssize_t n = ::recv(p.fd, buffer, sizeof(buffer), 0);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                 ::close(p.fd);
-                return true;
+                return ReadState::Gone;
             }
             if (n < 0) {
-                return false;  // nothing more for now
+                return ReadState::More;  // nothing more for now
             }
             if (p.refused) {
                 continue;  // read and dropped
@@ -284,12 +293,14 @@ struct CGatewayIntake::Impl {
                 continue;
             }
             if (p.bytes.size() >= p.wholeSize) {
-                p.bytes.resize(p.wholeSize);  // a pipelined request after it is not served
-                hand(std::move(p));
-                return true;
+                // A pipelined request after it is not served, and the connection ends with the reply.
+                p.mayKeep = p.mayKeep && p.bytes.size() == p.wholeSize;
+                p.bytes.resize(p.wholeSize);
+                p.bytes = opaqueHead(p.bytes.substr(0, p.headEnd)) + p.bytes.substr(p.headEnd);
+                return ReadState::Whole;
             }
             if (held + p.bytes.size() > limits.maxPendingBytes) {
-                return false;
+                return ReadState::More;
             }
         }
     }
@@ -331,6 +342,10 @@ struct CGatewayIntake::Impl {
             return true;
         }
         p.wholeSize = p.headEnd + bodyLength;
+        const std::optional<std::string> connection = headerValue(head, "Connection");
+        const size_t requestLineEnd = head.find("\r\n");
+        p.mayKeep = !(connection && ::strcasestr(connection->c_str(), "close") != nullptr) && requestLineEnd >= 8 &&
+                    head.compare(requestLineEnd - 8, 8, "HTTP/1.1") == 0;
         const std::optional<std::string> expect = headerValue(head, "Expect");
         if (expect && ::strcasecmp(expect->c_str(), "100-continue") == 0 && p.bytes.size() < p.wholeSize) {
             static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -351,7 +366,6 @@ struct CGatewayIntake::Impl {
     // Queues a whole request for a worker; starts another worker when none is free for it.
     void hand(Pending&& p)
     {
-        p.bytes = opaqueHead(p.bytes.substr(0, p.headEnd)) + p.bytes.substr(p.headEnd);
         {
             std::lock_guard<std::mutex> lock(queueMutex);
             whole.push_back(std::move(p));
@@ -378,13 +392,80 @@ struct CGatewayIntake::Impl {
                 request = std::move(whole.front());
                 whole.pop_front();
             }
-            try {
-                serve(request.fd, request.bytes);
-            } catch (const std::exception& e) {
-                LOG_ERROR("Gateway request failed: %s.", e.what());
+            while (serveOne(request) && awaitNext(request)) {
             }
-            ::close(request.fd);
         }
+    }
+
+    // Serves p's request; true when its connection stays open for the next one (closed otherwise).
+    bool serveOne(Pending& p)
+    {
+        const bool mayKeep = p.mayKeep && !stopping && p.served + 1 < limits.maxRequestsPerConnection && takeKeptSlot();
+        bool kept = false;
+        try {
+            kept = serve(p.fd, p.bytes, mayKeep) && mayKeep;
+        } catch (const std::exception& e) {
+            LOG_ERROR("Gateway request failed: %s.", e.what());
+        }
+        if (!kept) {
+            if (mayKeep) {
+                --keptAlive;
+            }
+            ::close(p.fd);
+        }
+        return kept;
+    }
+
+    // A place among the connections kept open between requests; false when they are all taken.
+    bool takeKeptSlot()
+    {
+        for (size_t kept = keptAlive; kept < limits.maxKeptAlive;) {
+            if (keptAlive.compare_exchange_weak(kept, kept + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits on p's kept connection for the next request and reads it whole into p: true then.
+    // False, with the connection closed and its place given back, when the client ends it, stays
+    // idle past its time, is too slow with its request, or the intake stops; a refused request is
+    // answered, and what the client still sends read and dropped until then.
+    bool awaitNext(Pending& p)
+    {
+        const size_t served = p.served + 1;
+        p = Pending{p.fd, SteadyClock::now() + std::chrono::milliseconds(limits.keepAliveIdleMs), {}, 0, 0, false,
+                    true, served};
+        ReadState state = ReadState::More;
+        while (state == ReadState::More && !stopping) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(p.deadline - SteadyClock::now());
+            pollfd fds[] = {{p.fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            const int ready = left.count() < 0 ? 0 : ::poll(fds, 2, static_cast<int>(left.count()) + 1);
+            if (ready < 0 && errno != EINTR) {
+                break;
+            }
+            if (ready == 0 && SteadyClock::now() >= p.deadline) {
+                if (!p.bytes.empty() && !p.refused) {
+                    sendRefusal(p.fd, "408 Request Timeout");
+                }
+                break;
+            }
+            if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                if (p.bytes.empty() && !p.refused) {
+                    p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.requestDeadlineMs);
+                }
+                state = readMore(p, 0);
+            }
+        }
+        if (state == ReadState::Whole) {
+            --keptAlive;  // serveOne takes the place again (not once the intake stops)
+            return true;
+        }
+        --keptAlive;
+        if (state != ReadState::Gone) {
+            ::close(p.fd);
+        }
+        return false;
     }
 };
 

@@ -16,11 +16,16 @@ bool sameSecret(const std::string& a, const std::string& b);
 // its Content-Length, body) is handed on, with the head's Content-Type and Content-Encoding lines
 // left out (every body reaches the routes as it came, never read by the HTTP library). Whole
 // requests are served by worker threads; when none is free for one, another is started, up to a
-// bound, so calls that wait long for their reply do not hold back new requests.
+// bound, so calls that wait long for their reply do not hold back new requests. A connection
+// may stay open for the client's next request (HTTP/1.1 keep-alive): the worker that answered it
+// waits for that request on the connection and serves it itself; such connections are bounded in
+// number, in idle time and in requests each, and none is kept when the client sent
+// "Connection: close", when bytes followed its request or when the intake stops.
 class CGatewayIntake {
 public:
-    // Serves one whole request on the connection fd (which the intake closes afterwards).
-    using Serve = std::function<void(int fd, const std::string& request)>;
+    // Serves one whole request on the connection fd; true when the connection stays open for
+    // another request, which only `mayKeep` allows (the intake closes it otherwise).
+    using Serve = std::function<bool(int fd, const std::string& request, bool mayKeep)>;
 
     struct Limits {
         int requestDeadlineMs = 10000;     // a request must be whole this long after its connection
@@ -30,6 +35,9 @@ public:
         size_t maxBodyBytes = 0;           // 0: the IPC frame limit
         unsigned workers = 8;              // started at once
         unsigned maxWorkers = 64;          // at most, while requests wait
+        int keepAliveIdleMs = 5000;        // a kept connection waits this long for its next request
+        size_t maxKeptAlive = 16;          // connections kept open between requests at once
+        size_t maxRequestsPerConnection = 1000;
     };
 
     // Requests must carry "Authorization: Bearer <token>".

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -31,7 +32,9 @@ constexpr auto kWriteDeadline = std::chrono::seconds(10);  // a reply must be ta
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A request read whole by the intake, served from memory; the reply goes to the socket.
+// A request read whole by the intake, served from memory; the reply is gathered and goes to the
+// socket in one piece as soon as it is whole by its Content-Length (before the request's log
+// line), or at flush.
 class WholeRequestStream : public httplib::Stream {
 public:
     WholeRequestStream(int fd, const std::string& request) : fd_(fd), request_(request) {}
@@ -47,10 +50,52 @@ public:
         return static_cast<ssize_t>(n);
     }
 
-    // Sends all of ptr, waiting for the client at most until the write deadline; -1 after it.
     ssize_t write(const char* ptr, size_t size) override
     {
+        reply_.append(ptr, size);
+        if (!sent_ && whole()) {
+            flush();
+        }
+        return taken_ ? static_cast<ssize_t>(size) : -1;
+    }
+
+    // The reply's status code; 0 before any reply was written.
+    int status() const
+    {
+        return reply_.size() > 12 && reply_.compare(0, 5, "HTTP/") == 0 ? std::atoi(reply_.c_str() + 9) : 0;
+    }
+
+    // Sends the whole reply, waiting for the client at most until the write deadline; false when
+    // it was not taken.
+    bool flush()
+    {
+        if (!sent_) {
+            sent_ = true;
+            taken_ = sendAll();
+        }
+        return taken_;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    // Whether the reply written so far holds its whole head and, by its Content-Length, body.
+    bool whole() const
+    {
+        const size_t headEnd = reply_.find("\r\n\r\n");
+        const size_t length = reply_.find("\r\nContent-Length: ");
+        return headEnd != std::string::npos && length != std::string::npos && length < headEnd &&
+               reply_.size() >= headEnd + 4 + std::strtoull(reply_.c_str() + length + 18, nullptr, 10);
+    }
+
+    // Sends all of the reply, waiting for the client at most until the write deadline.
+    bool sendAll() const
+    {
         const auto end = SteadyClock::now() + kWriteDeadline;
+        const char* ptr = reply_.data();
+        const size_t size = reply_.size();
         size_t sent = 0;
         while (sent < size) {
             const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -59,22 +104,17 @@ public:
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                return -1;
+                return false;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
             pollfd writable{fd_, POLLOUT, 0};
             if (left.count() <= 0 || ::poll(&writable, 1, static_cast<int>(left.count()) + 1) < 0) {
-                return -1;
+                return false;
             }
         }
-        return static_cast<ssize_t>(size);
+        return true;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
-    socket_t socket() const override { return fd_; }
-
-private:
     void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
     {
         sockaddr_in in{};
@@ -90,20 +130,29 @@ private:
     int fd_;
     const std::string& request_;
     size_t at_ = 0;
+    std::string reply_;
+    bool sent_ = false;
+    bool taken_ = true;
 };
 
-// The HTTP library's routing and handlers, fed one whole request at a time.
+// The HTTP library's routing and handlers, fed one whole request at a time. A reply that is an
+// error says "Connection: close" (kErrorCloses).
 class WholeRequestServer : public httplib::Server {
 public:
-    void serve(int fd, const std::string& request)
+    // Answers request on fd; true when the connection stays open, which needs keep: the client did
+    // not ask to close, the reply is no error and was taken whole.
+    bool serve(int fd, const std::string& request, bool keep)
     {
         WholeRequestStream stream(fd, request);
         bool closed = false;
-        process_request(stream, true, closed, [&stream](httplib::Request& req) {
+        process_request(stream, !keep, closed, [&stream](httplib::Request& req) {
             stream.get_remote_ip_and_port(req.remote_addr, req.remote_port);
             stream.get_local_ip_and_port(req.local_addr, req.local_port);
         });
+        return stream.flush() && keep && !closed && stream.status() < kErrorCloses;
     }
+
+    static constexpr int kErrorCloses = 400;
 };
 
 void respond(httplib::Response& res, int status, const std::string& json)
@@ -383,6 +432,15 @@ struct CGatewayRoutes::Impl : GatewayServices {
             switches.clear();
             respond(res, 200, switchJson(switches.current()));
         });
+        // Runs after the HTTP library has added its Connection or Keep-Alive header.
+        server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+            if (res.status >= WholeRequestServer::kErrorCloses) {
+                res.headers.erase("Keep-Alive");
+                if (!res.has_header("Connection")) {
+                    res.set_header("Connection", "close");
+                }
+            }
+        });
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             LOG_INFO("Gateway %s [%s]: %d.", req.method.c_str(), protocol::logExcerpt(req.path).c_str(), res.status);
         });
@@ -396,9 +454,15 @@ CGatewayRoutes::CGatewayRoutes(const GatewayServices& services, int replyTimeout
 
 CGatewayRoutes::~CGatewayRoutes() = default;
 
-void CGatewayRoutes::serve(int fd, const std::string& request)
+bool CGatewayRoutes::serve(int fd, const std::string& request, bool mayKeep)
 {
-    impl_->server.serve(fd, request);
+    return impl_->server.serve(fd, request, mayKeep);
+}
+
+void CGatewayRoutes::keepAlive(int idleSeconds, size_t maxRequests)
+{
+    impl_->server.set_keep_alive_timeout(idleSeconds);
+    impl_->server.set_keep_alive_max_count(maxRequests);
 }
 
 }  // namespace frameworkhost

@@ -35,8 +35,13 @@ public:
     ~CGatewayRoutes();
 
     // Runs the route of `request` (its head and whole body) and writes the reply to fd; a reply
-    // the client does not take within 10 s is dropped.
-    void serve(int fd, const std::string& request);
+    // the client does not take within 10 s is dropped. True when the connection stays open for
+    // another request: only when `mayKeep`, the client did not ask to close it and the reply is
+    // no error (an error reply says "Connection: close").
+    bool serve(int fd, const std::string& request, bool mayKeep);
+    // What the replies that keep their connection tell the client of how long and for how many
+    // requests it stays open.
+    void keepAlive(int idleSeconds, size_t maxRequests);
 
 private:
     struct Impl;

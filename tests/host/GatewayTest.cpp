@@ -74,6 +74,30 @@ public:
     {
         (void)!::send(fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
+    // One reply: its head and, by its Content-Length, its body; what came until the gateway ended
+    // its side when that was first.
+    std::string readReply() const
+    {
+        std::string reply;
+        char c = 0;
+        while (reply.find("\r\n\r\n") == std::string::npos && ::recv(fd_, &c, 1, 0) == 1) {
+            reply += c;
+        }
+        const size_t length = reply.find("Content-Length: ");
+        size_t left = length == std::string::npos ? 0 : std::stoul(reply.substr(length + 16));
+        while (left > 0 && ::recv(fd_, &c, 1, 0) == 1) {
+            reply += c;
+            --left;
+        }
+        return reply;
+    }
+    // True when the gateway ends the connection with nothing more sent (not when the patience runs
+    // out first).
+    bool endsEmpty() const
+    {
+        char c = 0;
+        return ::recv(fd_, &c, 1, 0) == 0;
+    }
     // What the gateway sent until it ended its side.
     std::string readAll() const
     {
@@ -346,10 +370,11 @@ TEST(GatewayIntakeConcurrency, OverTheBytesBoundTheOldestWaitingConnectionIsClos
     limits.maxPendingBytes = 1024 * 1024;
     frameworkhost::CGatewayIntake intake(
         "T",
-        [](int fd, const std::string& request) {
+        [](int fd, const std::string& request, bool) {
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(request.size()) +
                                       "\r\nConnection: close\r\n\r\n" + request;
             (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            return false;
         },
         limits);
     const int port = intake.start(0);
@@ -367,6 +392,114 @@ TEST(GatewayIntakeConcurrency, OverTheBytesBoundTheOldestWaitingConnectionIsClos
     EXPECT_EQ(served.rfind("HTTP/1.1 200 OK", 0), 0u) << served.substr(0, 100);
     EXPECT_EQ(served.size() - served.find("\r\n\r\n") - 4, head(kBody).size() + kBody);
     EXPECT_EQ(oldest.readAll(), "");  // closed without an answer
+}
+
+// An intake whose requests are answered "k" when their connection may stay open and "c" when
+// it may not.
+struct KeepingIntake {
+    explicit KeepingIntake(const frameworkhost::CGatewayIntake::Limits& limits)
+        : intake(
+              "T",
+              [](int fd, const std::string&, bool mayKeep) {
+                  const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n") +
+                                            (mayKeep ? "\r\nk" : "Connection: close\r\n\r\nc");
+                  (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                  return mayKeep;
+              },
+              limits),
+          port(intake.start(0))
+    {
+    }
+    static std::string request(const std::string& version = "HTTP/1.1", const std::string& extra = "")
+    {
+        return "GET /x " + version + "\r\nAuthorization: Bearer T\r\n" + extra + "\r\n";
+    }
+    // The body of the reply to `text`, sent on client.
+    static std::string ask(const RawClient& client, const std::string& text)
+    {
+        if (!client.send(text)) {
+            return "not sent";
+        }
+        const std::string reply = client.readReply();
+        return reply.substr(reply.find("\r\n\r\n") + 4);
+    }
+
+    frameworkhost::CGatewayIntake intake;
+    int port;
+};
+
+// A connection serves request after request; the client's "Connection: close" (in any case), an
+// HTTP/1.0 request, or bytes after the request end it with the reply.
+TEST(GatewayIntakeConcurrency, AConnectionStaysOpenUnlessTheClientEndsItWithItsRequest)
+{
+    KeepingIntake gateway{frameworkhost::CGatewayIntake::Limits()};
+    ASSERT_GT(gateway.port, 0);
+    RawClient kept(gateway.port);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(KeepingIntake::ask(kept, KeepingIntake::request()), "k") << "request " << i;
+    }
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"Connection: close", KeepingIntake::request("HTTP/1.1", "Connection: close\r\n")},
+        {"connection: Close", KeepingIntake::request("HTTP/1.1", "connection: Close\r\n")},
+        {"HTTP/1.0", KeepingIntake::request("HTTP/1.0")},
+        {"a second request sent with the first", KeepingIntake::request() + KeepingIntake::request()},
+    };
+    for (const auto& c : cases) {
+        RawClient client(gateway.port);
+        EXPECT_EQ(KeepingIntake::ask(client, c.text), "c") << c.name;
+        EXPECT_TRUE(client.endsEmpty()) << c.name;
+    }
+}
+
+// Connections kept between requests are bounded in number, in idle time and in requests each.
+TEST(GatewayIntakeConcurrency, KeptConnectionsAreBoundedInNumberIdleTimeAndRequests)
+{
+    {
+        frameworkhost::CGatewayIntake::Limits limits;
+        limits.maxKeptAlive = 1;
+        limits.maxRequestsPerConnection = 2;
+        KeepingIntake gateway(limits);
+        RawClient first(gateway.port);
+        EXPECT_EQ(KeepingIntake::ask(first, KeepingIntake::request()), "k");
+        RawClient second(gateway.port);
+        EXPECT_EQ(KeepingIntake::ask(second, KeepingIntake::request()), "c") << "over the number kept";
+        EXPECT_TRUE(second.endsEmpty());
+        EXPECT_EQ(KeepingIntake::ask(first, KeepingIntake::request()), "c") << "the last request of a connection";
+        EXPECT_TRUE(first.endsEmpty());
+        RawClient third(gateway.port);
+        EXPECT_EQ(KeepingIntake::ask(third, KeepingIntake::request()), "k") << "its place is free again";
+    }
+    frameworkhost::CGatewayIntake::Limits limits;
+    limits.keepAliveIdleMs = 50;
+    KeepingIntake gateway(limits);
+    RawClient idle(gateway.port);
+    EXPECT_EQ(KeepingIntake::ask(idle, KeepingIntake::request()), "k");
+    EXPECT_TRUE(idle.endsEmpty()) << "closed once idle";
+}
+
+// Through the routes: a success keeps its connection, an error reply says "Connection: close"
+// and ends it.
+TEST(GatewayProcessConcurrency, AnErrorReplyEndsItsConnection)
+{
+    Installation installation;
+    HostProcess host(installation, installation.hostArgs({}));
+    GatewayClient gateway(installation.runtimeDir());
+    RawClient client(gateway.port());
+    const std::string head = " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + gateway.token() + "\r\n\r\n";
+    ASSERT_TRUE(client.send("GET /host/events" + head));
+    const std::string success = client.readReply();
+    EXPECT_EQ(success.rfind("HTTP/1.1 200", 0), 0u) << success;
+    EXPECT_EQ(success.find("Connection: close"), std::string::npos) << success;
+    ASSERT_TRUE(client.send("GET /host/no-such-route" + head));
+    const std::string error = client.readReply();
+    EXPECT_EQ(error.rfind("HTTP/1.1 404", 0), 0u) << error;
+    EXPECT_NE(error.find("\r\nConnection: close\r\n"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Connection", error.find("Connection") + 1), std::string::npos) << error;
+    EXPECT_EQ(error.find("Keep-Alive"), std::string::npos) << error;
+    EXPECT_TRUE(client.endsEmpty());
 }
 
 }  // namespace
