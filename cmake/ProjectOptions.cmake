@@ -40,6 +40,10 @@ endif()
 if(VS_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # An optimised ThreadSanitizer build compiles at -O1: about a fifth less compile time than -O2,
+  # and its concurrency tests run as fast (they mostly wait on threads and processes). It comes
+  # after the build type's -O2, so it wins.
+  add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endif()
 
 # vs_add_library(NAME SOURCE...): one library from the sources named (paths relative to the calling

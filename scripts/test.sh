@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (normal, and with AddressSanitizer +
 # UndefinedBehaviorSanitizer) and runs every test in both builds, then runs every fuzz target of fuzz/ briefly. The concurrency tests (test
-# suites whose name ends in "Concurrency") also run under ThreadSanitizer. Exits non-zero when any build or test fails.
+# suites whose name ends in "Concurrency") also run under ThreadSanitizer, in a build of only them and
+# the programs they start. Exits non-zero when any build or test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,15 +33,17 @@ run_ctest() {
   return ${status}
 }
 
-# Builds one configuration and runs its tests (only those matching filter when one is given).
+# Builds one configuration (only target and what it needs when one is given, else everything) and
+# runs its tests (only those matching filter when one is given).
 # Called in a `||` list, where `set -e` does not apply, so every step checks its own status.
 build_and_test() {
   local dir=$1; shift
+  local target=$1; shift
   local filter=$1; shift
   echo "==> build ${dir}"
   cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_TESTS=ON -DVS_BUILD_BENCH=OFF -DVS_LINE_TABLES_ONLY=ON "$@" \
     >/dev/null || return 1
-  cmake --build "${dir}" -j "${jobs}" || return 1
+  cmake --build "${dir}" -j "${jobs}" ${target:+--target "${target}"} || return 1
   echo "==> test ${dir}"
   if [ -n "${filter}" ]; then
     run_ctest --test-dir "${dir}" -j "${jobs}" -R "${filter}" --no-tests=ignore
@@ -51,11 +54,11 @@ build_and_test() {
 
 # Every build runs even when an earlier one failed, so the closing line counts them all.
 status=0
-build_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_BENCH=ON || status=1
+build_and_test build/release "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_BENCH=ON || status=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON || status=1
+  build_and_test build/asan "" "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON || status=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PWD}/tests/tsan.supp \
-  build_and_test build/tsan Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON || status=1
+  build_and_test build/tsan concurrency-tests Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON || status=1
 # The fuzz targets (fuzz/, clang): each over its seed corpus and for a short time; each target
 # counts as one test in the closing line, a failed fuzz build as one failure.
 fuzz_out=$(mktemp)
