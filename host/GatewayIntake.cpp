@@ -29,7 +29,7 @@
 namespace frameworkhost {
 namespace {
 
-constexpr const char kLoopback[] = "127.0.0.1";
+constexpr const char kIntakeLoopback[] = "127.0.0.1";
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -163,7 +163,7 @@ struct CGatewayIntake::Impl {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(wanted));
-        ::inet_pton(AF_INET, kLoopback, &address.sin_addr);
+        ::inet_pton(AF_INET, kIntakeLoopback, &address.sin_addr);
         socklen_t length = sizeof(address);
         if (::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
             ::listen(listenFd, SOMAXCONN) != 0 ||

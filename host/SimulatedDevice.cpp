@@ -19,7 +19,7 @@ constexpr size_t kMaxOpenBatches = 1000;
 
 // Actions by a command's distance from its kind's base number.
 constexpr int32_t kDelete = 0;
-constexpr int32_t kAdd = 1;
+[[maybe_unused]] constexpr int32_t kAdd = 1;
 constexpr int32_t kModify = 2;
 
 const DeviceProfile kProfiles[] = {

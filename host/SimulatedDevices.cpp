@@ -12,7 +12,7 @@ namespace frameworkhost {
 namespace {
 
 // True when `text` is an error code's text form: two decimal numbers joined by "-".
-bool isCodeText(const std::string& text)
+bool isDashedCodeText(const std::string& text)
 {
     const size_t dash = text.find('-', 1);
     const auto digits = [&text](size_t from, size_t to) {
@@ -37,7 +37,7 @@ bool readReply(const cJSON* item, ScriptedReply& reply, std::string& error)
     }
     const cJSON* code = cJSON_GetObjectItemCaseSensitive(item, "code");
     if (code != nullptr) {
-        if (!cJSON_IsString(code) || !isCodeText(code->valuestring)) {
+        if (!cJSON_IsString(code) || !isDashedCodeText(code->valuestring)) {
             error = "a reply's \"code\" must be a code text such as \"60-5003\"";
             return false;
         }

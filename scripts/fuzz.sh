@@ -14,7 +14,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=true
 
 cmake -S . -B "${dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVS_SANITIZE=ON -DVS_FUZZ=ON -DVS_LINE_TABLES_ONLY=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVS_SANITIZE=ON -DVS_FUZZ=ON -DVS_LINE_TABLES_ONLY=ON -DVS_UNITY_BUILD=ON \
   -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF -DVS_BUILD_LOGVIEWER=OFF >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

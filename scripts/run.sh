@@ -18,7 +18,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF >/dev/null
+# The same compiler and unity form as the test command's release build, so what runs here is what it tests.
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVS_UNITY_BUILD=ON >/dev/null
 cmake --build build/run -j "$(nproc)"
 
 host=build/run/host/framework-host

@@ -34,15 +34,17 @@ run_ctest() {
 }
 
 # Builds one configuration (only target and what it needs when one is given, else everything) and
-# runs its tests (only those matching filter when one is given).
+# runs its tests (only those matching filter when one is given). Every build compiles with clang (well
+# below gcc's compile time for the same flags, above all with the sanitizers) and as a unity build
+# (VS_UNITY_BUILD: each target's sources merged in batches).
 # Called in a `||` list, where `set -e` does not apply, so every step checks its own status.
 build_and_test() {
   local dir=$1; shift
   local target=$1; shift
   local filter=$1; shift
   echo "==> build ${dir}"
-  cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_TESTS=ON -DVS_BUILD_BENCH=OFF -DVS_LINE_TABLES_ONLY=ON "$@" \
-    >/dev/null || return 1
+  cmake -S . -B "${dir}" -G Ninja -DVS_BUILD_TESTS=ON -DVS_BUILD_BENCH=OFF -DVS_LINE_TABLES_ONLY=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVS_UNITY_BUILD=ON "$@" >/dev/null || return 1
   cmake --build "${dir}" -j "${jobs}" ${target:+--target "${target}"} || return 1
   echo "==> test ${dir}"
   if [ -n "${filter}" ]; then

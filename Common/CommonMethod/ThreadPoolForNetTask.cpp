@@ -19,7 +19,7 @@ namespace comm_method {
 
 namespace {
 
-constexpr auto kIdleWait = std::chrono::milliseconds(5000);
+constexpr auto kNetIdleWait = std::chrono::milliseconds(5000);
 constexpr auto kPollPause = std::chrono::milliseconds(5);
 // Before a thread of the pool blocks for a hand-over it polls for it this many rounds: the first
 // kBusyRounds with a processor pause, the rest giving the processor away. A hand-over that comes
@@ -156,7 +156,7 @@ private:
             }
             std::unique_lock<std::mutex> lock(mutex_);
             if (queue_.empty() && !stopRequested_) {
-                wake_.wait_for(lock, kIdleWait);
+                wake_.wait_for(lock, kNetIdleWait);
             }
         }
     }
@@ -210,7 +210,7 @@ void CThreadPoolDelegateModel::State::dispatch()
             }
             if (ready.empty()) {
                 std::unique_lock<std::mutex> lock(poolLock);
-                wakeCondition.wait_for(lock, kIdleWait, [this] { return stopping || !incoming.empty(); });
+                wakeCondition.wait_for(lock, kNetIdleWait, [this] { return stopping || !incoming.empty(); });
                 continue;
             }
         }

@@ -34,7 +34,7 @@ bool isOperationLog(std::string_view mainType) {
 // A field's text as XML 1.0 can hold it: the characters it has no form for (the control
 // characters but tab and line breaks, U+FFFE, U+FFFF) become U+FFFD, so the file stays valid and
 // complete; everything else is kept. Bytes that are no UTF-8 become U+FFFD as Qt decodes them.
-QString text(const std::string& utf8) {
+QString xmlText(const std::string& utf8) {
     QString field = QString::fromStdString(utf8);
     for (QChar& c : field) {
         const ushort code = c.unicode();
@@ -178,7 +178,7 @@ char* writeValue(char* to, const std::string& value, bool attribute) {
     if (end != nullptr) {
         return end;
     }
-    const QByteArray decoded = text(value).toUtf8();
+    const QByteArray decoded = xmlText(value).toUtf8();
     return writeEscaped(to, std::string_view(decoded.constData(), static_cast<std::size_t>(decoded.size())),
                         attribute);
 }

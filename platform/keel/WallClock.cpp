@@ -8,9 +8,9 @@ namespace Keel {
 
 namespace {
 
-std::atomic<bool> g_claimed{false};  // a ScopedTestWallClock exists
-std::atomic<bool> g_manual{false};   // NowMs reads g_manualMs
-std::atomic<int64_t> g_manualMs{0};
+std::atomic<bool> g_wallClaimed{false};  // a ScopedTestWallClock exists
+std::atomic<bool> g_wallManual{false};   // NowMs reads g_wallManualMs
+std::atomic<int64_t> g_wallManualMs{0};
 
 int64_t SystemMs()
 {
@@ -24,7 +24,7 @@ namespace WallClock {
 
 int64_t NowMs()
 {
-    return g_manual.load(std::memory_order_acquire) ? g_manualMs.load(std::memory_order_acquire) : SystemMs();
+    return g_wallManual.load(std::memory_order_acquire) ? g_wallManualMs.load(std::memory_order_acquire) : SystemMs();
 }
 
 time_t Now()
@@ -37,27 +37,27 @@ time_t Now()
 
 ScopedTestWallClock::ScopedTestWallClock()
 {
-    if (g_claimed.exchange(true, std::memory_order_acq_rel)) {
+    if (g_wallClaimed.exchange(true, std::memory_order_acq_rel)) {
         throw std::logic_error("only one ScopedTestWallClock may be alive at a time");
     }
-    g_manualMs.store(SystemMs(), std::memory_order_release);
-    g_manual.store(true, std::memory_order_release);
+    g_wallManualMs.store(SystemMs(), std::memory_order_release);
+    g_wallManual.store(true, std::memory_order_release);
 }
 
 ScopedTestWallClock::~ScopedTestWallClock()
 {
-    g_manual.store(false, std::memory_order_release);
-    g_claimed.store(false, std::memory_order_release);
+    g_wallManual.store(false, std::memory_order_release);
+    g_wallClaimed.store(false, std::memory_order_release);
 }
 
 void ScopedTestWallClock::set(int64_t msSinceEpoch)
 {
-    g_manualMs.store(msSinceEpoch, std::memory_order_release);
+    g_wallManualMs.store(msSinceEpoch, std::memory_order_release);
 }
 
 void ScopedTestWallClock::advance(int64_t ms)
 {
-    g_manualMs.fetch_add(ms, std::memory_order_acq_rel);
+    g_wallManualMs.fetch_add(ms, std::memory_order_acq_rel);
 }
 
 }  // namespace Keel

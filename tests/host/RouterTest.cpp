@@ -11,7 +11,7 @@ using frameworkhost::normalizeUrl;
 using frameworkhost::urlMatches;
 using frameworkhost::urlPrefix;
 
-const std::string kGuid = "0123456789abcdef0123456789ABCDEF";
+const std::string kRouterGuid = "0123456789abcdef0123456789ABCDEF";
 
 TEST(Router, NormalisesPathsAsTheComponentsDo)
 {
@@ -20,12 +20,12 @@ TEST(Router, NormalisesPathsAsTheComponentsDo)
         std::string normal;
     };
     const Case cases[] = {
-        {"/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid,
+        {"/Orbit/v1/visitorManagement/visitor/appointment/" + kRouterGuid,
          "/Orbit/v1/visitorManagement/visitor/appointment/<guid>"},
-        {"//Orbit/v1//visitor/" + kGuid + "/", "/Orbit/v1/visitor/<guid>"},
+        {"//Orbit/v1//visitor/" + kRouterGuid + "/", "/Orbit/v1/visitor/<guid>"},
         {"/Orbit/v1/visitor/123", "/Orbit/v1/visitor/<id>"},
-        {"/Orbit/v1/visitor/" + kGuid.substr(1), "/Orbit/v1/visitor/" + kGuid.substr(1)},
-        {"/Orbit/v1/visitor/" + kGuid + "x", "/Orbit/v1/visitor/" + kGuid + "x"},
+        {"/Orbit/v1/visitor/" + kRouterGuid.substr(1), "/Orbit/v1/visitor/" + kRouterGuid.substr(1)},
+        {"/Orbit/v1/visitor/" + kRouterGuid + "x", "/Orbit/v1/visitor/" + kRouterGuid + "x"},
         {"/Orbit/v1/visitor/<guid>", "/Orbit/v1/visitor/<guid>"},
         {"///", ""},
         {"", ""},
@@ -38,8 +38,8 @@ TEST(Router, NormalisesPathsAsTheComponentsDo)
 TEST(Router, MatchesRegisteredUrlsAndTakesThreeSegmentsAsThePrefix)
 {
     const std::string pattern = "/Orbit/v1/visitorManagement/visitor/appointment/<guid>";
-    EXPECT_TRUE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid));
-    EXPECT_TRUE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid + "/"));
+    EXPECT_TRUE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/" + kRouterGuid));
+    EXPECT_TRUE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/" + kRouterGuid + "/"));
     EXPECT_TRUE(urlMatches(pattern, pattern));
     EXPECT_FALSE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment/123"));
     EXPECT_FALSE(urlMatches(pattern, "/Orbit/v1/visitorManagement/visitor/appointment"));
@@ -88,7 +88,7 @@ TEST_F(RegistryRouting, SendsAPathToTheComponentThatRegisteredItElseToThePrefixO
     };
     const Case cases[] = {
         {"exact", "/Orbit/v1/visitorManagement/visitor/appointment", "VisitorManagement.S"},
-        {"GUID segment", "/Orbit/v1/visitorManagement/visitor/appointment/" + kGuid, "VisitorManagement.S"},
+        {"GUID segment", "/Orbit/v1/visitorManagement/visitor/appointment/" + kRouterGuid, "VisitorManagement.S"},
         {"a match beats an earlier prefix", "/Orbit/v1/visitorManagement/shared", "Other.S"},
         {"unregistered path under a prefix: first claimant", "/Orbit/v1/visitorManagement/unknown",
          "VisitorManagement.S"},

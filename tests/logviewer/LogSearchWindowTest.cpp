@@ -193,7 +193,7 @@ QStringList takeNotices()
     return texts;
 }
 
-bool sameIcon(const QVariant& value, const char* resource)
+bool sameSearchIcon(const QVariant& value, const char* resource)
 {
     return value.value<QPixmap>().toImage() == QPixmap(resource).toImage();
 }
@@ -313,7 +313,7 @@ TEST_F(LogSearchWindow, ASearchForAllUsersSendsTheWholeQueryAndShowsTheFirstPage
 
     EXPECT_EQ(shownColumn(Log::CClientLogModel::OperationTimeColumn), (QStringList{"time1", "time2"}));
     EXPECT_EQ(window->table()->GetTotal(), 2);
-    EXPECT_TRUE(sameIcon(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+    EXPECT_TRUE(sameSearchIcon(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
                          ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg"));
     EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
 }
@@ -496,7 +496,7 @@ TEST_F(LogSearchWindow, TheFrameworkGetsExactlyTheseConditionsAndTheWindowShowsE
         if (step.detailIcon == nullptr) {
             EXPECT_TRUE(icon.value<QPixmap>().isNull());
         } else {
-            EXPECT_TRUE(sameIcon(icon, step.detailIcon));
+            EXPECT_TRUE(sameSearchIcon(icon, step.detailIcon));
         }
         EXPECT_EQ(window->findChild<QLabel*>("pagerLabel")->text(), step.pager);
         EXPECT_EQ(log.count(Keel::LogLevel::Info, "Operation log [1300]."), step.searchLogged ? 1u : 0u);
@@ -552,7 +552,7 @@ TEST_F(LogSearchWindow, APopupOpenedWithoutAButtonLeavesItsColumnUnfiltered)
     EXPECT_EQ(sent.logFilterCondition.detailList, (Strings{"d1", "d2", "d3"}));
     EXPECT_TRUE(sent.logFilterCondition.userNameList.empty());
     EXPECT_TRUE(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole).isValid());
-    EXPECT_TRUE(sameIcon(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+    EXPECT_TRUE(sameSearchIcon(window->model()->headerData(1, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
                          ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg"));
 
     // A new search drops the popups and the filters.
@@ -1075,7 +1075,9 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
         SCOPED_TRACE(language);
         const QList<QTranslator*> translators = ViewDeck::loadTranslations(language, shipped);
         ASSERT_FALSE(translators.isEmpty());
-        for (const auto& [context, source] : texts) {
+        for (const auto& text : texts) {
+            const std::string& context = text.first;
+            const std::string& source = text.second;
             const bool translated = std::any_of(translators.begin(), translators.end(), [&](QTranslator* t) {
                 return !t->translate(context.c_str(), source.c_str()).isEmpty();
             });

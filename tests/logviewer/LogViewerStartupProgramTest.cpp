@@ -23,7 +23,7 @@ using hosttest::elements;
 using hosttest::text;
 
 const char kNoReplyMs[] = "5000";  // how long the host waits for a reply that must not come
-const char kIpcPath[] = "/host/components/Log.C/ipc";
+const char kStartupIpcPath[] = "/host/components/Log.C/ipc";
 
 // The folder above the program folders in the build tree: the installation's base folder.
 std::string buildRoot()
@@ -95,7 +95,7 @@ protected:
 
     httplib::Result call(const std::string& method, const std::string& data = "{}")
     {
-        return gateway_->send("POST", kIpcPath, R"({"method": ")" + method + R"(", "data": )" + data + "}");
+        return gateway_->send("POST", kStartupIpcPath, R"({"method": ")" + method + R"(", "data": )" + data + "}");
     }
 
     // The host's line on the log viewer's end; empty while the log viewer runs.

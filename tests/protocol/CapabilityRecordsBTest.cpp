@@ -28,7 +28,7 @@ using recordtest::readInto;
 
 using Keys = std::set<std::string>;
 
-Keys keysOf(const IJSONStruct& record) { return {record.presentKeys.begin(), record.presentKeys.end()}; }
+using recordtest::keysOf;
 
 // Parses text into an existing record, as a second answer would.
 void parseAgain(IJSONStruct& record, const char* text) {

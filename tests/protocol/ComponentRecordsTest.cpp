@@ -21,7 +21,7 @@ using recordtest::printed;
 using recordtest::Golden;
 using recordtest::readInto;
 
-const Golden kGolden[] = {
+const Golden kComponentGolden[] = {
     // ---- loading components, windows, permission codes; none but showWnd records keys ----
     {"Component", readInto<Component>, nullptr, R"({"ID":"a","Arguments":5,"FILEPATH":"p"})",
      R"({"id":"a","arguments":"","filePath":"p"})", {}},
@@ -124,7 +124,7 @@ class ComponentRecords : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(ComponentRecords, ReadsWritesAndRecords) { recordtest::expectGolden(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Golden, ComponentRecords, ::testing::ValuesIn(kGolden),
+INSTANTIATE_TEST_SUITE_P(Golden, ComponentRecords, ::testing::ValuesIn(kComponentGolden),
                          recordtest::rowName<Golden>);
 
 // The components of a "loadComponents" request record nothing either.

@@ -30,7 +30,7 @@ using recordtest::readInto;
 const char* const kTerminal =
     R"({"portList":[{"guid":"p","name":"P1","no":1,"type":2}],"GUID":"3f2a9c0d","alias":"Lobby terminal","deviceCategory":108,"deviceType":31,"deviceClass":2,"addMode":1,"address":"10.0.0.8","port":8000,"deviceInfo":"info","UserName":"admin","password":"secret","serialNo":"SN8","remark":"front desk","enableDDNS":true,"upnpMappingMode":2,"useTls":1,"deviceMode":3,"encrypt":1,"streamKey":"k","isOnline":true,"isAuthenticationSuccess":true,"code":"0-0","loginIp":"10.0.0.8","loginPort":8000,"loginFailParam":{"lock":true,"retryTimes":3,"lockTime":60},"startChanNo":1,"startDChanNo":33,"startTalkDChan":1,"audioChanNum":1,"encodeType":4,"softwareVersion":"V1.2","supportWeb":true,"supportWebInsert":true,"showClientRemote":false,"supportClientVCAConfig":true,"securityHasSet":false,"support":5,"support1":6,"support2":7,"support4":8,"multiStreamProto":1,"componentId":"comp","encryptLevel":2,"sdkLoginMode":1,"deviceUpgrade":{"state":1,"progress":50,"code":"0-0","version":"V1.2","newVersion":"V1.3","content":"fix"},"doorList":[{"guid":"d","name":"Gate","no":1,"online":true,"location":"east"}]})";
 
-const Golden kGolden[] = {
+const Golden kDeviceListGolden[] = {
     // ---- resources of a device ----
     {"Channel", readInto<Channel>, nullptr,
      R"({"guid":"c","name":"Cam","no":2,"type":1,"enable":true,"online":1,"enablePicture":true})",
@@ -124,7 +124,7 @@ const Golden kGolden[] = {
 
 class DeviceListRecords : public ::testing::TestWithParam<Golden> {};
 TEST_P(DeviceListRecords, ReadsWritesAndRecords) { recordtest::expectGolden(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Golden, DeviceListRecords, ::testing::ValuesIn(kGolden),
+INSTANTIATE_TEST_SUITE_P(Golden, DeviceListRecords, ::testing::ValuesIn(kDeviceListGolden),
                          recordtest::rowName<Golden>);
 
 // The four resources with the same members stay four types; no list takes another's elements.

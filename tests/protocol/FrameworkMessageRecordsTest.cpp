@@ -22,7 +22,7 @@ using recordtest::printed;
 using recordtest::Golden;
 using recordtest::readInto;
 
-const Golden kGolden[] = {
+const Golden kFrameworkGolden[] = {
     // ---- resource import and device information ----
     {"importGroup request gives its devices back", readInto<ImportGroupRequestData>, "importGroup",
      R"({"groupGuid":"grp","deviceImportList":[{"guid":"d","resourceImportList":[{"type":2,"guidList":["a","b"]}]}]})",
@@ -258,7 +258,7 @@ class FrameworkMessageRecords : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(FrameworkMessageRecords, ReadsWritesAndRecords) { recordtest::expectGolden(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Golden, FrameworkMessageRecords, ::testing::ValuesIn(kGolden),
+INSTANTIATE_TEST_SUITE_P(Golden, FrameworkMessageRecords, ::testing::ValuesIn(kFrameworkGolden),
                          recordtest::rowName<Golden>);
 
 // A follow-up exchange replaces the results of the previous one: the result list is emptied even

@@ -13,7 +13,7 @@ namespace {
 using protocol::kLogExcerptBytes;
 using protocol::logExcerpt;
 
-struct Case {
+struct ExcerptCase {
     const char* name;
     std::string text;
     std::string excerpt;
@@ -21,7 +21,7 @@ struct Case {
 
 const std::string kFiller(150, 'f');
 
-const Case kCases[] = {
+const ExcerptCase kExcerptCases[] = {
     {"valid JSON", R"({"userName":"admin","password":"hunter2","port":80})",
      R"({"userName":"admin","password":"***","port":80})"},
     {"formatted JSON on one line", "{\n\t\"token\":\t\"abc\"\n}", "{  \"token\": \"***\" }"},
@@ -82,7 +82,7 @@ const Case kCases[] = {
 
 // Broken texts whose masked value is not closed the way it was opened: each ends at once with
 // its excerpt.
-const Case kMalformedCases[] = {
+const ExcerptCase kMalformedCases[] = {
     {"array closed by a brace", R"("key":[})", R"("key":[})"},
     {"array closed by a brace in an object", R"({"token":[ "a" , }, "n":1})", R"({"token":[ "***" , }, "n":1})"},
     {"carried array closed by a brace", R"({"d":"{\"key\":[}"})", R"({"d":"{\"key\":[}"})"},
@@ -108,19 +108,19 @@ TEST(LogExcerpt, ExcerptsOfTextsFullOfMaskedValuesStayBounded)
     EXPECT_EQ(excerpt.substr(0, marker).find('7'), std::string::npos) << excerpt;
 }
 
-class Excerpts : public ::testing::TestWithParam<Case> {};
+class Excerpts : public ::testing::TestWithParam<ExcerptCase> {};
 
 TEST_P(Excerpts, MaskAndBound) {
-    const Case& c = GetParam();
+    const ExcerptCase& c = GetParam();
     EXPECT_EQ(logExcerpt(c.text), c.excerpt);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogExcerpt, Excerpts, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
+INSTANTIATE_TEST_SUITE_P(LogExcerpt, Excerpts, ::testing::ValuesIn(kExcerptCases),
+                         [](const ::testing::TestParamInfo<ExcerptCase>& info) {
                              return recordtest::caseName(info.param.name);
                          });
 INSTANTIATE_TEST_SUITE_P(LogExcerptOfBrokenText, Excerpts, ::testing::ValuesIn(kMalformedCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
+                         [](const ::testing::TestParamInfo<ExcerptCase>& info) {
                              return recordtest::caseName(info.param.name);
                          });
 

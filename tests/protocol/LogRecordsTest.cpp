@@ -142,9 +142,7 @@ const Golden kLogRecords[] = {
 INSTANTIATE_TEST_SUITE_P(LogRecords, LogRecordGolden, ::testing::ValuesIn(kLogRecords),
                          recordtest::rowName<Golden>);
 
-std::set<std::string> keysOf(const IJSONStruct& record) {
-    return {record.presentKeys.begin(), record.presentKeys.end()};
-}
+using recordtest::keysOf;
 
 TEST(LogRecords, SecondParseKeepsMissingNestedRecordsAndEmptiesMissingLists) {
     LogFilterConditionSupportedData reply;

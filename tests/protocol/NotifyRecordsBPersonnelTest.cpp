@@ -26,7 +26,7 @@ using recordtest::readInto;
 #define DEFAULT_RESIDENT R"({"roomNo":"","floorNo":"","bindDevType":0,"bindDevGUID":""})"
 #define NO_ONE R"("organizationGUID":"","personnelGUID":"")"
 
-const Golden kGolden[] = {
+const Golden kPersonnelGolden[] = {
     // ---- the organisation tree and persons ----
     {"organizationAdded without its list", readInto<OrganizationAddedNotifyData>, "organizationAdded",
      R"({"organizationContent":{"guid":"o1"}})", R"({"organizationContentList":[]})", {}},
@@ -232,7 +232,7 @@ class PersonnelNotifyRecords : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(PersonnelNotifyRecords, ReadsWritesAndRecords) { recordtest::expectGolden(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Golden, PersonnelNotifyRecords, ::testing::ValuesIn(kGolden),
+INSTANTIATE_TEST_SUITE_P(Golden, PersonnelNotifyRecords, ::testing::ValuesIn(kPersonnelGolden),
                          recordtest::rowName<Golden>);
 
 // A second Parse replaces the card list whole but keeps the GUIDs the new data lacks.

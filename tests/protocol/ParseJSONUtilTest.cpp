@@ -22,7 +22,7 @@ struct BodyCase {
     const char* logLine;   // the one Error line, or null for none
 };
 
-const BodyCase kBodies[] = {
+const BodyCase kParseBodies[] = {
     {"root key as spelled", R"({"templateTest":{"test":"a"}})", true, "a", nullptr},
     {"root key in other letter case", R"({"TEMPLATETEST":{"TEST":"b"}})", true, "b", nullptr},
     {"other root members are ignored", R"({"other":{"test":"x"},"templateTest":{"test":"c"}})",
@@ -54,13 +54,16 @@ TEST_P(Bodies, Read) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, LogLevel::Error);
         EXPECT_EQ(lines[0].message, c.logLine);
-        // Each instance logs under its own signature.
-        EXPECT_NE(lines[0].function.find("T = TemplateTest"), std::string::npos)
-            << lines[0].function;
+        // Each instance logs under its own signature (gcc names the type as written, clang with
+        // its namespace).
+        const std::string& function = lines[0].function;
+        EXPECT_TRUE(function.find("T = TemplateTest") != std::string::npos ||
+                    function.find("T = protocol::TemplateTest") != std::string::npos)
+            << function;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ParseJSONUtil, Bodies, ::testing::ValuesIn(kBodies),
+INSTANTIATE_TEST_SUITE_P(ParseJSONUtil, Bodies, ::testing::ValuesIn(kParseBodies),
                          [](const ::testing::TestParamInfo<BodyCase>& info) {
                              return recordtest::caseName(info.param.name);
                          });

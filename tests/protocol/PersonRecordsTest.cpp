@@ -17,7 +17,7 @@ using recordtest::roundTrip;
 #define DEFAULT_CARD \
     R"({"no":"","type":0,"lostStatus":false,"virtualCard":false,"bindCard":false,"smartCard":false,"ext":{"deviceSN":""}})"
 
-const recordtest::ReadCase kCases[] = {
+const recordtest::ReadCase kPersonCases[] = {
     {"basic keeps gender 1 and leaves empty email phone remark out", &roundTrip<Basic>,
      R"({"GUID":"p1"})",
      R"({"guid":"p1","orgGUID":"","name":"","gender":1,"sn":"","effectiveTime":"","expireTime":""})",
@@ -117,7 +117,7 @@ class PersonRecords : public ::testing::TestWithParam<recordtest::ReadCase> {};
 
 TEST_P(PersonRecords, ReadsAndWrites) { recordtest::expectRow(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Records, PersonRecords, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Records, PersonRecords, ::testing::ValuesIn(kPersonCases),
                          recordtest::rowName<recordtest::ReadCase>);
 
 }  // namespace

@@ -22,6 +22,11 @@ inline Json parseJson(const char* text) {
     return root;
 }
 
+// The keys the record recorded as present in the text it last read.
+inline std::set<std::string> keysOf(const protocol::IJSONStruct& record) {
+    return {record.presentKeys.begin(), record.presentKeys.end()};
+}
+
 // The record's ToJson object printed unformatted.
 inline std::string printed(const protocol::IJSONStruct& record) {
     Json json(record.ToJson(), cJSON_Delete);

@@ -26,7 +26,7 @@ Outcome roundTripPermissionItem(const char* text) {
     return outcome;
 }
 
-struct Case {
+struct RegistrationCase {
     const char* name;
     Outcome (*run)(const char*);
     const char* input;
@@ -34,7 +34,7 @@ struct Case {
     std::set<std::string> keys;
 };
 
-const Case kCases[] = {
+const RegistrationCase kRegistrationCases[] = {
     {"ComponentRegisterInfo", &roundTrip<ComponentRegisterInfo>,
      R"({"SUPPORTURLLIST":["/Orbit/v1/a"],"supportMethodList":["getPermCode",3]})",
      R"({"supportUrlList":["/Orbit/v1/a"],"supportMethodList":["getPermCode",""]})",
@@ -61,17 +61,17 @@ const Case kCases[] = {
      R"({"state":7})", {"state"}},
 };
 
-class Records : public ::testing::TestWithParam<Case> {};
+class Records : public ::testing::TestWithParam<RegistrationCase> {};
 
 TEST_P(Records, ReadAndWrite) {
-    const Case& c = GetParam();
+    const RegistrationCase& c = GetParam();
     const Outcome outcome = c.run(c.input);
     EXPECT_EQ(outcome.json, c.output);
     EXPECT_EQ(outcome.keys, c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(RegistrationRecords, Records, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
+INSTANTIATE_TEST_SUITE_P(RegistrationRecords, Records, ::testing::ValuesIn(kRegistrationCases),
+                         [](const ::testing::TestParamInfo<RegistrationCase>& info) {
                              return recordtest::caseName(info.param.name);
                          });
 

@@ -18,7 +18,7 @@ namespace {
 
 using namespace protocol;
 
-JSONStructFactory& registry() { return Keel::CSingleton<JSONStructFactory>::Instance(); }
+JSONStructFactory& structFactory() { return Keel::CSingleton<JSONStructFactory>::Instance(); }
 
 // Test records for a private registry.
 struct Hello : ILPCData {
@@ -46,8 +46,8 @@ TEST(Registry, KeyIsTheNameFollowedByTheKindInDecimal) {
 }
 
 TEST(Registry, CreatesANewDefaultRecordOfTheRegisteredClass) {
-    std::unique_ptr<IWebsocketData> first = registry().create<IWebsocketData>("templateState", JSONStructKind::Notify);
-    std::unique_ptr<IWebsocketData> second = registry().create<IWebsocketData>("templateState", JSONStructKind::Notify);
+    std::unique_ptr<IWebsocketData> first = structFactory().create<IWebsocketData>("templateState", JSONStructKind::Notify);
+    std::unique_ptr<IWebsocketData> second = structFactory().create<IWebsocketData>("templateState", JSONStructKind::Notify);
     auto* state = dynamic_cast<TemplateStateNotifyData*>(first.get());
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->state, 0);
@@ -69,11 +69,11 @@ TEST(Registry, UnknownKeysAndOtherInterfacesGiveNull) {
         {"", JSONStructKind::Notify},
     };
     for (const Miss& m : misses) {
-        EXPECT_EQ(registry().create<IWebsocketData>(m.name, m.kind), nullptr) << m.name;
-        EXPECT_EQ(registry().create<ILPCData>(m.name, m.kind), nullptr) << m.name;
+        EXPECT_EQ(structFactory().create<IWebsocketData>(m.name, m.kind), nullptr) << m.name;
+        EXPECT_EQ(structFactory().create<ILPCData>(m.name, m.kind), nullptr) << m.name;
     }
     // The key exists, but its record is not an IPC payload.
-    EXPECT_EQ(registry().create<ILPCData>("templateState", JSONStructKind::Notify), nullptr);
+    EXPECT_EQ(structFactory().create<ILPCData>("templateState", JSONStructKind::Notify), nullptr);
 }
 
 TEST(Registry, FirstRegistrationOfAKeyWins) {
@@ -92,9 +92,9 @@ TEST(Registry, FirstRegistrationOfAKeyWins) {
     EXPECT_EQ(static_cast<Hello*>(hello.get())->who, "nobody");
     EXPECT_EQ(local.create<IWebsocketData>("hello", JSONStructKind::Request), nullptr);
 
-    EXPECT_EQ(local.size(), registry().size() + 2);
-    EXPECT_EQ(local.size(JSONStructKind::Request), registry().size(JSONStructKind::Request) + 1);
-    EXPECT_EQ(local.size(JSONStructKind::Response), registry().size(JSONStructKind::Response) + 1);
+    EXPECT_EQ(local.size(), structFactory().size() + 2);
+    EXPECT_EQ(local.size(JSONStructKind::Request), structFactory().size(JSONStructKind::Request) + 1);
+    EXPECT_EQ(local.size(JSONStructKind::Response), structFactory().size(JSONStructKind::Response) + 1);
 }
 
 TEST(Registry, RecordWithTwoBasesIsCreatedAsEither) {
@@ -145,7 +145,7 @@ TEST(RegistryConcurrency, ManyThreadsCreateRecordsAtOnce) {
         thread.join();
     }
     for (int t = 0; t < kThreads; ++t) {
-        EXPECT_EQ(seen[t], &registry()) << "thread " << t;
+        EXPECT_EQ(seen[t], &structFactory()) << "thread " << t;
         EXPECT_EQ(good[t], kRecordsEach) << "thread " << t;
     }
 }

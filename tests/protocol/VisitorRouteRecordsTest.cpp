@@ -23,7 +23,7 @@ using namespace protocol;
 using recordtest::Outcome;
 using recordtest::roundTrip;
 
-struct Case {
+struct RouteCase {
     const char* name;
     Outcome (*run)(const char*);
     const char* input;
@@ -65,7 +65,7 @@ const char* kDoorOutput =
 const std::set<std::string> kDoorKeys = {"deviceGuid", "objectGuid", "objGroupGuid", "objectName",
                                          "objectNo", "objectType"};
 
-const Case kCases[] = {
+const RouteCase kRouteCases[] = {
     // ---- appointments ----
     {"Appointment in mixed case with wrong types", &roundTrip<Appointment>,
      R"({"NAME":"Ann","gender":"1","Phone":13,"visitexpecttime":"2024-05-01 09:00",
@@ -264,23 +264,23 @@ const Case kCases[] = {
      {"VisitorErrorRecordResponse"}},
 };
 
-class VisitorRouteRecords : public ::testing::TestWithParam<Case> {};
+class VisitorRouteRecords : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(VisitorRouteRecords, ReadsAndWrites) {
-    const Case& c = GetParam();
+    const RouteCase& c = GetParam();
     const Outcome outcome = c.run(c.input);
     EXPECT_EQ(outcome.json, c.output);
     EXPECT_EQ(outcome.keys, c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, VisitorRouteRecords, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
+INSTANTIATE_TEST_SUITE_P(Records, VisitorRouteRecords, ::testing::ValuesIn(kRouteCases),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) {
                              return recordtest::caseName(info.param.name);
                          });
 
 // Request bodies: each record is read from the member named by its root key, whatever the key's
 // letter case, and the root key is exactly the one peers send.
-struct BodyCase {
+struct RouteBodyCase {
     const char* rootKey;
     Outcome (*read)(const std::string& body, std::string& rootKey);
     const char* value;
@@ -297,7 +297,7 @@ Outcome readBody(const std::string& body, std::string& rootKey) {
     return {recordtest::printed(record), {record.presentKeys.begin(), record.presentKeys.end()}};
 }
 
-const BodyCase kBodies[] = {
+const RouteBodyCase kRouteBodies[] = {
     {"addAppointment", &readBody<AddAppointment>, R"({"appointmentList":[]})",
      R"({"appointmentList":[]})"},
     {"modifyAppointment", &readBody<ModifyAppointment>, R"({"guid":"g"})", nullptr},
@@ -333,7 +333,7 @@ std::string upper(const char* text) {
 }
 
 TEST(VisitorRouteBodies, ReadUnderTheirRootKeyInAnyLetterCase) {
-    for (const BodyCase& c : kBodies) {
+    for (const RouteBodyCase& c : kRouteBodies) {
         for (const std::string& key : {std::string(c.rootKey), upper(c.rootKey)}) {
             std::string rootKey;
             const Outcome outcome =

@@ -25,7 +25,7 @@ using visitorserver::VisitAccessGroupDoorSession;
 using visitorserver::VisitAccessGroupInfo;
 using visitorserver::VisitAccessGroupSession;
 
-visitorserver::CAccessPointGroupLogic& logic()
+visitorserver::CAccessPointGroupLogic& groupLogic()
 {
     return Keel::CSingleton<visitorserver::CAccessPointGroupLogic>::Instance();
 }
@@ -75,7 +75,7 @@ std::string doorJson(const std::string& device, int doorNo, const std::string& n
 Reply add(const std::string& name, const std::string& doors, int defaultGroup = 0)
 {
     std::string reply;
-    logic().addAccessPointGroup(reply, R"({"visitAaccessGroupAddParam": {"name": ")" + name +
+    groupLogic().addAccessPointGroup(reply, R"({"visitAaccessGroupAddParam": {"name": ")" + name +
                                            R"(", "defaultGroup": )" + std::to_string(defaultGroup) +
                                            R"(, "description": "desc", "visitObjectAddList": [)" + doors + "]}}");
     return Reply(reply);
@@ -91,7 +91,7 @@ std::string addedGuid(const std::string& name, const std::string& doors = "")
 Reply modify(const std::string& guid, const std::string& name, const std::string& doors)
 {
     std::string reply;
-    logic().modifyAccessPointGroup(reply,
+    groupLogic().modifyAccessPointGroup(reply,
                                    R"({"visitAccessGroupModifyParam": {"name": ")" + name +
                                        R"(", "description": "changed", "defaultGroup": 1, "objectModifyList": [)" +
                                        doors + "]}}",
@@ -102,7 +102,7 @@ Reply modify(const std::string& guid, const std::string& name, const std::string
 std::vector<protocol::VisitAccessGroupQueryResp> queryGroups()
 {
     std::string reply;
-    logic().queryAccessPointGroup(reply);
+    groupLogic().queryAccessPointGroup(reply);
     const Reply answer(reply);
     EXPECT_EQ(answer.code, "0-0");
     EXPECT_NE(cJSON_GetObjectItemCaseSensitive(answer.data, "visitAccessGroupQueryResponse"), nullptr);
@@ -283,13 +283,13 @@ TEST_F(AccessPointGroupTest, DeleteKeepsGroupsThatAppointmentsOrOpenVisitorRecor
                                bySignedOff + R"(", ")" + unused;
     // An id that names no group refuses the whole request: nothing is deleted.
     std::string reply;
-    logic().deleteAccessPointGroup(reply, listed + R"(", ")" + missing + R"("]}})");
+    groupLogic().deleteAccessPointGroup(reply, listed + R"(", ")" + missing + R"("]}})");
     const Reply refused(reply);
     EXPECT_EQ(refused.code, "31-3");
     EXPECT_EQ(refused.msg, "Input Parameters Is Invalid.access point group not found");
     EXPECT_EQ(rowCount("VisitAccessGroup"), 5);
 
-    logic().deleteAccessPointGroup(reply, listed + R"("]}})");
+    groupLogic().deleteAccessPointGroup(reply, listed + R"("]}})");
     const Reply answer(reply);
     ASSERT_EQ(answer.code, "0-0");
     const auto results = answer.dataAs<protocol::DeleteAccessPointGroupResultData>().deleteAccessPointGroupResult;
@@ -307,7 +307,7 @@ TEST_F(AccessPointGroupTest, DeleteKeepsGroupsThatAppointmentsOrOpenVisitorRecor
     // Only the group row goes: the download still finds the doors of a deleted group.
     EXPECT_EQ(doorGuidsOf(bySignedOff), (std::vector<std::string>{"devD-door4"}));
 
-    logic().deleteAccessPointGroup(reply, R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": []}})");
+    groupLogic().deleteAccessPointGroup(reply, R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": []}})");
     const Reply none(reply);
     EXPECT_EQ(none.code, "0-0");
     const cJSON* list = cJSON_GetObjectItemCaseSensitive(none.data, "deleteAccessPointGroupResult");
@@ -327,9 +327,9 @@ TEST_F(AccessPointGroupTest, BodiesThatAreNotTheRouteRecordAreRefusedAndChangeNo
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body);
         std::string replies[3];
-        logic().addAccessPointGroup(replies[0], body);
-        logic().modifyAccessPointGroup(replies[1], body, lobby);
-        logic().deleteAccessPointGroup(replies[2], body);
+        groupLogic().addAccessPointGroup(replies[0], body);
+        groupLogic().modifyAccessPointGroup(replies[1], body, lobby);
+        groupLogic().deleteAccessPointGroup(replies[2], body);
         for (const std::string& reply : replies) {
             const Reply answer(reply);
             EXPECT_EQ(answer.code, "31-7");
@@ -366,7 +366,7 @@ Reply remove(const std::vector<std::string>& guids)
         list += (list.empty() ? "\"" : ", \"") + guid + "\"";
     }
     std::string reply;
-    logic().deleteAccessPointGroup(reply,
+    groupLogic().deleteAccessPointGroup(reply,
                                    R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": [)" + list + "]}}");
     return Reply(reply);
 }

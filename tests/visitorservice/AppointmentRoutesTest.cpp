@@ -27,7 +27,7 @@ using handlertest::insertRow;
 using handlertest::Reply;
 using handlertest::rowCount;
 
-visitorserver::CAppointmentLogic& logic()
+visitorserver::CAppointmentLogic& appointmentLogic()
 {
     return Keel::CSingleton<visitorserver::CAppointmentLogic>::Instance();
 }
@@ -44,7 +44,7 @@ const char kFullAppointment[] = R"({
 std::vector<protocol::AddAppointmentResult> add(const std::string& appointments)
 {
     std::string reply;
-    logic().addAppointment(reply, R"({"addAppointment": {"appointmentList": [)" + appointments + "]}}");
+    appointmentLogic().addAppointment(reply, R"({"addAppointment": {"appointmentList": [)" + appointments + "]}}");
     const Reply answer(reply);
     EXPECT_EQ(answer.code, "0-0");
     return answer.dataAs<protocol::AddAppointmentResultListData>().addAppointmentResultList;
@@ -53,7 +53,7 @@ std::vector<protocol::AddAppointmentResult> add(const std::string& appointments)
 protocol::QueryAppointmentResultList queryPage(int pageNo, int pageSize)
 {
     std::string reply;
-    logic().queryAppointmentByCondition(
+    appointmentLogic().queryAppointmentByCondition(
         reply, R"({"queryAppointmentResultCondition": {"pageNo": )" + std::to_string(pageNo) +
                    R"(, "pageSize": )" + std::to_string(pageSize) + "}}");
     const Reply answer(reply);
@@ -61,7 +61,7 @@ protocol::QueryAppointmentResultList queryPage(int pageNo, int pageSize)
     return answer.dataAs<protocol::QueryAppointmentResultList>();
 }
 
-std::string appointment(const std::string& id, const char* column)
+std::string storedAppointment(const std::string& id, const char* column)
 {
     return columnOf("Appointment", "AppointmentID", id, column);
 }
@@ -113,7 +113,7 @@ TEST_F(AppointmentRoutes, AddStoresEachAppointmentAndItsVisitorRecordUnderANewGu
         EXPECT_TRUE(std::regex_match(result.guid, guid)) << result.guid;
         EXPECT_TRUE(std::regex_match(result.code, code)) << result.code;
         EXPECT_EQ(result.msg, "");
-        EXPECT_EQ(appointment(result.guid, "AuthCode"), result.code);
+        EXPECT_EQ(storedAppointment(result.guid, "AuthCode"), result.code);
         EXPECT_EQ(visitorRecord(result.guid, "AuthCode"), result.code);
         EXPECT_EQ(visitorRecord(result.guid, "EmployeeNo"), std::to_string(1000000000 + std::stoi(result.code)));
         EXPECT_EQ(visitorRecord(result.guid, "RegisterType"), "appointment");
@@ -126,7 +126,7 @@ TEST_F(AppointmentRoutes, AddStoresEachAppointmentAndItsVisitorRecordUnderANewGu
     }
     EXPECT_NE(results[0].guid, results[1].guid);
     EXPECT_NE(results[0].code, results[1].code);
-    EXPECT_EQ(appointment(results[1].guid, "Name"), "Li") << "results in request order";
+    EXPECT_EQ(storedAppointment(results[1].guid, "Name"), "Li") << "results in request order";
 
     const std::string& id = results[0].guid;
     const std::vector<std::pair<const char*, const char*>> stored = {
@@ -138,7 +138,7 @@ TEST_F(AppointmentRoutes, AddStoresEachAppointmentAndItsVisitorRecordUnderANewGu
         {"PlateCode", "A-123"}, {"Company", "Acme"}, {"Belongings", "laptop"}, {"Address", "1 Road"},
         {"Remark", "x'); DROP TABLE Appointment; --"}};
     for (const auto& column : stored) {
-        EXPECT_EQ(appointment(id, column.first), column.second) << column.first;
+        EXPECT_EQ(storedAppointment(id, column.first), column.second) << column.first;
     }
     const std::vector<std::pair<const char*, const char*>> record = {
         {"Name", "O'Neil"}, {"Gender", "1"}, {"Phone", "13800000001"},
@@ -157,7 +157,7 @@ TEST_F(AppointmentRoutes, AddStoresEachAppointmentAndItsVisitorRecordUnderANewGu
 TEST_F(AppointmentRoutes, AddWithoutAppointmentsStoresNothing)
 {
     std::string reply;
-    logic().addAppointment(reply, R"({"addAppointment": {"appointmentList": []}})");
+    appointmentLogic().addAppointment(reply, R"({"addAppointment": {"appointmentList": []}})");
     const Reply answer(reply);
     EXPECT_EQ(answer.code, "0-0");
     EXPECT_EQ(answer.msg, "");
@@ -178,10 +178,10 @@ TEST_F(AppointmentRoutes, BodyThatIsNotTheRoutesRecordIsAnsweredParseFailedAndCh
         std::function<void(std::string&, const std::string&)> operation;
     };
     const Row operations[] = {
-        {"add", [](std::string& r, const std::string& b) { logic().addAppointment(r, b); }},
-        {"page", [](std::string& r, const std::string& b) { logic().queryAppointmentByCondition(r, b); }},
-        {"modify", [&](std::string& r, const std::string& b) { logic().modifyAppointment(r, b, id); }},
-        {"delete", [](std::string& r, const std::string& b) { logic().deleteAppointment(r, b); }},
+        {"add", [](std::string& r, const std::string& b) { appointmentLogic().addAppointment(r, b); }},
+        {"page", [](std::string& r, const std::string& b) { appointmentLogic().queryAppointmentByCondition(r, b); }},
+        {"modify", [&](std::string& r, const std::string& b) { appointmentLogic().modifyAppointment(r, b, id); }},
+        {"delete", [](std::string& r, const std::string& b) { appointmentLogic().deleteAppointment(r, b); }},
     };
     for (const Row& operation : operations) {
         for (const char* body : {"", "not json", R"({"someOtherRecord": {"name": "x"}})", "[1, 2]"}) {
@@ -195,7 +195,7 @@ TEST_F(AppointmentRoutes, BodyThatIsNotTheRoutesRecordIsAnsweredParseFailedAndCh
     }
     EXPECT_EQ(rowCount("Appointment"), 1);
     EXPECT_EQ(rowCount("VisitorRecord"), 1);
-    EXPECT_EQ(appointment(id, "Name"), "Kept");
+    EXPECT_EQ(storedAppointment(id, "Name"), "Kept");
     EXPECT_EQ(visitorRecord(id, "Name"), "Kept");
 }
 
@@ -207,7 +207,7 @@ TEST_F(AppointmentRoutes, ListingAllGivesEveryAppointmentWithTheNameOfItsVisitRe
     ASSERT_EQ(added.size(), 3u);
 
     std::string reply;
-    logic().queryAppointment(reply);
+    appointmentLogic().queryAppointment(reply);
     const Reply answer(reply);
     EXPECT_EQ(answer.code, "0-0");
     const auto list = answer.dataAs<protocol::QueryAppointmentResultList>();
@@ -282,18 +282,18 @@ TEST_F(AppointmentRoutes, ModifyRewritesTheAppointmentOfThePathAndResetsItsVisit
 
     const std::string before = now();
     std::string reply;
-    logic().modifyAppointment(reply, R"({"modifyAppointment": {"guid": ")" + other + R"(", "name": "O'Hara",
+    appointmentLogic().modifyAppointment(reply, R"({"modifyAppointment": {"guid": ")" + other + R"(", "name": "O'Hara",
         "gender": 2, "visitExpectTime": "2026-12-17T10:00:00+08:00", "leaveExpectTime": "2026-12-17T12:00:00+08:00",
         "accessPointGroup": "G3", "identityType": 4, "visitReason": "delivery"}})", id);
     EXPECT_EQ(reply, protocol::ReturnData().ToJson()) << "0-0 without data";
 
-    EXPECT_EQ(appointment(id, "Name"), "O'Hara");
-    EXPECT_EQ(appointment(id, "Gender"), "2");
-    EXPECT_EQ(appointment(id, "AccessPointGroupID"), "G3");
-    EXPECT_EQ(appointment(id, "IdentityType"), "4");
-    EXPECT_EQ(appointment(id, "Phone"), "") << "every column comes from the body";
-    EXPECT_EQ(appointment(id, "AuthCode"), added[0].code) << "the code stays";
-    EXPECT_EQ(appointment(other, "Name"), "Other") << "the body's guid names nothing";
+    EXPECT_EQ(storedAppointment(id, "Name"), "O'Hara");
+    EXPECT_EQ(storedAppointment(id, "Gender"), "2");
+    EXPECT_EQ(storedAppointment(id, "AccessPointGroupID"), "G3");
+    EXPECT_EQ(storedAppointment(id, "IdentityType"), "4");
+    EXPECT_EQ(storedAppointment(id, "Phone"), "") << "every column comes from the body";
+    EXPECT_EQ(storedAppointment(id, "AuthCode"), added[0].code) << "the code stays";
+    EXPECT_EQ(storedAppointment(other, "Name"), "Other") << "the body's guid names nothing";
 
     const std::vector<std::pair<const char*, std::string>> record = {
         {"Name", "O'Hara"}, {"Gender", "2"}, {"RegisterStatus", "notRegister"}, {"State", "0"},
@@ -313,7 +313,7 @@ TEST_F(AppointmentRoutes, ModifyRewritesTheAppointmentOfThePathAndResetsItsVisit
     // A visitor record without an appointment (a walk-in) is no appointment either.
     insertRow("VisitorRecord", {{"VisitorRecordID", std::string(32, 'E')}, {"Name", "Walk-in"}});
     for (const std::string& unknown : {std::string(32, 'F'), std::string(32, 'E')}) {
-        logic().modifyAppointment(reply, R"({"modifyAppointment": {"name": "Nobody"}})", unknown);
+        appointmentLogic().modifyAppointment(reply, R"({"modifyAppointment": {"name": "Nobody"}})", unknown);
         EXPECT_EQ(reply, notFound()) << unknown;
     }
     EXPECT_EQ(rowCount("Appointment", "Name", "Nobody"), 0);
@@ -324,22 +324,22 @@ TEST_F(AppointmentRoutes, DeleteRemovesTheListedAppointmentsAndTheirVisitorRecor
 {
     const auto added = add(R"({"name": "A"}, {"name": "B"}, {"name": "C"})");
     std::string reply;
-    logic().deleteAppointment(reply, deleteBody({added[0].guid, added[2].guid}));
+    appointmentLogic().deleteAppointment(reply, deleteBody({added[0].guid, added[2].guid}));
     EXPECT_EQ(reply, protocol::ReturnData().ToJson()) << "0-0 without data";
     for (int i : {0, 2}) {
         EXPECT_EQ(rowCount("Appointment", "AppointmentID", added[i].guid), 0);
         EXPECT_EQ(rowCount("VisitorRecord", "VisitorRecordID", added[i].guid), 0);
     }
-    EXPECT_EQ(appointment(added[1].guid, "Name"), "B");
+    EXPECT_EQ(storedAppointment(added[1].guid, "Name"), "B");
     EXPECT_EQ(visitorRecord(added[1].guid, "Name"), "B");
 
     // A list naming an id without an appointment (unknown, or deleted already) deletes nothing.
     for (const std::vector<std::string>& ids : {std::vector<std::string>{added[1].guid, "no-such-id"},
                                                 std::vector<std::string>{added[0].guid}}) {
-        logic().deleteAppointment(reply, deleteBody(ids));
+        appointmentLogic().deleteAppointment(reply, deleteBody(ids));
         EXPECT_EQ(reply, notFound()) << ids.back();
     }
-    EXPECT_EQ(appointment(added[1].guid, "Name"), "B");
+    EXPECT_EQ(storedAppointment(added[1].guid, "Name"), "B");
     EXPECT_EQ(visitorRecord(added[1].guid, "Name"), "B");
 }
 
@@ -378,12 +378,12 @@ TEST_F(AppointmentCodes, ADeletedCodeIsHandedOutAgainButADoubleDeleteNeverFreesI
     ASSERT_EQ(first.at(0).code, "0042");
 
     std::string reply;
-    logic().deleteAppointment(reply, deleteBody({first[0].guid}));
+    appointmentLogic().deleteAppointment(reply, deleteBody({first[0].guid}));
     EXPECT_EQ(Reply(reply).code, "0-0");
     const auto second = add(R"({"name": "Second"})");
     EXPECT_EQ(second.at(0).code, "0042") << "the deleted appointment's code is free again";
 
-    logic().deleteAppointment(reply, deleteBody({first[0].guid}));
+    appointmentLogic().deleteAppointment(reply, deleteBody({first[0].guid}));
     EXPECT_EQ(reply, notFound());
     EXPECT_EQ(add(R"({"name": "Third"})").at(0).code, "") << "0042 is Second's: a second delete freed nothing";
 }
@@ -418,14 +418,14 @@ TEST_F(AppointmentCodes, AFailedWriteStoresNothingAnswersTheDatabaseFailureAndGi
         // The visitor records are stored, then the appointment is refused: the records go too.
         {"add", "BEFORE INSERT", "Appointment",
          [](std::string& r) {
-             logic().addAppointment(r, R"({"addAppointment": {"appointmentList": [{"name": "Lost"}]}})");
+             appointmentLogic().addAppointment(r, R"({"addAppointment": {"appointmentList": [{"name": "Lost"}]}})");
          }},
         {"modify", "BEFORE UPDATE", "VisitorRecord",
          [&](std::string& r) {
-             logic().modifyAppointment(r, R"({"modifyAppointment": {"name": "Lost"}})", kept[0].guid);
+             appointmentLogic().modifyAppointment(r, R"({"modifyAppointment": {"name": "Lost"}})", kept[0].guid);
          }},
         {"delete", "BEFORE DELETE", "VisitorRecord",
-         [&](std::string& r) { logic().deleteAppointment(r, deleteBody({kept[0].guid})); }},
+         [&](std::string& r) { appointmentLogic().deleteAppointment(r, deleteBody({kept[0].guid})); }},
     };
     for (const Row& row : rows) {
         std::string reply;
@@ -436,7 +436,7 @@ TEST_F(AppointmentCodes, AFailedWriteStoresNothingAnswersTheDatabaseFailureAndGi
         EXPECT_EQ(reply, notStored) << row.name;
         EXPECT_EQ(rowCount("Appointment", "Name", "Lost"), 0) << row.name;
         EXPECT_EQ(rowCount("VisitorRecord", "Name", "Lost"), 0) << row.name;
-        EXPECT_EQ(appointment(kept[0].guid, "Phone"), "1") << row.name;
+        EXPECT_EQ(storedAppointment(kept[0].guid, "Phone"), "1") << row.name;
         EXPECT_EQ(visitorRecord(kept[0].guid, "Phone"), "1") << row.name;
     }
     // The failed add gave its code back, and the failed delete freed none.
@@ -489,7 +489,7 @@ TEST_F(AppointmentRoutes, AListThatCannotFitInOneReplyFrameIsRefusedAtOnce)
             insertRow("Appointment", {{"AppointmentID", "A" + std::to_string(i)}, {"Remark", std::string(300, 'r')}});
         }
         std::string reply;
-        logic().queryAppointment(reply);
+        appointmentLogic().queryAppointment(reply);
         EXPECT_EQ(Reply(reply).code, c.code);
     }
     ::unsetenv("VS_IPC_MAX_FRAME");

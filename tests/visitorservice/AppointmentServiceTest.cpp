@@ -31,14 +31,14 @@ using hosttest::Installation;
 using namespace servicetest;
 
 // Every request of these tests is meant to be answered: a time-out only a fault could reach.
-constexpr int kPatientReplyMs = 60000;
+constexpr int kAppointmentReplyMs = 60000;
 
-const std::string kRoutes = "/Orbit/v1/visitorManagement/";
-const std::string kAppointment = kRoutes + "visitor/appointment";
-const std::string kAppointmentPage = kRoutes + "visitor/appointmentByCondition";
-const std::string kVisitorRecord = kRoutes + "visitor/visitorRecord";
-const std::string kErrorRecord = kRoutes + "visitor/visitorErrorRecord/";
-const std::string kDownloadFailed = kRoutes + "visitor/visitorDownLoadFaildRecord";
+const std::string kVisitorRoutes = "/Orbit/v1/visitorManagement/";
+const std::string kAppointmentRoute = kVisitorRoutes + "visitor/appointment";
+const std::string kAppointmentPage = kVisitorRoutes + "visitor/appointmentByCondition";
+const std::string kVisitorRecord = kVisitorRoutes + "visitor/visitorRecord";
+const std::string kErrorRecord = kVisitorRoutes + "visitor/visitorErrorRecord/";
+const std::string kDownloadFailed = kVisitorRoutes + "visitor/visitorDownLoadFaildRecord";
 
 const char kNotFound[] = "Input Parameters Is Invalid.appointment not found";
 
@@ -78,7 +78,7 @@ std::string deleteBody(const std::string& id)
 
 std::vector<protocol::AddAppointmentResult> add(const GatewayClient& gateway, const std::vector<std::string>& names)
 {
-    const Reply answer(call(gateway, "POST", kAppointment, addBody(names)));
+    const Reply answer(call(gateway, "POST", kAppointmentRoute, addBody(names)));
     EXPECT_EQ(answer.code, "0-0") << answer.msg;
     return answer.dataAs<protocol::AddAppointmentResultListData>().addAppointmentResultList;
 }
@@ -93,7 +93,7 @@ protocol::QueryVisitorRecordResultList visitorRecords(const GatewayClient& gatew
 
 std::set<std::string> idsOfAllAppointments(const GatewayClient& gateway)
 {
-    const Reply answer(call(gateway, "POST_GET", kAppointment));
+    const Reply answer(call(gateway, "POST_GET", kAppointmentRoute));
     EXPECT_EQ(answer.code, "0-0");
     std::set<std::string> ids;
     for (const auto& result : answer.dataAs<protocol::QueryAppointmentResultList>().appointmentResultList) {
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndToEnd)
 {
-    std::optional<HostProcess> host(std::in_place, installation_, hostArgs(installation_, kPatientReplyMs));
+    std::optional<HostProcess> host(std::in_place, installation_, hostArgs(installation_, kAppointmentReplyMs));
     std::optional<GatewayClient> client(std::in_place, installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(*client));
     const GatewayClient& gateway = *client;
@@ -168,13 +168,13 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     }
     client.reset();
     host.reset();
-    host.emplace(installation_, hostArgs(installation_, kPatientReplyMs));
+    host.emplace(installation_, hostArgs(installation_, kAppointmentReplyMs));
     client.emplace(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
 
     // The registered visitor; a modification puts the record back to "notRegister".
     EXPECT_EQ(visitorRecords(gateway, R"("State": "registered", "pageNo": 1, "pageSize": 10)").total, 1);
-    const Reply modified(call(gateway, "POST", kAppointment + "/" + two[0].guid,
+    const Reply modified(call(gateway, "POST", kAppointmentRoute + "/" + two[0].guid,
                               R"({"modifyAppointment": {"name": "First again"}})"));
     EXPECT_EQ(modified.code, "0-0") << modified.msg;
     const auto again = visitorRecords(gateway, R"("name": "First again", "pageNo": 1, "pageSize": 10)");
@@ -196,7 +196,7 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     EXPECT_EQ(failedList.total, 1);
 
     // Deleted: gone with its visitor record; a second delete finds nothing.
-    EXPECT_EQ(Reply(call(gateway, "POST_DELETE", kAppointment, deleteBody(two[1].guid))).code, "0-0");
+    EXPECT_EQ(Reply(call(gateway, "POST_DELETE", kAppointmentRoute, deleteBody(two[1].guid))).code, "0-0");
     EXPECT_EQ(idsOfAllAppointments(gateway).count(two[1].guid), 0u);
     EXPECT_EQ(visitorRecords(gateway, R"("name": "Second", "pageNo": 1, "pageSize": 10)").total, 0);
 
@@ -211,22 +211,22 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
         std::string msg;
     };
     const Row rows[] = {
-        {"modify unknown", "POST", kAppointment + "/" + unknown, R"({"modifyAppointment": {"name": "x"}})", "31-3",
+        {"modify unknown", "POST", kAppointmentRoute + "/" + unknown, R"({"modifyAppointment": {"name": "x"}})", "31-3",
          kNotFound},
-        {"delete deleted", "POST_DELETE", kAppointment, deleteBody(two[1].guid), "31-3", kNotFound},
-        {"add not JSON", "POST", kAppointment, "{", "31-7", "Parse Json Failed."},
-        {"modify other record", "POST", kAppointment + "/" + two[0].guid, R"({"addAppointment": {}})", "31-7",
+        {"delete deleted", "POST_DELETE", kAppointmentRoute, deleteBody(two[1].guid), "31-3", kNotFound},
+        {"add not JSON", "POST", kAppointmentRoute, "{", "31-7", "Parse Json Failed."},
+        {"modify other record", "POST", kAppointmentRoute + "/" + two[0].guid, R"({"addAppointment": {}})", "31-7",
          "Parse Json Failed."},
         {"page not JSON", "POST_GET", kAppointmentPage, "[", "31-7", "Parse Json Failed."},
         {"visitor records empty", "POST_GET", kVisitorRecord, "", "31-7", "Parse Json Failed."},
-        {"delete empty", "POST_DELETE", kAppointment, "", "31-7", "Parse Json Failed."},
+        {"delete empty", "POST_DELETE", kAppointmentRoute, "", "31-7", "Parse Json Failed."},
     };
     for (const Row& row : rows) {
         const Reply answer(call(gateway, row.method, row.url, row.body));
         EXPECT_EQ(answer.code, row.code) << row.name;
         EXPECT_EQ(answer.msg, row.msg) << row.name;
     }
-    const Reply refused(call(gateway, "POST", kAppointment, addBody({"Refused"})));
+    const Reply refused(call(gateway, "POST", kAppointmentRoute, addBody({"Refused"})));
     EXPECT_EQ(refused.code, "0-5");
     EXPECT_EQ(refused.msg, "Save Test Failed.");
     EXPECT_EQ(refused.data, nullptr);
@@ -243,7 +243,7 @@ TEST_F(AppointmentServiceConcurrency, ADeletedAppointmentsCodeIsHandedOutAgain)
 {
     {
         // The first start makes the database.
-        HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
+        HostProcess host(installation_, hostArgs(installation_, kAppointmentReplyMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         EXPECT_EQ(disconnect(gateway, root_), std::optional<int>(1));
@@ -261,16 +261,16 @@ TEST_F(AppointmentServiceConcurrency, ADeletedAppointmentsCodeIsHandedOutAgain)
         }
         ASSERT_TRUE(database.execute("COMMIT"));
     }
-    HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
+    HostProcess host(installation_, hostArgs(installation_, kAppointmentReplyMs));
     GatewayClient client(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(client));
 
     const auto first = add(client, {"First"});
     ASSERT_EQ(first.at(0).code, "0042");
     EXPECT_EQ(add(client, {"No code left"}).at(0).code, "");
-    EXPECT_EQ(Reply(call(client, "POST_DELETE", kAppointment, deleteBody(first[0].guid))).code, "0-0");
+    EXPECT_EQ(Reply(call(client, "POST_DELETE", kAppointmentRoute, deleteBody(first[0].guid))).code, "0-0");
     EXPECT_EQ(add(client, {"Second"}).at(0).code, "0042");
-    EXPECT_EQ(Reply(call(client, "POST_DELETE", kAppointment, deleteBody(first[0].guid))).msg, kNotFound);
+    EXPECT_EQ(Reply(call(client, "POST_DELETE", kAppointmentRoute, deleteBody(first[0].guid))).msg, kNotFound);
     EXPECT_EQ(add(client, {"Third"}).at(0).code, "") << "a second delete freed nothing";
     EXPECT_EQ(disconnect(client, root_, 2), std::optional<int>(1));
 }
@@ -299,7 +299,7 @@ TEST_F(AppointmentServiceConcurrency, EveryAnsweredAdditionSurvivesAKill)
         clients.emplace_back([&, client] {
             for (int i = 0; !stop.load(); ++i) {
                 const std::string name = "Stream-" + std::to_string(client) + "-" + std::to_string(i);
-                const httplib::Result result = gateway.send("POST", kAppointment, addBody({name}));
+                const httplib::Result result = gateway.send("POST", kAppointmentRoute, addBody({name}));
                 if (!result || result->status != 200 || member(result->body, "code") != "0-0") {
                     continue;  // not answered, or not stored: nothing to expect
                 }

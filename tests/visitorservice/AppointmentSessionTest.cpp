@@ -22,18 +22,15 @@ using visitorserver::AppointmentManager;
 using visitorserver::AppointmentPage;
 using visitorserver::AppointmentSession;
 
-visitorserver::CDatabaseConn& database()
-{
-    return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance();
-}
+using visitorserver::database;
 
-AppointmentManager& manager()
+AppointmentManager& appointments()
 {
     return Keel::CSingleton<AppointmentManager>::Instance();
 }
 
 // A row whose every text is `tag` followed by the column's name, and every number `number`.
-AppointmentInfo filledRow(const std::string& tag, int32_t number)
+AppointmentInfo filledAppointment(const std::string& tag, int32_t number)
 {
     AppointmentInfo row;
     row.AppointmentID = tag + "AppointmentID";
@@ -60,7 +57,7 @@ AppointmentInfo filledRow(const std::string& tag, int32_t number)
     return row;
 }
 
-auto fieldsOf(const AppointmentInfo& r)
+auto appointmentFields(const AppointmentInfo& r)
 {
     return std::tie(r.AppointmentID, r.Name, r.Gender, r.Phone, r.VisitExpectTime, r.LeaveExpectTime, r.VisitReason,
                     r.VisitReasonID, r.ReceptionistID, r.ReceptionistName, r.ReceptionistDepartment,
@@ -98,13 +95,13 @@ std::multiset<std::string> storedIds()
 std::vector<std::string> drainPool()
 {
     std::vector<std::string> codes;
-    for (std::string code = manager().allocAuthCode(); !code.empty(); code = manager().allocAuthCode()) {
+    for (std::string code = appointments().allocAuthCode(); !code.empty(); code = appointments().allocAuthCode()) {
         codes.push_back(code);
     }
     return codes;
 }
 
-std::string fourDigits(int value)
+std::string fourDigitText(int value)
 {
     char text[8];
     std::snprintf(text, sizeof(text), "%04d", value);
@@ -122,7 +119,7 @@ protected:
 
 TEST_F(AppointmentTable, EveryFieldIsStoredInItsColumnAndReadBack)
 {
-    const AppointmentInfo row = filledRow("O'Neil ", 7);
+    const AppointmentInfo row = filledAppointment("O'Neil ", 7);
     EXPECT_TRUE(AppointmentSession::insert(row));
 
     RowKit::CSQLite3Recordset records;
@@ -139,14 +136,14 @@ TEST_F(AppointmentTable, EveryFieldIsStoredInItsColumnAndReadBack)
 
     const auto rows = storedRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(fieldsOf(rows[0]) == fieldsOf(row));
+    EXPECT_TRUE(appointmentFields(rows[0]) == appointmentFields(row));
 }
 
 TEST_F(AppointmentTable, PageReadsItsSliceAndCountCoversTheTable)
 {
     std::vector<AppointmentInfo> rows;
     for (int i = 0; i < 25; ++i) {
-        rows.push_back(appointment("id" + std::to_string(i), fourDigits(i)));
+        rows.push_back(appointment("id" + std::to_string(i), fourDigitText(i)));
     }
     EXPECT_TRUE(AppointmentSession::insertList(rows));
     EXPECT_EQ(AppointmentSession::queryCount(), 25);
@@ -161,7 +158,7 @@ TEST_F(AppointmentTable, PageReadsItsSliceAndCountCoversTheTable)
                           Case{"far page number does not wrap round", {1 << 20, 1 << 12}, 0}}) {
         SCOPED_TRACE(c.name);
         std::vector<AppointmentInfo> page;
-        manager().queryAppointmentPage(page, c.page);
+        appointments().queryAppointmentPage(page, c.page);
         EXPECT_EQ(page.size(), c.rows);
     }
 
@@ -180,10 +177,10 @@ TEST_F(AppointmentTable, UpdateRewritesTheRowWithItsIdButKeepsItsCode)
 {
     EXPECT_TRUE(AppointmentSession::insertList({appointment("a", "0001"), appointment("b", "0002")}));
 
-    AppointmentInfo changed = filledRow("new ", 3);
+    AppointmentInfo changed = filledAppointment("new ", 3);
     changed.AppointmentID = "a";
-    EXPECT_TRUE(manager().modifyAppointment(changed));
-    AppointmentInfo unknown = filledRow("other ", 4);
+    EXPECT_TRUE(appointments().modifyAppointment(changed));
+    AppointmentInfo unknown = filledAppointment("other ", 4);
     unknown.AppointmentID = "nobody";
     EXPECT_TRUE(AppointmentSession::update(unknown));
 
@@ -191,9 +188,9 @@ TEST_F(AppointmentTable, UpdateRewritesTheRowWithItsIdButKeepsItsCode)
     expected.AuthCode = "0001";
     for (const AppointmentInfo& row : storedRows()) {
         if (row.AppointmentID == "a") {
-            EXPECT_TRUE(fieldsOf(row) == fieldsOf(expected));
+            EXPECT_TRUE(appointmentFields(row) == appointmentFields(expected));
         } else {
-            EXPECT_TRUE(fieldsOf(row) == fieldsOf(appointment("b", "0002")));
+            EXPECT_TRUE(appointmentFields(row) == appointmentFields(appointment("b", "0002")));
         }
     }
     EXPECT_EQ(AppointmentSession::queryCount(), 2);
@@ -206,13 +203,13 @@ TEST_F(AppointmentTable, RemovesByIdsAndByCode)
     EXPECT_TRUE(AppointmentSession::removeList({"a", "nobody"}));
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b", "c", "d"}));
     bool removed = false;
-    EXPECT_TRUE(manager().deleteAppointmentByAuthCode("0003", removed));
+    EXPECT_TRUE(appointments().deleteAppointmentByAuthCode("0003", removed));
     EXPECT_TRUE(removed);
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b"}));
-    EXPECT_TRUE(manager().deleteAppointmentByAuthCode("0003", removed));
+    EXPECT_TRUE(appointments().deleteAppointmentByAuthCode("0003", removed));
     EXPECT_FALSE(removed) << "nothing left of that code";
     EXPECT_TRUE(AppointmentSession::insert(appointment("e", "")));
-    EXPECT_TRUE(manager().deleteAppointmentByAuthCode("", removed));
+    EXPECT_TRUE(appointments().deleteAppointmentByAuthCode("", removed));
     EXPECT_FALSE(removed) << "the empty code names no appointment";
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"b", "e"}));
     EXPECT_TRUE(AppointmentSession::removeList({"e"}));
@@ -245,12 +242,12 @@ TEST_F(AppointmentTable, CodesOfListedIdsAreReadInManyLists)
     std::vector<AppointmentInfo> rows;
     std::vector<std::string> ids{"nobody"};
     for (int i = 0; i < 1201; ++i) {
-        rows.push_back(appointment("id" + std::to_string(i), fourDigits(i)));
+        rows.push_back(appointment("id" + std::to_string(i), fourDigitText(i)));
         ids.push_back(rows.back().AppointmentID);
     }
     EXPECT_TRUE(AppointmentSession::insertList(rows));
     codes = {"kept"};
-    manager().queryAuthCodes(codes, ids);
+    appointments().queryAuthCodes(codes, ids);
     ASSERT_EQ(codes.size(), 1202u);
     EXPECT_EQ(codes.front(), "kept");
     std::set<std::string> distinct(codes.begin() + 1, codes.end());
@@ -278,7 +275,7 @@ protected:
             rows.push_back(appointment("id" + std::to_string(i), codes[i]));
         }
         EXPECT_TRUE(AppointmentSession::insertList(rows));
-        manager().initAuthCodePool();
+        appointments().initAuthCodePool();
     }
 };
 
@@ -291,7 +288,7 @@ TEST_F(AuthCodePool, EmptyTableGivesEveryFourDigitCodeOnceThenNothing)
     ASSERT_EQ(distinct.size(), 10000u);
     EXPECT_EQ(*distinct.begin(), "0000");
     EXPECT_EQ(*distinct.rbegin(), "9999");
-    EXPECT_EQ(manager().allocAuthCode(), "");
+    EXPECT_EQ(appointments().allocAuthCode(), "");
 }
 
 TEST_F(AuthCodePool, StoredCodesStayOutOfThePool)
@@ -310,10 +307,10 @@ TEST_F(AuthCodePool, EveryCodeStoredLeavesNoCode)
 {
     std::vector<std::string> all;
     for (int i = 0; i < 10000; ++i) {
-        all.push_back(fourDigits(i));
+        all.push_back(fourDigitText(i));
     }
     rebuildWith(all);
-    EXPECT_EQ(manager().allocAuthCode(), "");
+    EXPECT_EQ(appointments().allocAuthCode(), "");
 }
 
 TEST_F(AuthCodePool, ReleasedCodeIsHandedOutOnceAgain)
@@ -323,7 +320,7 @@ TEST_F(AuthCodePool, ReleasedCodeIsHandedOutOnceAgain)
     // Released twice, the code must still go to one appointment only; texts that are no code
     // free nothing.
     for (const char* code : {"0042", "0042", "12345", "-1", "", "abc"}) {
-        manager().releaseAuthCode(code);
+        appointments().releaseAuthCode(code);
     }
     EXPECT_EQ(drainPool(), std::vector<std::string>{"0042"});
 }
@@ -332,15 +329,15 @@ TEST_F(AuthCodePool, DeletedAppointmentsGiveTheirCodesBack)
 {
     rebuildWith({"0007", "0008", "", "0009"});
     drainPool();
-    EXPECT_TRUE(manager().deleteAppointments({"id0", "id2", "id3", "nobody"}));
+    EXPECT_TRUE(appointments().deleteAppointments({"id0", "id2", "id3", "nobody"}));
     EXPECT_EQ(storedIds(), (std::multiset<std::string>{"id1"}));
     auto codes = drainPool();
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"0007", "0009"}));
 
-    EXPECT_TRUE(manager().deleteAppointments({"nobody"}));
-    EXPECT_TRUE(manager().deleteAppointments({}));
-    EXPECT_EQ(manager().allocAuthCode(), "");
+    EXPECT_TRUE(appointments().deleteAppointments({"nobody"}));
+    EXPECT_TRUE(appointments().deleteAppointments({}));
+    EXPECT_EQ(appointments().allocAuthCode(), "");
 }
 
 TEST_F(AuthCodePool, CodeOfARowThatWasNotDeletedStaysTaken)
@@ -349,7 +346,7 @@ TEST_F(AuthCodePool, CodeOfARowThatWasNotDeletedStaysTaken)
     ASSERT_TRUE(database().execute("CREATE TEMP TRIGGER KeepId0 BEFORE DELETE ON Appointment "
                                    "WHEN old.AppointmentID = 'id0' BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     drainPool();
-    EXPECT_FALSE(manager().deleteAppointments({"id0", "id1"}));
+    EXPECT_FALSE(appointments().deleteAppointments({"id0", "id1"}));
     EXPECT_TRUE(database().execute("DROP TRIGGER KeepId0"));
 
     // One batch: a failed delete deletes nothing, and frees nothing.
@@ -357,8 +354,8 @@ TEST_F(AuthCodePool, CodeOfARowThatWasNotDeletedStaysTaken)
     EXPECT_EQ(drainPool(), std::vector<std::string>{});
 
     // Deleted, a code is free once, however often its appointment is deleted.
-    EXPECT_TRUE(manager().deleteAppointments({"id1"}));
-    EXPECT_TRUE(manager().deleteAppointments({"id1"}));
+    EXPECT_TRUE(appointments().deleteAppointments({"id1"}));
+    EXPECT_TRUE(appointments().deleteAppointments({"id1"}));
     EXPECT_EQ(drainPool(), std::vector<std::string>{"0008"});
 }
 
@@ -382,7 +379,7 @@ TEST_F(AuthCodePool, CodesAreDrawnInNoFixedOrder)
     // chance of that with random draws is nil.
     rebuildWith({});
     const auto first = drainPool();
-    manager().initAuthCodePool();
+    appointments().initAuthCodePool();
     const auto second = drainPool();
     EXPECT_NE(first, second);
     EXPECT_FALSE(std::is_sorted(first.begin(), first.end()));
@@ -401,10 +398,10 @@ TEST_F(AuthCodePoolConcurrency, ThreadsTakingAndGivingBackNeverShareACode)
         threads.emplace_back([&, t] {
             std::vector<std::string> mine;
             int draws = 0;
-            for (std::string code = manager().allocAuthCode(); !code.empty(); code = manager().allocAuthCode()) {
+            for (std::string code = appointments().allocAuthCode(); !code.empty(); code = appointments().allocAuthCode()) {
                 // Half the threads give one code of every hundred back and take on.
                 if (++draws % 100 == 0 && t % 2 == 0) {
-                    manager().releaseAuthCode(code);
+                    appointments().releaseAuthCode(code);
                 } else {
                     mine.push_back(code);
                 }

@@ -22,7 +22,7 @@ using visitorserver::BasicSettingSession;
 using visitorserver::VisitReasonInfo;
 using visitorserver::VisitReasonSession;
 
-visitorserver::CBasicSettingLogic& logic()
+visitorserver::CBasicSettingLogic& settingLogic()
 {
     return Keel::CSingleton<visitorserver::CBasicSettingLogic>::Instance();
 }
@@ -60,14 +60,14 @@ const std::vector<std::pair<std::string, std::string>> kListKeys = {
 std::string setReply(const std::string& members)
 {
     std::string reply;
-    logic().setBasicSetting(reply, R"({"basicSetting": {)" + members + "}}");
+    settingLogic().setBasicSetting(reply, R"({"basicSetting": {)" + members + "}}");
     return reply;
 }
 
 Reply get()
 {
     std::string reply;
-    logic().getBasicSetting(reply);
+    settingLogic().getBasicSetting(reply);
     return Reply(reply);
 }
 
@@ -177,7 +177,7 @@ TEST_F(BasicSettingTest, BodyThatIsNotTheSettingRecordIsRefusedAndChangesNothing
     for (const std::string body : {"", "{", R"({"basic": {"gender": [4]}})"}) {
         SCOPED_TRACE(body);
         std::string reply;
-        logic().setBasicSetting(reply, body);
+        settingLogic().setBasicSetting(reply, body);
         const Reply answer(reply);
         EXPECT_EQ(answer.code, "31-7");
         EXPECT_EQ(answer.msg, "Parse Json Failed.");

@@ -21,7 +21,7 @@ namespace {
 using handlertest::database;
 using handlertest::Reply;
 
-visitorserver::CAppointmentLogic& logic()
+visitorserver::CAppointmentLogic& damagedAppointmentLogic()
 {
     return Keel::CSingleton<visitorserver::CAppointmentLogic>::Instance();
 }
@@ -35,13 +35,13 @@ std::string answerCode(const std::function<void(std::string&)>& route)
 
 std::string listAll()
 {
-    return answerCode([](std::string& reply) { logic().queryAppointment(reply); });
+    return answerCode([](std::string& reply) { damagedAppointmentLogic().queryAppointment(reply); });
 }
 
 std::string addOne()
 {
     return answerCode([](std::string& reply) {
-        logic().addAppointment(reply, R"({"addAppointment": {"appointmentList": [{"name": "After"}]}})");
+        damagedAppointmentLogic().addAppointment(reply, R"({"addAppointment": {"appointmentList": [{"name": "After"}]}})");
     });
 }
 
@@ -74,7 +74,7 @@ protected:
                     std::string(200, 'r') + R"("})";
         }
         ASSERT_EQ(answerCode([&](std::string& reply) {
-                      logic().addAppointment(reply, R"({"addAppointment": {"appointmentList": [)" + list + "]}}");
+                      damagedAppointmentLogic().addAppointment(reply, R"({"addAppointment": {"appointmentList": [)" + list + "]}}");
                   }),
                   "0-0");
         ASSERT_TRUE(database().Checkpoint()) << "the file alone holds every row";

@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 using visitorserver::CDatabaseConn;
 using visitorserver::TestSession;
 
-CDatabaseConn& database()
-{
-    return Keel::CSingleton<CDatabaseConn>::Instance();
-}
+using visitorserver::database;
 
 int countOf(const std::string& name)
 {

@@ -17,10 +17,10 @@ using handlertest::Reply;
 using hosttest::GatewayClient;
 using namespace servicetest;
 
-constexpr int kPatientReplyMs = 60000;
+constexpr int kFileReplyMs = 60000;
 
-const std::string kAppointment = "/Orbit/v1/visitorManagement/visitor/appointment";
-const std::string kTemplateTests = "/Orbit/v1/template/tests";
+const std::string kFileAppointmentRoute = "/Orbit/v1/visitorManagement/visitor/appointment";
+const std::string kFileTemplateTests = "/Orbit/v1/template/tests";
 
 // The reply code of a request with the "method" header `method`; "" without a reply.
 std::string code(const GatewayClient& gateway, const std::string& method, const std::string& url,
@@ -38,7 +38,7 @@ std::string addAppointments(const GatewayClient& gateway, int count)
         list += std::string(i == 0 ? "" : ",") + R"({"name": "Visitor )" + std::to_string(i) + R"(", "remark": ")" +
                 std::string(200, 'r') + R"(", "leaveExpectTime": "2099-12-31T18:00:00+08:00"})";
     }
-    return code(gateway, "POST", kAppointment, R"({"addAppointment": {"appointmentList": [)" + list + "]}}");
+    return code(gateway, "POST", kFileAppointmentRoute, R"({"addAppointment": {"appointmentList": [)" + list + "]}}");
 }
 
 class DatabaseFileProcessConcurrency : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
     void runService(Serve serve)
     {
         ++starts_;
-        hosttest::HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
+        hosttest::HostProcess host(installation_, hostArgs(installation_, kFileReplyMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         serve(gateway);
@@ -73,7 +73,7 @@ TEST_F(DatabaseFileProcessConcurrency, AnUnusableLogIndexFileStopsNothing)
         EXPECT_EQ(addAppointments(gateway, 1), "0-0");
     });
     runService([&](const GatewayClient& gateway) {
-        EXPECT_EQ(code(gateway, "POST_GET", kAppointment), "0-0");
+        EXPECT_EQ(code(gateway, "POST_GET", kFileAppointmentRoute), "0-0");
         EXPECT_EQ(addAppointments(gateway, 1), "0-0");
     });
     EXPECT_TRUE(fs::is_directory(index));
@@ -108,10 +108,10 @@ TEST_F(DatabaseFileProcessConcurrency, ADamagedPageIsAnsweredAsAFailureAndTheFil
     const std::string damaged = support::readFile(path);
 
     runService([&](const GatewayClient& gateway) {
-        EXPECT_EQ(code(gateway, "POST_GET", kAppointment), "0-5") << "never an empty list";
+        EXPECT_EQ(code(gateway, "POST_GET", kFileAppointmentRoute), "0-5") << "never an empty list";
         EXPECT_EQ(addAppointments(gateway, 1), "0-5");
-        EXPECT_EQ(code(gateway, "POST", kTemplateTests, R"({"templateTest": {"test": "x"}})"), "0-5");
-        EXPECT_EQ(code(gateway, "POST_GET", kAppointment), "0-5");
+        EXPECT_EQ(code(gateway, "POST", kFileTemplateTests, R"({"templateTest": {"test": "x"}})"), "0-5");
+        EXPECT_EQ(code(gateway, "POST_GET", kFileAppointmentRoute), "0-5");
     });
     EXPECT_EQ(occurrences(serviceLogPath(root_), "The database file is damaged"), 1u);
     EXPECT_EQ(support::readFile(path), damaged) << "the file's bytes are unchanged by the service";

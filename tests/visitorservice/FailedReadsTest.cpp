@@ -27,7 +27,7 @@ using handlertest::Reply;
 using handlertest::rowCount;
 
 template <class Logic>
-Logic& logic()
+Logic& readsLogic()
 {
     return Keel::CSingleton<Logic>::Instance();
 }
@@ -36,7 +36,7 @@ class FailedReads : public handlertest::RouteTest {
 protected:
     void TearDown() override
     {
-        ASSERT_TRUE(logic<visitorserver::AppointmentManager>().initAuthCodePool());
+        ASSERT_TRUE(readsLogic<visitorserver::AppointmentManager>().initAuthCodePool());
     }
 };
 
@@ -52,25 +52,25 @@ TEST_F(FailedReads, EveryListingRouteAnswersTheDatabaseFailureWhenItsTableCannot
     insertRow("BasicSetting", {{"Name", "1"}});
 
     using Route = std::function<void(std::string& reply)>;
-    const Route listAll = [](std::string& reply) { logic<visitorserver::CAppointmentLogic>().queryAppointment(reply); };
+    const Route listAll = [](std::string& reply) { readsLogic<visitorserver::CAppointmentLogic>().queryAppointment(reply); };
     const Route appointmentPage = [](std::string& reply) {
-        logic<visitorserver::CAppointmentLogic>().queryAppointmentByCondition(
+        readsLogic<visitorserver::CAppointmentLogic>().queryAppointmentByCondition(
             reply, R"({"queryAppointmentResultCondition": {"pageNo": 1, "pageSize": 10}})");
     };
     const Route recordPage = [](std::string& reply) {
-        logic<visitorserver::CVisitorRecordLogic>().queryVisitorRecord(
+        readsLogic<visitorserver::CVisitorRecordLogic>().queryVisitorRecord(
             reply, R"({"queryVisitorRecordCondition": {"pageNo": 1, "pageSize": 10}})");
     };
     const Route errorRecords = [](std::string& reply) {
-        logic<visitorserver::CVisitorRecordLogic>().queryVisitorErrorRecord(reply, "A1");
+        readsLogic<visitorserver::CVisitorRecordLogic>().queryVisitorErrorRecord(reply, "A1");
     };
     const Route downloadFailed = [](std::string& reply) {
-        logic<visitorserver::CVisitorRecordLogic>().queryDownloadFailedRecord(reply);
+        readsLogic<visitorserver::CVisitorRecordLogic>().queryDownloadFailedRecord(reply);
     };
     const Route groups = [](std::string& reply) {
-        logic<visitorserver::CAccessPointGroupLogic>().queryAccessPointGroup(reply);
+        readsLogic<visitorserver::CAccessPointGroupLogic>().queryAccessPointGroup(reply);
     };
-    const Route settings = [](std::string& reply) { logic<visitorserver::CBasicSettingLogic>().getBasicSetting(reply); };
+    const Route settings = [](std::string& reply) { readsLogic<visitorserver::CBasicSettingLogic>().getBasicSetting(reply); };
 
     const struct {
         const char* table;
@@ -103,7 +103,7 @@ TEST_F(FailedReads, EveryListingRouteAnswersTheDatabaseFailureWhenItsTableCannot
 TEST_F(FailedReads, NoCodeIsHandedOutFromAPoolWhoseCodesCouldNotBeRead)
 {
     insertRow("Appointment", {{"AppointmentID", "held"}, {"AuthCode", "0007"}});
-    auto& pool = logic<visitorserver::AppointmentManager>();
+    auto& pool = readsLogic<visitorserver::AppointmentManager>();
     const std::string add = R"({"addAppointment": {"appointmentList": [{"name": "New"}]}})";
     {
         const FailingReads failing("Appointment");
@@ -113,7 +113,7 @@ TEST_F(FailedReads, NoCodeIsHandedOutFromAPoolWhoseCodesCouldNotBeRead)
         EXPECT_EQ(pool.allocAuthCode(), "");
 
         std::string reply;
-        logic<visitorserver::CAppointmentLogic>().addAppointment(reply, add);
+        readsLogic<visitorserver::CAppointmentLogic>().addAppointment(reply, add);
         EXPECT_EQ(Reply(reply).code, "0-5") << reply;
     }
     EXPECT_EQ(rowCount("Appointment"), 1) << "nothing stored, with or without a code";
@@ -121,7 +121,7 @@ TEST_F(FailedReads, NoCodeIsHandedOutFromAPoolWhoseCodesCouldNotBeRead)
 
     // Once the table reads again, the next add builds the pool from it: the held code stays held.
     std::string reply;
-    logic<visitorserver::CAppointmentLogic>().addAppointment(reply, add);
+    readsLogic<visitorserver::CAppointmentLogic>().addAppointment(reply, add);
     const Reply answer(reply);
     ASSERT_EQ(answer.code, "0-0") << reply;
     const auto added = answer.dataAs<protocol::AddAppointmentResultListData>().addAppointmentResultList;

@@ -21,7 +21,7 @@ using namespace downloadtest;
 using visitorserver::VisitorAccessDownloadManager;
 using Commands = std::vector<int>;
 
-VisitorAccessDownloadManager& manager()
+VisitorAccessDownloadManager& downloadManager()
 {
     return Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
 }
@@ -32,14 +32,14 @@ protected:
     void SetUp() override
     {
         DownloadFixture::SetUp();
-        manager().start();
+        downloadManager().start();
         addGroup("G1", "Lobby");
         addDoor("G1", "D", 1);
     }
     void TearDown() override
     {
         gate.open();
-        manager().stop();  // before the framework stand-in goes
+        downloadManager().stop();  // before the framework stand-in goes
         DownloadFixture::TearDown();
     }
 
@@ -103,15 +103,15 @@ TEST_F(PermissionDownloadQueueConcurrency, QueuingNeverWaitsForTheRecordInProgre
 {
     gatedDevice();
     addVisitors({"A", "B", "C", "D"});
-    manager().addDownload("A", visitorserver::CMD_ADD);
+    downloadManager().addDownload("A", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A is in progress
 
-    manager().addDownload("B", visitorserver::CMD_ADD);
+    downloadManager().addDownload("B", visitorserver::CMD_ADD);
     std::string reply;
     Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
         reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["C", "D"]}})");
     EXPECT_EQ(handlertest::Reply(reply).code, "0-0");
-    EXPECT_EQ(manager().queuedCount(), 3u);
+    EXPECT_EQ(downloadManager().queuedCount(), 3u);
     EXPECT_EQ(downloadResult("A"), 0);  // still in progress
     EXPECT_EQ(storedQueue(), (std::vector<std::string>{"A", "B", "C", "D"}));
 
@@ -131,11 +131,11 @@ TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordQueuedTwiceIsDownloadedT
     sim.userInfo = "true";
     framework->addDevice("D", sim);
     addVisitors({"R"});
-    manager().stop();
-    manager().addDownload(visitorserver::DownloadQueueItem{"R", visitorserver::CMD_ADD});
-    manager().addDownload("R", visitorserver::CMD_DELETE);
-    EXPECT_EQ(manager().queuedCount(), 2u);
-    manager().start();
+    downloadManager().stop();
+    downloadManager().addDownload(visitorserver::DownloadQueueItem{"R", visitorserver::CMD_ADD});
+    downloadManager().addDownload("R", visitorserver::CMD_DELETE);
+    EXPECT_EQ(downloadManager().queuedCount(), 2u);
+    downloadManager().start();
 
     EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"R", "R"}));
     ASSERT_TRUE(eventually([this] { return framework->commands("D").size() == 3; }));
@@ -154,24 +154,24 @@ TEST_F(PermissionDownloadQueueConcurrency, StopGivesUpTheRecordInProgressWhichRu
     framework->addDevice("E", plain);
     addDoor("G1", "E", 1);
     addVisitors({"A", "B"});
-    manager().addDownload("A", visitorserver::CMD_DELETE);
-    manager().addDownload("B", visitorserver::CMD_ADD);
+    downloadManager().addDownload("A", visitorserver::CMD_DELETE);
+    downloadManager().addDownload("B", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A's exchange in flight
 
     Keel::LogCapture log;
-    manager().stop();  // returns with D's exchange still held by the gate
+    downloadManager().stop();  // returns with D's exchange still held by the gate
     EXPECT_TRUE(log.has(Keel::LogLevel::Warn,
                         "Download manager stopped with an exchange still in flight; it is let go with the IPC link."));
-    EXPECT_EQ(manager().queuedCount(), 0u);
+    EXPECT_EQ(downloadManager().queuedCount(), 0u);
     gate.open();
-    manager().release();
+    downloadManager().release();
     EXPECT_TRUE(host.handler.Events("notify").empty());
     EXPECT_EQ(downloadResult("A"), 0);
     EXPECT_EQ(storedQueue(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(rowCount("FailStatusRecord"), 0);
 
     const size_t sentToE = framework->commands("E").size();
-    manager().start();
+    downloadManager().start();
     EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"A", "B"}));
     ASSERT_TRUE(eventually([] { return downloadResult("B") == 1; }));
     EXPECT_EQ(downloadResult("A"), 1);
@@ -185,7 +185,7 @@ TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutDevicesEndsWithResult3)
     Visitor v;
     v.id = "R";
     addVisitor(v);  // no group, and no default group
-    manager().addDownload("R", visitorserver::CMD_ADD);
+    downloadManager().addDownload("R", visitorserver::CMD_ADD);
     const auto sent = notifications(1);
     EXPECT_EQ(sent.at(0).result, 3);
     EXPECT_EQ(sent.at(0).accessgroup, "");
@@ -203,7 +203,7 @@ TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutGroupsTakesTheDefaultGr
     Visitor v;
     v.id = "R";
     addVisitor(v);
-    manager().addDownload("R", visitorserver::CMD_ADD);
+    downloadManager().addDownload("R", visitorserver::CMD_ADD);
     EXPECT_EQ(notifications(1).at(0).accessgroup, "Default");
     ASSERT_TRUE(eventually([] { return downloadResult("R") == 1; }));
     EXPECT_EQ(handlertest::columnOf("VisitorRecord", "VisitorRecordID", "R", "AccessGroupGuid"), "G2");
@@ -222,8 +222,8 @@ TEST_F(PermissionDownloadQueueConcurrency, ADeleteGoesOnlyWhereAnEarlierDeleteFa
     addFailure("R", "E", 1, visitorserver::CMD_DELETE);
     addFailure("S", "E", 1, visitorserver::CMD_ADD);  // an add failure restricts nothing
 
-    manager().addDownload("R", visitorserver::CMD_DELETE);
-    manager().addDownload("S", visitorserver::CMD_DELETE);
+    downloadManager().addDownload("R", visitorserver::CMD_DELETE);
+    downloadManager().addDownload("S", visitorserver::CMD_DELETE);
     ASSERT_EQ(notifications(2).size(), 2u);
     ASSERT_TRUE(eventually([] { return downloadResult("S") == 1; }));
     EXPECT_EQ(framework->commands("D"), (Commands{8200}));        // S only
@@ -264,7 +264,7 @@ TEST_F(PermissionDownloadQueueConcurrency, MixedDeviceOutcomesGiveResult2)
         v.accessGroups = "G1";
         addVisitor(v);
 
-        manager().addDownload(c.record, visitorserver::CMD_ADD);
+        downloadManager().addDownload(c.record, visitorserver::CMD_ADD);
         const auto sent = notifications(++notified);
         EXPECT_EQ(sent.back().guid, c.record);
         EXPECT_EQ(sent.back().result, c.result);

@@ -34,10 +34,7 @@ inline bool frameworkAnswer(courier::RspInfos& rsp, const std::string& code, con
     return true;
 }
 
-inline visitorserver::CDatabaseConn& database()
-{
-    return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance();
-}
+using visitorserver::database;
 
 // Each test starts with no appointments, visitor records, failures, groups or visit reasons, also
 // when the whole program runs in one process.

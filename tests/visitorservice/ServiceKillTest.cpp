@@ -24,11 +24,11 @@ using hosttest::Installation;
 using hosttest::text;
 using namespace servicetest;
 
-constexpr int kClients = 4;
+constexpr int kKillClients = 4;
 constexpr int kDoorsPerGroup = 3;
 constexpr size_t kAnsweredBeforeTheKill = 40;
 // Every request before the kill is meant to be answered: a time-out only a fault could reach.
-constexpr int kPatientReplyMs = 60000;
+constexpr int kKillReplyMs = 60000;
 const std::string kGroups = "/Orbit/v1/visitorManagement/visitor/accessPointGroup";
 
 std::string addBody(const std::string& name)
@@ -58,7 +58,7 @@ protected:
 TEST_F(ServiceKillConcurrency, EveryGroupAnsweredBeforeAKillIsThereWithAllItsDoors)
 {
     HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                     installation_.usersDir(), "--reply-timeout", std::to_string(kPatientReplyMs)});
+                                     installation_.usersDir(), "--reply-timeout", std::to_string(kKillReplyMs)});
     GatewayClient gateway(installation_.runtimeDir());
     auto service = start("service.out");
     ASSERT_TRUE(serviceUp(gateway));
@@ -68,7 +68,7 @@ TEST_F(ServiceKillConcurrency, EveryGroupAnsweredBeforeAKillIsThereWithAllItsDoo
     std::vector<std::string> answered;  // guarded by mutex
     std::atomic<size_t> answeredCount{0};
     std::vector<std::thread> clients;
-    for (int client = 0; client < kClients; ++client) {
+    for (int client = 0; client < kKillClients; ++client) {
         clients.emplace_back([&, client] {
             for (int i = 0;; ++i) {
                 const httplib::Result result =

@@ -25,12 +25,12 @@ constexpr int kRequestsPerClient = 40;  // the sanitizers slow every request dow
 #else
 constexpr int kRequestsPerClient = 250;
 #endif
-constexpr int kClients = 8;
+constexpr int kServiceClients = 8;
 // Every request of these tests is meant to be answered: a time-out only a fault could reach.
-constexpr int kPatientReplyMs = 60000;
+constexpr int kServiceReplyMs = 60000;
 
-const std::string kTemplateTests = "/Orbit/v1/template/tests";
-const std::string kAppointment = "/Orbit/v1/visitorManagement/visitor/appointment/";
+const std::string kServiceTemplateTests = "/Orbit/v1/template/tests";
+const std::string kServiceAppointmentRoute = "/Orbit/v1/visitorManagement/visitor/appointment/";
 
 std::string templateBody(const std::string& test)
 {
@@ -40,7 +40,7 @@ std::string templateBody(const std::string& test)
 // Stores `test` through the template-test route; the reply's code, "" without a reply.
 std::string storeTemplate(const GatewayClient& gateway, const std::string& test)
 {
-    const httplib::Result result = gateway.send("POST", kTemplateTests, templateBody(test));
+    const httplib::Result result = gateway.send("POST", kServiceTemplateTests, templateBody(test));
     return result && result->status == 200 ? member(result->body, "code") : std::string();
 }
 
@@ -88,7 +88,7 @@ protected:
 TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
 {
     // A long reply time-out, so that a slow disk does not fail a write.
-    HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
+    HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
     GatewayClient gateway(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
 
@@ -120,19 +120,19 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
                               "App Init Success."}));
 
     // The template test: stored (a GUID back), other methods refused.
-    httplib::Result stored = gateway.send("POST", kTemplateTests, templateBody("main road"));
+    httplib::Result stored = gateway.send("POST", kServiceTemplateTests, templateBody("main road"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, 200);
     EXPECT_EQ(member(stored->body, "code"), "0-0");
     const protocol::JsonPtr reply(cJSON_Parse(stored->body.c_str()));
     const cJSON* data = cJSON_GetObjectItemCaseSensitive(reply.get(), "data");
     EXPECT_EQ(text(cJSON_GetObjectItemCaseSensitive(data, "templateTestRsp"), "test").size(), 32u) << stored->body;
-    httplib::Result query = gateway.send("POST", kTemplateTests, templateBody("x"), {{"X-Method", "POST_GET"}});
+    httplib::Result query = gateway.send("POST", kServiceTemplateTests, templateBody("x"), {{"X-Method", "POST_GET"}});
     ASSERT_TRUE(query);
     EXPECT_EQ(member(query->body, "code"), "3-3");
 
     // A GUID route reaches its handler, which answers: no appointment has that GUID.
-    const std::string guidUrl = kAppointment + "0123456789ABCDEF0123456789ABCDEF";
+    const std::string guidUrl = kServiceAppointmentRoute + "0123456789ABCDEF0123456789ABCDEF";
     httplib::Result guid = gateway.send("POST", guidUrl, R"({"modifyAppointment": {}})");
     ASSERT_TRUE(guid);
     EXPECT_EQ(guid->status, 200);
@@ -149,7 +149,7 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
     // Many clients at once: every request answered, every row stored.
     std::atomic<int> answered{0};
     std::vector<std::thread> clients;
-    for (int client = 0; client < kClients; ++client) {
+    for (int client = 0; client < kServiceClients; ++client) {
         clients.emplace_back([&, client] {
             for (int i = 0; i < kRequestsPerClient; ++i) {
                 if (storeTemplate(gateway, "load-" + std::to_string(client) + "-" + std::to_string(i)) == "0-0") {
@@ -161,7 +161,7 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
     for (std::thread& client : clients) {
         client.join();
     }
-    EXPECT_EQ(answered.load(), kClients * kRequestsPerClient);
+    EXPECT_EQ(answered.load(), kServiceClients * kRequestsPerClient);
 
     // The cron loop's test notification, first due 10 s after start-up.
     EXPECT_TRUE(eventually([&] {
@@ -186,7 +186,7 @@ TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
 
     Database database(root_);
     EXPECT_EQ(database.countLike("main road"), 1);
-    EXPECT_EQ(database.countLike("load-%"), kClients * kRequestsPerClient);
+    EXPECT_EQ(database.countLike("load-%"), kServiceClients * kRequestsPerClient);
 }
 
 // A configuration import is staged while the service runs and takes effect at its next start:
@@ -196,7 +196,7 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
     const std::string folder = installation_.dir() + "/exported";
     fs::create_directories(folder);
     {
-        HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
+        HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         ASSERT_EQ(storeTemplate(gateway, "exported row"), "0-0");
@@ -210,7 +210,7 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
     }
     EXPECT_TRUE(fs::exists(root_ + "Backup/Import/VisitorManagement"));
     {
-        HostProcess host(installation_, hostArgs(installation_, kPatientReplyMs));
+        HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         EXPECT_EQ(disconnect(gateway, root_, 2), std::optional<int>(1));
@@ -233,11 +233,11 @@ TEST_F(ServiceProcessConcurrency, ATerminationSignalEndsTheServiceCleanly)
     ASSERT_TRUE(serviceUp(gateway));
 
     // A path that no route takes gets no reply at all: the host gives up after its time-out.
-    httplib::Result unrouted = gateway.send("POST", kAppointment + "123", "{}");
+    httplib::Result unrouted = gateway.send("POST", kServiceAppointmentRoute + "123", "{}");
     ASSERT_TRUE(unrouted);
     EXPECT_EQ(unrouted->status, 504);
     EXPECT_TRUE(eventually(
-        [&] { return occurrences(serviceLogPath(root_), "Url Is InValid.Url[" + kAppointment + "123]") == 1; }));
+        [&] { return occurrences(serviceLogPath(root_), "Url Is InValid.Url[" + kServiceAppointmentRoute + "123]") == 1; }));
 
     service->signal(SIGTERM);
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));

@@ -19,7 +19,7 @@ using support::eventually;
 using namespace servicetest;
 using downloadprocess::kVisitorManagement;
 
-const char kTerminal[] = "VT1";
+const char kSlowTerminal[] = "VT1";
 const char kFast[] = "ACS-FAST";
 const char kSlow[] = "ACS-SLOW";
 
@@ -64,7 +64,7 @@ TEST_F(SlowControllerProcessConcurrency, WalkInsAreAnsweredAndTheirRecordsEndInO
 {
     auto service = start("service.out");
     ASSERT_TRUE(serviceUp(gateway_));
-    terminal(kTerminal);
+    terminal(kSlowTerminal);
     for (const char* device : {kFast, kSlow}) {
         post("/host/devices/" + std::string(device) + "/device", R"({"profile": "person"})");
     }
@@ -73,9 +73,9 @@ TEST_F(SlowControllerProcessConcurrency, WalkInsAreAnsweredAndTheirRecordsEndInO
 
     const std::vector<std::string> visitors = {"U1", "U2", "U3", "U4"};
     for (const std::string& uuid : visitors) {
-        walkIn(kTerminal, uuid);
+        walkIn(kSlowTerminal, uuid);
     }
-    ASSERT_TRUE(eventually([&] { return receivedBy(kTerminal).size() >= visitors.size(); }));
+    ASSERT_TRUE(eventually([&] { return receivedBy(kSlowTerminal).size() >= visitors.size(); }));
     // Meanwhile the routes answer: a page, and a permission download queued behind the walk-ins
     // (an id without a record: it ends at once, with result 3).
     const std::map<std::string, std::string> records = recordsByName();

@@ -30,7 +30,7 @@ using handlertest::insertRow;
 using handlertest::rowCount;
 using Keel::LogLevel;
 
-std::shared_ptr<protocol::AlarmMessageNotifyData> alarmOf(int eventType, const std::string& detail,
+std::shared_ptr<protocol::AlarmMessageNotifyData> observedAlarm(int eventType, const std::string& detail,
                                                           const std::string& terminal)
 {
     auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
@@ -140,19 +140,19 @@ TEST_F(TerminalEventsObserverConcurrency, EachNotificationStartsItsTasks)
 
     // Nothing: unknown event types, an alarm without content, unknown categories, other types,
     // a payload of another class.
-    deliver("alarmMessage", alarmOf(1605, employeeCardOf("E0"), "T0"));
+    deliver("alarmMessage", observedAlarm(1605, employeeCardOf("E0"), "T0"));
     deliver("alarmMessage", std::make_shared<protocol::AlarmMessageNotifyData>());
     deliver("deviceLogin", loginOf("T0", 1));
     deliver("deviceAdded", loginOf("T0", 108));
     deliver("alarmMessage", loginOf("T0", 108));
-    deliver("deviceLogin", alarmOf(1603, employeeCardOf("E0"), "T0"));
+    deliver("deviceLogin", observedAlarm(1603, employeeCardOf("E0"), "T0"));
     deliver("deviceLogin", nullptr);
     EXPECT_TRUE(log.has(LogLevel::Info, "deviceLogin DeviceGuid:[T0],DeviceType:[1]"));
 
     // One task each.
-    deliver("alarmMessage", alarmOf(1602, R"({"VisitorEvent": {"uuid": "U1", "registerType": "noAppointment", "registerStatus": "overdueAutoSignOff"}})", "T1"));
-    deliver("alarmMessage", alarmOf(1603, employeeCardOf("E1"), "T2"));
-    deliver("alarmMessage", alarmOf(1604, visitorserver::toJsonString(search), "T3"));
+    deliver("alarmMessage", observedAlarm(1602, R"({"VisitorEvent": {"uuid": "U1", "registerType": "noAppointment", "registerStatus": "overdueAutoSignOff"}})", "T1"));
+    deliver("alarmMessage", observedAlarm(1603, employeeCardOf("E1"), "T2"));
+    deliver("alarmMessage", observedAlarm(1604, visitorserver::toJsonString(search), "T3"));
     deliver("deviceLogin", loginOf("T4", 108));
     deliver("deviceLogin", loginOf("ACS1", 102));
 
@@ -180,7 +180,7 @@ TEST_F(TerminalEventsObserverConcurrency, ATerminalEventKeepsItsRecordUntilItsTa
     auto& observer = Keel::CSingleton<visitorserver::VisitorNotifyCenterManager>::Instance();
     centre.addObserver(&observer);
 
-    centre.addNotify(alarmOf(1603, employeeCardOf("E7"), "T7"));  // the only reference is the centre's
+    centre.addNotify(observedAlarm(1603, employeeCardOf("E7"), "T7"));  // the only reference is the centre's
     ASSERT_TRUE(framework->waitForCommands(1));
     const auto commands = framework->commands();
     EXPECT_EQ(commands[0].device, "T7");

@@ -27,7 +27,7 @@ using handlertest::insertRow;
 using Keel::LogLevel;
 using terminaltest::TerminalCommand;
 
-std::shared_ptr<protocol::AlarmMessageNotifyData> alarmOf(int eventType, const std::string& detail)
+std::shared_ptr<protocol::AlarmMessageNotifyData> searchAlarm(int eventType, const std::string& detail)
 {
     auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
     alarm->alarmContent.eventType = eventType;
@@ -37,7 +37,7 @@ std::shared_ptr<protocol::AlarmMessageNotifyData> alarmOf(int eventType, const s
 }
 
 // A JSON text printed without blanks, for comparing.
-std::string compact(const std::string& text)
+std::string compactSearch(const std::string& text)
 {
     const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(text);
     char* printed = cJSON_PrintUnformatted(root.get());
@@ -55,7 +55,7 @@ protected:
         protocol::EmployeeAuthEvent event;
         event.uuid = "E1";
         event.cardNo = cardNo;
-        visitorserver::EmployeeAuthEventConfirmTask task(alarmOf(1603, visitorserver::toJsonString(event)));
+        visitorserver::EmployeeAuthEventConfirmTask task(searchAlarm(1603, visitorserver::toJsonString(event)));
         task.Exec();
     }
 };
@@ -109,19 +109,19 @@ TEST_F(TerminalEventsEmployeeAuth, TheCardOwnersValidityDecides)
         ASSERT_EQ(commands.size(), 1u);
         EXPECT_EQ(commands[0].device, "T1");
         EXPECT_EQ(commands[0].command, 11001);
-        EXPECT_EQ(compact(commands[0].inBuffer),
+        EXPECT_EQ(compactSearch(commands[0].inBuffer),
                   std::string(R"({"EmployeeAuthEventConfirm":{"uuid":"E1","visitorRegeiterEnabled":)") +
                       (c.enabled ? "true" : "false") + "}}");
         const auto queries = framework->bodiesOf(courier::RequestKind::FindPersonByCardNo);
         ASSERT_EQ(queries.size(), 1u);
-        EXPECT_EQ(compact(queries[0]),
+        EXPECT_EQ(compactSearch(queries[0]),
                   R"({"cardQueryCondition":{"personnelInfo":true,"queryType":"basic","cardNo":"8800123456"}})");
     }
 }
 
 TEST_F(TerminalEventsEmployeeAuth, UnreadableEventsAndUnreachableTerminalsAreLogged)
 {
-    visitorserver::EmployeeAuthEventConfirmTask unreadable(alarmOf(1603, "{\"VisitorEvent\": {}}"));
+    visitorserver::EmployeeAuthEventConfirmTask unreadable(searchAlarm(1603, "{\"VisitorEvent\": {}}"));
     unreadable.Exec();
     EXPECT_TRUE(log.has(LogLevel::Error,
                         R"(confirm employee auth Event Parse Json Failed, error json[{"VisitorEvent": {}}])"));
@@ -150,7 +150,7 @@ protected:
 
     void search(const protocol::VisitorInfoSearchEvent& event)
     {
-        visitorserver::VisitorInfoSearchEventConfirmTask task(alarmOf(1604, visitorserver::toJsonString(event)));
+        visitorserver::VisitorInfoSearchEventConfirmTask task(searchAlarm(1604, visitorserver::toJsonString(event)));
         task.Exec();
     }
 
@@ -245,7 +245,7 @@ TEST_F(TerminalEventsSearch, AFoundVisitorCarriesItsGroupsByName)
 
     const auto commands = framework->commands();
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(compact(commands[0].inBuffer),
+    EXPECT_EQ(compactSearch(commands[0].inBuffer),
               R"({"VisitorInfoSearchEventConfirm":{"searchID":"S1","responseStatusStrg":"OK","numOfMatches":3,)"
               R"("totalMatches":3,"VisitorInfo":[)"
               R"({"uuid":"V1","name":"Bo","certificateType":"ID","phoneNo":"5551234","ORCodeEnabled":true,)"
@@ -283,7 +283,7 @@ TEST_F(TerminalEventsSearch, ThePhoneSuffixHasNoWildcards)
 
 TEST_F(TerminalEventsSearch, AnUnreadableSearchIsNotAnswered)
 {
-    visitorserver::VisitorInfoSearchEventConfirmTask task(alarmOf(1604, "not json"));
+    visitorserver::VisitorInfoSearchEventConfirmTask task(searchAlarm(1604, "not json"));
     task.Exec();
     EXPECT_TRUE(log.has(LogLevel::Error, "Confirm VisitorInfoSearch Event Parse Json Failed, error json[not json]"));
     EXPECT_TRUE(framework->commands().empty());

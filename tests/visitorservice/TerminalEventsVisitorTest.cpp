@@ -28,9 +28,9 @@ using handlertest::rowCount;
 using Keel::LogLevel;
 using terminaltest::TerminalCommand;
 
-constexpr int kVisitorEventConfirm = 11000;
+constexpr int kVisitorConfirmCommand = 11000;
 
-std::shared_ptr<protocol::AlarmMessageNotifyData> alarmOf(int eventType, const std::string& detail,
+std::shared_ptr<protocol::AlarmMessageNotifyData> visitorAlarm(int eventType, const std::string& detail,
                                                           const std::vector<std::string>& images = {})
 {
     auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
@@ -55,7 +55,7 @@ protocol::VisitorEvent eventOf(const std::string& registerType, const std::strin
 
 void confirmEvent(const protocol::VisitorEvent& event, const std::vector<std::string>& images = {})
 {
-    visitorserver::VisitorEventConfirmTask task(alarmOf(1602, visitorserver::toJsonString(event), images));
+    visitorserver::VisitorEventConfirmTask task(visitorAlarm(1602, visitorserver::toJsonString(event), images));
     task.Exec();
 }
 
@@ -73,7 +73,7 @@ Confirmation confirmationOf(const std::vector<TerminalCommand>& commands)
         return out;
     }
     EXPECT_EQ(commands[0].device, "T1");
-    EXPECT_EQ(commands[0].command, kVisitorEventConfirm);
+    EXPECT_EQ(commands[0].command, kVisitorConfirmCommand);
     EXPECT_TRUE(protocol::TParseJSONStr(out.record, commands[0].inBuffer)) << commands[0].inBuffer;
     const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(commands[0].inBuffer);
     out.hasQrCode = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "VisitorEventConfirm"),
@@ -323,7 +323,7 @@ TEST_F(TerminalEventsVisitorConcurrency, AnUnreachableTerminalIsLoggedAndTheChan
 // overdue status is answered whatever the register type says.
 TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAndEmptyUuids)
 {
-    visitorserver::VisitorEventConfirmTask unreadable(alarmOf(1602, R"({"EmployeeAuthEvent": {"uuid": "U1"}})"));
+    visitorserver::VisitorEventConfirmTask unreadable(visitorAlarm(1602, R"({"EmployeeAuthEvent": {"uuid": "U1"}})"));
     unreadable.Exec();
     EXPECT_TRUE(log.has(LogLevel::Error,
                         R"(confirm visitor event json parse failed, json[{"EmployeeAuthEvent": {"uuid": "U1"}}])"));

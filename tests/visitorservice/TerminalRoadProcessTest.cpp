@@ -21,7 +21,7 @@ using hosttest::Installation;
 using hosttest::text;
 using namespace servicetest;
 
-constexpr int kPatientReplyMs = 60000;  // every request here is meant to be answered
+constexpr int kRoadReplyMs = 60000;  // every request here is meant to be answered
 
 // The person delete of the permission download (the person form of the access controllers).
 constexpr int kDeletePerson = 8200;
@@ -36,7 +36,7 @@ protected:
 
     Installation installation_;
     std::string root_ = userDataRoot(installation_.usersDir());
-    HostProcess host_{installation_, hostArgs(installation_, kPatientReplyMs)};
+    HostProcess host_{installation_, hostArgs(installation_, kRoadReplyMs)};
     GatewayClient gateway_{installation_.runtimeDir()};
 };
 

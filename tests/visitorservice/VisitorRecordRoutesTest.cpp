@@ -25,7 +25,7 @@ namespace {
 using handlertest::insertRow;
 using handlertest::Reply;
 
-visitorserver::CVisitorRecordLogic& logic()
+visitorserver::CVisitorRecordLogic& recordLogic()
 {
     return Keel::CSingleton<visitorserver::CVisitorRecordLogic>::Instance();
 }
@@ -76,7 +76,7 @@ protocol::QueryVisitorRecordResultList listOf(const std::string& reply)
 protocol::QueryVisitorRecordResultList query(const std::string& condition)
 {
     std::string reply;
-    logic().queryVisitorRecord(reply, R"({"queryVisitorRecordCondition": {)" + condition + "}}");
+    recordLogic().queryVisitorRecord(reply, R"({"queryVisitorRecordCondition": {)" + condition + "}}");
     return listOf(reply);
 }
 
@@ -247,7 +247,7 @@ TEST_F(VisitorRecordRoutes, ConditionThatIsNotTheRecordIsAnsweredParseFailed)
     storeRecord("A", "Li Lei");
     for (const char* body : {"", "{", R"({"queryAppointmentResultCondition": {"pageNo": 1}})"}) {
         std::string reply;
-        logic().queryVisitorRecord(reply, body);
+        recordLogic().queryVisitorRecord(reply, body);
         const Reply answer(reply);
         EXPECT_EQ(answer.code, "31-7") << body;
         EXPECT_EQ(answer.msg, "Parse Json Failed.") << body;
@@ -262,7 +262,7 @@ TEST_F(VisitorRecordRoutes, DownloadFailedListHoldsTheRecordsThatFailedOnSomeOrA
                     {{"DownloadResult", result}, {"VisitTime", "2026-12-16T09:30:00+08:00"}});
     }
     std::string reply;
-    logic().queryDownloadFailedRecord(reply);
+    recordLogic().queryDownloadFailedRecord(reply);
     const auto list = listOf(reply);
     EXPECT_EQ(list.total, 2);
     EXPECT_EQ(list.pageNo, 0);
@@ -285,7 +285,7 @@ TEST_F(VisitorRecordRoutes, ErrorRecordsAreTheStoredFailuresOfThePathsRecord)
                                    {"FailType", 0}, {"ErrorCode", "1-1"}, {"DownloadType", 1}});
 
     std::string reply;
-    logic().queryVisitorErrorRecord(reply, record);
+    recordLogic().queryVisitorErrorRecord(reply, record);
     Reply answer(reply);
     EXPECT_EQ(answer.code, "0-0");
     auto failures =
@@ -303,7 +303,7 @@ TEST_F(VisitorRecordRoutes, ErrorRecordsAreTheStoredFailuresOfThePathsRecord)
         EXPECT_EQ(failure.visitorRecordID, "") << "the record's id is not repeated";
     }
 
-    logic().queryVisitorErrorRecord(reply, std::string(32, 'C'));
+    recordLogic().queryVisitorErrorRecord(reply, std::string(32, 'C'));
     const Reply none(reply);
     EXPECT_EQ(none.code, "0-0");
     const cJSON* response = cJSON_GetObjectItemCaseSensitive(none.data, "VisitorErrorRecordResponse");

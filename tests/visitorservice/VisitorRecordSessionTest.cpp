@@ -33,18 +33,15 @@ const std::vector<std::string> kTextColumns = {
 const std::vector<std::string> kNumberColumns = {"Gender", "State", "AccompanyingPersonnelNumber", "IdentityType",
                                                  "ORCodeEnabled", "DownloadResult", "ImageSize"};
 
-visitorserver::CDatabaseConn& database()
-{
-    return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance();
-}
+using visitorserver::database;
 
-VisitorRecordManager& manager()
+VisitorRecordManager& recordManager()
 {
     return Keel::CSingleton<VisitorRecordManager>::Instance();
 }
 
 // A row whose every text is `tag` followed by the column's name, and every number `number`.
-VisitorRecordInfo filledRow(const std::string& tag, int32_t number)
+VisitorRecordInfo filledRecord(const std::string& tag, int32_t number)
 {
     VisitorRecordInfo r;
     r.VisitorRecordID = tag + "VisitorRecordID";
@@ -86,7 +83,7 @@ VisitorRecordInfo filledRow(const std::string& tag, int32_t number)
     return r;
 }
 
-auto fieldsOf(const VisitorRecordInfo& r)
+auto recordFields(const VisitorRecordInfo& r)
 {
     return std::tie(r.VisitorRecordID, r.Uuid, r.MasterVisitorUuid, r.Name, r.EmployeeNo, r.Gender, r.State, r.Phone,
                     r.VisitTime, r.LeaveTime, r.VisitReasonID, r.VisitReason, r.ReceptionistID, r.ReceptionistName,
@@ -165,8 +162,8 @@ protected:
 
 TEST_F(VisitorRecordTable, EveryFieldIsStoredInItsColumnAndReadBack)
 {
-    const VisitorRecordInfo row = filledRow("O'Neil ", 5);
-    EXPECT_TRUE(manager().addVisitorRecord(row));
+    const VisitorRecordInfo row = filledRecord("O'Neil ", 5);
+    EXPECT_TRUE(recordManager().addVisitorRecord(row));
 
     const auto stored = storedColumns();
     ASSERT_EQ(stored.size(), 1u);
@@ -179,33 +176,33 @@ TEST_F(VisitorRecordTable, EveryFieldIsStoredInItsColumnAndReadBack)
 
     VisitorRecordInfo read;
     VisitorRecordSession::queryById(read, row.VisitorRecordID);
-    EXPECT_TRUE(fieldsOf(read) == fieldsOf(row));
+    EXPECT_TRUE(recordFields(read) == recordFields(row));
 }
 
 TEST_F(VisitorRecordTable, UnknownIdLeavesTheCallersRowAsItWas)
 {
-    EXPECT_TRUE(manager().addVisitorRecord(filledRow("stored ", 1)));
-    VisitorRecordInfo row = filledRow("mine ", 2);
+    EXPECT_TRUE(recordManager().addVisitorRecord(filledRecord("stored ", 1)));
+    VisitorRecordInfo row = filledRecord("mine ", 2);
     VisitorRecordSession::queryById(row, "nobody");
-    EXPECT_TRUE(fieldsOf(row) == fieldsOf(filledRow("mine ", 2)));
+    EXPECT_TRUE(recordFields(row) == recordFields(filledRecord("mine ", 2)));
 }
 
 TEST_F(VisitorRecordTable, ListsAreStoredAndRemovedTogether)
 {
-    EXPECT_TRUE(manager().addVisitorRecords({}));
+    EXPECT_TRUE(recordManager().addVisitorRecords({}));
     EXPECT_TRUE(storedColumns().empty());
-    EXPECT_TRUE(manager().addVisitorRecords({record("a"), record("b"), record("c")}));
-    EXPECT_TRUE(manager().deleteVisitorRecord({"a", "c", "nobody"}));
+    EXPECT_TRUE(recordManager().addVisitorRecords({record("a"), record("b"), record("c")}));
+    EXPECT_TRUE(recordManager().deleteVisitorRecord({"a", "c", "nobody"}));
     const auto stored = storedColumns();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.begin()->first, "b");
-    EXPECT_TRUE(manager().deleteVisitorRecord({}));
+    EXPECT_TRUE(recordManager().deleteVisitorRecord({}));
     EXPECT_EQ(storedColumns().size(), 1u);
 }
 
 TEST_F(VisitorRecordTable, SingleColumnWritesTouchOnlyTheirRecord)
 {
-    EXPECT_TRUE(manager().addVisitorRecords({filledRow("a ", 0), filledRow("b ", 0)}));
+    EXPECT_TRUE(recordManager().addVisitorRecords({filledRecord("a ", 0), filledRecord("b ", 0)}));
     const auto before = storedColumns();
     const std::string a = "a VisitorRecordID";
     EXPECT_TRUE(VisitorRecordSession::updateDownloadResult(a, 3));
@@ -298,17 +295,17 @@ TEST_F(VisitorRecordTable, LookupsByCodeAndUuidFindTheirRecord)
         r.EmployeeNo = std::string("E-") + id;
         return r;
     };
-    EXPECT_TRUE(manager().addVisitorRecords({row("a", "0042", "notRegister", "u1"),
+    EXPECT_TRUE(recordManager().addVisitorRecords({row("a", "0042", "notRegister", "u1"),
                                              row("b", "0042", "registered", "u2"),
                                              row("c", "0043", "notRegister", "u3")}));
 
-    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042", "registered"), "b");
-    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042", "notRegister"), "a");
-    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0043", "registered"), "");
-    EXPECT_EQ(manager().queryByAuthCodeAndStatus("0042' OR '1'='1", "registered"), "");
+    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0042", "registered"), "b");
+    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0042", "notRegister"), "a");
+    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0043", "registered"), "");
+    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0042' OR '1'='1", "registered"), "");
 
     std::vector<VisitorRecordInfo> rows;
-    manager().queryByAuthCode(rows, "0042");
+    recordManager().queryByAuthCode(rows, "0042");
     EXPECT_EQ(idsOf(rows), (Ids{"a", "b"}));
 
     EXPECT_EQ(VisitorRecordSession::queryIdByUuid("u2"), "b");
@@ -425,7 +422,7 @@ TEST_F(VisitorRecordTable, PagesSliceTheSelectedRows)
         rows.push_back(record("id" + std::to_string(i)));
         rows.back().RegisterStatus = i % 3 == 0 ? "signOff" : "registered";
     }
-    EXPECT_TRUE(manager().addVisitorRecords(rows));
+    EXPECT_TRUE(recordManager().addVisitorRecords(rows));
 
     VisitorRecordCondition condition;
     condition.registerStatus = "registered";
@@ -476,7 +473,7 @@ TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
         r.UpdateTime = updated;
         return r;
     };
-    EXPECT_TRUE(manager().addVisitorRecords(
+    EXPECT_TRUE(recordManager().addVisitorRecords(
         {row("a", "u1", "0001", "ID1", "13812345678", "1000000001", "registered", "2024-05-01T09:00:00+08:00"),
          row("b", "u2", "0002", "ID2", "5678123", "1000000002", "notRegister", "2024-05-02T09:00:00+08:00"),
          row("c", "u3", "0003", "ID'3", "", "", "signOff", "2024-05-03T09:00:00+08:00")}));
@@ -557,16 +554,16 @@ protected:
     void SetUp() override
     {
         VisitorRecordTable::SetUp();
-        VisitorRecordInfo a = filledRow("A ", 1), b = filledRow("B ", 1), c = filledRow("C ", 1);
+        VisitorRecordInfo a = filledRecord("A ", 1), b = filledRecord("B ", 1), c = filledRecord("C ", 1);
         c.AuthCode = a.AuthCode;
-        EXPECT_TRUE(manager().addVisitorRecords({a, b, c}));
+        EXPECT_TRUE(recordManager().addVisitorRecords({a, b, c}));
         before_ = storedColumns();
     }
 
     // The new values, with the keys given; the other keys are empty.
     static VisitorRecordInfo newRow(const std::string& id, const std::string& authCode, const std::string& uuid)
     {
-        VisitorRecordInfo row = filledRow("new ", 2);
+        VisitorRecordInfo row = filledRecord("new ", 2);
         row.VisitorRecordID = id;
         row.AuthCode = authCode;
         row.Uuid = uuid;
@@ -617,7 +614,7 @@ TEST_F(VisitorRecordUpdate, UpdateChoosesTheRecordsByIdElseCodeElseUuid)
          }) {
         SCOPED_TRACE(c.name);
         SetUp();
-        EXPECT_TRUE(manager().modifyVisitorRecord(c.row));
+        EXPECT_TRUE(recordManager().modifyVisitorRecord(c.row));
         std::map<std::string, std::set<std::string>> expected;
         for (const auto& id : c.records) {
             expected[id] = allColumnsBut(c.kept);
@@ -639,7 +636,7 @@ TEST_F(VisitorRecordUpdate, StatusUpdateChoosesTheRecordByIdElseUuid)
          }) {
         SCOPED_TRACE(c.name);
         SetUp();
-        EXPECT_TRUE(manager().updateVisitorRecordStatus(c.row));
+        EXPECT_TRUE(recordManager().updateVisitorRecordStatus(c.row));
         std::map<std::string, std::set<std::string>> expected;
         for (const auto& id : c.records) {
             expected[id] = allColumnsBut(c.kept);

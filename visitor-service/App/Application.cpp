@@ -40,7 +40,7 @@ namespace {
 const char kTranslationDir[] = "/translations/";
 const char kFrameworkSetupFile[] = "Framework.S/DESetup.xml";
 const char kSetupFileName[] = "DESetup.xml";
-const char kDatabaseName[] = "VisitorManagement";
+const char kAppDatabaseName[] = "VisitorManagement";
 
 constexpr int kPoolThreads = 8;
 constexpr int kCronLevel = 2;
@@ -163,7 +163,7 @@ bool CApplication::initDatabase()
     params.maintainPath = exeDir + "maintain/";
     params.dbPath = userDataPath().dbPath();
     params.importPath = userDataPath().importPath();
-    params.dbNames.push_back(kDatabaseName);
+    params.dbNames.push_back(kAppDatabaseName);
     std::string msg;
     // The check runs on the service's own connection, which it opens here once the staged copy is
     // in place: the file's key is derived once at start-up (a costly step by design), not again

@@ -45,11 +45,6 @@ const RowColumnMap<AppointmentInfo> kColumns("Appointment", {
     {"ReceptionistDepartment", &AppointmentInfo::ReceptionistDepartment},
 });
 
-CDatabaseConn& database()
-{
-    return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
 // The value of a code text (its leading decimal digits); -1 when it has none, so that an empty
 // or malformed text stands for no code at all.
 int32_t codeValue(const std::string& text)

@@ -35,11 +35,6 @@ const RowColumnMap<VisitReasonInfo> kReasonColumns("VisitReason", {
     {"Name", &VisitReasonInfo::Name},
 });
 
-CDatabaseConn& database()
-{
-    return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
 }  // namespace
 
 bool BasicSettingSession::save(const BasicSettingInfo& setting)

@@ -78,4 +78,10 @@ private:
     ~CDatabaseConn() override = default;
 };
 
+// The service's connection, Keel::CSingleton<CDatabaseConn>::Instance(), for the sessions.
+inline CDatabaseConn& database()
+{
+    return Keel::CSingleton<CDatabaseConn>::Instance();
+}
+
 }  // namespace visitorserver

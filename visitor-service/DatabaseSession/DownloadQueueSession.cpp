@@ -7,22 +7,17 @@ namespace visitorserver {
 
 namespace {
 
-const RowColumnMap<DownloadQueueRow> kColumns("DownloadQueue", {
+const RowColumnMap<DownloadQueueRow> kQueueColumns("DownloadQueue", {
     {"ItemKey", &DownloadQueueRow::ItemKey},
     {"VisitorRecordID", &DownloadQueueRow::VisitorRecordID},
     {"Command", &DownloadQueueRow::Command},
 });
 
-CDatabaseConn& database()
-{
-    return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
 }  // namespace
 
 bool DownloadQueueSession::insert(const DownloadQueueRow& row)
 {
-    return kColumns.insert(database(), row);
+    return kQueueColumns.insert(database(), row);
 }
 
 bool DownloadQueueSession::remove(const std::string& itemKey)
@@ -32,7 +27,7 @@ bool DownloadQueueSession::remove(const std::string& itemKey)
 
 bool DownloadQueueSession::queryAll(std::vector<DownloadQueueRow>& rows)
 {
-    return kColumns.select(database(), "SELECT ItemKey, VisitorRecordID, Command FROM DownloadQueue ORDER BY Seq", {},
+    return kQueueColumns.select(database(), "SELECT ItemKey, VisitorRecordID, Command FROM DownloadQueue ORDER BY Seq", {},
                            rows);
 }
 

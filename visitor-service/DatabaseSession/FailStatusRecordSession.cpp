@@ -8,7 +8,7 @@ namespace visitorserver {
 
 namespace {
 
-const RowColumnMap<FailStatusRecordInfo> kColumns("FailStatusRecord", {
+const RowColumnMap<FailStatusRecordInfo> kFailColumns("FailStatusRecord", {
     {"VisitorRecordID", &FailStatusRecordInfo::VisitorRecordID},
     {"DeviceGuid", &FailStatusRecordInfo::DeviceGuid},
     {"FailType", &FailStatusRecordInfo::FailType},
@@ -16,16 +16,11 @@ const RowColumnMap<FailStatusRecordInfo> kColumns("FailStatusRecord", {
     {"DownloadType", &FailStatusRecordInfo::DownloadType},
 });
 
-CDatabaseConn& database()
-{
-    return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
 }  // namespace
 
 bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 {
-    if (!kColumns.replace(database(), row)) {
+    if (!kFailColumns.replace(database(), row)) {
         return false;  // the connection has logged the failed statement
     }
     LOG_INFO("insert FailStatusRecordSession, deviceguid:[%s], VisitorRecordID:[%s],ErrorCode:[%s],FailType:[%d],"
@@ -37,12 +32,12 @@ bool FailStatusRecordSession::insert(const FailStatusRecordInfo& row)
 
 bool FailStatusRecordSession::update(const FailStatusRecordInfo& row)
 {
-    return kColumns.update(database(), row, {"FailType", "ErrorCode"}, {"VisitorRecordID", "DeviceGuid"});
+    return kFailColumns.update(database(), row, {"FailType", "ErrorCode"}, {"VisitorRecordID", "DeviceGuid"});
 }
 
 bool FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId)
 {
-    return kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId}, rows);
+    return kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId}, rows);
 }
 
 int32_t FailStatusRecordSession::queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid)
@@ -65,14 +60,14 @@ bool FailStatusRecordSession::removeResult(const std::string& visitorRecordId, c
 void FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                                             int32_t downloadType)
 {
-    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
+    kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
                     {deviceGuid, downloadType}, rows);
 }
 
 void FailStatusRecordSession::queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows,
                                                    const std::string& visitorRecordId, int32_t downloadType)
 {
-    kColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
+    kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
                     {visitorRecordId, downloadType}, rows);
 }
 

@@ -11,13 +11,13 @@ struct TestRow {
     std::string Name;
 };
 
-const RowColumnMap<TestRow> kColumns("Test", {{"Name", &TestRow::Name}});
+const RowColumnMap<TestRow> kTestColumns("Test", {{"Name", &TestRow::Name}});
 
 }  // namespace
 
 bool TestSession::insert(const std::string& text)
 {
-    return kColumns.insert(Keel::CSingleton<CDatabaseConn>::Instance(), TestRow{text});
+    return kTestColumns.insert(Keel::CSingleton<CDatabaseConn>::Instance(), TestRow{text});
 }
 
 }  // namespace visitorserver

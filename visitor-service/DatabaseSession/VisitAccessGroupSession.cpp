@@ -24,11 +24,6 @@ const RowColumnMap<VisitAccessGroupDoorInfo> kDoorColumns("VisitAccessGroupDoor"
     {"DoorGroupGuid", &VisitAccessGroupDoorInfo::DoorGroupGuid},
 });
 
-CDatabaseConn& database()
-{
-    return Keel::CSingleton<CDatabaseConn>::Instance();
-}
-
 // The named column of the first row that `sql` selects; "" when there is none.
 std::string firstText(const char* column, const std::string& sql, const RowKit::CSQLite3Params& params)
 {

@@ -18,7 +18,7 @@ namespace {
 using Info = VisitorRecordInfo;
 
 // The 36 columns in the order of the table.
-const RowColumnMap<Info> kColumns("VisitorRecord", {
+const RowColumnMap<Info> kRecordColumns("VisitorRecord", {
     {"VisitorRecordID", &Info::VisitorRecordID},
     {"Uuid", &Info::Uuid},
     {"MasterVisitorUuid", &Info::MasterVisitorUuid},
@@ -78,11 +78,6 @@ const std::vector<const char*> kStateByUuidColumns = {
     "AccessGroupGuid", "VisitReason", "ReceptionistID", "AccompanyingPersonnelNumber", "IdentityType",
     "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "UpdateTime", "ReceptionistName",
     "ReceptionistDepartment", "RegisterStatus"};
-
-CDatabaseConn& database()
-{
-    return Keel::CSingleton<CDatabaseConn>::Instance();
-}
 
 // The named column of the first row that the query returns; empty when there is none.
 std::string queryText(const std::string& column, const std::string& sql, const RowKit::CSQLite3Params& params)
@@ -167,7 +162,7 @@ std::string pageFilter(const VisitorRecordCondition& condition, RowKit::CSQLite3
 
 bool runUpdate(const Info& row, const std::vector<const char*>& columns, const char* key)
 {
-    return kColumns.update(database(), row, columns, {key});
+    return kRecordColumns.update(database(), row, columns, {key});
 }
 
 constexpr int64_t kFirstCardNo = 1000000000;
@@ -188,7 +183,7 @@ std::string smallestFree(const std::vector<int32_t>& taken, int64_t first)
 
 bool VisitorRecordSession::insert(const VisitorRecordInfo& row)
 {
-    return kColumns.insert(database(), row);
+    return kRecordColumns.insert(database(), row);
 }
 
 bool VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
@@ -203,7 +198,7 @@ void VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& 
     RowKit::CSQLite3Recordset records;
     database().execute("SELECT* FROM VisitorRecord WHERE VisitorRecordID = ?", {visitorRecordId}, records);
     if (!records.IsEOF()) {
-        kColumns.read(records, row);
+        kRecordColumns.read(records, row);
     }
 }
 
@@ -303,7 +298,7 @@ std::string VisitorRecordSession::queryIdByAuthCodeAndUuid(const std::string& au
 
 void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
 {
-    kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode}, rows);
+    kRecordColumns.select(database(), "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode}, rows);
 }
 
 bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
@@ -312,7 +307,7 @@ bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const
     const std::string where = pageFilter(condition, params);
     params.push_back(pageOffset(condition.pageNo, condition.pageSize));
     params.push_back(boundedPageSize(condition.pageSize));
-    return kColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
+    return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
 }
 
 int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition)
@@ -370,7 +365,7 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
 {
     RowKit::CSQLite3Params params;
     const WhereClause where = searchFilter(condition, params);
-    kColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
+    kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
 }
 
 int32_t VisitorRecordSession::searchCount(const VisitorSearchCondition& condition)
@@ -392,7 +387,7 @@ bool VisitorRecordSession::searchBatch(std::vector<VisitorRecordInfo>& rows, std
     where.add("rowid > ?");
     params.push_back(after);
     params.push_back(std::max(limit, 0));
-    return kColumns.each(database(), "SELECT rowid AS SearchRowId, * FROM VisitorRecord" + where.text() +
+    return kRecordColumns.each(database(), "SELECT rowid AS SearchRowId, * FROM VisitorRecord" + where.text() +
                                          " ORDER BY rowid LIMIT ?",
                          params, [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
                              positions.push_back(std::stoll(source.GetString("SearchRowId")));
@@ -427,7 +422,7 @@ std::string VisitorRecordSession::queryIdByUuid(const std::string& uuid)
 
 bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
 {
-    return kColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
+    return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
 }
 
 void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)

@@ -12,7 +12,7 @@ namespace visitorserver {
 
 namespace {
 
-const char kWebsocketProtocol[] = "websocket";
+const char kCallWebsocketProtocol[] = "websocket";
 
 }  // namespace
 
@@ -60,7 +60,7 @@ CNotifyTask::CNotifyTask(const ipcbridge::tag_LPCCallBackData& call) : call(call
 void CNotifyTask::Exec()
 {
     const std::string protocolName = headerOf(call, "protocol");
-    if (protocolName == kWebsocketProtocol) {
+    if (protocolName == kCallWebsocketProtocol) {
         protocol::WebSocketNotifyData notify;
         if (notify.Parse(call.body)) {
             Keel::CSingleton<comm_method::CNotifyCenterManager>::Instance().addNotify(notify.data);

@@ -32,7 +32,7 @@ namespace {
 const std::string kAppointment = "appointment";
 const std::string kNoAppointment = "noAppointment";
 const std::string kGoTogether = "goTogether";
-const std::string kRegistered = "registered";
+const std::string kRegisteredStatus = "registered";
 const std::string kNotRegister = "notRegister";
 const std::string kSignOff = "signOff";
 const std::string kOverdueAutoSignOff = "overdueAutoSignOff";
@@ -52,7 +52,7 @@ constexpr size_t kMaxPictureKey = 128;
 
 int32_t stateOf(const std::string& registerStatus)
 {
-    if (registerStatus == kRegistered) {
+    if (registerStatus == kRegisteredStatus) {
         return 1;
     }
     if (registerStatus == kSignOff) {
@@ -211,7 +211,7 @@ bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorE
     const bool signOff = event.registerStatus == kSignOff;
     if (signOff) {
         record.VisitorRecordID =
-            VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegistered);
+            VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegisteredStatus);
     } else if (!event.authCode.empty()) {
         record.VisitorRecordID = visitorRecords().queryByAuthCodeAndStatus(event.authCode, kNotRegister);
     }
@@ -327,13 +327,13 @@ void VisitorEventConfirmTask::Exec()
 
     // A registration with an appointment needs an appointment visitor of its code who has not
     // come yet; the same registration reported again changes nothing.
-    if (event.registerType == kAppointment && event.registerStatus == kRegistered) {
+    if (event.registerType == kAppointment && event.registerStatus == kRegisteredStatus) {
         LOG_INFO("struVisitorEvent.strAuthCode:[%s]", terminal::credentialForLog(event.authCode).c_str());
         if (event.authCode.empty()) {
             answer(content, confirm, kAppointmentNotExist, false);
             return;
         }
-        if (!VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegistered).empty()) {
+        if (!VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegisteredStatus).empty()) {
             answer(content, confirm, kAppointmentRegistered, false);
             return;
         }

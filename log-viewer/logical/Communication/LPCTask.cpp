@@ -9,8 +9,8 @@
 namespace Log {
 namespace {
 
-const char kWebsocketProtocol[] = "websocket";
-const char kUpdateUserInfo[] = "LogUpdateUserInfo";
+const char kTaskWebsocketProtocol[] = "websocket";
+const char kTaskUpdateUserInfo[] = "LogUpdateUserInfo";
 
 }  // namespace
 
@@ -24,11 +24,11 @@ void CLPCTask::Exec()
 {
     const auto found = m_data.headers.find("protocol");
     const std::string protocolName = found != m_data.headers.end() ? found->second : std::string();
-    if (protocolName == kWebsocketProtocol) {
+    if (protocolName == kTaskWebsocketProtocol) {
         protocol::WebSocketNotifyData notify;
         if (notify.Parse(m_data.body)) {
             Keel::CSingleton<tessera::CNotifyCenterManager>::Instance().addNotify(notify.data);
-            if (notify.type == kUpdateUserInfo) {
+            if (notify.type == kTaskUpdateUserInfo) {
                 emit CSignalTransmit::Instance().signalUpdatUserListInfo();
             }
         }

@@ -26,7 +26,7 @@ private:
     std::string m_url;
     std::string m_method;
     ipcbridge::tag_LPCCallBackData m_data;
-    void* m_user;
+    [[maybe_unused]] void* m_user;
 };
 
 }  // namespace Log

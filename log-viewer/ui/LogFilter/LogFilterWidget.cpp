@@ -19,7 +19,7 @@
 namespace Log {
 namespace {
 
-const char kFormClass[] = "CLogFilterWidgetClass";
+const char kFilterFormClass[] = "CLogFilterWidgetClass";
 constexpr int kPopupWidth = 200;
 
 }  // namespace
@@ -40,7 +40,7 @@ CLogFilterWidget::CLogFilterWidget(int column, QWidget* parent)
 
 void CLogFilterWidget::setupUi()
 {
-    nameForm(this, kFormClass);
+    nameForm(this, kFilterFormClass);
     resize(255, 647);
     setFrameShape(QFrame::NoFrame);
     setFrameShadow(QFrame::Raised);
@@ -74,9 +74,9 @@ void CLogFilterWidget::setupUi()
 
 void CLogFilterWidget::retranslateUi()
 {
-    setWindowTitle(QCoreApplication::translate(kFormClass, "Frame"));
-    m_pBtnConfirm->setText(QCoreApplication::translate(kFormClass, "Confirm"));
-    m_pCancleSelect->setText(QCoreApplication::translate(kFormClass, "Reset"));
+    setWindowTitle(QCoreApplication::translate(kFilterFormClass, "Frame"));
+    m_pBtnConfirm->setText(QCoreApplication::translate(kFilterFormClass, "Confirm"));
+    m_pCancleSelect->setText(QCoreApplication::translate(kFilterFormClass, "Reset"));
 }
 
 void CLogFilterWidget::onConfirmBtnClicked()

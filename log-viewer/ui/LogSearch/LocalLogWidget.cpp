@@ -51,7 +51,7 @@
 namespace Log {
 namespace {
 
-const char kFormClass[] = "CLocalLogWidgetClass";
+const char kLocalLogFormClass[] = "CLocalLogWidgetClass";
 const char kAllUsers[] = "All";
 const char kSearchAnimation[] = ":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.gif";
 const char kBackupAnimation[] = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
@@ -143,7 +143,7 @@ CLogFilterWidget* CLocalLogWidget::popup(int column) const
 
 void CLocalLogWidget::setupUi()
 {
-    nameForm(this, kFormClass);
+    nameForm(this, kLocalLogFormClass);
     resize(1155, 815);
     horizontalLayout = formLayout<QHBoxLayout>(this, "horizontalLayout", QMargins(), 0);
     contentwidget = formWidget<QWidget>(this, "contentwidget");
@@ -211,15 +211,15 @@ void CLocalLogWidget::setupUi()
 
 void CLocalLogWidget::retranslateUi()
 {
-    setWindowTitle(QCoreApplication::translate(kFormClass, "Form"));
-    pTimeLabel->setText(QCoreApplication::translate(kFormClass, "Time"));
-    m_pPushButtonSearch->setText(QCoreApplication::translate(kFormClass, "Search"));
-    pUserNameLabel->setText(QCoreApplication::translate(kFormClass, "UserName"));
-    pLogTyleLabel->setText(QCoreApplication::translate(kFormClass, "LogType"));
-    m_pCheckBoxSystemLog->setText(QCoreApplication::translate(kFormClass, "SystemLog"));
-    m_pCheckBoxOperatorLog->setText(QCoreApplication::translate(kFormClass, "OperationLog"));
-    m_pToolBtnLogbackup->setText(QCoreApplication::translate(kFormClass, "LogBackups"));
-    m_pToolBtnExportPicture->setText(QCoreApplication::translate(kFormClass, "ExportPicture"));
+    setWindowTitle(QCoreApplication::translate(kLocalLogFormClass, "Form"));
+    pTimeLabel->setText(QCoreApplication::translate(kLocalLogFormClass, "Time"));
+    m_pPushButtonSearch->setText(QCoreApplication::translate(kLocalLogFormClass, "Search"));
+    pUserNameLabel->setText(QCoreApplication::translate(kLocalLogFormClass, "UserName"));
+    pLogTyleLabel->setText(QCoreApplication::translate(kLocalLogFormClass, "LogType"));
+    m_pCheckBoxSystemLog->setText(QCoreApplication::translate(kLocalLogFormClass, "SystemLog"));
+    m_pCheckBoxOperatorLog->setText(QCoreApplication::translate(kLocalLogFormClass, "OperationLog"));
+    m_pToolBtnLogbackup->setText(QCoreApplication::translate(kLocalLogFormClass, "LogBackups"));
+    m_pToolBtnExportPicture->setText(QCoreApplication::translate(kLocalLogFormClass, "ExportPicture"));
     m_pBtnShrink->setText(QString());
 }
 

@@ -16,7 +16,7 @@
 namespace Log {
 namespace {
 
-const char kFormClass[] = "UiLogBackup";
+const char kBackupFormClass[] = "UiLogBackup";
 
 }  // namespace
 
@@ -69,10 +69,10 @@ CLogBackup::CLogBackup(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 void CLogBackup::setupUi(QWidget* content)
 {
     if (content->objectName().isEmpty()) {
-        content->setObjectName(QString::fromLatin1(kFormClass));
+        content->setObjectName(QString::fromLatin1(kBackupFormClass));
     }
     content->resize(342, 72);
-    content->setWindowTitle(QCoreApplication::translate(kFormClass, "Form"));
+    content->setWindowTitle(QCoreApplication::translate(kBackupFormClass, "Form"));
     gridLayout_2 = new QGridLayout(content);
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
     gridLayout_2->setSpacing(0);
@@ -86,7 +86,7 @@ void CLogBackup::setupUi(QWidget* content)
     m_pFilePathQLabel->setObjectName(QStringLiteral("m_pFilePathQLabel"));
     m_pFilePathQLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_pFilePathQLabel->setFixedHeight(32);
-    m_pFilePathQLabel->setText(QCoreApplication::translate(kFormClass, "FilePath"));
+    m_pFilePathQLabel->setText(QCoreApplication::translate(kBackupFormClass, "FilePath"));
     gridLayout->addWidget(m_pFilePathQLabel, 0, 0);
 
     // The path box: an editable line with a browse button that opens the save dialog.

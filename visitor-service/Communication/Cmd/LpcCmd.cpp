@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kComponentFolder[] = "VisitorManagement.S";
-const char kDatabaseName[] = "VisitorManagement";
+const char kServiceDatabaseName[] = "VisitorManagement";
 
 template <class T>
 T& instance()
@@ -319,7 +319,7 @@ void CLpcCmd::exportConfigFile()
             params.destPath = folder;
             params.destFolder = kComponentFolder;
             params.sourcePath = instance<comm_method::CUserDataPath>().dbPath();
-            params.dbNames = {kDatabaseName};
+            params.dbNames = {kServiceDatabaseName};
             // The live database is copied while no statement or transaction runs on it.
             envelope.error = copyConfigFiles(params, true);
         }
@@ -343,7 +343,7 @@ void CLpcCmd::importConfigFile()
             params.destPath = instance<comm_method::CUserDataPath>().importPath();
             params.sourcePath = folder;
             params.sourceFolder = kComponentFolder;
-            params.dbNames = {kDatabaseName};
+            params.dbNames = {kServiceDatabaseName};
             envelope.error = copyConfigFiles(params, false);
         }
         // A folder without the component's files has nothing to import: success.

@@ -45,7 +45,7 @@ std::string joined(std::initializer_list<std::string> pieces)
     return out;
 }
 
-std::vector<int32_t> numberList(const std::string& commaText)
+std::vector<int32_t> readerNumbers(const std::string& commaText)
 {
     std::vector<int32_t> numbers;
     splitIntList(numbers, commaText, ',');
@@ -233,7 +233,7 @@ bool CDeviceDownload::downloadFaces()
         protocol::FaceConfigForCard face;
         face.cardNo = info_.CardNo;
         face.faceDataLength = info_.facePictureSize;
-        face.enableCardReader = numberList(getFaceCardReaders(info_.doorNos, Plan::kFaceReaderKind));
+        face.enableCardReader = readerNumbers(getFaceCardReaders(info_.doorNos, Plan::kFaceReaderKind));
         face.faceID = 1;
         face.faceType = 1;
         face.faceData = faceData;
@@ -268,7 +268,7 @@ std::string CDeviceDownload::delFaces()
         protocol::FaceDelete face;
         face.mode = 0;
         face.cardNoMode.cardNo = info_.CardNo;
-        face.cardNoMode.enableCardReader = numberList(enableCardReader);
+        face.cardNoMode.enableCardReader = readerNumbers(enableCardReader);
         face.cardNoMode.faceID = {1};
         itemText = toJsonString(face);
     }

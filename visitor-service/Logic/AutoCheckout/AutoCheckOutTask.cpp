@@ -17,7 +17,7 @@ namespace visitorserver {
 
 namespace {
 
-constexpr int kPauseMs = 900;
+constexpr int kCheckOutPauseMs = 900;
 
 // The stop flag of the task whose pass runs on this thread (none for a pass run elsewhere).
 thread_local const AutoCheckOutTask::StopFlag* tPassStop = nullptr;
@@ -81,7 +81,7 @@ void AutoCheckOutTask::Run()
         if (isNightPassTime(now)) {
             signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(now), true);
         }
-    } while (!stop_->waitFor(kPauseMs));
+    } while (!stop_->waitFor(kCheckOutPauseMs));
 }
 
 void AutoCheckOutTask::signOff(const std::string& time, bool notify)
