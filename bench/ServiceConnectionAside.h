@@ -11,12 +11,13 @@ namespace benchservice {
 
 class ServiceConnectionAside {
 public:
-    explicit ServiceConnectionAside(const std::string& path) : path_(path) { service().Close(); }
+    explicit ServiceConnectionAside(const std::string& path) : path_(path) { visitorserver::database().Close(); }
     ~ServiceConnectionAside()
     {
         try {
-            service().Open(path_, false, std::string());
-            service().execute("PRAGMA cache_size = -" + std::to_string(visitorserver::CDatabaseConn::cacheKiB()));
+            visitorserver::database().Open(path_, false, std::string());
+            visitorserver::database().execute("PRAGMA cache_size = -" +
+                                              std::to_string(visitorserver::CDatabaseConn::cacheKiB()));
         } catch (const RowKit::CSQlite3Error&) {
             // the next benchmark finds the connection closed and reports its statements as failed
         }
@@ -25,8 +26,6 @@ public:
     ServiceConnectionAside& operator=(const ServiceConnectionAside&) = delete;
 
 private:
-    static visitorserver::CDatabaseConn& service() { return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance(); }
-
     std::string path_;
 };
 

@@ -16,16 +16,14 @@ class FailingReads {
 public:
     explicit FailingReads(const std::string& table) : table_(table)
     {
-        EXPECT_TRUE(conn().execute("CREATE TEMP VIEW " + table_ + " AS SELECT * FROM main." + table_ +
-                                   " WHERE abs(-9223372036854775807 - 1) > 0"));
+        EXPECT_TRUE(visitorserver::database().execute("CREATE TEMP VIEW " + table_ + " AS SELECT * FROM main." +
+                                                      table_ + " WHERE abs(-9223372036854775807 - 1) > 0"));
     }
-    ~FailingReads() { EXPECT_TRUE(conn().execute("DROP VIEW temp." + table_)); }
+    ~FailingReads() { EXPECT_TRUE(visitorserver::database().execute("DROP VIEW temp." + table_)); }
     FailingReads(const FailingReads&) = delete;
     FailingReads& operator=(const FailingReads&) = delete;
 
 private:
-    static visitorserver::CDatabaseConn& conn() { return Keel::CSingleton<visitorserver::CDatabaseConn>::Instance(); }
-
     std::string table_;
 };
 
