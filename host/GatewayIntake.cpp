@@ -457,11 +457,10 @@ struct CGatewayIntake::Impl {
                 state = readMore(p, 0);
             }
         }
+        --keptAlive;  // a next request's serveOne takes the place again (not once the intake stops)
         if (state == ReadState::Whole) {
-            --keptAlive;  // serveOne takes the place again (not once the intake stops)
             return true;
         }
-        --keptAlive;
         if (state != ReadState::Gone) {
             ::close(p.fd);
         }
