@@ -123,17 +123,33 @@ private:
     // The first quote from `from` (at the start of a run) that closes a string of `level`: one of
     // that level or a lower one (which ends the text the string is carried in). False when the
     // text ends first.
+    //
+    // The scan asks this from places that only move forward, and every escaped quote also asks
+    // for a closing quote of level 0 (read as a plain one); inside a long text carried in a string
+    // that one lies at the string's end. The last answer of each low level is kept: it holds for
+    // every later start up to the answer's own run, as nothing between closes that level. So the
+    // scan stays linear in the text instead of reading to the string's end once per quote.
     bool closingQuote(size_t from, unsigned level, Quote& closing) const {
+        Closing* kept = level < kKeptLevels ? &kept_[level] : nullptr;
+        if (kept != nullptr && kept->valid && from >= kept->from && (!kept->found || from <= kept->quote.start)) {
+            closing = kept->quote;
+            return kept->found;
+        }
+        bool found = false;
         for (size_t i = from; i < n_;) {
             if (s_[i] != '\\' && s_[i] != '"') {
                 ++i;
             } else if (quoteAt(i, closing) && closing.level <= level) {
-                return true;
+                found = true;
+                break;
             } else {
                 i = closing.end;
             }
         }
-        return false;
+        if (kept != nullptr) {
+            *kept = Closing{true, from, found, closing};
+        }
+        return found;
     }
 
     size_t skipBlanks(size_t i) {
@@ -249,10 +265,20 @@ private:
         }
     }
 
+    // A closingQuote answer: from `from`, the closing `quote` (when `found`).
+    struct Closing {
+        bool valid = false;
+        size_t from = 0;
+        bool found = false;
+        Quote quote;
+    };
+    static constexpr unsigned kKeptLevels = 4;
+
     const std::string& s_;
     const size_t n_;
     const size_t maxOutput_;
     std::string out_;
+    mutable Closing kept_[kKeptLevels];
 };
 
 }  // namespace
