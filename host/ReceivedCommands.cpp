@@ -27,17 +27,29 @@ std::vector<ReceivedCommand> CReceivedCommands::of(const std::string& guid)
 
 std::string receivedJson(const std::vector<ReceivedCommand>& commands)
 {
-    protocol::JsonPtr list(cJSON_CreateArray());
+    // Each request is the JSON text the host printed when it came, and goes into the list as it
+    // stands: reading a terminal's answer of a thousand visitors (over half a megabyte) and
+    // printing it again cost more than everything else of a look at the list.
+    std::string text = "[";
     for (const ReceivedCommand& received : commands) {
-        cJSON* item = cJSON_CreateObject();
-        cJSON_AddNumberToObject(item, "seq", static_cast<double>(received.seq));
-        cJSON_AddStringToObject(item, "route", received.route.c_str());
-        cJSON_AddNumberToObject(item, "command", received.command);
-        protocol::JsonPtr request(cJSON_Parse(received.request.c_str()));
-        cJSON_AddItemToObject(item, "request", request ? request.release() : cJSON_CreateNull());
-        cJSON_AddItemToArray(list.get(), item);
+        protocol::JsonPtr item(cJSON_CreateObject());
+        cJSON_AddNumberToObject(item.get(), "seq", static_cast<double>(received.seq));
+        cJSON_AddStringToObject(item.get(), "route", received.route.c_str());
+        cJSON_AddNumberToObject(item.get(), "command", received.command);
+        char* fields = cJSON_PrintUnformatted(item.get());
+        if (fields == nullptr) {
+            continue;
+        }
+        std::string element(fields);
+        cJSON_free(fields);
+        element.pop_back();  // the closing brace, which follows the request
+        text += text.size() > 1 ? "," : "";
+        text += element;
+        text += ",\"request\":";
+        text += received.request.empty() ? "null" : received.request;
+        text += "}";
     }
-    return protocol::printJson(list.get());
+    return text + "]";
 }
 
 }  // namespace frameworkhost

@@ -14,7 +14,7 @@ struct ReceivedCommand {
     uint64_t seq = 0;     // arrival order over all devices, from 1
     std::string route;    // "batch" (an access-control batch exchange) or "command" (a single command)
     int32_t command = 0;  // the request's "command" (0 in a batch follow-up, which names only its batch)
-    std::string request;  // the request record's JSON text, as the component sent it
+    std::string request;  // the request record's JSON text, printed by the host as the component sent it
 };
 
 // What each simulated device (access controller or visitor terminal) received, per device in

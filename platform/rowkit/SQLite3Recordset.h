@@ -19,11 +19,13 @@ public:
     std::string GetString(int index) const;
     int32_t GetInt(const std::string& column) const;
     int32_t GetInt(int index) const;
+    // The position of the column by name (compared without regard to letter case), -1 when there
+    // is none; the same for every row of one statement, so a reader of many rows looks it up once.
+    int IndexOf(const std::string& column) const;
 
 private:
     friend class CSQLite3Conn;
     CSQLite3Row(sqlite3_stmt* stmt, const std::vector<std::string>& columns) : stmt_(stmt), columns_(columns) {}
-    int IndexOf(const std::string& column) const;
 
     sqlite3_stmt* stmt_;
     const std::vector<std::string>& columns_;
@@ -48,6 +50,8 @@ public:
     std::string GetString(int index) const;
     int32_t GetInt(const std::string& column) const;
     int32_t GetInt(int index) const;
+    // As CSQLite3Row::IndexOf: the same for every row of the set.
+    int IndexOf(const std::string& column) const;
 
 private:
     friend class CSQLite3Conn;
@@ -60,7 +64,6 @@ private:
     void Reset(std::vector<std::string> columns);
     void AddRow(std::vector<Cell> row) { rows_.push_back(std::move(row)); }
     const Cell* Find(int index) const;
-    int IndexOf(const std::string& column) const;
 
     std::vector<std::string> columns_;
     std::vector<std::vector<Cell>> rows_;

@@ -93,9 +93,10 @@ public:
     {
         RowKit::CSQLite3Recordset records;
         const bool ran = db.execute(sql, params, records);
+        const std::vector<int> at = positionsIn(records);
         for (; !records.IsEOF(); records.Next()) {
             Row row;
-            read(records, row);
+            read(records, at, row);
             rows.push_back(std::move(row));
         }
         return ran;
@@ -107,9 +108,13 @@ public:
     bool each(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
               const std::function<void(Row&& row, const RowKit::CSQLite3Row& source)>& onRow) const
     {
+        std::vector<int> at;  // the columns' positions, the same for every row of the statement
         return db.executeEach(sql, params, [&](const RowKit::CSQLite3Row& source) {
+            if (at.empty()) {
+                at = positionsIn(source);
+            }
             Row row;
-            read(source, row);
+            read(source, at, row);
             onRow(std::move(row), source);
         });
     }
@@ -119,18 +124,39 @@ public:
     template <typename Source>
     void read(const Source& records, Row& row) const
     {
+        read(records, positionsIn(records), row);
+    }
+
+private:
+    // Where each of the map's columns lies in the rows of `records` (-1 for one they lack, which
+    // reads as "" and 0).
+    template <typename Source>
+    std::vector<int> positionsIn(const Source& records) const
+    {
+        std::vector<int> at;
+        at.reserve(columns_.size());
         for (const RowColumn<Row>& column : columns_) {
+            at.push_back(records.IndexOf(column.name));
+        }
+        return at;
+    }
+
+    // read with the positions positionsIn gave for the same statement.
+    template <typename Source>
+    void read(const Source& records, const std::vector<int>& at, Row& row) const
+    {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const RowColumn<Row>& column = columns_[i];
             if (column.text != nullptr) {
-                row.*column.text = records.GetString(column.name);
+                row.*column.text = records.GetString(at[i]);
             } else if (column.number != nullptr) {
-                row.*column.number = records.GetInt(column.name);
+                row.*column.number = records.GetInt(at[i]);
             } else {
-                splitIntList(row.*column.numbers, records.GetString(column.name), ',');
+                splitIntList(row.*column.numbers, records.GetString(at[i]), ',');
             }
         }
     }
 
-private:
     bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row) const
     {
         RowKit::CSQLite3Params params;
