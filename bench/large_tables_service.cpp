@@ -8,7 +8,8 @@
 //   reply frame ("31-9", refused_too_large 1);
 // - VisitorRecordPage: the same visitor-record page, over and over;
 // - TerminalSearchFirstBatch: a visitor terminal's search for every visitor (event 1604 through the
-//   host's notification), until the terminal has its first answer of 1000 visitors.
+//   host's notification), until the terminal has its first answer of 1000 visitors, once the
+//   service's start-up is over.
 // service_peak_RSS_MB is VisitorService's peak resident memory (VmHWM) after the benchmark, page
 // cache included. Each size's folder goes when the program ends.
 #include <fstream>
@@ -211,8 +212,10 @@ void VisitorRecordPage(benchmark::State& state)
     state.counters["service_peak_RSS_MB"] = peakRssMiB(service->servicePid());
 }
 
-// The visitor terminal the searches come from, as framework-host simulates it: it takes every
-// answer it is sent (`answers` of them) and keeps them.
+// The visitor terminals the searches come from, as framework-host simulates them: each takes
+// every answer it is sent (`answers` of them) and keeps them. A terminal of its own for the search
+// that waits out the start-up (below), one for the timed search.
+const char kFirstTerminal[] = "VT0";
 const char kTerminal[] = "VT1";
 
 bool post(RunningService& service, const std::string& path, const std::string& body)
@@ -221,24 +224,32 @@ bool post(RunningService& service, const std::string& path, const std::string& b
     return result && result->status == 200;
 }
 
-bool setUpTerminal(RunningService& service, int answers)
+bool setUpTerminal(RunningService& service, const std::string& terminal, int answers)
 {
     const std::string reply = R"({"data": {"dagPassThroughRsp": {"outBuffer": "OK"}}})";
     std::string replies;
     for (int i = 0; i < answers; ++i) {
         replies += (i == 0 ? "" : ",") + reply;
     }
-    return post(service, std::string("/host/devices/") + kTerminal + "/script",
+    return post(service, "/host/devices/" + terminal + "/script",
                 R"({"command": 11002, "replies": [)" + replies + "]}") &&
-           post(service, std::string("/host/devices/") + kTerminal + "/listing",
+           post(service, "/host/devices/" + terminal + "/listing",
                 R"({"deviceCategory": 108, "loginIp": "10.0.0.80", "loginPort": 8000})");
 }
 
-// How many search answers (command 11002) the terminal has received.
-size_t searchAnswers(RunningService& service)
+// The notification of terminal `terminal`'s search (event 1604), for every visitor, or with
+// `authCode` for the visitors of that code only.
+std::string searchEvent(const std::string& terminal, const std::string& authCode = std::string())
 {
-    const httplib::Result result =
-        service.client().Get(std::string("/host/devices/") + kTerminal + "/received", service.headers());
+    const std::string filter = authCode.empty() ? "" : R"(, \"authCode\": \")" + authCode + R"(\")";
+    return R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1604, "deviceGuid": ")" + terminal +
+           R"(", "detail": "{\"VisitorInfoSearchEvent\": {\"searchID\": \"S1\")" + filter + R"(}}"}}})";
+}
+
+// How many search answers (command 11002) terminal `terminal` has received.
+size_t searchAnswers(RunningService& service, const std::string& terminal)
+{
+    const httplib::Result result = service.client().Get("/host/devices/" + terminal + "/received", service.headers());
     size_t count = 0;
     if (result && result->status == 200) {
         for (size_t at = result->body.find("\"command\""); at != std::string::npos;
@@ -250,39 +261,52 @@ size_t searchAnswers(RunningService& service)
     return count;
 }
 
+// Waits (at most until `end`) until terminal `terminal` has `answers` search answers, looking
+// every `pause`; false when they did not all come.
+bool awaitAnswers(RunningService& service, const std::string& terminal, size_t answers, Clock::time_point end,
+                  std::chrono::milliseconds pause)
+{
+    while (searchAnswers(service, terminal) < answers) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
 // The terminal's search for every visitor (event 1604): the time until its first answer (1000
-// visitors) reaches the terminal. Each search runs on a service and host of its own, whose
-// terminal has received nothing before (what it received is read whole at each look).
+// visitors) reaches the terminal. Each search runs on a service and host of their own, as a
+// search at a site meets the service: with its start-up done. At 100,000 visitors the start-up's
+// check-out pass reads the status index for some 40 ms and a request meanwhile waits for it, which
+// FirstPageAfterStart shows; so before the timed search another terminal searches for a code that
+// no visitor has, which reads only the code index and is answered once that pass is over. The
+// visitor table's pages are as cold for the timed search as right after start.
 // service_peak_RSS_MB is the highest of the service's peaks once its whole search was answered
 // (one answer per 1000 visitors, each waited for by the service).
 void TerminalSearchFirstBatch(benchmark::State& state)
 {
     const size_t batches = static_cast<size_t>(state.range(0) / 1000 + 1);
-    const std::string event =
-        R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1604, "deviceGuid": ")" +
-        std::string(kTerminal) + R"(", "detail": "{\"VisitorInfoSearchEvent\": {\"searchID\": \"S1\"}}"}}})";
     double peak = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto service = start(state);
-        if (service == nullptr || !setUpTerminal(*service, static_cast<int>(batches))) {
-            state.SkipWithError("the terminal was not set up");
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        if (service == nullptr || !setUpTerminal(*service, kFirstTerminal, 1) ||
+            !setUpTerminal(*service, kTerminal, static_cast<int>(batches)) ||
+            !post(*service, "/host/notify", searchEvent(kFirstTerminal, "no such code")) ||
+            !awaitAnswers(*service, kFirstTerminal, 1, end, std::chrono::milliseconds(1))) {
+            state.SkipWithError("the terminals were not set up");
             break;
         }
         state.ResumeTiming();
-        if (!post(*service, "/host/notify", event)) {
-            state.SkipWithError("the event was not delivered");
+        if (!post(*service, "/host/notify", searchEvent(kTerminal)) ||
+            !awaitAnswers(*service, kTerminal, 1, end, std::chrono::milliseconds(1))) {
+            state.SkipWithError("the search was not answered");
             break;
         }
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        while (searchAnswers(*service) == 0 && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
         state.PauseTiming();
-        while (searchAnswers(*service) < batches - 1 && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (searchAnswers(*service) < batches - 1) {
+        if (!awaitAnswers(*service, kTerminal, batches - 1, end, std::chrono::milliseconds(100))) {
             state.SkipWithError("the search was not answered whole");
             break;
         }
