@@ -8,8 +8,10 @@
 // lock, in a fresh encrypted file beside the service's database (same disk): once into two plain
 // tables, once into the service's own tables with their indexes. Each reports requests per second
 // and the p50 and p99 latency in microseconds; the figure is the gateway's p50 over the sum of
-// the bare IPC p50 and the plain commit's p50. Every file it made goes with the service's scratch
-// folder.
+// the bare IPC p50 and the p50 of the commit into the service's tables: the same two rows stored
+// the same way, so what the figure weighs is the service's and the transport's own cost, not the
+// indexes its queries need. Over the plain commit it shows that cost and the indexes' together.
+// Every file it made goes with the service's scratch folder.
 //
 // The HTTP client keeps its connection (HTTP/1.1 keep-alive), so after the first add no request
 // pays for a connection or passes the gateway's intake thread; the figure is taken from this form.
