@@ -278,10 +278,10 @@ bool awaitAnswers(RunningService& service, const std::string& terminal, size_t a
 // The terminal's search for every visitor (event 1604): the time until its first answer (1000
 // visitors) reaches the terminal. Each search runs on a service and host of their own, as a
 // search at a site meets the service: with its start-up done. At 100,000 visitors the start-up's
-// check-out pass reads the status index for some 40 ms and a request meanwhile waits for it, which
-// FirstPageAfterStart shows; so before the timed search another terminal searches for a code that
-// no visitor has, which reads only the code index and is answered once that pass is over. The
-// visitor table's pages are as cold for the timed search as right after start.
+// check-out pass reads the status index for some 40 ms, a part at a time, and a request meanwhile
+// takes turns with it, which FirstPageAfterStart shows; so before the timed search another
+// terminal searches for a code that no visitor has, which reads only the code index. The visitor
+// table's pages are as cold for the timed search as right after start.
 // service_peak_RSS_MB is the highest of the service's peaks once its whole search was answered
 // (one answer per 1000 visitors, each waited for by the service).
 void TerminalSearchFirstBatch(benchmark::State& state)

@@ -263,8 +263,47 @@ TEST_F(VisitorRecordTable, OverdueAreTheExpectedOrPresentWhoseLeaveTimeHasCome)
     EXPECT_EQ(warnings, 1u);
     EXPECT_TRUE(log.has(Keel::LogLevel::Warn, "Visitor record [no time] has an appointment leave time that is no "
                                               "time; it counts as empty."));
+
+    // The check of one record, which the pass makes again in its batch, agrees with the list.
+    std::map<std::string, std::string> listed;
+    for (const auto& statusAndId : overdue) {
+        listed[statusAndId.second] = statusAndId.first;
+    }
+    for (const char* id : {"due", "exactly", "later", "same moment in UTC", "later in UTC", "blank, no seconds",
+                           "west, a day earlier", "west, later", "empty", "no time", "gone", "done", "no such id"}) {
+        std::string status = "stale";
+        EXPECT_TRUE(VisitorRecordSession::overdueStatus(id, "2024-05-01T20:00:00+08:00", status));
+        EXPECT_EQ(status, listed.count(id) != 0 ? listed[id] : "") << id;
+    }
 }
 
+// The scan reads the status index a part at a time: thousands of visitors, hundreds of them with
+// one leave time where a part ends, and some with none, are each listed once.
+TEST_F(VisitorRecordTable, OverdueOfThousandsAreEachListedOnce)
+{
+    constexpr int kVisitors = 9000;
+    // Visitor i is "registered" or "notRegister" by its parity, with leave time i % 5 of: due,
+    // due in UTC, the next day, a day before, none. Each status has 900 of each; in the index order
+    // a part of 2000 ends inside the third time, a due one.
+    ASSERT_TRUE(visitorserver::CDatabaseConn::runBatch([] {
+        return database().execute(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+            "INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AppointmentLeaveTime) "
+            "SELECT 'v' || i, CASE i % 2 WHEN 0 THEN 'registered' ELSE 'notRegister' END, "
+            "CASE i % 5 WHEN 0 THEN '2024-05-01T18:00:00+08:00' WHEN 1 THEN '2024-05-01T12:00Z' "
+            "WHEN 2 THEN '2024-05-02T09:00:00+08:00' WHEN 3 THEN '2024-04-30T09:00:00+08:00' ELSE NULL END FROM n",
+            {kVisitors});
+    }));
+    OverdueVisitorList expected;
+    for (int i = 0; i < kVisitors; ++i) {
+        if (i % 5 != 2) {
+            expected.emplace_back(i % 2 == 0 ? "registered" : "notRegister", "v" + std::to_string(i));
+        }
+    }
+    OverdueVisitorList overdue;
+    ASSERT_TRUE(VisitorRecordSession::queryOverdue(overdue, "2024-05-01T20:00:00+08:00"));
+    EXPECT_EQ(overdue, expected);  // in the order stored
+}
 TEST_F(VisitorRecordTable, GroupIsUsedOnlyByVisitorsStillExpectedOrPresent)
 {
     struct Case {

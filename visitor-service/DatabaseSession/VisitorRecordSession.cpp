@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
+#include <iterator>
 #include <unordered_set>
 
 #include "DatabaseSession/DatabaseConn.h"
@@ -210,35 +212,109 @@ bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecord
     return runUpdate(row, {"DownloadResult"}, "VisitorRecordID");
 }
 
-void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::string& time)
+namespace {
+
+// Entries of the status index that one statement of the overdue scan reads: between two of them
+// the connection serves other statements, so a scan of many visitors keeps no request waiting for
+// its whole length.
+constexpr int32_t kOverdueReadRows = 2000;
+
+// The statuses of visitors who are expected or present, the ones the check-out signs off.
+const char* const kPresentStatuses[] = {"registered", "notRegister"};
+
+bool isPresentStatus(const std::string& status)
+{
+    return std::find(std::begin(kPresentStatuses), std::end(kPresentStatuses), status) != std::end(kPresentStatuses);
+}
+
+// Whether a visitor with leave time `leaveTime` is due at moment `at`: the time is empty, names no
+// moment (`noTime` then true), or names one not after `at`.
+bool leaveTimeDue(const std::string& leaveTime, time_t at, bool& noTime)
+{
+    time_t leave = 0;
+    noTime = !leaveTime.empty() && !Keel::TimeUtil::ReadMoment(leaveTime, leave);
+    return leaveTime.empty() || noTime || leave <= at;
+}
+
+}  // namespace
+
+bool VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::string& time)
 {
     time_t at = 0;
     if (!Keel::TimeUtil::ReadMoment(time, at)) {
         LOG_ERROR("The check-out time [%s] is no time; no visitor is overdue.", time.c_str());
-        return;
+        return true;
     }
     // The stored leave times are texts in whatever form their writers gave, so the database
     // selects by status only and each leave time is compared here as the moment it names. The
     // status, the leave time and the row's place come from the status index alone (no page of the
-    // table is read), each compared as the engine reads it; the ids of the overdue ones only are
-    // read then, in the order stored.
+    // table is read), each compared as the engine reads it, in index order and kOverdueReadRows
+    // entries per statement, each statement going on after the last entry of the one before; the
+    // ids of the overdue ones only are read then, in the order stored.
     struct Overdue {
         int64_t rowid;
         std::string status;
         bool noTime;  // the leave time names no moment
     };
     std::vector<Overdue> found;
-    database().executeEach("SELECT rowid, RegisterStatus, AppointmentLeaveTime FROM VisitorRecord "
-                           "WHERE RegisterStatus IN('registered', 'notRegister')",
-                           {}, [&](const RowKit::CSQLite3Row& row) {
-                               const std::string leaveTime = row.GetString(2);
-                               time_t leave = 0;
-                               const bool noTime = !leaveTime.empty() && !Keel::TimeUtil::ReadMoment(leaveTime, leave);
-                               if (leaveTime.empty() || noTime || leave <= at) {
-                                   found.push_back({std::stoll(row.GetString(0)), row.GetString(1), noTime});
-                               }
-                           });
+    for (const char* status : kPresentStatuses) {
+        std::string lastLeave;
+        int64_t lastRowid = 0;
+        int32_t read = 0;
+        const auto onRow = [&](const RowKit::CSQLite3Row& row) {
+            ++read;
+            lastRowid = std::stoll(row.GetString(0));
+            lastLeave = row.GetString(1);
+            bool noTime = false;
+            if (leaveTimeDue(lastLeave, at, noTime)) {
+                found.push_back({lastRowid, status, noTime});
+            }
+        };
+        // Rows without a leave time have no place in the order below.
+        if (!database().executeEach("SELECT rowid, AppointmentLeaveTime FROM VisitorRecord "
+                                    "WHERE RegisterStatus = ? AND AppointmentLeaveTime IS NULL",
+                                    {status}, onRow)) {
+            return false;
+        }
+        read = 0;
+        if (!database().executeEach("SELECT rowid, AppointmentLeaveTime FROM VisitorRecord "
+                                    "WHERE RegisterStatus = ? AND AppointmentLeaveTime IS NOT NULL "
+                                    "ORDER BY AppointmentLeaveTime, rowid LIMIT ?",
+                                    {status, kOverdueReadRows}, onRow)) {
+            return false;
+        }
+        // Each further statement starts after the last entry read: first the entries of its leave
+        // time with a later row number, then those of later leave times. Both are searches of the
+        // index (no statement passes over entries read before, also when thousands share a time).
+        while (read == kOverdueReadRows) {
+            read = 0;
+            if (!database().executeEach("SELECT rowid, AppointmentLeaveTime FROM VisitorRecord "
+                                        "WHERE RegisterStatus = ? AND AppointmentLeaveTime = ? AND rowid > ? "
+                                        "ORDER BY rowid LIMIT ?",
+                                        {status, lastLeave, lastRowid, kOverdueReadRows}, onRow)) {
+                return false;
+            }
+            if (read == kOverdueReadRows) {
+                continue;
+            }
+            const std::string before = lastLeave;
+            const int64_t beforeRowid = lastRowid;
+            read = 0;
+            if (!database().executeEach("SELECT rowid, AppointmentLeaveTime FROM VisitorRecord "
+                                        "WHERE RegisterStatus = ? AND AppointmentLeaveTime > ? "
+                                        "ORDER BY AppointmentLeaveTime, rowid LIMIT ?",
+                                        {status, before, kOverdueReadRows}, onRow)) {
+                return false;
+            }
+            if (lastRowid == beforeRowid && lastLeave == before) {
+                break;  // no step forward: leave times stored as blobs, which read back as texts
+            }
+        }
+    }
     std::sort(found.begin(), found.end(), [](const Overdue& a, const Overdue& b) { return a.rowid < b.rowid; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Overdue& a, const Overdue& b) { return a.rowid == b.rowid; }),
+                found.end());
     for (const Overdue& entry : found) {
         const std::string id = queryText("VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
                                          {entry.rowid});
@@ -248,6 +324,27 @@ void VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
         }
         list.emplace_back(entry.status, id);
     }
+    return true;
+}
+
+bool VisitorRecordSession::overdueStatus(const std::string& visitorRecordId, const std::string& time,
+                                         std::string& status)
+{
+    status.clear();
+    time_t at = 0;
+    if (!Keel::TimeUtil::ReadMoment(time, at)) {
+        return true;
+    }
+    RowKit::CSQLite3Recordset records;
+    if (!database().execute("SELECT RegisterStatus, AppointmentLeaveTime FROM VisitorRecord WHERE VisitorRecordID = ?",
+                            {visitorRecordId}, records)) {
+        return false;
+    }
+    bool noTime = false;
+    if (!records.IsEOF() && isPresentStatus(records.GetString(0)) && leaveTimeDue(records.GetString(1), at, noTime)) {
+        status = records.GetString(0);
+    }
+    return true;
 }
 
 bool VisitorRecordSession::updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,

@@ -99,8 +99,14 @@ public:
     // Rows "registered" or "notRegister" whose AppointmentLeaveTime names a moment at most the
     // moment `time` names (Keel::TimeUtil::ReadMoment), and those whose AppointmentLeaveTime is
     // empty or names no moment (each of the latter with a Warn line naming the record), in the order
-    // they were stored.
-    static void queryOverdue(OverdueVisitorList& list, const std::string& time);
+    // they were stored. Read a part at a time, each part one statement: outside a batch, other
+    // statements may run and change rows between two parts. False when a read failed (the list may
+    // then hold a part of the rows).
+    static bool queryOverdue(OverdueVisitorList& list, const std::string& time);
+    // The RegisterStatus of the record with that id when queryOverdue would list it at `time`, ""
+    // when it would not (or there is no such record); false when the read failed.
+    [[nodiscard]] static bool overdueStatus(const std::string& visitorRecordId, const std::string& time,
+                                            std::string& status);
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
     [[nodiscard]] static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                      const std::string& time);

@@ -96,12 +96,22 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
     std::vector<std::string> freedCodes;
     bool signedOffAny = false;
     bool stopped = false;
-    // The selection, the new statuses and the deletion of the signed-off visitors' appointments
-    // are one batch: no terminal event changes a record between its selection and its new status,
-    // and a stop in between never leaves an appointment holding its code for a signed-off visitor.
+    // Who may be overdue is read first, with the connection free between the reads, so that a pass
+    // over many visitors keeps no request waiting for its whole length; a pass that finds no one
+    // writes nothing.
+    OverdueVisitorList overdue;
+    if (!VisitorRecordSession::queryOverdue(overdue, time)) {
+        LOG_ERROR("The automatic check-out at [%s] was not stored; it is tried again at the next pass.", time.c_str());
+        return;
+    }
+    if (overdue.empty()) {
+        return;
+    }
+    // Each record found is read again in the batch, and signed off when it is still overdue: that
+    // check, the new statuses and the deletion of the signed-off visitors' appointments are one
+    // batch, so no terminal event changes a record between its check and its new status, and a
+    // stop in between never leaves an appointment holding its code for a signed-off visitor.
     const bool committed = CDatabaseConn::runBatch([&] {
-        OverdueVisitorList overdue;
-        VisitorRecordSession::queryOverdue(overdue, time);
         std::vector<std::string> signedOff;
         for (const auto& record : overdue) {
             if (passStopped()) {
@@ -109,8 +119,14 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
                 stopped = true;
                 return false;
             }
-            const std::string& registerStatus = record.first;
             const std::string& visitorRecordId = record.second;
+            std::string registerStatus;
+            if (!VisitorRecordSession::overdueStatus(visitorRecordId, time, registerStatus)) {
+                return false;
+            }
+            if (registerStatus.empty()) {
+                continue;  // no longer overdue: changed since it was found
+            }
             if (!VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus), time)) {
                 return false;
             }
