@@ -23,21 +23,26 @@ public:
         if (samples_.empty()) {
             return;
         }
-        std::sort(samples_.begin(), samples_.end());
         state.counters["p50_us"] = micros(0.50);
         state.counters["p99_us"] = micros(0.99);
         state.counters[rateName] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
 
-private:
-    double micros(double p) const
+    // The latency that the share `p` of the operations took at most (0.5: the median), in
+    // microseconds; 0 when there are none.
+    double micros(double p)
     {
+        if (samples_.empty()) {
+            return 0;
+        }
+        std::sort(samples_.begin(), samples_.end());
         const size_t index = std::min(samples_.size() - 1, static_cast<size_t>(p * static_cast<double>(samples_.size())));
         return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(samples_[index]).count()) /
                1000.0;
     }
 
+private:
     std::vector<Clock::duration> samples_;
 };
 

@@ -151,6 +151,16 @@ private:
     httplib::Headers headers_;
 };
 
+// POSTs `body` to route `url` through the service's gateway once and adds the time to
+// `latencies`; true when the reply is a success (code "0-0").
+inline bool postOnce(RunningService& service, const std::string& url, const std::string& body, Latencies& latencies)
+{
+    const auto begin = Clock::now();
+    const httplib::Result result = service.client().Post(url, service.headers(), body, "application/json");
+    latencies.add(Clock::now() - begin);
+    return result && result->status == 200 && result->body.find("\"0-0\"") != std::string::npos;
+}
+
 // POSTs `body` to route `url` through the gateway of a fresh service, once per iteration; every
 // reply must be a success (code "0-0"). The client keeps its connection, or with
 // `newConnectionEach` asks the gateway to close it ("Connection: close") and connects anew for
@@ -166,15 +176,34 @@ inline void throughGateway(benchmark::State& state, const std::string& url, cons
     service.client().set_keep_alive(!newConnectionEach);
     Latencies latencies;
     for (auto _ : state) {
-        const auto begin = Clock::now();
-        const httplib::Result result = service.client().Post(url, service.headers(), body, "application/json");
-        latencies.add(Clock::now() - begin);
-        if (!result || result->status != 200 || result->body.find("\"0-0\"") == std::string::npos) {
+        if (!postOnce(service, url, body, latencies)) {
             state.SkipWithError("the request was not answered with a success");
             break;
         }
     }
     latencies.report(state, "requests_per_s");
+}
+
+// The request of the bare ipcbridge round trip: `body` on route `url`, as the host forwards it.
+inline ipcbridge::tag_LPCRequestData bareIpcRequest(const std::string& url, const std::string& body)
+{
+    ipcbridge::tag_LPCRequestData request;
+    request.text1 = "0";
+    request.headers = {{"url", url}, {"method", "POST"}};
+    request.body = body;
+    return request;
+}
+
+// One bare round trip of `request` (SendEx to the in-process echo), its time added to
+// `latencies`; true when it was answered.
+inline bool sendOnce(benchipc::EchoLink& link, const ipcbridge::tag_LPCRequestData& request, Latencies& latencies)
+{
+    ipcbridge::tag_LPCResponseData response;
+    uint64_t value = 0;
+    const auto begin = Clock::now();
+    const bool answered = link.client().SendEx(response, request, value, 10000);
+    latencies.add(Clock::now() - begin);
+    return answered;
 }
 
 // The bare ipcbridge round trip of `body` on route `url`: SendEx to an in-process server that
@@ -186,18 +215,10 @@ inline void bareIpcRoundTrip(benchmark::State& state, const std::string& url, co
         state.SkipWithError("the IPC link could not be set up");
         return;
     }
-    ipcbridge::tag_LPCRequestData request;
-    request.text1 = "0";
-    request.headers = {{"url", url}, {"method", "POST"}};
-    request.body = body;
+    const ipcbridge::tag_LPCRequestData request = bareIpcRequest(url, body);
     Latencies latencies;
     for (auto _ : state) {
-        ipcbridge::tag_LPCResponseData response;
-        uint64_t value = 0;
-        const auto begin = Clock::now();
-        const bool answered = link.client().SendEx(response, request, value, 10000);
-        latencies.add(Clock::now() - begin);
-        if (!answered) {
+        if (!sendOnce(link, request, latencies)) {
             state.SkipWithError("SendEx failed");
             break;
         }

@@ -1,34 +1,37 @@
 // An appointment added end to end: an HTTP client posts {"addAppointment": ...} with one
 // appointment to framework-host's gateway, which forwards it over the IPC link to the real
 // VisitorService; the service takes a code and stores the visitor record and the appointment in
-// one committed batch of the encrypted database, and replies. Against it, in the same run: the
-// bare ipcbridge round trip of the same body (an in-process echo: the server's receiving thread
-// answers, the client's receiving thread wakes the caller), and a bare SQLCipher commit of the same two
-// rows (36 and 21 columns) with the service's cipher, write-ahead log, full sync and exclusive
-// lock, in a fresh encrypted file beside the service's database (same disk): once into two plain
-// tables, once into the service's own tables with their indexes. Each reports requests per second
-// and the p50 and p99 latency in microseconds; the figure is the gateway's p50 over the sum of
-// the bare IPC p50 and the p50 of the commit into the service's tables: the same two rows stored
-// the same way, so what the figure weighs is the service's and the transport's own cost, not the
-// indexes its queries need. Over the plain commit it shows that cost and the indexes' together.
-// Every file it made goes with the service's scratch folder.
+// one committed batch of the encrypted database, and replies.
 //
-// The HTTP client keeps its connection (HTTP/1.1 keep-alive), so after the first add no request
-// pays for a connection or passes the gateway's intake thread; the figure is taken from this form.
-// AppointmentAddThroughGatewayNewConnectionEach is the same add with a new connection for every
-// request, closed by the gateway after its reply.
+// The figure (AppointmentAddAgainstBareParts) weighs the add, the HTTP client keeping its
+// connection (HTTP/1.1 keep-alive, so no request after the first pays for a connection), against
+// two bare parts in the same run: the ipcbridge round trip of the same body (an in-process echo:
+// the server's receiving thread answers, the client's receiving thread wakes the caller), and a
+// bare SQLCipher commit of the same two rows (36 and 21 columns, the values the add stores, with a
+// fresh identifier and code each time) into the service's own tables and indexes, with the
+// service's cipher, write-ahead log, full sync and exclusive lock, in a fresh encrypted file
+// beside the service's database (same disk). The three are measured in alternating turns, so a
+// change in the disk's pace during the run falls on all of them. The ratio is the add's p50 over
+// the sum of the two bare p50s: what it weighs is the service's and the transport's own cost.
 //
-// Where an add's time goes (scheduler trace of the whole path, busy machine): the request passes
-// seven hand-overs from thread to thread (HTTP client, gateway worker, service IPC thread,
-// delegate pool dispatcher, pool worker, host IPC thread, gateway worker, HTTP client) against
-// the bare round trip's three, each 30-100 us on a loaded machine; and the service's
-// commit writes about 17 pages, one more for each index of the two tables, where the plain commit
-// writes 6: BareWalCommitIntoTheServiceSchema is that part alone.
+// Beside it: AppointmentAddThroughGatewayNewConnectionEach, the same add with a new connection for
+// every request (closed by the gateway after its reply), and BareWalCommitOfTheTwoRows, the bare
+// commit into the service's tables without their indexes (what the indexes cost: each index
+// whose entry lands on another page is one more page encrypted, written and synced).
+//
+// Where an add's time goes (scheduler trace of the whole path): the request passes seven
+// hand-overs from thread to thread (HTTP client, gateway worker, service IPC thread, delegate
+// pool dispatcher, pool worker, host IPC thread, gateway worker, HTTP client) against the bare
+// round trip's three. A hand-over that wakes an idle processor costs 20-80 us on a virtual
+// machine, and during the commit's sync both processors are idle. Every file the benchmark made
+// goes with the service's scratch folder.
 #define SQLITE_HAS_CODEC 1
 
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -44,12 +47,6 @@ const std::string kBody = R"({"addAppointment": {"appointmentList": [{"name": "B
     "receptionistID": "E7", "receptionistName": "Zhang", "receptionistDepartment": "R&D",
     "accessPointGroup": "G1", "Company": "Acme"}]}})";
 
-void AppointmentAddThroughGateway(benchmark::State& state)
-{
-    benchservice::throughGateway(state, kAppointment, kBody);
-}
-BENCHMARK(AppointmentAddThroughGateway)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-
 void AppointmentAddThroughGatewayNewConnectionEach(benchmark::State& state)
 {
     benchservice::throughGateway(state, kAppointment, kBody, true);
@@ -59,67 +56,102 @@ BENCHMARK(AppointmentAddThroughGatewayNewConnectionEach)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
 
-void BareIpcBridgeRoundTrip(benchmark::State& state)
-{
-    benchservice::bareIpcRoundTrip(state, kAppointment, kBody);
-}
-BENCHMARK(BareIpcBridgeRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// What the add of kBody stores in each column that is the same for every add: the body's value
+// or the service's own; a column not named holds "" (text) or 0 (number).
+const std::map<std::string, std::string> kStoredTexts = {
+    {"Name", "Bench Visitor"},
+    {"Phone", "13800000001"},
+    {"VisitExpectTime", "2026-12-16T09:30:00+08:00"},
+    {"AppointmentVisitTime", "2026-12-16T09:30:00+08:00"},
+    {"LeaveExpectTime", "2026-12-16T18:00:00+08:00"},
+    {"AppointmentLeaveTime", "2026-12-16T18:00:00+08:00"},
+    {"VisitReasonID", "R1"},
+    {"VisitReason", "meeting"},
+    {"ReceptionistID", "E7"},
+    {"ReceptionistName", "Zhang"},
+    {"ReceptionistDepartment", "R&D"},
+    {"AccessPointGroupID", "G1"},
+    {"AccessGroupGuid", "G1"},
+    {"Company", "Acme"},
+    {"RegisterType", "appointment"},
+    {"RegisterStatus", "notRegister"},
+};
+const std::map<std::string, int> kStoredNumbers = {{"Gender", 1}};
 
-// Creates table `name` with `columns` text columns and prepares its insert; false when either failed.
-bool bareTable(sqlite3* db, const std::string& name, int columns, sqlite3_stmt** insert)
+// What each add stores anew: the appointment's identifier (also its record's), its code, the
+// record's employee number made from the code, and the time of the change.
+std::map<std::string, std::string> freshValues(std::mt19937_64& random)
 {
-    std::string names;
-    std::string marks;
-    for (int i = 0; i < columns; ++i) {
-        names += (i == 0 ? "" : ", ") + std::string("c") + std::to_string(i) + " TEXT";
-        marks += i == 0 ? "?" : ", ?";
+    char id[40];
+    std::snprintf(id, sizeof id, "%08llx-%04llx-%04llx-%04llx-%012llx", static_cast<unsigned long long>(random() >> 32),
+                  static_cast<unsigned long long>(random() >> 48), static_cast<unsigned long long>(random() >> 48),
+                  static_cast<unsigned long long>(random() >> 48), static_cast<unsigned long long>(random() >> 16));
+    const unsigned code = static_cast<unsigned>(random() % 10000);
+    char codeText[8];
+    std::snprintf(codeText, sizeof codeText, "%04u", code);
+    const std::time_t now = std::time(nullptr);
+    char updated[32];
+    std::strftime(updated, sizeof updated, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
+    return {{"AppointmentID", id},
+            {"VisitorRecordID", id},
+            {"AuthCode", codeText},
+            {"EmployeeNo", std::to_string(1000000000 + code)},
+            {"UpdateTime", updated}};
+}
+
+// The prepared insert of every column of one table, with the columns' names and whether each
+// holds a number.
+struct RowInsert {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<std::string> columns;
+    std::vector<bool> numeric;
+
+    ~RowInsert() { sqlite3_finalize(stmt); }
+
+    // Prepares the insert into table `name`; false when it failed.
+    bool prepare(sqlite3* db, const std::string& name)
+    {
+        sqlite3_stmt* probe = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT * FROM " + name).c_str(), -1, &probe, nullptr) != SQLITE_OK) {
+            return false;
+        }
+        std::string marks;
+        for (int i = 0; i < sqlite3_column_count(probe); ++i) {
+            const char* type = sqlite3_column_decltype(probe, i);
+            columns.emplace_back(sqlite3_column_name(probe, i));
+            numeric.push_back(type != nullptr && std::string(type) == "INTEGER");
+            marks += i == 0 ? "?" : ", ?";
+        }
+        sqlite3_finalize(probe);
+        return !columns.empty() && sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(),
+                                                      -1, &stmt, nullptr) == SQLITE_OK;
     }
-    return sqlite3_exec(db, ("CREATE TABLE " + name + " (" + names + ")").c_str(), nullptr, nullptr, nullptr) ==
-               SQLITE_OK &&
-           sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(), -1, insert,
-                              nullptr) == SQLITE_OK;
-}
 
-// Binds every column of the prepared insert and runs it; true when the row was stored.
-bool bareInsert(sqlite3_stmt* insert, const std::string& value)
-{
-    for (int i = 1; i <= sqlite3_bind_parameter_count(insert); ++i) {
-        sqlite3_bind_text(insert, i, value.c_str(), -1, SQLITE_STATIC);
+    // Stores the row the add stores, with `fresh` for what each add makes anew; true when stored.
+    bool insert(const std::map<std::string, std::string>& fresh)
+    {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int at = static_cast<int>(i) + 1;
+            const auto made = fresh.find(columns[i]);
+            if (made != fresh.end()) {
+                sqlite3_bind_text(stmt, at, made->second.c_str(), -1, SQLITE_TRANSIENT);
+            } else if (numeric[i]) {
+                const auto number = kStoredNumbers.find(columns[i]);
+                sqlite3_bind_int(stmt, at, number == kStoredNumbers.end() ? 0 : number->second);
+            } else {
+                const auto text = kStoredTexts.find(columns[i]);
+                sqlite3_bind_text(stmt, at, text == kStoredTexts.end() ? "" : text->second.c_str(), -1, SQLITE_STATIC);
+            }
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE;
     }
-    const int rc = sqlite3_step(insert);
-    sqlite3_reset(insert);
-    return rc == SQLITE_DONE;
-}
+};
 
-// Prepares the insert of every column of table `name`, whose columns it counts; false when it failed.
-bool schemaInsert(sqlite3* db, const std::string& name, sqlite3_stmt** insert)
-{
-    sqlite3_stmt* probe = nullptr;
-    if (sqlite3_prepare_v2(db, ("SELECT * FROM " + name).c_str(), -1, &probe, nullptr) != SQLITE_OK) {
-        return false;
-    }
-    const int columns = sqlite3_column_count(probe);
-    sqlite3_finalize(probe);
-    std::string marks;
-    for (int i = 0; i < columns; ++i) {
-        marks += i == 0 ? "?" : ", ?";
-    }
-    return columns > 0 && sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(), -1,
-                                             insert, nullptr) == SQLITE_OK;
-}
-
-// The two tables of the bare commit, made in the open database, with their inserts prepared.
-using MakeTables = bool (*)(sqlite3* db, sqlite3_stmt** record, sqlite3_stmt** appointment);
-
-// Two tables of 36 and 21 text columns and nothing else.
-bool plainTables(sqlite3* db, sqlite3_stmt** record, sqlite3_stmt** appointment)
-{
-    return bareTable(db, "Record", 36, record) && bareTable(db, "Appointment", 21, appointment);
-}
-
-// The service's own schema, every table and index of it, and its VisitorRecord (36 columns) and
-// Appointment (21 columns) tables.
-bool serviceTables(sqlite3* db, sqlite3_stmt** record, sqlite3_stmt** appointment)
+// Makes the service's tables in the open database: with their indexes, or (`withIndexes` false)
+// the tables alone. False when a statement failed.
+bool makeServiceTables(sqlite3* db, bool withIndexes)
 {
     const std::vector<SchemaShift::SchemaStep>* steps = SchemaShift::findSchema("VisitorManagement");
     if (steps == nullptr) {
@@ -127,76 +159,142 @@ bool serviceTables(sqlite3* db, sqlite3_stmt** record, sqlite3_stmt** appointmen
     }
     for (const SchemaShift::SchemaStep& step : *steps) {
         for (const std::string& statement : step) {
-            if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if ((withIndexes || statement.rfind("CREATE TABLE", 0) == 0) &&
+                sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
                 return false;
             }
         }
     }
-    return schemaInsert(db, "VisitorRecord", record) && schemaInsert(db, "Appointment", appointment);
+    return true;
 }
 
-// What the add stores, done bare: the visitor record and the appointment in one committed
-// transaction, with the service's cipher, write-ahead log, full sync and exclusive lock,
-// statements prepared once, every column a value of its own per commit (so each index takes its
-// entry at another place, as the service's fresh identifiers do). The file lies in the service's
-// folder (same disk) and goes with it.
-void bareWalCommit(benchmark::State& state, MakeTables makeTables)
+// What the add stores, done bare: the visitor record and the appointment, the same rows the add
+// of kBody stores (fresh identifier and code each time), in one committed transaction with the
+// service's cipher, write-ahead log, full sync and exclusive lock, statements prepared once. The
+// file lies in the folder `dir` (the service's: same disk) and goes with it.
+class BareCommit {
+public:
+    BareCommit(const std::string& dir, bool withIndexes)
+    {
+        const std::string path = dir + "/bare-commit";
+        const std::string key = "x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'";
+        ready_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+                 sqlite3_key(db_, key.data(), static_cast<int>(key.size())) == SQLITE_OK &&
+                 sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
+                              nullptr, nullptr, nullptr) == SQLITE_OK &&
+                 makeServiceTables(db_, withIndexes) && record_.prepare(db_, "VisitorRecord") &&
+                 appointment_.prepare(db_, "Appointment") &&
+                 sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr) == SQLITE_OK &&
+                 sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK;
+    }
+    ~BareCommit()
+    {
+        sqlite3_finalize(begin_);
+        sqlite3_finalize(commit_);
+        sqlite3_close_v2(db_);  // closes once the inserts, finalized after this, are gone
+    }
+    BareCommit(const BareCommit&) = delete;
+    BareCommit& operator=(const BareCommit&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // Stores the two rows in one commit and adds its time to `latencies`; false when it failed.
+    bool commitOnce(benchservice::Latencies& latencies)
+    {
+        const std::map<std::string, std::string> fresh = freshValues(random_);
+        const auto start = benchservice::Clock::now();
+        const bool begun = sqlite3_step(begin_) == SQLITE_DONE;
+        sqlite3_reset(begin_);
+        const bool stored = begun && record_.insert(fresh) && appointment_.insert(fresh);
+        const bool committed = stored && sqlite3_step(commit_) == SQLITE_DONE;
+        sqlite3_reset(commit_);
+        latencies.add(benchservice::Clock::now() - start);
+        return committed;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    RowInsert record_;
+    RowInsert appointment_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    std::mt19937_64 random_{25};
+    bool ready_ = false;
+};
+
+// The bare commit alone, once per iteration.
+void bareWalCommit(benchmark::State& state, bool withIndexes)
 {
     benchservice::RunningService service;
-    const std::string path = service.dir() + "/bare-commit";
-    const std::string key = "x'6b2f1c0e9a4d83b7552e0f19c6a7d4e1b08f3a62d95c7e41f0a83b6d2c9e5714'";
-    sqlite3* db = nullptr;
-    sqlite3_stmt* record = nullptr;
-    sqlite3_stmt* appointment = nullptr;
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-        sqlite3_key(db, key.data(), static_cast<int>(key.size())) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr,
-                     nullptr, nullptr) != SQLITE_OK ||
-        !makeTables(db, &record, &appointment) || sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr) != SQLITE_OK) {
+    BareCommit bare(service.dir(), withIndexes);
+    if (!bare.ready()) {
         state.SkipWithError("the bare database could not be set up");
-    } else {
-        std::mt19937_64 random(25);
-        benchservice::Latencies latencies;
-        for (auto _ : state) {
-            char value[40];
-            std::snprintf(value, sizeof value, "%016llX%016llX", static_cast<unsigned long long>(random()),
-                          static_cast<unsigned long long>(random()));
-            const auto start = benchservice::Clock::now();
-            const bool begun = sqlite3_step(begin) == SQLITE_DONE;
-            sqlite3_reset(begin);
-            const bool stored = begun && bareInsert(record, value) && bareInsert(appointment, value);
-            const bool committed = stored && sqlite3_step(commit) == SQLITE_DONE;
-            sqlite3_reset(commit);
-            latencies.add(benchservice::Clock::now() - start);
-            if (!committed) {
-                state.SkipWithError("the bare commit failed");
-                break;
-            }
+        return;
+    }
+    benchservice::Latencies latencies;
+    for (auto _ : state) {
+        if (!bare.commitOnce(latencies)) {
+            state.SkipWithError("the bare commit failed");
+            break;
         }
-        latencies.report(state, "requests_per_s");
     }
-    for (sqlite3_stmt* stmt : {record, appointment, begin, commit}) {
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close_v2(db);
+    latencies.report(state, "requests_per_s");
 }
 
+// The bare commit into the service's tables without their indexes.
 void BareWalCommitOfTheTwoRows(benchmark::State& state)
 {
-    bareWalCommit(state, plainTables);
+    bareWalCommit(state, false);
 }
 BENCHMARK(BareWalCommitOfTheTwoRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The same commit into a file with the service's tables and indexes: the part of the add that
-// the schema itself costs (an index entry is one more page written and synced).
-void BareWalCommitIntoTheServiceSchema(benchmark::State& state)
+// The figure: the add on a kept connection against the bare IPC round trip plus the bare commit
+// of its two rows into the service's tables (the same two rows stored the same way). The three
+// are measured in turns of kTurn each, so that the disk's and the machine's changing pace falls
+// on all three alike; each reports its p50 in microseconds, and "ratio" is the add's p50 over the
+// sum of the other two.
+void AppointmentAddAgainstBareParts(benchmark::State& state)
 {
-    bareWalCommit(state, serviceTables);
+    constexpr int kTurn = 50;
+    benchservice::RunningService service;  // first: the host must not see the echo's IPC folder
+    BareCommit bare(service.dir(), true);
+    benchipc::EchoLink link;
+    if (!service.ready() || !bare.ready() || !link.ready()) {
+        state.SkipWithError("the service, the bare database or the IPC link could not be set up");
+        return;
+    }
+    const ipcbridge::tag_LPCRequestData request = benchservice::bareIpcRequest(kAppointment, kBody);
+    benchservice::Latencies add;
+    benchservice::Latencies ipc;
+    benchservice::Latencies commit;
+    for (auto _ : state) {
+        for (int i = 0; i < kTurn; ++i) {
+            if (!benchservice::postOnce(service, kAppointment, kBody, add)) {
+                state.SkipWithError("the add was not answered with a success");
+                return;
+            }
+        }
+        for (int i = 0; i < kTurn; ++i) {
+            if (!benchservice::sendOnce(link, request, ipc)) {
+                state.SkipWithError("SendEx failed");
+                return;
+            }
+        }
+        for (int i = 0; i < kTurn; ++i) {
+            if (!bare.commitOnce(commit)) {
+                state.SkipWithError("the bare commit failed");
+                return;
+            }
+        }
+    }
+    const double addP50 = add.micros(0.50);
+    state.counters["add_p50_us"] = addP50;
+    state.counters["add_p99_us"] = add.micros(0.99);
+    state.counters["ipc_p50_us"] = ipc.micros(0.50);
+    state.counters["commit_p50_us"] = commit.micros(0.50);
+    state.counters["ratio"] = addP50 / (ipc.micros(0.50) + commit.micros(0.50));
 }
-BENCHMARK(BareWalCommitIntoTheServiceSchema)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppointmentAddAgainstBareParts)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 
