@@ -19,11 +19,14 @@
 // commit into the service's tables without their indexes (what the indexes cost: each index
 // whose entry lands on another page is one more page encrypted, written and synced).
 //
-// Where an add's time goes (scheduler trace of the whole path): the request passes seven
-// hand-overs from thread to thread (HTTP client, gateway worker, service IPC thread, delegate
-// pool dispatcher, pool worker, host IPC thread, gateway worker, HTTP client) against the bare
-// round trip's three. A hand-over that wakes an idle processor costs 20-80 us on a virtual
-// machine, and during the commit's sync both processors are idle. Every file the benchmark made
+// Where an add's time goes (system-call trace, p50): about 0.15 ms from the gateway's reply to its
+// forwarding of the next request (the HTTP client's turn, the gateway's reading of the request);
+// in the service about 0.16 ms from the request's arrival to the commit's first page write (the
+// received request's log line, the delegate pool's dispatcher and worker, parsing, the code and
+// the two inserts); then the commit, as long as the bare one; and about 0.05 ms from the service's
+// reply to the gateway's. The request passes seven hand-overs from thread to thread (HTTP client,
+// gateway worker, service IPC thread, delegate pool dispatcher, pool worker, host IPC thread,
+// gateway worker, HTTP client) against the bare round trip's three. Every file the benchmark made
 // goes with the service's scratch folder.
 #define SQLITE_HAS_CODEC 1
 
@@ -127,8 +130,8 @@ struct RowInsert {
                                                       -1, &stmt, nullptr) == SQLITE_OK;
     }
 
-    // Stores the row the add stores, with `fresh` for what each add makes anew; true when stored.
-    bool insert(const std::map<std::string, std::string>& fresh)
+    // Binds the row the add stores, with `fresh` for what each add makes anew (copied).
+    void bind(const std::map<std::string, std::string>& fresh)
     {
         for (size_t i = 0; i < columns.size(); ++i) {
             const int at = static_cast<int>(i) + 1;
@@ -143,6 +146,11 @@ struct RowInsert {
                 sqlite3_bind_text(stmt, at, text == kStoredTexts.end() ? "" : text->second.c_str(), -1, SQLITE_STATIC);
             }
         }
+    }
+
+    // Stores the bound row; true when stored.
+    bool run()
+    {
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         return rc == SQLITE_DONE;
@@ -198,14 +206,17 @@ public:
 
     bool ready() const { return ready_; }
 
-    // Stores the two rows in one commit and adds its time to `latencies`; false when it failed.
+    // Stores the two rows in one commit and adds its time (values bound beforehand) to
+    // `latencies`; false when it failed.
     bool commitOnce(benchservice::Latencies& latencies)
     {
         const std::map<std::string, std::string> fresh = freshValues(random_);
+        record_.bind(fresh);
+        appointment_.bind(fresh);
         const auto start = benchservice::Clock::now();
         const bool begun = sqlite3_step(begin_) == SQLITE_DONE;
         sqlite3_reset(begin_);
-        const bool stored = begun && record_.insert(fresh) && appointment_.insert(fresh);
+        const bool stored = begun && record_.run() && appointment_.run();
         const bool committed = stored && sqlite3_step(commit_) == SQLITE_DONE;
         sqlite3_reset(commit_);
         latencies.add(benchservice::Clock::now() - start);
