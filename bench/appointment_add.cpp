@@ -299,11 +299,13 @@ void AppointmentAddAgainstBareParts(benchmark::State& state)
         }
     }
     const double addP50 = add.micros(0.50);
+    const double ipcP50 = ipc.micros(0.50);
+    const double commitP50 = commit.micros(0.50);
     state.counters["add_p50_us"] = addP50;
     state.counters["add_p99_us"] = add.micros(0.99);
-    state.counters["ipc_p50_us"] = ipc.micros(0.50);
-    state.counters["commit_p50_us"] = commit.micros(0.50);
-    state.counters["ratio"] = addP50 / (ipc.micros(0.50) + commit.micros(0.50));
+    state.counters["ipc_p50_us"] = ipcP50;
+    state.counters["commit_p50_us"] = commitP50;
+    state.counters["ratio"] = addP50 / (ipcP50 + commitP50);
 }
 BENCHMARK(AppointmentAddAgainstBareParts)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
