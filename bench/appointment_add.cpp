@@ -10,9 +10,11 @@
 // bare SQLCipher commit of the same two rows (36 and 21 columns, the values the add stores, with a
 // fresh identifier and code each time) into the service's own tables and indexes, with the
 // service's cipher, write-ahead log, full sync and exclusive lock, in a fresh encrypted file
-// beside the service's database (same disk). The three are measured in alternating turns, so a
-// change in the disk's pace during the run falls on all of them. The ratio is the add's p50 over
-// the sum of the two bare p50s: what it weighs is the service's and the transport's own cost.
+// beside the service's database (same disk). The ratio is the add's p50 over the sum of the two
+// bare p50s: what it weighs is the service's and the transport's own cost. A third part shows how
+// much of that is the HTTP hop alone: a request on the same kept connection that the gateway
+// answers itself (gateway_p50_us). All are measured in alternating turns, so a change in the
+// disk's pace during the run falls on all of them.
 //
 // Beside it: AppointmentAddThroughGatewayNewConnectionEach, the same add with a new connection for
 // every request (closed by the gateway after its reply), and BareWalCommitOfTheTwoRows, the bare
@@ -259,11 +261,21 @@ void BareWalCommitOfTheTwoRows(benchmark::State& state)
 }
 BENCHMARK(BareWalCommitOfTheTwoRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// One request that framework-host's gateway answers itself (its list of registered components, a
+// few hundred bytes), on the kept connection, its time added to `latencies`; true when answered.
+bool gatewayOnce(benchservice::RunningService& service, benchservice::Latencies& latencies)
+{
+    const auto begin = benchservice::Clock::now();
+    const httplib::Result result = service.client().Get("/host/registrations", service.headers());
+    latencies.add(benchservice::Clock::now() - begin);
+    return result && result->status == 200;
+}
+
 // The figure: the add on a kept connection against the bare IPC round trip plus the bare commit
-// of its two rows into the service's tables (the same two rows stored the same way). The three
-// are measured in turns of kTurn each, so that the disk's and the machine's changing pace falls
-// on all three alike; each reports its p50 in microseconds, and "ratio" is the add's p50 over the
-// sum of the other two.
+// of its two rows into the service's tables (the same two rows stored the same way), with the
+// gateway's own round trip beside them. The four are measured in turns of kTurn each, so that the
+// disk's and the machine's changing pace falls on all of them alike; each reports its p50 in
+// microseconds, and "ratio" is the add's p50 over the sum of the bare IPC and commit p50s.
 void AppointmentAddAgainstBareParts(benchmark::State& state)
 {
     constexpr int kTurn = 50;
@@ -278,6 +290,7 @@ void AppointmentAddAgainstBareParts(benchmark::State& state)
     benchservice::Latencies add;
     benchservice::Latencies ipc;
     benchservice::Latencies commit;
+    benchservice::Latencies gateway;
     for (auto _ : state) {
         for (int i = 0; i < kTurn; ++i) {
             if (!benchservice::postOnce(service, kAppointment, kBody, add)) {
@@ -288,6 +301,12 @@ void AppointmentAddAgainstBareParts(benchmark::State& state)
         for (int i = 0; i < kTurn; ++i) {
             if (!benchservice::sendOnce(link, request, ipc)) {
                 state.SkipWithError("SendEx failed");
+                return;
+            }
+        }
+        for (int i = 0; i < kTurn; ++i) {
+            if (!gatewayOnce(service, gateway)) {
+                state.SkipWithError("the gateway did not answer its own route");
                 return;
             }
         }
@@ -305,6 +324,7 @@ void AppointmentAddAgainstBareParts(benchmark::State& state)
     state.counters["add_p99_us"] = add.micros(0.99);
     state.counters["ipc_p50_us"] = ipcP50;
     state.counters["commit_p50_us"] = commitP50;
+    state.counters["gateway_p50_us"] = gateway.micros(0.50);
     state.counters["ratio"] = addP50 / (ipcP50 + commitP50);
 }
 BENCHMARK(AppointmentAddAgainstBareParts)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40);
