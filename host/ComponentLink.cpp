@@ -151,20 +151,20 @@ CallResult CComponentLink::request(const RouteTarget& target, ipcbridge::tag_LPC
 }
 
 CallResult CComponentLink::httpCall(const RouteTarget& target, const std::string& url, const std::string& method,
-                                    const std::string& body, int timeoutMs)
+                                    std::string body, int timeoutMs)
 {
     ipcbridge::tag_LPCCallBackData call;
     call.headers[kUrlHeader] = url;
     call.headers[kMethodHeader] = method;
-    call.body = body;
+    call.body = std::move(body);
     return request(target, call, url, method, timeoutMs);
 }
 
-CallResult CComponentLink::methodCall(const RouteTarget& target, const std::string& method, const std::string& request,
+CallResult CComponentLink::methodCall(const RouteTarget& target, const std::string& method, std::string request,
                                       int timeoutMs)
 {
     ipcbridge::tag_LPCCallBackData call;
-    call.body = request;
+    call.body = std::move(request);
     return this->request(target, call, std::string(), method, timeoutMs);
 }
 
