@@ -389,9 +389,10 @@ struct CLogStore::LastSearch {
     protocol::LogCodition condition;
     uint64_t generation = 0;
     std::vector<uint32_t> matches;  // sorted, after the column filters
-    std::shared_ptr<const std::string> offered;
+    std::vector<uint32_t> queryKept;  // what the query part offeredFor kept, in store order
+    std::shared_ptr<const std::string> offered;  // printed, once asked for
     protocol::LogQueryCondition offeredFor;
-    uint64_t offeredGeneration = 0;
+    uint64_t offeredGeneration = UINT64_MAX;  // none is known before the first search
 };
 
 CLogStore::CLogStore() : entries_(std::make_unique<Entries>()) {}
@@ -618,19 +619,22 @@ CLogStore::Answer CLogStore::answer(const protocol::LogCodition& condition, cons
     } else {
         const protocol::LogQueryCondition& query = condition.logQueryCondition;
         last.condition = condition;
-        std::vector<uint32_t> kept = queryMatches(query);
+        // What the query part keeps, and the offered values, depend on the query part only: a
+        // filter or a sort of the same search starts from those already found and printed.
+        const bool sameSearch = last.offeredGeneration == generation_ && sameQuery(last.offeredFor, query);
+        if (!sameSearch) {
+            last.offered = nullptr;
+            last.queryKept = queryMatches(query);
+            last.offeredFor = query;
+            last.offeredGeneration = generation_;
+        }
         if (!asked.pageChangeOnly) {
-            // The offered values depend on the query part only: a filter or a sort of the same
-            // search offers those already printed.
-            if (!last.offered || last.offeredGeneration != generation_ || !sameQuery(last.offeredFor, query)) {
-                last.offered = nullptr;
-                last.offered = printOffered(kept);
-                last.offeredFor = query;
-                last.offeredGeneration = generation_;
+            if (!last.offered) {
+                last.offered = printOffered(last.queryKept);
             }
             result.offered = last.offered;
         }
-        last.matches = filterAndSort(std::move(kept), asked);
+        last.matches = filterAndSort(last.queryKept, asked);
         last.generation = generation_;
     }
 
