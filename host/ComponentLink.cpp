@@ -4,6 +4,7 @@
 #include "JSONStruct/LPC.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "courier/IHTTPClient.h"
+#include "host/FreeMemory.h"
 #include "ipcbridge/IpcBridge.h"
 #include "keel/Log.h"
 
@@ -65,6 +66,7 @@ void CComponentLink::OnDisconnect(const ipcbridge::PeerInfo& peer)
 
 void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::tag_LPCCallBackData& call)
 {
+    GiveBackWhenDone giveBack;  // after a large answer (a log search or backup), once it is freed
     HostEvent event;
     event.component = peer.component;
     event.kind = EventKind::Request;
@@ -78,8 +80,9 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
     reply.id2 = call.id2;
     reply.text1 = "0";
     reply.headers["Content-Type"] = courier::kJsonContentType;
-    const CourierAnswer courierAnswer = courier_.answer(peer, event.url, call.body);
-    reply.body = courierAnswer.body;
+    CourierAnswer courierAnswer = courier_.answer(peer, event.url, call.body);
+    reply.body = std::move(courierAnswer.body);
+    giveBack.bytes = reply.body.size();
     if (!call.needReply) {
         return;
     }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/FreeMemory.h"
 #include "ipcbridge/IpcSettings.h"
 #include "keel/Log.h"
 
@@ -660,6 +661,7 @@ struct CGatewayIntake::Impl {
         std::string().swap(p.head);
         std::string().swap(p.body);
         held->give(p.charged);
+        giveBackFreeMemory(p.charged);
         p.charged = 0;
         p.keptSlot = mayKeep;
         if (!kept || stopping) {

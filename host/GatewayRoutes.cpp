@@ -21,6 +21,7 @@
 #include "JSONStruct/LogExcerpt.h"
 #include "courier/CourierRoutes.h"
 #include "host/FrameworkNotification.h"
+#include "host/FreeMemory.h"
 #include "host/HostViews.h"
 #include "host/SimulatedDevice.h"
 #include "ipcbridge/IpcSettings.h"
@@ -70,6 +71,7 @@ public:
 
     ssize_t write(const char* ptr, size_t size) override
     {
+        written_ += size;
         reply_.append(ptr, size);
         if (status_ == 0) {
             readHead();
@@ -82,6 +84,8 @@ public:
 
     // The reply's status code; 0 before its head was written.
     int status() const { return status_; }
+    // The bytes of the reply written so far.
+    size_t written() const { return written_; }
 
     // Sends the reply written so far, waiting for the client at most until the write deadline;
     // false when it was not taken. A reply that is not streamed is sent once.
@@ -160,6 +164,7 @@ private:
     const std::string& request_;
     size_t at_ = 0;
     std::string reply_;
+    size_t written_ = 0;
     int status_ = 0;
     size_t headEnd_ = std::string::npos;
     size_t length_ = std::string::npos;
@@ -180,6 +185,7 @@ public:
     // needs keep: the client did not ask to close, the reply is no error and was taken whole.
     bool serve(int fd, const std::string& head, std::string& body, bool keep)
     {
+        GiveBackWhenDone giveBack;  // after a large reply, once it is freed
         WholeRequestStream stream(fd, head);
         bool closed = false;
         tServedBody = &body;
@@ -188,7 +194,9 @@ public:
             stream.get_local_ip_and_port(req.local_addr, req.local_port);
         });
         tServedBody = nullptr;
-        return stream.flush() && keep && !closed && stream.status() < kErrorCloses;
+        const bool kept = stream.flush() && keep && !closed && stream.status() < kErrorCloses;
+        giveBack.bytes = stream.written();
+        return kept;
     }
 
     static constexpr int kErrorCloses = 400;

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "JSONStruct/JsonRecordEngine.h"
+#include "host/FreeMemory.h"
 #include "JSONStruct/JsonText.h"
 #include "ipcbridge/IpcSettings.h"
 #include "keel/Log.h"
@@ -419,6 +420,8 @@ bool CLogStore::loadFile(const std::string& path, std::string& error)
 
 bool CLogStore::load(const std::string& body, std::string& error)
 {
+    GiveBackWhenDone giveBack;  // the parse tree and the records of a large load, once freed
+    giveBack.bytes = body.size();
     const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
     if (!root || !cJSON_IsObject(root.get())) {
         error = "the body must be a JSON object";
