@@ -57,6 +57,7 @@ struct Pending {
     bool mayKeep = true;    // nothing speaks against keeping the connection after the reply
     bool started = false;   // a kept connection: whether its next request has begun
     bool keptSlot = false;  // it holds a place among the connections kept between requests
+    bool stalled = false;   // its last read found no room for even a head: not read this turn
     size_t served = 0;      // requests answered on the connection before this one
     size_t charged = 0;     // what it holds of the held bytes
 };
@@ -309,7 +310,8 @@ struct CGatewayIntake::Impl {
             bool roomWanted = false;
             for (Pending& p : pending) {
                 next = std::min(next, p.deadline);
-                if (waitsForRoom(p)) {
+                if (waitsForRoom(p) || p.stalled) {
+                    p.stalled = false;  // read again next turn
                     roomWanted = true;
                     continue;
                 }
@@ -427,7 +429,8 @@ struct CGatewayIntake::Impl {
         }
         const bool charge = !p.admitted && !p.refused;
         if (charge && !held->tryTake(want)) {
-            return;  // no room for even a head: read when some is given back
+            p.stalled = true;  // no room for even a head: read when some is given back
+            return;
         }
         const ssize_t n = ::recv(p.fd, slice.data(), want, 0);
         const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
