@@ -1,7 +1,8 @@
 // framework-host's gateway under clients that send or take much, against the process from outside
 // (release build): framework-host with one test component in a throw-away folder.
 //
-// LargeUploads: 16 clients each send a 60 MB body to the component at once; meanwhile a fast call
+// LargeUploads: 16 clients each send a 60 MB body (then, apart, a 20 MB body: blocks below 32 MiB
+// are the ones the heap would keep) to the component at once; meanwhile a fast call
 // to the same component and a host route are sent one after another until every upload is
 // answered. Figures: how many uploads reached the component (the others waited too long for room
 // and were answered 503) and how long all took, the fast requests' median and longest time ("fast_p50_ms", "fast_max_ms";
@@ -191,7 +192,7 @@ double medianOf(std::vector<double> values)
 void LargeUploads(benchmark::State& state)
 {
     constexpr int kUploads = 16;
-    constexpr size_t kBodyBytes = 60 * 1000 * 1000;
+    const size_t kBodyBytes = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
         RunningHost host;
         const double before = statusBytes(host.pid(), "VmRSS");
@@ -264,7 +265,7 @@ void UnreadJournals(benchmark::State& state)
     }
 }
 
-BENCHMARK(LargeUploads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(LargeUploads)->Arg(60 * 1000 * 1000)->Arg(20 * 1000 * 1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(UnreadJournals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
