@@ -5,8 +5,8 @@
 // are the ones the heap would keep) to the component at once; meanwhile a fast call
 // to the same component and a host route are sent one after another until every upload is
 // answered. Figures: how many uploads reached the component (the others waited too long for room
-// and were answered 503) and how long all took, the fast requests' median and longest time ("fast_p50_ms", "fast_max_ms";
-// goal: at most 50 ms), the host's peak growth over its resident memory before, beyond the
+// and were answered 503) and how long all took, the fast requests' median and longest time
+// ("fast_p50_ms", "fast_max_ms"; goal: at most 50 ms), the host's peak growth over its resident memory before, beyond the
 // documented bound of held bytes ("peak_over_bound_mb"; goal: at most 64), and its resident
 // growth 10 s after the last upload ("resident_after_10s_mb"; goal: at most 64).
 //
@@ -265,7 +265,12 @@ void UnreadJournals(benchmark::State& state)
     }
 }
 
-BENCHMARK(LargeUploads)->Arg(60 * 1000 * 1000)->Arg(20 * 1000 * 1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(LargeUploads)
+    ->Arg(60 * 1000 * 1000)
+    ->Arg(20 * 1000 * 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(UnreadJournals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -86,7 +86,8 @@ protocol::LogCodition search(int variant)
 // The reply text the host sends for condition, as its courier service builds it.
 size_t replyBytes(frameworkhost::CLogStore& store, const protocol::LogCodition& condition)
 {
-    protocol::ReturnData reply(std::make_shared<frameworkhost::CLogStore::AnswerData>(store.answer(condition, "Log.C")));
+    protocol::ReturnData reply(
+        std::make_shared<frameworkhost::CLogStore::AnswerData>(store.answer(condition, "Log.C")));
     reply.msg = "success";
     return reply.ToJson().size();
 }

@@ -472,10 +472,9 @@ struct CGatewayRoutes::Impl : GatewayServices {
         auto state = std::make_shared<JournalReply>(JournalReply{since, limit, false});
         res.status = 200;
         res.set_chunked_content_provider(kJsonType, [this, state, upTo](size_t, httplib::DataSink& sink) {
+            const size_t most = static_cast<size_t>(std::min<uint64_t>(state->left, kJournalPage));
             const std::vector<HostEvent> page =
-                state->left == 0 ? std::vector<HostEvent>()
-                                 : journal.eventsAfter(state->cursor, upTo,
-                                                       static_cast<size_t>(std::min<uint64_t>(state->left, kJournalPage)));
+                most == 0 ? std::vector<HostEvent>() : journal.eventsAfter(state->cursor, upTo, most);
             std::string piece = state->opened ? "" : "[";
             if (page.empty()) {
                 piece += "]";
@@ -490,8 +489,9 @@ struct CGatewayRoutes::Impl : GatewayServices {
             }
             state->opened = true;
             const size_t pieceBytes = piece.size();
-            if (held != nullptr && !held->take(pieceBytes, std::chrono::duration_cast<std::chrono::milliseconds>(kWriteDeadline))) {
-                return false;
+            const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kWriteDeadline);
+            if (held != nullptr && !held->take(pieceBytes, patience)) {
+                return false;  // the bound stayed full for as long as a client may take to read
             }
             const bool written = sink.write(piece.data(), piece.size());
             if (held != nullptr) {
@@ -567,7 +567,8 @@ struct CGatewayRoutes::Impl : GatewayServices {
         // Every error reply says what went wrong, also those of the HTTP library itself.
         server.set_error_handler(httplib::Server::Handler([](const httplib::Request&, httplib::Response& res) {
             if (res.body.empty()) {
-                respond(res, res.status, errorJson(res.status == 404 ? "no such route" : "the request cannot be served"));
+                const char* why = res.status == 404 ? "no such route" : "the request cannot be served";
+                respond(res, res.status, errorJson(why));
             }
         }));
         // Runs after the HTTP library has added its Connection or Keep-Alive header.

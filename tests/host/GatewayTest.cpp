@@ -584,7 +584,8 @@ TEST(GatewayProcessConcurrency, ABodyOfTheLimitIsForwardedAndOneByteMoreIsRefuse
     constexpr size_t kFrame = 1024 * 1024;
     constexpr size_t kLimit = kFrame - 20 * 1024;  // the frame less a head and the frame's fields
     Installation installation;
-    HostProcess host(installation, installation.hostArgs({"ComponentA"}), {"VS_IPC_MAX_FRAME=" + std::to_string(kFrame)});
+    HostProcess host(installation, installation.hostArgs({"ComponentA"}),
+                     {"VS_IPC_MAX_FRAME=" + std::to_string(kFrame)});
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
 
@@ -592,7 +593,8 @@ TEST(GatewayProcessConcurrency, ABodyOfTheLimitIsForwardedAndOneByteMoreIsRefuse
     ASSERT_TRUE(whole);
     ASSERT_EQ(whole->status, 200) << whole->body;
     const protocol::JsonPtr reply(cJSON_Parse(whole->body.c_str()));
-    const cJSON* bytes = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(reply.get(), "data"), "bytes");
+    const cJSON* data = cJSON_GetObjectItemCaseSensitive(reply.get(), "data");
+    const cJSON* bytes = cJSON_GetObjectItemCaseSensitive(data, "bytes");
     EXPECT_EQ(cJSON_IsNumber(bytes) ? static_cast<size_t>(bytes->valuedouble) : 0u, kLimit);
 
     const httplib::Result over = gateway.send("POST", "/Orbit/v1/ComponentA/size", std::string(kLimit + 1, 'a'));

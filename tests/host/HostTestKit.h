@@ -182,7 +182,8 @@ public:
     // `env`: further NAME=VALUE settings of the host's (and so its components') environment.
     HostProcess(const Installation& installation, const std::vector<std::string>& args,
                 std::vector<std::string> env = {})
-        : output_(installation.dir() + "/host.out"), child_(VS_FRAMEWORK_HOST_PROGRAM, args, withMarkers(installation, env), output_)
+        : output_(installation.dir() + "/host.out"),
+          child_(VS_FRAMEWORK_HOST_PROGRAM, args, withMarkers(installation, env), output_)
     {
     }
     ~HostProcess()

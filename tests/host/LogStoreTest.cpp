@@ -269,7 +269,8 @@ TEST(LogStore, TheOfferedValuesFollowTheQueryPartAndTheEntriesOnly)
 
     protocol::LogCodition firstDay = search;
     firstDay.logQueryCondition.endTime = "2026-01-01T23:59:59";
-    const protocol::LogFilterConditionSupported ofFirstDay = store.search(firstDay, "Log.C").logFilterConditionSupported;
+    const protocol::LogFilterConditionSupported ofFirstDay =
+        store.search(firstDay, "Log.C").logFilterConditionSupported;
     EXPECT_EQ(ofFirstDay.detailList.size(), 10u);
     EXPECT_EQ(ofFirstDay.deviceNameList, (std::vector<std::string>{"Door 0", "Door 2"}));
 }
