@@ -86,10 +86,11 @@ protocol::LogCodition search(int variant)
 // The reply text the host sends for condition, as its courier service builds it.
 size_t replyBytes(frameworkhost::CLogStore& store, const protocol::LogCodition& condition)
 {
-    protocol::ReturnData reply(
-        std::make_shared<frameworkhost::CLogStore::AnswerData>(store.answer(condition, "Log.C")));
+    frameworkhost::CLogStore::Answer answer = store.answer(condition, "Log.C");
+    const std::shared_ptr<const std::string> offered = answer.offered;
+    protocol::ReturnData reply(std::make_shared<frameworkhost::CLogStore::AnswerData>(std::move(answer)));
     reply.msg = "success";
-    return reply.ToJson().size();
+    return frameworkhost::CLogStore::withOffered(reply.ToJson(), offered).size();
 }
 
 // Built once per size, its resident bytes taken around its building and a first search.

@@ -213,7 +213,10 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         if (!protocol::TParseJSONStr(condition, body)) {
             return {badBody(*row)};
         }
-        return {fitted(success(std::make_shared<CLogStore::AnswerData>(logs_.answer(condition, peer.component))))};
+        CLogStore::Answer found = logs_.answer(condition, peer.component);
+        const std::shared_ptr<const std::string> offered = found.offered;
+        return {fitted(CLogStore::withOffered(success(std::make_shared<CLogStore::AnswerData>(std::move(found))),
+                                              offered))};
     }
     case courier::RequestKind::LogBackup:
         if (!carriesNoCondition(body)) {

@@ -81,6 +81,10 @@ void appendJsonText(std::string& out, std::string_view text)
     out += '"';
 }
 
+// Where an answer's reply takes its printed offered values: a byte that a printed JSON text
+// never holds as it is (cJSON escapes every control character of a string).
+constexpr char kOfferedMark[] = "\x01";
+
 bool sameQuery(const protocol::LogQueryCondition& a, const protocol::LogQueryCondition& b)
 {
     return a.logType == b.logType && a.beginTime == b.beginTime && a.endTime == b.endTime &&
@@ -673,10 +677,21 @@ cJSON* CLogStore::AnswerData::ToJson() const
 {
     cJSON* root = answer.page.ToJson();
     if (root != nullptr && answer.offered) {
-        cJSON_ReplaceItemInObjectCaseSensitive(root, "logFilterConditionSupported",
-                                               cJSON_CreateRaw(answer.offered->c_str()));
+        cJSON_ReplaceItemInObjectCaseSensitive(root, "logFilterConditionSupported", cJSON_CreateRaw(kOfferedMark));
     }
     return root;
+}
+
+std::string CLogStore::withOffered(const std::string& reply, const std::shared_ptr<const std::string>& offered)
+{
+    const size_t mark = reply.find(kOfferedMark);
+    if (!offered || mark == std::string::npos) {
+        return reply;
+    }
+    std::string out;
+    out.reserve(reply.size() - 1 + offered->size());
+    out.append(reply, 0, mark).append(*offered).append(reply, mark + 1, std::string::npos);
+    return out;
 }
 
 protocol::LogFilterConditionSupportedData CLogStore::backup(const std::string& viewer)

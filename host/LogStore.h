@@ -79,13 +79,17 @@ public:
         std::shared_ptr<const std::string> offered;
     };
     Answer answer(const protocol::LogCodition& condition, const std::string& viewer = std::string());
-    // An answer as the reply's data record: the page with the printed offered values in place.
+    // An answer's page as the reply's data record, a one-byte mark where its offered values go
+    // (no printed JSON text holds that byte); withOffered puts them there.
     struct AnswerData : protocol::IReturnData {
         explicit AnswerData(Answer a) : answer(std::move(a)) {}
         void Parse(const cJSON*) override {}
         cJSON* ToJson() const override;
         Answer answer;
     };
+    // reply (a text printed with an AnswerData) with the printed offered values in place of their
+    // mark, copied once.
+    static std::string withOffered(const std::string& reply, const std::shared_ptr<const std::string>& offered);
     // The entries of `viewer`'s last search, all pages, in its order; every entry in store order
     // when `viewer` has not searched.
     protocol::LogFilterConditionSupportedData backup(const std::string& viewer = std::string());
