@@ -5,8 +5,9 @@
 // are the ones the heap would keep) to the component at once; meanwhile a fast call
 // to the same component and a host route are sent one after another until every upload is
 // answered. Figures: how many uploads reached the component (the others waited too long for room
-// and were answered 503) and how long all took, the fast requests' median and longest time
-// ("fast_p50_ms", "fast_max_ms"; goal: at most 50 ms), the host's peak growth over its resident memory before, beyond the
+// and were answered 503) and how long all took, the median and longest time of the fast call
+// ("call_p50_ms", "call_max_ms") and of the host route ("route_p50_ms", "route_max_ms"; goal:
+// at most 50 ms; a call to the component can wait behind an upload's frame on its link), the host's peak growth over its resident memory before, beyond the
 // documented bound of held bytes ("peak_over_bound_mb"; goal: at most 64), and its resident
 // growth 10 s after the last upload ("resident_after_10s_mb"; goal: at most 64).
 //
@@ -211,13 +212,17 @@ void LargeUploads(benchmark::State& state)
                 ++answered;
             });
         }
-        std::vector<double> fast;
+        std::vector<double> calls;
+        std::vector<double> routes;
         int failed = 0;
-        while (answered < kUploads) {
+        const auto timed = [&](std::vector<double>& times, const char* method, const char* path) {
             const auto start = Clock::now();
-            failed += host.status("POST", "/Orbit/v1/ComponentA/item", "{}") == 200 ? 0 : 1;
-            failed += host.status("GET", "/host/registrations") == 200 ? 0 : 1;
-            fast.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / 2);
+            failed += host.status(method, path, "{}") == 200 ? 0 : 1;
+            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        while (answered < kUploads) {
+            timed(calls, "POST", "/Orbit/v1/ComponentA/item");
+            timed(routes, "GET", "/host/registrations");
         }
         if (failed > 0) {
             state.SkipWithError("a fast request failed");
@@ -231,8 +236,12 @@ void LargeUploads(benchmark::State& state)
         const double after = statusBytes(host.pid(), "VmRSS");
         state.counters["uploads_forwarded"] = forwarded.load();
         state.counters["uploads_ms"] = uploadsMs;
-        state.counters["fast_p50_ms"] = medianOf(fast);
-        state.counters["fast_max_ms"] = fast.empty() ? 0 : *std::max_element(fast.begin(), fast.end());
+        for (const auto& [name, times] : {std::pair<const char*, std::vector<double>*>{"call", &calls},
+                                          std::pair<const char*, std::vector<double>*>{"route", &routes}}) {
+            state.counters[std::string(name) + "_p50_ms"] = medianOf(*times);
+            state.counters[std::string(name) + "_max_ms"] =
+                times->empty() ? 0 : *std::max_element(times->begin(), times->end());
+        }
         state.counters["peak_over_bound_mb"] = (peak - before - kBoundBytes) / kMiB;
         state.counters["resident_after_10s_mb"] = (after - before) / kMiB;
     }
