@@ -64,6 +64,7 @@ public:
                                            // long for room gets 503
         size_t maxPending = 1024;          // connections waiting for their request at once
         size_t maxPendingBytes = 0;        // the held bytes' bound; 0: twice (largest body + head)
+                                           // and 16 MiB for small requests
         size_t maxHeadBytes = 16 * 1024;
         size_t maxBodyBytes = 0;           // 0: what one IPC frame carries beside a head
         size_t sliceBytes = 256 * 1024;    // read from one connection per turn at most
