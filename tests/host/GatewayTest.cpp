@@ -376,8 +376,8 @@ TEST(GatewayProcessConcurrency, EveryBodyReachesTheComponentAsItCame)
 }
 
 // One bound counts the bytes of every request not yet answered, those being served included: over
-// it a request waits, unread, until room is given back, and small requests pass meanwhile; a
-// request that could never fit is refused 413 with a body that says so.
+// it a request waits, unread, until room is given back (also one on a kept connection), and small
+// requests pass meanwhile; a request that could never fit is refused 413 with a body that says so.
 TEST(GatewayIntakeConcurrency, OverTheBytesBoundARequestWaitsForRoom)
 {
     constexpr size_t kBody = 400 * 1024;  // takes 800 KiB and its head of the bound
@@ -389,7 +389,7 @@ TEST(GatewayIntakeConcurrency, OverTheBytesBoundARequestWaitsForRoom)
     size_t largeServed = 0;
     frameworkhost::CGatewayIntake intake(
         "T",
-        [&](int fd, const std::string&, std::string& body, bool) {
+        [&](int fd, const std::string&, std::string& body, bool mayKeep) {
             if (body.size() == kBody) {
                 std::unique_lock<std::mutex> lock(mutex);
                 ++largeServed;
@@ -397,9 +397,9 @@ TEST(GatewayIntakeConcurrency, OverTheBytesBoundARequestWaitsForRoom)
                 changed.wait(lock, [&] { return released; });
             }
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                      "\r\nConnection: close\r\n\r\n" + body;
+                                      (mayKeep ? "" : "\r\nConnection: close") + "\r\n\r\n" + body;
             (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-            return false;
+            return mayKeep;
         },
         limits);
     const int port = intake.start(0);
@@ -415,8 +415,12 @@ TEST(GatewayIntakeConcurrency, OverTheBytesBoundARequestWaitsForRoom)
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, support::kPatience, [&] { return largeServed == 1; }));
     }
-    RawClient second(port);
+    RawClient second(port);  // kept after a small request, then sends a large one
+    ASSERT_TRUE(second.send(request(1)));
+    EXPECT_EQ(bodyOf(second.readReply()), "b");
     std::thread secondSends([&] { second.send(request(kBody)); });
+    const size_t firstHolds = frameworkhost::CGatewayIntake::requestCharge(request(kBody).size() - kBody, kBody);
+    ASSERT_TRUE(eventually([&] { return intake.heldBytes().held() > firstHolds; })) << "the second head is read";
     RawClient small(port);
     ASSERT_TRUE(small.send(request(10)));
     EXPECT_EQ(bodyOf(small.readReply()), std::string(10, 'b'));
@@ -426,8 +430,8 @@ TEST(GatewayIntakeConcurrency, OverTheBytesBoundARequestWaitsForRoom)
         released = true;
     }
     changed.notify_all();
-    EXPECT_EQ(bodyOf(first.readAll()).size(), kBody);
-    EXPECT_EQ(bodyOf(second.readAll()).size(), kBody);
+    EXPECT_EQ(bodyOf(first.readReply()).size(), kBody);
+    EXPECT_EQ(bodyOf(second.readReply()).size(), kBody);
     secondSends.join();
 
     RawClient tooLarge(port);
