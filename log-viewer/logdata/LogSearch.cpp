@@ -20,11 +20,7 @@ bool CLogSearch::search(const protocol::LogQueryCondition& query, int pageSize)
         return false;
     }
     const CLogSearchConditions before = m_conditions;
-    if (run(Search, m_conditions.search(query, pageSize))) {
-        return true;
-    }
-    m_conditions = before;  // the conditions stay those of the rows still shown
-    return false;
+    return run(Search, m_conditions.search(query, pageSize), &before);
 }
 
 bool CLogSearch::page(int pageSize, int pageNo)
@@ -32,7 +28,7 @@ bool CLogSearch::page(int pageSize, int pageNo)
     if (m_running) {
         return false;
     }
-    return run(Page, m_conditions.page(pageSize, pageNo));
+    return run(Page, m_conditions.page(pageSize, pageNo), nullptr);
 }
 
 bool CLogSearch::filter(int pageSize, int sortColumn, bool descending)
@@ -41,14 +37,11 @@ bool CLogSearch::filter(int pageSize, int sortColumn, bool descending)
         return false;
     }
     const CLogSearchConditions before = m_conditions;
-    if (run(Filter, m_conditions.filtered(pageSize, sortColumn, descending))) {
-        return true;
-    }
-    m_conditions = before;
-    return false;
+    return run(Filter, m_conditions.filtered(pageSize, sortColumn, descending), &before);
 }
 
-bool CLogSearch::run(Request request, std::unique_ptr<protocol::LogCodition> condition)
+bool CLogSearch::run(Request request, std::unique_ptr<protocol::LogCodition> condition,
+                     const CLogSearchConditions* before)
 {
     m_condition = std::move(condition);
     auto reply = std::make_unique<protocol::LogFilterConditionSupportedData>();
@@ -61,6 +54,9 @@ bool CLogSearch::run(Request request, std::unique_ptr<protocol::LogCodition> con
         m_result = std::move(reply);
         emit resultReady(request);
     } else {
+        if (before != nullptr) {
+            m_conditions = *before;  // the conditions stay those of the rows still shown
+        }
         emit requestFailed(request, QString::fromStdString(message));
     }
     emit requestFinished(request, answered);

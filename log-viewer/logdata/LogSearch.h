@@ -74,7 +74,8 @@ signals:
     void requestFailed(Log::CLogSearch::Request request, const QString& message);
 
 private:
-    bool run(Request request, std::unique_ptr<protocol::LogCodition> condition);
+    // Sends condition; on failure the conditions go back to before (when given).
+    bool run(Request request, std::unique_ptr<protocol::LogCodition> condition, const CLogSearchConditions* before);
     void runJob(Request request, const std::function<void()>& job);
 
     SearchFetch m_searchFetch;

@@ -10,6 +10,7 @@
 #include <QRegExp>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 
 #include "courier/LogViewerComm.h"
 #include "keel/CodePage.h"
+#include "keel/Error.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
 #include "keel/Singleton.h"
@@ -66,6 +68,9 @@ constexpr int kSortRole = 396;
 constexpr int kSearchLineLength = 32;
 constexpr int kCaptureFile = 0;
 constexpr int kClipFile = 1;
+// The IPC link's error of a request that got no answer in time (or a link that stayed busy).
+constexpr int kIpcErrorModule = 67;
+constexpr int kNoAnswerInTime = 1015;
 
 // Allowed dates of the range: from, and up to (the last month ends on the 30th at start-up, on
 // the 31st after a calendar switch); the Nepali ones likewise.
@@ -92,6 +97,40 @@ void writeOperationLog(int code)
 void notice(const QString& text, QWidget* parent)
 {
     ViewDeck::CInformationMgr::ShowInformationAtScreenRightBottom(text, parent, false, false, false);
+}
+
+// The wait of each attempt of a log search or backup fetch: the route's (10 s, three attempts
+// of a busy link at most), or a shorter one from VS_LOG_REQUEST_TIMEOUT_MS (1 to 10000 ms), with
+// which a test meets a log store that never answers without waiting long.
+constexpr int kLongestLogRequestWaitMs = 10000;
+
+courier::LogRequestOptions logRequestOptions(std::string& message)
+{
+    courier::LogRequestOptions options;
+    bool number = false;
+    const int wait = qEnvironmentVariableIntValue("VS_LOG_REQUEST_TIMEOUT_MS", &number);
+    if (number && wait > 0) {
+        options.timeoutMs = std::min(wait, kLongestLogRequestWaitMs);
+    }
+    options.message = &message;
+    return options;
+}
+
+// Why a log request failed: the framework's message, or, when none came back, why not. On the
+// thread that made the request, whose last error it reads.
+void explainFailure(std::string& message)
+{
+    if (!message.empty()) {
+        return;
+    }
+    const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
+    if (error == Keel::Error::ErrorCode(kIpcErrorModule, kNoAnswerInTime)) {
+        message = QCoreApplication::translate("Log::CLocalLogWidget", "TheFrameworkDidNotAnswerInTime").toStdString();
+    } else {
+        message = QCoreApplication::translate("Log::CLocalLogWidget", "RequestError")
+                      .arg(QStringLiteral("%1-%2").arg(error.first).arg(error.second))
+                      .toStdString();
+    }
 }
 
 QDateTime plusYears(const QDateTime& moment, int years)
@@ -234,17 +273,28 @@ void CLocalLogWidget::initWidget()
     m_calendarMode = known ? calendar : VexaGUIToolkit::Gregorian;
 
     m_search = new CLogSearch(
-        [](protocol::LogFilterConditionSupportedData& reply, const protocol::LogCodition& condition, std::string&) {
-            return courier::CSearchFilterLogsComm::request(reply, condition);
+        [](protocol::LogFilterConditionSupportedData& reply, const protocol::LogCodition& condition,
+           std::string& message) {
+            const bool answered =
+                courier::CSearchFilterLogsComm::request(reply, condition, logRequestOptions(message));
+            if (!answered) {
+                explainFailure(message);
+            }
+            return answered;
         },
-        [](protocol::LogFilterConditionSupportedData& reply, std::string&) {
-            return courier::CLogBackupComm::request(reply);
+        [](protocol::LogFilterConditionSupportedData& reply, std::string& message) {
+            const bool answered = courier::CLogBackupComm::request(reply, logRequestOptions(message));
+            if (!answered) {
+                explainFailure(message);
+            }
+            return answered;
         },
         this);
     m_search->setRunner([this](CLogSearch::Request request, const std::function<void()>& job) {
         runBehindDialog(request, job);
     });
     connect(m_search, &CLogSearch::resultReady, this, &CLocalLogWidget::showData);
+    connect(m_search, &CLogSearch::requestFailed, this, &CLocalLogWidget::onRequestFailed);
     connect(m_search, &CLogSearch::requestFinished, this, [this](CLogSearch::Request request) {
         if (request == CLogSearch::Search || request == CLogSearch::Filter) {
             // The arrow shows the sort of the rows shown, also after a request that failed.
@@ -466,6 +516,32 @@ void CLocalLogWidget::showData()
     }
 }
 
+void CLocalLogWidget::onRequestFailed(CLogSearch::Request request, const QString& message)
+{
+    QString failed;
+    switch (request) {
+    case CLogSearch::Search:
+        failed = tr("TheSearchFailed");
+        break;
+    case CLogSearch::Page:
+        failed = tr("ThePageRequestFailed");
+        break;
+    case CLogSearch::Filter:
+        failed = tr("TheFilterOrSortRequestFailed");
+        break;
+    case CLogSearch::Backup:
+        m_backupFailure = message;  // said with the backup's other outcomes
+        return;
+    }
+    // The table keeps the rows it showed; the notice says that they are the earlier result.
+    QStringList lines{failed};
+    if (!message.isEmpty()) {
+        lines << message;
+    }
+    lines << tr("TheTableStillShowsThePreviousResult");
+    notice(lines.join(QLatin1Char('\n')), this);
+}
+
 void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
 {
     std::map<int, std::vector<std::string>> values;
@@ -548,12 +624,20 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         return;
     }
     m_backupPath = strXmlName;
+    m_backupFailure.clear();
     BackupOutcome outcome = BackupOutcome::FetchFailed;
     m_search->backup([this, &outcome](std::vector<protocol::LogData>& entries) { outcome = writeBackup(entries); });
     switch (outcome) {
-    case BackupOutcome::FetchFailed:
-        notice(tr("BackupFailed"), this);
+    case BackupOutcome::FetchFailed: {
+        // The framework's reason, and the way out: the backup takes the last search's entries.
+        QStringList lines{tr("BackupFailed")};
+        if (!m_backupFailure.isEmpty()) {
+            lines << m_backupFailure;
+        }
+        lines << tr("TheBackupTakesTheLastSearchsFilters");
+        notice(lines.join(QLatin1Char('\n')), this);
         break;
+    }
     case BackupOutcome::FileNotOpened:
         notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
         return;  // nothing was attempted on the file

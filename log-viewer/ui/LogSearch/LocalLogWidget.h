@@ -100,6 +100,10 @@ public slots:
     void onUpdateUsers();
     void onWidgetFilter(const QString& strText);
     void onShrinkBtnClicked();
+    // A search, page or filter request failed: a notice says so, with the framework's message,
+    // and that the table still shows the previous result. A failed backup fetch's message is kept
+    // for the backup's notice.
+    void onRequestFailed(Log::CLogSearch::Request request, const QString& message);
 
 private:
     // Which parts of the window a result refreshes.
@@ -175,6 +179,7 @@ private:
     ResultFlags m_flags;
     std::function<void()> m_job;  // the fetch runJob runs on the worker
     QString m_backupPath;  // of the backup in progress
+    QString m_backupFailure;  // why its fetch failed
     int m_calendarMode = VexaGUIToolkit::Gregorian;
     // The calendar the range edit's dates are in: the calendar mode, but for a switch that
     // converts nothing (Nepali and Thai) or a range the Nepali table does not reach (Gregorian).
