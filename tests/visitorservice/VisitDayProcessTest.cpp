@@ -53,6 +53,8 @@ TEST_F(VisitDayProcessConcurrency, AReplayAfterTheVisitorLeftTakesNothingFromThe
     visitorEvent("UA", "Ann", "appointment", "signOff", code);
     EXPECT_EQ(answered(), "success+QR");
     ASSERT_TRUE(eventually([&] { return held("ACS1", "persons", "name").empty(); }));
+    const int appointments = appointmentTotal();
+    EXPECT_EQ(appointments, 10000) << "the fillers and Eve's";
 
     const struct {
         const char* name;
@@ -68,6 +70,7 @@ TEST_F(VisitDayProcessConcurrency, AReplayAfterTheVisitorLeftTakesNothingFromThe
         EXPECT_EQ(answered(), "appointmentRegistered");
         EXPECT_EQ(records(R"("name": "Eve")"), std::vector<std::string>{"Eve notRegister"});
         EXPECT_EQ(records(R"("name": "Ann")"), std::vector<std::string>{"Ann signOff"});
+        EXPECT_EQ(appointmentTotal(), appointments) << "Eve's appointment is kept";
     }
 
     // Downloads run one after another: once Eve is on the door, a replay's download would have run.

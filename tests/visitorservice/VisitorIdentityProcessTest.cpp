@@ -196,12 +196,7 @@ TEST_F(VisitorIdentityProcessConcurrency, RequestsOutsideTheirBoundsStoreNothing
         EXPECT_EQ(member(answer, "code"), "31-3") << answer.substr(0, 300);
         EXPECT_EQ(member(answer, "msg"), c.msg);
     }
-    const std::string page = post(kVisitorManagement + "visitor/appointmentByCondition",
-                                  R"({"queryAppointmentResultCondition": {"pageNo": 1, "pageSize": 10}})", "POST_GET");
-    const protocol::JsonPtr json(cJSON_Parse(page.c_str()));
-    const cJSON* total = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"), "total");
-    ASSERT_TRUE(cJSON_IsNumber(total)) << page;
-    EXPECT_EQ(total->valueint, 0);
+    EXPECT_EQ(appointmentTotal(), 0);
     EXPECT_TRUE(records("").empty());
     const std::string groups = post(kVisitorManagement + "visitor/accessPointGroup", "{}", "POST_GET");
     EXPECT_NE(groups.find("\"Lobby\""), std::string::npos) << groups;

@@ -66,6 +66,17 @@ protected:
         return codes;
     }
 
+    // How many appointments are stored; -1 when the answer has no total.
+    int appointmentTotal()
+    {
+        const std::string page = post(kVisitorManagement + "visitor/appointmentByCondition",
+                                      R"({"queryAppointmentResultCondition": {"pageNo": 1, "pageSize": 1}})", "POST_GET");
+        const protocol::JsonPtr json(cJSON_Parse(page.c_str()));
+        const cJSON* total =
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"), "total");
+        return cJSON_IsNumber(total) ? total->valueint : -1;
+    }
+
     // The visitor records the filter `condition` (members, joined with ",") selects, each as the
     // texts of `keys` joined with " ", sorted.
     std::vector<std::string> records(const std::string& condition, const std::vector<const char*>& keys = {"name", "registerStatus"})

@@ -79,7 +79,8 @@ public:
     // `used`: some row's AccessPointGroupID holds the group id anywhere in its text.
     [[nodiscard]] static bool isAccessPointGroupUsed(bool& used, const std::string& groupId);
     // Appends the AuthCode text of every row whose id is listed; no statement for an empty list.
-    [[nodiscard]] static bool queryAuthCodeByIds(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
+    [[nodiscard]] static bool queryAuthCodeByIds(std::vector<std::string>& authCodes,
+                                                  const std::vector<std::string>& appointmentIds);
     // Appends (AppointmentID, AuthCode) of every row whose id is listed; false when a query failed.
     [[nodiscard]] static bool queryIdsAndAuthCodes(std::vector<std::pair<std::string, std::string>>& found,
                                      const std::vector<std::string>& appointmentIds);
