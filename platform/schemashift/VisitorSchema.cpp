@@ -91,8 +91,9 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "CREATE INDEX VisitorRecordByStatusAndVisit ON VisitorRecord (RegisterStatus, VisitTime, Name)",
     },
     /* 6 */
-    // Every registered visit has a leave time.
-    {leaveTimeForRegisteredVisits()},
+    // Every registered visit has a leave time; a removal looks for the other registered visits
+    // that hold the person's number (the card number has its index).
+    {leaveTimeForRegisteredVisits(), "CREATE INDEX VisitorRecordByEmployeeNo ON VisitorRecord (EmployeeNo)"},
 };
 
 }  // namespace
