@@ -105,14 +105,15 @@ TEST_F(VisitorIdentityProcessConcurrency, EventsOfAReusedCodeActOnTheirOwnVisito
     EXPECT_EQ(confirmation(answered++), "success");
     EXPECT_EQ(inBuffers(kTerminal, 11000).size(), answered) << "the event without a uuid was answered";
 
-    // The log carries neither the code nor an appointment's employee number.
+    callMethod(gateway_, "clientDisconnected");
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+    // The log, whole once the service has ended, carries neither the code nor an appointment's
+    // employee number.
     const std::string log = support::readFile(serviceLogPath(root_));
     for (const std::string& secret : {"\"" + code + "\"", "[" + code + "]", ":" + code + ",",
                                       std::to_string(1000000000 + std::stoi(code))}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
-    callMethod(gateway_, "clientDisconnected");
-    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
 }
 
 // The start-up check-out reads every leave time as the moment it names: what is due today stays

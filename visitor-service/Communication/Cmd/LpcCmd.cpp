@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "App/ExitWindow.h"
+#include "Communication/ExitWindow.h"
 #include "Communication/Cmd/CmdManager.h"
 #include "Communication/LpcInterface.h"
 #include "CommonMethod/UserDataPath.h"

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "Communication/Cmd/LpcCmd.h"
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
