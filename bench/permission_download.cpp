@@ -91,7 +91,10 @@ void Download(benchmark::State& state, const std::string& record)
         visitorserver::VisitorAccessDownload work;
         work.setVisitRecordGuid(record);
         work.setCMDDownload(visitorserver::CMD_ADD);
-        work.initData();
+        if (!work.initData()) {
+            state.SkipWithError("the record's data could not be read");
+            break;
+        }
         work.startDownload();
         while (!work.isFinished()) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
