@@ -445,51 +445,72 @@ WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLit
         where.add("RegisterStatus IN (" + sqlPlaceholders(condition.registerStatus.size()) + ")");
         params.insert(params.end(), condition.registerStatus.begin(), condition.registerStatus.end());
     }
-    if (!condition.startTime.empty()) {
-        where.add("UpdateTime >= ?");
-        params.push_back(condition.startTime);
-    }
-    if (!condition.endTime.empty()) {
-        where.add("UpdateTime <= ?");
-        params.push_back(condition.endTime);
-    }
+    // Each end alone narrows the search, compared as the moment it names with the moment the
+    // stored UpdateTime names; an end that names no moment holds nobody.
+    const auto addEnd = [&](const std::string& end, const char* comparison) {
+        if (end.empty()) {
+            return;
+        }
+        time_t at = 0;
+        if (!Keel::TimeUtil::ReadMoment(end, at)) {
+            where.add("0");
+            return;
+        }
+        where.add(storedMoment("UpdateTime") + comparison + "?");
+        params.push_back(static_cast<int64_t>(at));
+    };
+    addEnd(condition.startTime, " >= ");
+    addEnd(condition.endTime, " <= ");
     return where;
 }
 
+// Ids that one statement of searchRows names (the engine takes at most 999 values).
+constexpr size_t kSearchRowsPerRead = 500;
+
 }  // namespace
 
-void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
+bool VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
 {
-    RowKit::CSQLite3Params params;
-    const WhereClause where = searchFilter(condition, params);
-    kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
+    std::vector<int64_t> ids;
+    std::vector<int64_t> positions;
+    return searchIds(ids, condition) && searchRows(rows, positions, ids);
 }
 
-int32_t VisitorRecordSession::searchCount(const VisitorSearchCondition& condition)
+bool VisitorRecordSession::searchIds(std::vector<int64_t>& ids, const VisitorSearchCondition& condition)
 {
     RowKit::CSQLite3Params params;
     const WhereClause where = searchFilter(condition, params);
-    RowKit::CSQLite3Recordset records;
-    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where.text(), params, records)) {
-        return -1;
+    // One pass in whatever order the engine finds them (a status list reads the status index
+    // alone), then one sort of the numbers here.
+    const size_t first = ids.size();
+    const bool read = database().executeEach("SELECT rowid FROM VisitorRecord" + where.text(), params,
+                                             [&](const RowKit::CSQLite3Row& row) { ids.push_back(std::stoll(row.GetString(0))); });
+    std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
+    return read;
+}
+
+bool VisitorRecordSession::searchRows(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
+                                      const std::vector<int64_t>& ids)
+{
+    for (size_t from = 0; from < ids.size(); from += kSearchRowsPerRead) {
+        // Every statement names kSearchRowsPerRead ids (the last repeats its last id), so that
+        // one kept statement serves every read.
+        RowKit::CSQLite3Params params;
+        for (size_t i = 0; i < kSearchRowsPerRead; ++i) {
+            params.push_back(ids[std::min(from + i, ids.size() - 1)]);
+        }
+        static const std::string sql = "SELECT rowid AS SearchRowId, * FROM VisitorRecord WHERE rowid IN (" +
+                                       sqlPlaceholders(kSearchRowsPerRead) + ") ORDER BY rowid";
+        const bool read = kRecordColumns.each(database(), sql, params,
+                                              [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
+                                                  positions.push_back(std::stoll(source.GetString("SearchRowId")));
+                                                  rows.push_back(std::move(row));
+                                              });
+        if (!read) {
+            return false;
+        }
     }
-    return records.GetInt(0);
-}
-
-bool VisitorRecordSession::searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
-                                       const VisitorSearchCondition& condition, int64_t after, int32_t limit)
-{
-    RowKit::CSQLite3Params params;
-    WhereClause where = searchFilter(condition, params);
-    where.add("rowid > ?");
-    params.push_back(after);
-    params.push_back(std::max(limit, 0));
-    return kRecordColumns.each(database(), "SELECT rowid AS SearchRowId, * FROM VisitorRecord" + where.text() +
-                                         " ORDER BY rowid LIMIT ?",
-                         params, [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
-                             positions.push_back(std::stoll(source.GetString("SearchRowId")));
-                             rows.push_back(std::move(row));
-                         });
+    return true;
 }
 
 bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)
