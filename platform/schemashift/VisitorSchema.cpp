@@ -4,6 +4,19 @@ namespace SchemaShift {
 
 namespace {
 
+// The moment a stored time text names, as seconds since 1970, in SQL: texts of the form
+// "YYYY-MM-DD", "T" or a blank, "hh:mm", optional seconds, then "Z", "+hh:mm", "-hh:mm" (that
+// moment) or nothing (local time of the process that writes); NULL for any other text. Part of
+// released steps: never change it, write a new one for a new step.
+std::string momentOf(const std::string& column)
+{
+    return "(CASE WHEN " + column +
+           " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][T ][0-9][0-9]:[0-9][0-9]*' THEN "
+           "CASE WHEN " + column + " GLOB '*[+-][0-9][0-9]:[0-9][0-9]' OR " + column + " GLOB '*Z' "
+           "THEN CAST(strftime('%s', " + column + ") AS INTEGER) "
+           "ELSE CAST(strftime('%s', " + column + ", 'utc') AS INTEGER) END END)";
+}
+
 // The visitor database, one entry a version. To change the schema, append an entry; never edit an
 // entry that has been released, since databases in the field are already past it.
 const std::vector<SchemaStep> kVisitorManagementSteps = {
@@ -68,6 +81,26 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // part of the name: the count reads this index alone, and the page reads the table only
         // for the rows that every clause passed.
         "CREATE INDEX VisitorRecordByStatusAndVisit ON VisitorRecord (RegisterStatus, VisitTime, Name)",
+    },
+    /* 6 */
+    {
+        // The moments VisitTime and LeaveTime name (seconds since 1970, NULL for a text that names
+        // none), indexed, so that a visit-time or leave-time range seeks instead of reading every
+        // row's text. Filled here for the stored rows (also those of a file exported before this
+        // step and imported), and kept by the database itself for every write of either text.
+        "ALTER TABLE VisitorRecord ADD COLUMN VisitInstant INTEGER",
+        "ALTER TABLE VisitorRecord ADD COLUMN LeaveInstant INTEGER",
+        "UPDATE VisitorRecord SET VisitInstant = " + momentOf("VisitTime") + ", LeaveInstant = " +
+            momentOf("LeaveTime"),
+        "CREATE INDEX VisitorRecordByVisitInstant ON VisitorRecord (VisitInstant)",
+        "CREATE INDEX VisitorRecordByLeaveInstant ON VisitorRecord (LeaveInstant)",
+        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + momentOf("NEW.VisitTime") + ", LeaveInstant = " +
+            momentOf("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + momentOf("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET LeaveInstant = " + momentOf("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
     },
 };
 

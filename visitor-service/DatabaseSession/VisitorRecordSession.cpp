@@ -109,7 +109,8 @@ private:
     std::string text_;
 };
 
-// The moment a stored time text names, as seconds since 1970, in SQL. The stored texts are as
+// The moment a stored time text names, as seconds since 1970, in SQL (the schema's instant columns
+// hold the same for VisitTime and LeaveTime). The stored texts are as
 // their writers gave them, so the statement reads them with the database's own date functions,
 // and only texts of the form Keel::TimeUtil::ReadMoment reads ("YYYY-MM-DD", "T" or a blank,
 // "hh:mm", optional seconds, "Z" / "+hh:mm" / "-hh:mm" or nothing): a text with a zone names that
@@ -125,10 +126,12 @@ std::string storedMoment(const std::string& column)
 }
 
 // One time range of the page filter: only with both ends, both ends included, compared as the
-// moments the texts name. A range with an end that names no moment holds nothing (the routes
-// refuse such ends before they get here).
-void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char* column, const std::string& begin,
-                  const std::string& end)
+// moments the texts name, on the column that holds the moment of each stored text (indexed, kept
+// by the database at every write: VisitInstant, LeaveInstant; NULL where the text names none).
+// A range with an end that names no moment holds nothing (the routes refuse such ends before they
+// get here).
+void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char* instantColumn,
+                  const std::string& begin, const std::string& end)
 {
     if (begin.empty() || end.empty()) {
         return;
@@ -139,8 +142,7 @@ void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char
         where.add("0");
         return;
     }
-    const std::string moment = storedMoment(column);
-    where.add("(" + moment + " >= ? AND " + moment + " <= ?)");
+    where.add(std::string(instantColumn) + " BETWEEN ? AND ?");
     params.push_back(static_cast<int64_t>(from));
     params.push_back(static_cast<int64_t>(to));
 }
@@ -157,8 +159,8 @@ std::string pageFilter(const VisitorRecordCondition& condition, RowKit::CSQLite3
         where.add("RegisterStatus = ?");
         params.push_back(condition.registerStatus);
     }
-    addTimeRange(where, params, "VisitTime", condition.visitBeginTime, condition.visitEndTime);
-    addTimeRange(where, params, "LeaveTime", condition.leaveBeginTime, condition.leaveEndTime);
+    addTimeRange(where, params, "VisitInstant", condition.visitBeginTime, condition.visitEndTime);
+    addTimeRange(where, params, "LeaveInstant", condition.leaveBeginTime, condition.leaveEndTime);
     return where.text();
 }
 
