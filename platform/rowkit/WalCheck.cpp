@@ -111,12 +111,17 @@ private:
 WalCheck CheckWal(const std::string& walPath)
 {
     WalCheck result;
-    std::ifstream file(walPath, std::ios::binary);
+    std::ifstream file(walPath, std::ios::binary | std::ios::ate);
     if (!file) {
         return result;
     }
-    const std::vector<unsigned char> log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (log.size() < kWalHeaderBytes) {
+    const std::streamoff size = file.tellg();
+    if (size < static_cast<std::streamoff>(kWalHeaderBytes)) {
+        return result;
+    }
+    std::vector<unsigned char> log(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(log.data()), size)) {
         return result;
     }
     const unsigned char* header = log.data();
