@@ -221,7 +221,11 @@ void CAppointmentLogic::queryAppointment(std::string& reply)
     // rows, nor reply records, nor a JSON tree of the whole list are held beside it.
     const ListFrame& frame = listAllFrame();
     std::string text;
-    text.reserve(frame.head.size() + static_cast<size_t>(leastReplyBytes) + frame.tail.size());
+    // Room for the whole text at once, with a margin for what the least size leaves out (the visit
+    // reasons' names, escaped characters), so that it is not moved while it grows; room never
+    // written is never touched.
+    text.reserve(frame.head.size() + static_cast<size_t>(leastReplyBytes + leastReplyBytes / 8) + frame.tail.size() +
+                 4096);
     text = frame.head;
     bool first = true;
     const bool read = AppointmentSession::listAll([&](AppointmentInfo&& row, const std::string& visitReasonName) {
