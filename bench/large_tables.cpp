@@ -204,12 +204,12 @@ void VisitorRecordPage(benchmark::State& state)
     }
 }
 
-void SearchFirstBatch(benchmark::State& state)
+// A terminal's search with `everyone` as its condition: the ids of the set and the first 1000 rows.
+void searchFirstBatch(benchmark::State& state, const VisitorSearchCondition& everyone)
 {
     if (!prepare(state)) {
         return;
     }
-    const VisitorSearchCondition everyone;
     for (auto _ : state) {
         std::vector<int64_t> ids;
         std::vector<VisitorRecordInfo> rows;
@@ -235,6 +235,19 @@ void SearchFirstBatch(benchmark::State& state)
         }
     }
     state.counters["peak_rss_MB"] = peakRssMiB();
+}
+
+void SearchFirstBatch(benchmark::State& state)
+{
+    searchFirstBatch(state, VisitorSearchCondition());
+}
+
+// The same naming the four statuses the rows hold, as a real terminal's search does.
+void SearchFourStatusesFirstBatch(benchmark::State& state)
+{
+    VisitorSearchCondition fourStatuses;
+    fourStatuses.registerStatus.assign(std::begin(kStatuses), std::end(kStatuses));
+    searchFirstBatch(state, fourStatuses);
 }
 
 void StartupOverduePass(benchmark::State& state)
@@ -309,6 +322,7 @@ void registerAt(int rows)
     add("ListAllAppointments", ListAllAppointments);
     add("VisitorRecordPage", VisitorRecordPage);
     add("SearchFirstBatch", SearchFirstBatch);
+    add("SearchFourStatusesFirstBatch", SearchFourStatusesFirstBatch);
     add("StartupOverduePass", StartupOverduePass);
     add("FirstPageAfterOpen", FirstPageAfterOpen);
     add("BareSqlCipherScan", BareSqlCipherScan);

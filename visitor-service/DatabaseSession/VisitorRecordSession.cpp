@@ -486,7 +486,7 @@ bool VisitorRecordSession::searchIds(std::vector<int64_t>& ids, const VisitorSea
     // alone), then one sort of the numbers here.
     const size_t first = ids.size();
     const bool read = database().executeEach("SELECT rowid FROM VisitorRecord" + where.text(), params,
-                                             [&](const RowKit::CSQLite3Row& row) { ids.push_back(std::stoll(row.GetString(0))); });
+                                             [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetInt64(0)); });
     std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
     return read;
 }
@@ -505,7 +505,7 @@ bool VisitorRecordSession::searchRows(std::vector<VisitorRecordInfo>& rows, std:
                                        sqlPlaceholders(kSearchRowsPerRead) + ") ORDER BY rowid";
         const bool read = kRecordColumns.each(database(), sql, params,
                                               [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
-                                                  positions.push_back(std::stoll(source.GetString("SearchRowId")));
+                                                  positions.push_back(source.GetInt64(0));
                                                   rows.push_back(std::move(row));
                                               });
         if (!read) {
