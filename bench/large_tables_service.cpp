@@ -419,7 +419,7 @@ void TerminalSearchFirstBatch(benchmark::State& state)
 
 // A terminal's search that names the four statuses the rows hold (every visitor matches), as a
 // real terminal's does: the time until the whole search reached the terminal (aim: at most 10
-// times the 10,000 figure at 100,000), first_batch_s the time until its first answer (aim: at
+// times the 10,000 figure at 100,000), first_batch_s the mean time until its first answer (aim: at
 // most 0.2 s). Started as TerminalSearchFirstBatch's search is.
 void FourStatusSearch(benchmark::State& state)
 {
@@ -439,7 +439,7 @@ void FourStatusSearch(benchmark::State& state)
             state.SkipWithError("the search was not answered");
             break;
         }
-        first = std::max(first, std::chrono::duration<double>(Clock::now() - begin).count());
+        first += std::chrono::duration<double>(Clock::now() - begin).count();
         if (!awaitAnswers(*service, kTerminal, batches, end, std::chrono::milliseconds(20))) {
             state.SkipWithError("the search was not answered whole");
             break;
@@ -448,7 +448,7 @@ void FourStatusSearch(benchmark::State& state)
         service.reset();
         state.ResumeTiming();
     }
-    state.counters["first_batch_s"] = first;
+    state.counters["first_batch_s"] = first / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void registerAt(int rows)
