@@ -94,6 +94,26 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
     // Every registered visit has a leave time; a removal looks for the other registered visits
     // that hold the person's number (the card number has its index).
     {leaveTimeForRegisteredVisits(), "CREATE INDEX VisitorRecordByEmployeeNo ON VisitorRecord (EmployeeNo)"},
+    /* 7 */
+    {
+        // The moments VisitTime and LeaveTime name (seconds since 1970, NULL for a text that names
+        // none), indexed, so that a visit-time or leave-time range seeks instead of reading every
+        // row's text. Filled here for the stored rows (also those of a file exported before this
+        // step and imported), and kept by the database itself for every write of either text.
+        "ALTER TABLE VisitorRecord ADD COLUMN VisitInstant INTEGER",
+        "ALTER TABLE VisitorRecord ADD COLUMN LeaveInstant INTEGER",
+        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("VisitTime") + ", LeaveInstant = " +
+            RowKit::storedMomentSql("LeaveTime"),
+        "CREATE INDEX VisitorRecordByVisitInstant ON VisitorRecord (VisitInstant)",
+        "CREATE INDEX VisitorRecordByLeaveInstant ON VisitorRecord (LeaveInstant)",
+        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + ", LeaveInstant = " +
+            RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+    },
 };
 
 }  // namespace

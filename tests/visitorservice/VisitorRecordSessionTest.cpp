@@ -548,7 +548,7 @@ TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
         VisitorSearchCondition condition;
         fill(condition);
         std::vector<VisitorRecordInfo> rows;
-        VisitorRecordSession::search(rows, condition);
+        EXPECT_TRUE(VisitorRecordSession::search(rows, condition));
         return idsOf(rows);
     };
     using C = VisitorSearchCondition;
@@ -563,9 +563,17 @@ TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
     EXPECT_EQ(search([](C& c) { c.endTime = "2024-05-02T09:00:00+08:00"; }), (Ids{"a", "b"}));
     EXPECT_EQ(search([](C& c) {
                   c.registerStatus = {"registered", "notRegister"};
-                  c.startTime = "2024-05-02";
+                  c.startTime = "2024-05-02T00:00:00+08:00";
               }),
               Ids{"b"});
+    // The ends are instants in any form: UTC, another offset, a blank before the time, no seconds.
+    EXPECT_EQ(search([](C& c) {
+                  c.startTime = "2024-05-02T01:00:00Z";
+                  c.endTime = "2024-05-01 20:00-05:00";
+              }),
+              Ids{"b"});
+    EXPECT_EQ(search([](C& c) { c.startTime = "2024-05-03T01:00:01Z"; }), Ids{}) << "nobody came after";
+    EXPECT_EQ(search([](C& c) { c.startTime = "2024-05-02"; }), Ids{}) << "an end that names no moment";
     EXPECT_EQ(search([](C& c) { c.uuid = "u1"; c.authCode = "0002"; }), Ids{});
     EXPECT_EQ(search([](C& c) { c.uuid = "' OR '1'='1"; }), Ids{});
 }

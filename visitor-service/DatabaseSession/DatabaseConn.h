@@ -46,6 +46,10 @@ public:
     static constexpr unsigned long long kLeastFreeBytes = 1024 * 1024;
     static bool reportNoRoom(const std::string& folder);
 
+    // True when the connection found its write-ahead log damaged, with committed writes beyond the
+    // damage, and did not open the database (docs/database.md): every statement fails.
+    static bool logKeptAside();
+
     // A batch of the calling thread; every begin needs its commit on the same thread, and an
     // exception between the two would leave the connection held for good. Every batch is
     // therefore written as a CDatabaseConn::CBatch (RowKit::CSQLite3Conn::CBatch) scope, which

@@ -132,10 +132,12 @@ private:
 };
 
 // One time range of the page filter: only with both ends, both ends included, compared as the
-// moments the texts name. A range with an end that names no moment holds nothing (the routes
-// refuse such ends before they get here).
-void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char* column, const std::string& begin,
-                  const std::string& end)
+// moments the texts name, on the column that holds the moment of each stored text (indexed, kept
+// by the database at every write: VisitInstant, LeaveInstant; NULL where the text names none).
+// A range with an end that names no moment holds nothing (the routes refuse such ends before they
+// get here).
+void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char* instantColumn,
+                  const std::string& begin, const std::string& end)
 {
     if (begin.empty() || end.empty()) {
         return;
@@ -146,9 +148,7 @@ void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char
         where.add("0");
         return;
     }
-    // The stored texts are as their writers gave them: the statement reads the moments they name.
-    const std::string moment = RowKit::storedMomentSql(column);
-    where.add("(" + moment + " >= ? AND " + moment + " <= ?)");
+    where.add(std::string(instantColumn) + " BETWEEN ? AND ?");
     params.push_back(static_cast<int64_t>(from));
     params.push_back(static_cast<int64_t>(to));
 }
@@ -165,8 +165,8 @@ std::string pageFilter(const VisitorRecordCondition& condition, RowKit::CSQLite3
         where.add("RegisterStatus = ?");
         params.push_back(condition.registerStatus);
     }
-    addTimeRange(where, params, "VisitTime", condition.visitBeginTime, condition.visitEndTime);
-    addTimeRange(where, params, "LeaveTime", condition.leaveBeginTime, condition.leaveEndTime);
+    addTimeRange(where, params, "VisitInstant", condition.visitBeginTime, condition.visitEndTime);
+    addTimeRange(where, params, "LeaveInstant", condition.leaveBeginTime, condition.leaveEndTime);
     return where.text();
 }
 
@@ -476,52 +476,72 @@ WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLit
         where.add("RegisterStatus IN (" + sqlPlaceholders(condition.registerStatus.size()) + ")");
         params.insert(params.end(), condition.registerStatus.begin(), condition.registerStatus.end());
     }
-    if (!condition.startTime.empty()) {
-        where.add("UpdateTime >= ?");
-        params.push_back(condition.startTime);
-    }
-    if (!condition.endTime.empty()) {
-        where.add("UpdateTime <= ?");
-        params.push_back(condition.endTime);
-    }
+    // Each end alone narrows the search, compared as the moment it names with the moment the
+    // stored UpdateTime names; an end that names no moment holds nobody.
+    const auto addEnd = [&](const std::string& end, const char* comparison) {
+        if (end.empty()) {
+            return;
+        }
+        time_t at = 0;
+        if (!Keel::TimeUtil::ReadMoment(end, at)) {
+            where.add("0");
+            return;
+        }
+        where.add(RowKit::storedMomentSql("UpdateTime") + comparison + "?");
+        params.push_back(static_cast<int64_t>(at));
+    };
+    addEnd(condition.startTime, " >= ");
+    addEnd(condition.endTime, " <= ");
     return where;
 }
 
+// Ids that one statement of searchRows names (the engine takes at most 999 values).
+constexpr size_t kSearchRowsPerRead = 500;
+
 }  // namespace
 
-void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
+bool VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition)
 {
-    RowKit::CSQLite3Params params;
-    const WhereClause where = searchFilter(condition, params);
-    // A failed read gives no rows here; the terminal's search learns of it from searchCount.
-    (void)kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
+    std::vector<int64_t> ids;
+    std::vector<int64_t> positions;
+    return searchIds(ids, condition) && searchRows(rows, positions, ids);
 }
 
-int32_t VisitorRecordSession::searchCount(const VisitorSearchCondition& condition)
+bool VisitorRecordSession::searchIds(std::vector<int64_t>& ids, const VisitorSearchCondition& condition)
 {
     RowKit::CSQLite3Params params;
     const WhereClause where = searchFilter(condition, params);
-    RowKit::CSQLite3Recordset records;
-    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where.text(), params, records)) {
-        return -1;
+    // One pass in whatever order the engine finds them (a status list reads the status index
+    // alone), then one sort of the numbers here.
+    const size_t first = ids.size();
+    const bool read = database().executeEach("SELECT rowid FROM VisitorRecord" + where.text(), params,
+                                             [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetInt64(0)); });
+    std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
+    return read;
+}
+
+bool VisitorRecordSession::searchRows(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
+                                      const std::vector<int64_t>& ids)
+{
+    for (size_t from = 0; from < ids.size(); from += kSearchRowsPerRead) {
+        // Every statement names kSearchRowsPerRead ids (the last repeats its last id), so that
+        // one kept statement serves every read.
+        RowKit::CSQLite3Params params;
+        for (size_t i = 0; i < kSearchRowsPerRead; ++i) {
+            params.push_back(ids[std::min(from + i, ids.size() - 1)]);
+        }
+        static const std::string sql = "SELECT rowid AS SearchRowId, * FROM VisitorRecord WHERE rowid IN (" +
+                                       sqlPlaceholders(kSearchRowsPerRead) + ") ORDER BY rowid";
+        const bool read = kRecordColumns.each(database(), sql, params,
+                                              [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
+                                                  positions.push_back(source.GetInt64(0));
+                                                  rows.push_back(std::move(row));
+                                              });
+        if (!read) {
+            return false;
+        }
     }
-    return records.GetInt(0);
-}
-
-bool VisitorRecordSession::searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
-                                       const VisitorSearchCondition& condition, int64_t after, int32_t limit)
-{
-    RowKit::CSQLite3Params params;
-    WhereClause where = searchFilter(condition, params);
-    where.add("rowid > ?");
-    params.push_back(after);
-    params.push_back(std::max(limit, 0));
-    return kRecordColumns.each(database(), "SELECT rowid AS SearchRowId, * FROM VisitorRecord" + where.text() +
-                                         " ORDER BY rowid LIMIT ?",
-                         params, [&](VisitorRecordInfo&& row, const RowKit::CSQLite3Row& source) {
-                             positions.push_back(std::stoll(source.GetString("SearchRowId")));
-                             rows.push_back(std::move(row));
-                         });
+    return true;
 }
 
 bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRecordIds)

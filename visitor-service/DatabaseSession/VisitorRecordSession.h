@@ -76,8 +76,10 @@ struct VisitorSearchCondition {
     std::string phoneNo;  // Phone ending with it, literally (no wildcards)
     std::string cardNo;   // CardNo equal
     std::vector<std::string> registerStatus;  // RegisterStatus one of them
-    std::string startTime;  // UpdateTime not before it
-    std::string endTime;    // UpdateTime not after it
+    // Each end alone narrows: UpdateTime not before, respectively not after it, compared as the
+    // moments they name (Keel::TimeUtil::ReadMoment); an end that names no moment selects nothing.
+    std::string startTime;
+    std::string endTime;
 };
 
 // Records due for the automatic check-out: (RegisterStatus, VisitorRecordID) pairs.
@@ -133,17 +135,17 @@ public:
     // them over all pages (-1 when the count cannot be read).
     [[nodiscard]] static bool queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
     static int32_t queryCount(const VisitorRecordCondition& condition);
-    // Every row the condition selects; an empty condition selects every row.
-    static void search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
-    // The number of rows search selects; -1 when it cannot be read.
-    static int32_t searchCount(const VisitorSearchCondition& condition);
-    // A batch of search: at most `limit` of the rows the condition selects that come after the
-    // position `after` in the table's row order (0: from the first), appended to `rows`, and the
-    // position of each appended to `positions`; a row's position is the `after` of the batch that
-    // follows it. Reads only that batch, so no batch need be held while the next is not wanted.
-    // False when the query failed.
-    static bool searchBatch(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
-                            const VisitorSearchCondition& condition, int64_t after, int32_t limit);
+    // Every row the condition selects, in the table's row order; an empty condition selects every
+    // row. False when a read failed.
+    [[nodiscard]] static bool search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
+    // The row numbers (rowid) of the rows the condition selects, ascending, appended to `ids`: a
+    // search's fixed set. False when the read failed (`ids` may then hold a part).
+    [[nodiscard]] static bool searchIds(std::vector<int64_t>& ids, const VisitorSearchCondition& condition);
+    // The rows with these row numbers (ascending) that are still stored, in that order, appended to
+    // `rows`, and the row number of each to `positions`; the condition is not tested again. False
+    // when a read failed (the lists may then hold a part).
+    [[nodiscard]] static bool searchRows(std::vector<VisitorRecordInfo>& rows, std::vector<int64_t>& positions,
+                                         const std::vector<int64_t>& ids);
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
     [[nodiscard]] static bool removeList(const std::vector<std::string>& visitorRecordIds);
     // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
