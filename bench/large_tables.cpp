@@ -204,17 +204,18 @@ void VisitorRecordPage(benchmark::State& state)
     }
 }
 
-void SearchFirstBatch(benchmark::State& state)
+// A terminal's search with `everyone` as its condition: the ids of the set and the first 1000 rows.
+void searchFirstBatch(benchmark::State& state, const VisitorSearchCondition& everyone)
 {
     if (!prepare(state)) {
         return;
     }
-    const VisitorSearchCondition everyone;
     for (auto _ : state) {
+        std::vector<int64_t> ids;
         std::vector<VisitorRecordInfo> rows;
         std::vector<int64_t> positions;
-        const int32_t total = VisitorRecordSession::searchCount(everyone);
-        if (total != state.range(0) || !VisitorRecordSession::searchBatch(rows, positions, everyone, 0, 1001)) {
+        if (!VisitorRecordSession::searchIds(ids, everyone) || static_cast<int64_t>(ids.size()) != state.range(0) ||
+            !VisitorRecordSession::searchRows(rows, positions, std::vector<int64_t>(ids.begin(), ids.begin() + 1000))) {
             state.SkipWithError("the search did not read");
             break;
         }
@@ -222,16 +223,31 @@ void SearchFirstBatch(benchmark::State& state)
     }
     // The whole search, batch by batch, for its peak memory.
     resetPeakRss();
-    int64_t after = 0;
-    for (bool more = true; more;) {
-        std::vector<VisitorRecordInfo> rows;
-        std::vector<int64_t> positions;
-        more = VisitorRecordSession::searchBatch(rows, positions, everyone, after, 1001) && rows.size() > 1000;
-        if (!positions.empty()) {
-            after = positions[std::min<size_t>(positions.size(), 1000) - 1];
+    std::vector<int64_t> ids;
+    if (VisitorRecordSession::searchIds(ids, everyone)) {
+        for (size_t from = 0; from < ids.size(); from += 1000) {
+            std::vector<VisitorRecordInfo> rows;
+            std::vector<int64_t> positions;
+            const size_t to = std::min(ids.size(), from + 1000);
+            if (!VisitorRecordSession::searchRows(rows, positions, std::vector<int64_t>(ids.begin() + from, ids.begin() + to))) {
+                break;
+            }
         }
     }
     state.counters["peak_rss_MB"] = peakRssMiB();
+}
+
+void SearchFirstBatch(benchmark::State& state)
+{
+    searchFirstBatch(state, VisitorSearchCondition());
+}
+
+// The same naming the four statuses the rows hold, as a real terminal's search does.
+void SearchFourStatusesFirstBatch(benchmark::State& state)
+{
+    VisitorSearchCondition fourStatuses;
+    fourStatuses.registerStatus.assign(std::begin(kStatuses), std::end(kStatuses));
+    searchFirstBatch(state, fourStatuses);
 }
 
 void StartupOverduePass(benchmark::State& state)
@@ -241,7 +257,10 @@ void StartupOverduePass(benchmark::State& state)
     }
     for (auto _ : state) {
         OverdueVisitorList overdue;
-        VisitorRecordSession::queryOverdue(overdue, "2026-12-16T00:00:00+08:00");
+        if (!VisitorRecordSession::queryOverdue(overdue, "2026-12-16T00:00:00+08:00")) {
+            state.SkipWithError("the overdue visitors could not be read");
+            break;
+        }
         benchmark::DoNotOptimize(overdue);
     }
 }
@@ -256,7 +275,10 @@ void FirstPageAfterOpen(benchmark::State& state)
         state.PauseTiming();
         database().Close();
         database().Open(Tables::instance().path(), false, std::string());
-        database().execute("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiB()));
+        if (!database().execute("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiB()))) {
+            state.SkipWithError("the page cache could not be set");
+            break;
+        }
         state.ResumeTiming();
         std::string reply;
         logic.queryVisitorRecord(reply, kPageBody);
@@ -306,6 +328,7 @@ void registerAt(int rows)
     add("ListAllAppointments", ListAllAppointments);
     add("VisitorRecordPage", VisitorRecordPage);
     add("SearchFirstBatch", SearchFirstBatch);
+    add("SearchFourStatusesFirstBatch", SearchFourStatusesFirstBatch);
     add("StartupOverduePass", StartupOverduePass);
     add("FirstPageAfterOpen", FirstPageAfterOpen);
     add("BareSqlCipherScan", BareSqlCipherScan);

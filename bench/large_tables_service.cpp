@@ -7,6 +7,10 @@
 // - ListAllAppointments: the list-all route, answered ("0-0") or refused as too large for one
 //   reply frame ("31-9", refused_too_large 1);
 // - VisitorRecordPage: the same visitor-record page, over and over;
+// - ListAllThatFits: the list-all route on appointments whose list fits one reply frame, with the
+//   service's memory at its peak and after, against the service idle;
+// - VisitTimeRangePage, LeaveTimeRangePage: a visitor-record page filtered by a time range alone;
+// - FourStatusSearch: a terminal's search naming the four statuses the rows hold, whole;
 // - TerminalSearchFirstBatch: a visitor terminal's search for every visitor (event 1604 through the
 //   host's notification), until the terminal has its first answer of 1000 visitors, once the
 //   service's start-up is over.
@@ -35,12 +39,12 @@ const std::string kPageBody = R"({"queryVisitorRecordCondition": {"name": "Visit
 // `rows` rows numbered from `first`, of the same make as bench/large_tables' rows.
 const char kRecords[] =
     "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-    "INSERT INTO VisitorRecord (VisitorRecordID, Uuid, Name, Phone, RegisterStatus, VisitTime, "
+    "INSERT INTO VisitorRecord (VisitorRecordID, Uuid, Name, Phone, RegisterStatus, VisitTime, LeaveTime, "
     "AppointmentVisitTime, AppointmentLeaveTime, AccessGroupGuid, CardNo, Company, Remark, UpdateTime, "
     "ORCodeEnabled, State, Gender, DownloadResult, ImageSize) "
     "SELECT hex(randomblob(16)), hex(randomblob(16)), 'Visitor ' || i, '138' || (10000000 + i), "
     "CASE i % 4 WHEN 0 THEN 'notRegister' WHEN 1 THEN 'registered' WHEN 2 THEN 'signOff' "
-    "ELSE 'overdueNotRegister' END, t, t, '2027-12-31T18:00:00+08:00', 'G1;G2', 1000000000 + i, "
+    "ELSE 'overdueNotRegister' END, t, replace(t, 'T09:30', 'T18:00'), t, '2027-12-31T18:00:00+08:00', 'G1;G2', 1000000000 + i, "
     "'Acme Corporation', printf('%.200c', 'r'), t, 1, 0, 0, 0, 0 "
     "FROM (SELECT i, CASE WHEN i % 3 != 2 THEN '2026-11-' ELSE '2026-12-' END || printf('%02d', 1 + i % 28) || "
     "'T09:30:00+08:00' AS t FROM n)";
@@ -50,7 +54,7 @@ const char kAppointments[] =
     "VisitReason, AccessPointGroupID, Company, Remark, AuthCode, Gender, AccompanyingPersonnelNumber, "
     "IdentityType) "
     "SELECT hex(randomblob(16)), 'Visitor ' || i, '138' || (10000000 + i), '2026-12-16T09:30:00+08:00', "
-    "'2026-12-16T18:00:00+08:00', 'R1', 'meeting', 'G1;G2', 'Acme Corporation', printf('%.200c', 'r'), "
+    "'2026-12-16T18:00:00+08:00', 'R1', 'meeting', 'G1;G2', 'Acme Corporation', printf('%.*c', ?, 'r'), "
     "printf('%04d', i % 10000), 0, 0, 0 FROM n";
 
 // A folder with the service's user data whose database holds `rows` appointments and visitor
@@ -58,7 +62,9 @@ const char kAppointments[] =
 // are written into the file. Removed with the object.
 class Installation {
 public:
-    explicit Installation(int rows)
+    // `remark` characters in each appointment's remark: at 100,000 rows, 200 make the list of all
+    // appointments too large for one reply frame, 100 let it fit.
+    explicit Installation(int rows, int remark = 200)
     {
         char pattern[] = "/tmp/vs-bench-large-XXXXXX";
         dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
@@ -88,7 +94,7 @@ public:
                          "('G1', 'Group G1', 0), ('G2', 'Group G2', 0)");
             conn.Execute("INSERT INTO VisitReason (VisitReasonID, Name) VALUES ('R1', 'meeting')");
             conn.Execute(kRecords, {0, rows});
-            conn.Execute(kAppointments, {0, rows});
+            conn.Execute(kAppointments, {0, rows, remark});
             ready_ = batch.Commit();
         } catch (const RowKit::CSQlite3Error&) {
             ready_ = false;
@@ -115,6 +121,14 @@ Installation& installation(int rows)
     return rows == 10000 ? ten : hundred;
 }
 
+// The same rows with appointments whose whole list fits one reply frame at both sizes.
+Installation& fittingInstallation(int rows)
+{
+    static Installation ten(10000, 100);
+    static Installation hundred(100000, 100);
+    return rows == 10000 ? ten : hundred;
+}
+
 // The reply code of a POST_GET of `url` with `body`; "" without a reply.
 std::string get(RunningService& service, const char* url, const std::string& body, size_t* bytes = nullptr)
 {
@@ -132,29 +146,46 @@ std::string get(RunningService& service, const char* url, const std::string& bod
     return at == std::string::npos ? std::string() : result->body.substr(open + 1, result->body.find('"', open + 1) - open - 1);
 }
 
-double peakRssMiB(pid_t pid)
+// A size line of the service's /proc status ("VmHWM:" its peak resident memory, "VmRSS:" the
+// resident memory now), in MiB.
+double statusMiB(pid_t pid, const std::string& field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(field.size())) / 1024.0;
         }
     }
     return 0.0;
 }
 
+double peakRssMiB(pid_t pid)
+{
+    return statusMiB(pid, "VmHWM:");
+}
+
+// Starts the service's peak resident memory anew from what it holds now.
+void resetPeakRss(pid_t pid)
+{
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
+
 // The service on the installation of state.range(0) rows; nullptr (the benchmark skipped) when
 // it is not up.
-std::unique_ptr<RunningService> start(benchmark::State& state)
+std::unique_ptr<RunningService> start(benchmark::State& state, Installation& rows)
 {
-    Installation& rows = installation(static_cast<int>(state.range(0)));
     auto service = rows.ready() ? std::make_unique<RunningService>(rows.dir()) : nullptr;
     if (service == nullptr || !service->ready()) {
         state.SkipWithError("the installation or the service is not ready");
         return nullptr;
     }
     return service;
+}
+
+std::unique_ptr<RunningService> start(benchmark::State& state)
+{
+    return start(state, installation(static_cast<int>(state.range(0))));
 }
 
 void FirstPageAfterStart(benchmark::State& state)
@@ -197,19 +228,72 @@ void ListAllAppointments(benchmark::State& state)
     state.counters["service_peak_RSS_MB"] = peakRssMiB(service->servicePid());
 }
 
-void VisitorRecordPage(benchmark::State& state)
+// The list-all route on appointments whose list fits one reply frame. Its memory is weighed
+// against the service idle once a first list has filled the page cache: peak_over_idle_per_reply
+// is (peak - idle) / reply (aim: at most 2), rss_after_minus_idle_MB what it still holds after the
+// last list (aim: within 64 MB).
+void ListAllThatFits(benchmark::State& state)
+{
+    auto service = start(state, fittingInstallation(static_cast<int>(state.range(0))));
+    size_t bytes = 0;
+    if (service == nullptr || get(*service, kAppointment, "", &bytes) != "0-0") {
+        state.SkipWithError("the list was not answered");
+        return;
+    }
+    const pid_t pid = service->servicePid();
+    const double idle = statusMiB(pid, "VmRSS:");
+    resetPeakRss(pid);
+    for (auto _ : state) {
+        if (get(*service, kAppointment, "", &bytes) != "0-0") {
+            state.SkipWithError("the list was not answered");
+            break;
+        }
+    }
+    const double reply = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["reply_MB"] = reply;
+    state.counters["idle_RSS_MB"] = idle;
+    state.counters["peak_over_idle_per_reply"] = (peakRssMiB(pid) - idle) / reply;
+    state.counters["rss_after_minus_idle_MB"] = statusMiB(pid, "VmRSS:") - idle;
+}
+
+// A page of the visitor records filtered by a time range alone: the visit times of November, or
+// the leave times of the first week of November (`kind` 0 and 1).
+const std::string kVisitRangeBody = R"({"queryVisitorRecordCondition": {"State": "All",
+    "visitBeginTime": "2026-11-01T00:00:00+08:00", "visitEndTime": "2026-11-30T23:59:59+08:00",
+    "pageNo": 5, "pageSize": 20}})";
+const std::string kLeaveRangeBody = R"({"queryVisitorRecordCondition": {"State": "All",
+    "leaveBeginTime": "2026-11-01T00:00:00+08:00", "leaveEndTime": "2026-11-07T23:59:59+08:00",
+    "pageNo": 5, "pageSize": 20}})";
+
+// The visitor-record page with `body`, over and over.
+void pageOver(benchmark::State& state, const std::string& body)
 {
     auto service = start(state);
     if (service == nullptr) {
         return;
     }
     for (auto _ : state) {
-        if (get(*service, kVisitorRecord, kPageBody) != "0-0") {
+        if (get(*service, kVisitorRecord, body) != "0-0") {
             state.SkipWithError("the page was not answered");
             break;
         }
     }
     state.counters["service_peak_RSS_MB"] = peakRssMiB(service->servicePid());
+}
+
+void VisitTimeRangePage(benchmark::State& state)
+{
+    pageOver(state, kVisitRangeBody);
+}
+
+void LeaveTimeRangePage(benchmark::State& state)
+{
+    pageOver(state, kLeaveRangeBody);
+}
+
+void VisitorRecordPage(benchmark::State& state)
+{
+    pageOver(state, kPageBody);
 }
 
 // The visitor terminals the searches come from, as framework-host simulates them: each takes
@@ -239,9 +323,13 @@ bool setUpTerminal(RunningService& service, const std::string& terminal, int ans
 
 // The notification of terminal `terminal`'s search (event 1604), for every visitor, or with
 // `authCode` for the visitors of that code only.
-std::string searchEvent(const std::string& terminal, const std::string& authCode = std::string())
+std::string searchEvent(const std::string& terminal, const std::string& authCode = std::string(),
+                        bool fourStatuses = false)
 {
-    const std::string filter = authCode.empty() ? "" : R"(, \"authCode\": \")" + authCode + R"(\")";
+    std::string filter = authCode.empty() ? "" : R"(, \"authCode\": \")" + authCode + R"(\")";
+    if (fourStatuses) {
+        filter += R"(, \"registerStatus\": [\"notRegister\", \"registered\", \"signOff\", \"overdueNotRegister\"])";
+    }
     return R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1604, "deviceGuid": ")" + terminal +
            R"(", "detail": "{\"VisitorInfoSearchEvent\": {\"searchID\": \"S1\")" + filter + R"(}}"}}})";
 }
@@ -275,6 +363,22 @@ bool awaitAnswers(RunningService& service, const std::string& terminal, size_t a
     return true;
 }
 
+// A service started anew for a timed search, terminal kTerminal ready to take `answers` answers,
+// once its start-up is over (see TerminalSearchFirstBatch); nullptr (the benchmark skipped) when
+// it is not.
+std::unique_ptr<RunningService> searchReady(benchmark::State& state, size_t answers, Clock::time_point end)
+{
+    auto service = start(state);
+    if (service == nullptr || !setUpTerminal(*service, kFirstTerminal, 1) ||
+        !setUpTerminal(*service, kTerminal, static_cast<int>(answers)) ||
+        !post(*service, "/host/notify", searchEvent(kFirstTerminal, "no such code")) ||
+        !awaitAnswers(*service, kFirstTerminal, 1, end, std::chrono::milliseconds(1))) {
+        state.SkipWithError("the terminals were not set up");
+        return nullptr;
+    }
+    return service;
+}
+
 // The terminal's search for every visitor (event 1604): the time until its first answer (1000
 // visitors) reaches the terminal. Each search runs on a service and host of their own, as a
 // search at a site meets the service: with its start-up done. At 100,000 visitors the start-up's
@@ -290,13 +394,9 @@ void TerminalSearchFirstBatch(benchmark::State& state)
     double peak = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto service = start(state);
         const auto end = Clock::now() + std::chrono::seconds(60);
-        if (service == nullptr || !setUpTerminal(*service, kFirstTerminal, 1) ||
-            !setUpTerminal(*service, kTerminal, static_cast<int>(batches)) ||
-            !post(*service, "/host/notify", searchEvent(kFirstTerminal, "no such code")) ||
-            !awaitAnswers(*service, kFirstTerminal, 1, end, std::chrono::milliseconds(1))) {
-            state.SkipWithError("the terminals were not set up");
+        auto service = searchReady(state, batches, end);
+        if (service == nullptr) {
             break;
         }
         state.ResumeTiming();
@@ -317,6 +417,40 @@ void TerminalSearchFirstBatch(benchmark::State& state)
     state.counters["service_peak_RSS_MB"] = peak;
 }
 
+// A terminal's search that names the four statuses the rows hold (every visitor matches), as a
+// real terminal's does: the time until the whole search reached the terminal (aim: at most 10
+// times the 10,000 figure at 100,000), first_batch_s the mean time until its first answer (aim: at
+// most 0.2 s). Started as TerminalSearchFirstBatch's search is.
+void FourStatusSearch(benchmark::State& state)
+{
+    const size_t batches = static_cast<size_t>(state.range(0) / 1000);
+    double first = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto end = Clock::now() + std::chrono::seconds(120);
+        auto service = searchReady(state, batches, end);
+        if (service == nullptr) {
+            break;
+        }
+        state.ResumeTiming();
+        const auto begin = Clock::now();
+        if (!post(*service, "/host/notify", searchEvent(kTerminal, std::string(), true)) ||
+            !awaitAnswers(*service, kTerminal, 1, end, std::chrono::milliseconds(1))) {
+            state.SkipWithError("the search was not answered");
+            break;
+        }
+        first += std::chrono::duration<double>(Clock::now() - begin).count();
+        if (!awaitAnswers(*service, kTerminal, batches, end, std::chrono::milliseconds(20))) {
+            state.SkipWithError("the search was not answered whole");
+            break;
+        }
+        state.PauseTiming();
+        service.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_batch_s"] = first / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 void registerAt(int rows)
 {
     const auto add = [rows](const char* name, void (*run)(benchmark::State&), int iterations) {
@@ -330,6 +464,10 @@ void registerAt(int rows)
     add("ListAllAppointments", ListAllAppointments, 3);
     add("VisitorRecordPage", VisitorRecordPage, 30);
     add("TerminalSearchFirstBatch", TerminalSearchFirstBatch, 3);
+    add("FourStatusSearch", FourStatusSearch, 3);
+    add("ListAllThatFits", ListAllThatFits, 3);
+    add("VisitTimeRangePage", VisitTimeRangePage, 30);
+    add("LeaveTimeRangePage", LeaveTimeRangePage, 30);
 }
 
 }  // namespace

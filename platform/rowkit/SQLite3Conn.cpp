@@ -154,6 +154,12 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+        // The engine falls back to reading a file it may not write; no write would ever be stored.
+        sqlite3_close_v2(db);
+        throw CSQlite3Error(SQLITE_READONLY, "the database file is read-only, or the process has no permission to "
+                                             "write it");
+    }
     if (rc == SQLITE_OK) {
         rc = sqlite3_key(db, useKey.data(), static_cast<int>(useKey.size()));
     }

@@ -54,6 +54,14 @@ int32_t CSQLite3Row::GetInt(int index) const
     return static_cast<int32_t>(sqlite3_column_int64(stmt_, index));
 }
 
+int64_t CSQLite3Row::GetInt64(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= columns_.size()) {
+        return 0;
+    }
+    return sqlite3_column_int64(stmt_, index);
+}
+
 void CSQLite3Recordset::Next()
 {
     if (current_ < rows_.size()) {

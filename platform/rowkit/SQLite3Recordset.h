@@ -19,6 +19,8 @@ public:
     std::string GetString(int index) const;
     int32_t GetInt(const std::string& column) const;
     int32_t GetInt(int index) const;
+    // The whole 64-bit value (a row number), without a detour through its text.
+    int64_t GetInt64(int index) const;
     // The position of the column by name (compared without regard to letter case), -1 when there
     // is none; the same for every row of one statement, so a reader of many rows looks it up once.
     int IndexOf(const std::string& column) const;

@@ -1,8 +1,29 @@
 #include "schemashift/SchemaSteps.h"
 
+#include <string>
+
+#include "rowkit/StoredMoment.h"
+
 namespace SchemaShift {
 
 namespace {
+
+// Gives each "registered" visitor stored without a leave time the end of its local visit day
+// (from its visit time, else its last change, else now): 23:59:59 local time with the local
+// offset of that moment, "YYYY-MM-DDThh:mm:ss+hh:mm". Such a visitor would otherwise count as
+// overdue at once and be signed off by the next start-up's check-out.
+std::string leaveTimeForRegisteredVisits()
+{
+    const std::string moment = "coalesce(" + RowKit::storedMomentSql("VisitTime") + ", " +
+                               RowKit::storedMomentSql("UpdateTime") + ", CAST(strftime('%s', 'now') AS INTEGER))";
+    const std::string end = "(date(" + moment + ", 'unixepoch', 'localtime') || ' 23:59:59')";
+    const std::string offset =
+        "(CAST(strftime('%s', " + end + ") AS INTEGER) - CAST(strftime('%s', " + end + ", 'utc') AS INTEGER))";
+    return "UPDATE VisitorRecord SET AppointmentLeaveTime = replace(" + end + ", ' ', 'T') || "
+           "CASE WHEN " + offset + " < 0 THEN '-' ELSE '+' END || "
+           "printf('%02d:%02d', abs(" + offset + ") / 3600, abs(" + offset + ") % 3600 / 60) "
+           "WHERE RegisterStatus = 'registered' AND ifnull(AppointmentLeaveTime, '') = ''";
+}
 
 // The visitor database, one entry a version. To change the schema, append an entry; never edit an
 // entry that has been released, since databases in the field are already past it.
@@ -68,6 +89,30 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // part of the name: the count reads this index alone, and the page reads the table only
         // for the rows that every clause passed.
         "CREATE INDEX VisitorRecordByStatusAndVisit ON VisitorRecord (RegisterStatus, VisitTime, Name)",
+    },
+    /* 6 */
+    // Every registered visit has a leave time; a removal looks for the other registered visits
+    // that hold the person's number (the card number has its index).
+    {leaveTimeForRegisteredVisits(), "CREATE INDEX VisitorRecordByEmployeeNo ON VisitorRecord (EmployeeNo)"},
+    /* 7 */
+    {
+        // The moments VisitTime and LeaveTime name (seconds since 1970, NULL for a text that names
+        // none), indexed, so that a visit-time or leave-time range seeks instead of reading every
+        // row's text. Filled here for the stored rows (also those of a file exported before this
+        // step and imported), and kept by the database itself for every write of either text.
+        "ALTER TABLE VisitorRecord ADD COLUMN VisitInstant INTEGER",
+        "ALTER TABLE VisitorRecord ADD COLUMN LeaveInstant INTEGER",
+        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("VisitTime") + ", LeaveInstant = " +
+            RowKit::storedMomentSql("LeaveTime"),
+        "CREATE INDEX VisitorRecordByVisitInstant ON VisitorRecord (VisitInstant)",
+        "CREATE INDEX VisitorRecordByLeaveInstant ON VisitorRecord (LeaveInstant)",
+        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + ", LeaveInstant = " +
+            RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
     },
 };
 

@@ -222,10 +222,37 @@ TEST_F(TerminalEventsSearch, AMissedBatchIsRepeatedAsTheFinalAnswer)
     EXPECT_EQ(answers[0].responseStatusStrg, "MORE");
     EXPECT_EQ(answers[1].responseStatusStrg, "OK");
     EXPECT_EQ(answers[1].numOfMatches, 1000);
-    EXPECT_EQ(answers[1].totalMatches, 2500);
+    EXPECT_EQ(answers[1].totalMatches, 1000) << "the final answer counts the visitors sent";
     EXPECT_EQ(answers[1].visitorInfo.size(), 1000u);
     EXPECT_EQ(answers[1].visitorInfo.front().uuid, answers[0].visitorInfo.front().uuid);
     EXPECT_EQ(log.count(LogLevel::Error, "Confirm VisitorInfoSearch Event Error, error[60-5003]"), 1u);
+}
+
+// A batch that cannot be read once the search answers: the batch read ahead before the first
+// answer went out ends the search as its final answer, and counts the visitors sent.
+TEST_F(TerminalEventsSearch, ABatchThatCannotBeReadEndsTheSearchWithAFinalAnswer)
+{
+    storeVisitors(2500);
+    std::unique_ptr<handlertest::FailingReads> failing;
+    framework->setAcceptance([&](const TerminalCommand&, size_t n) {
+        if (n == 0) {
+            failing = std::make_unique<handlertest::FailingReads>("VisitorRecord");
+        }
+        return true;
+    });
+    search(everyone());
+    failing.reset();
+
+    const auto answers = answersOf(framework->commands());
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].responseStatusStrg, "MORE");
+    EXPECT_EQ(answers[0].totalMatches, 2500);
+    EXPECT_EQ(answers[1].responseStatusStrg, "OK");
+    EXPECT_EQ(answers[1].numOfMatches, 1000);
+    EXPECT_EQ(answers[1].totalMatches, 2000);
+    EXPECT_NE(answers[1].visitorInfo.front().uuid, answers[0].visitorInfo.front().uuid);
+    EXPECT_TRUE(log.has(LogLevel::Error, "Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; "
+                                         "this answer ends the search."));
 }
 
 // A found visitor as the terminal reads it: empty texts left out, the groups with their names.

@@ -174,6 +174,12 @@ bool CApplication::initDatabase()
     if (SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params, serviceConnection)) {
         return true;
     }
+    if (CDatabaseConn::logKeptAside()) {
+        // The service runs on, answering every request that uses the database with its failure
+        // reply, so the framework and its operator see the damage; the connection logged it.
+        LOG_ERROR("The schema is not checked: the database log is kept aside. [msg-%s].", msg.c_str());
+        return true;
+    }
     LOG_ERROR("Failed to checkAndUpdateDB. [msg-%s].", msg.c_str());
     CDatabaseConn::reportNoRoom(params.dbPath);
     return false;

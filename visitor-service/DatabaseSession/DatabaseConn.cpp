@@ -1,14 +1,21 @@
 #include "DatabaseSession/DatabaseConn.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 #include "CommonMethod/UserDataPath.h"
 #include "keel/CodePage.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
+#include "osl/OslFile.h"
+#include "rowkit/WalCheck.h"
 
 namespace visitorserver {
 
@@ -28,6 +35,47 @@ bool guarded(Run run)
     }
 }
 
+std::atomic<bool> logAside{false};
+
+// Copies the damaged log `wal` beside it, to the first free name of "<wal>.damaged", ".damaged.1",
+// ...; a copy already there with the same bytes is kept as it is. The name of the copy, or ""
+// when none could be written.
+std::string copyLogAside(const std::string& wal)
+{
+    std::ifstream source(wal, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    constexpr int kMostCopies = 100;
+    for (int n = 0; n < kMostCopies; ++n) {
+        const std::string name = wal + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
+        if (::access(name.c_str(), F_OK) == 0) {
+            std::ifstream kept(name, std::ios::binary);
+            if (std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()) == bytes) {
+                return name;
+            }
+            continue;
+        }
+        return OSL_CopyFile(wal.c_str(), name.c_str(), 1) == 0 ? name : std::string();
+    }
+    return std::string();
+}
+
+// After the file failed to open: when it, or its folder, cannot be written, says so (Fatal, and on
+// the standard error stream).
+void reportNotWritable(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    for (const std::string& target : {path, folder}) {
+        if (::access(target.c_str(), W_OK) == 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) {
+            continue;
+        }
+        const char* why = errno == EROFS ? "on a read-only file system" : "read-only, or without write permission";
+        LOG_FATAL("The database file cannot be written: [%s] is %s for the service.", target.c_str(), why);
+        std::fprintf(stderr, "VisitorManagement.S: the database file cannot be written: [%s] is %s for the service.\n",
+                     target.c_str(), why);
+        return;
+    }
+}
+
 }  // namespace
 
 CDatabaseConn::CDatabaseConn()
@@ -35,13 +83,36 @@ CDatabaseConn::CDatabaseConn()
     Keel::FileUtil::InitCurExeDirUtf8(Keel::LocalToUTF8(Keel::FileUtil::GetCurExeDir()));
     const std::string path =
         Keel::LocalToUTF8(Keel::CSingleton<comm_method::CUserDataPath>::Instance().componentPath() + kDatabaseName);
+    // The engine replays a log only up to its first part that fails, and its next checkpoint drops
+    // the rest: a log with committed writes beyond such a part is kept as it is, with a copy beside
+    // it, and the database is not opened at all (nothing replays or checkpoints the log), so every
+    // statement fails until an operator restores or discards the log (docs/database.md).
+    const std::string wal = path + "-wal";
+    const RowKit::WalCheck log = RowKit::CheckWal(wal);
+    if (log.damaged) {
+        logAside = true;
+        const std::string copy = copyLogAside(wal);
+        LOG_FATAL("The database log [%s] is damaged at byte %llu and holds %llu committed writes beyond the damage; "
+                  "it is kept as it is%s%s%s. The database is not opened: every request that uses it answers the "
+                  "database-failure reply until the log is restored or discarded.",
+                  wal.c_str(), static_cast<unsigned long long>(log.damageOffset),
+                  static_cast<unsigned long long>(log.committedBeyond), copy.empty() ? " (no copy could be written" : ", with a copy in [",
+                  copy.c_str(), copy.empty() ? ")" : "]");
+        return;
+    }
     try {
         // The service is the file's one user while it runs: the log's index stays in memory.
         Open(path, true, std::string(), Sharing::Exclusive);
         Execute("PRAGMA cache_size = -" + std::to_string(cacheKiB()));
     } catch (const RowKit::CSQlite3Error& error) {
         LOG_FATAL("data base error, error code: %d, error message: %s", error.ErrCode(), error.ErrMsg());
+        reportNotWritable(path);
     }
+}
+
+bool CDatabaseConn::logKeptAside()
+{
+    return logAside;
 }
 
 int CDatabaseConn::cacheKiB()

@@ -20,8 +20,6 @@ namespace visitorserver {
 namespace {
 
 constexpr size_t kBatchSize = 1000;  // visitors in one answer
-// Rows read for one answer: its batch and one more, which tells whether more answers follow.
-constexpr int32_t kBatchRead = static_cast<int32_t>(kBatchSize) + 1;
 
 constexpr const char kMore[] = "MORE";
 constexpr const char kOk[] = "OK";
@@ -35,7 +33,8 @@ public:
         auto found = groups_.find(guid);
         if (found == groups_.end()) {
             VisitAccessGroupInfo row;
-            VisitAccessGroupSession::queryByGuid(row, guid);
+            // A group that cannot be read shows no name (the connection logged it).
+            (void)VisitAccessGroupSession::queryByGuid(row, guid);
             found = groups_.emplace(guid, row).first;
         }
         return found->second;
@@ -103,69 +102,86 @@ void VisitorInfoSearchEventConfirmTask::Exec()
     condition.registerStatus = event.registerStatus;
     condition.startTime = event.startTime;
     condition.endTime = event.endTime;
-    // The matches are read batch by batch: one batch, and one row to tell whether more follow, is
-    // all that is held while the terminal answers.
+    // The ids of the matching rows are read once, now: the search's fixed set. Each batch reads
+    // its rows by those ids (rows added meanwhile are not sent, a row whose status changed still
+    // is, a deleted one is left out), and the next batch is read before one goes out, so that a
+    // "MORE" is sent only when rows remain; the last answer's "totalMatches" is the rows sent.
     LOG_ERROR("Confirm VisitorInfoSearch  Json =====1");
-    const int32_t total = VisitorRecordSession::searchCount(condition);
-    std::vector<VisitorRecordInfo> rows;
-    std::vector<int64_t> positions;
-    if (total < 0 || !VisitorRecordSession::searchBatch(rows, positions, condition, 0, kBatchRead)) {
-        LOG_ERROR("Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; no answer is sent.");
-        return;
-    }
+    std::vector<int64_t> ids;
+    const bool idsRead = VisitorRecordSession::searchIds(ids, condition);
     LOG_ERROR("Confirm VisitorInfoSearch  Json =====2");
 
     protocol::VisitorInfoSearchEventConfirm confirm;
     confirm.searchID = event.searchID;
-    confirm.totalMatches = total;
     std::string error;
-    if (rows.empty()) {
-        confirm.numOfMatches = 0;
-        confirm.responseStatusStrg = kNoMatch;
+    const auto answer = [&](const char* status) {
+        confirm.responseStatusStrg = status;
         if (!terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
             LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
+            return false;
         }
+        return true;
+    };
+
+    // Reads the next batch of the set that still has rows; false when a read failed.
+    size_t next = 0;       // the first id not read yet
+    size_t left = 0;       // ids whose rows were gone when their batch was read
+    const auto readBatch = [&](std::vector<VisitorRecordInfo>& rows) {
+        while (rows.empty() && next < ids.size()) {
+            const size_t count = std::min(kBatchSize, ids.size() - next);
+            const std::vector<int64_t> batch(ids.begin() + static_cast<std::ptrdiff_t>(next),
+                                             ids.begin() + static_cast<std::ptrdiff_t>(next + count));
+            std::vector<int64_t> positions;
+            if (!VisitorRecordSession::searchRows(rows, positions, batch)) {
+                rows.clear();
+                return false;
+            }
+            next += count;
+            left += count - rows.size();
+        }
+        return true;
+    };
+
+    std::vector<VisitorRecordInfo> rows;
+    const bool readable = idsRead && readBatch(rows);
+    if (!readable) {
+        // Nothing can be said yet: not answered as if nothing matched.
+        LOG_ERROR("Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; no answer is sent.");
+        return;
+    }
+    if (rows.empty()) {
+        confirm.totalMatches = 0;
+        confirm.numOfMatches = 0;
+        answer(kNoMatch);
         LOG_ERROR("Confirm VisitorInfoSearch  Json return");
         return;
     }
 
     GroupCache groups;
+    size_t sent = 0;
     while (!rows.empty()) {
-        const bool last = rows.size() <= kBatchSize;
-        const size_t count = std::min(rows.size(), kBatchSize);
-        confirm.visitorInfo.clear();
-        for (size_t i = 0; i < count; ++i) {
-            confirm.visitorInfo.push_back(visitorOf(rows[i], groups));
+        std::vector<VisitorRecordInfo> ahead;
+        if (!readBatch(ahead)) {
+            // The batch in hand becomes the final answer: the terminal is never left waiting.
+            LOG_ERROR("Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; this answer ends "
+                      "the search.");
         }
-        // The extra row, read to tell whether more follow, heads the next batch.
-        const int64_t sent = positions[count - 1];
-        rows.clear();
-        positions.clear();
-        confirm.numOfMatches = static_cast<int32_t>(count);
-        confirm.responseStatusStrg = last ? kOk : kMore;
-        if (terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
-            if (!last && !VisitorRecordSession::searchBatch(rows, positions, condition, sent, kBatchRead)) {
-                LOG_ERROR("Confirm VisitorInfoSearch Event Error, the visitor records cannot be read; the search ends.");
-                return;
-            }
-            if (!last && rows.empty()) {
-                // The rows announced were deleted meanwhile: an empty final answer ends the search.
-                confirm.visitorInfo.clear();
-                confirm.numOfMatches = 0;
-                confirm.responseStatusStrg = kOk;
-                if (!terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
-                    LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
-                }
-            }
+        const bool last = ahead.empty();
+        confirm.visitorInfo.clear();
+        for (const VisitorRecordInfo& row : rows) {
+            confirm.visitorInfo.push_back(visitorOf(row, groups));
+        }
+        confirm.numOfMatches = static_cast<int32_t>(rows.size());
+        confirm.totalMatches = static_cast<int32_t>(last ? sent + rows.size() : ids.size() - left);
+        if (answer(last ? kOk : kMore)) {
+            sent += rows.size();
+            rows = std::move(ahead);
             continue;
         }
-        LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
         if (!last) {
             // The terminal missed a part: the same batch once more, as the final answer.
-            confirm.responseStatusStrg = kOk;
-            if (!terminal::send(terminal::kVisitorInfoSearchEventConfirm, confirm, content.deviceGuid, error)) {
-                LOG_ERROR("Confirm VisitorInfoSearch Event Error, error[%s]", protocol::logExcerpt(error).c_str());
-            }
+            confirm.totalMatches = static_cast<int32_t>(sent + rows.size());
+            answer(kOk);
         }
         break;
     }

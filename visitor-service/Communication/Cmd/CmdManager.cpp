@@ -13,12 +13,15 @@
 #include "courier/PermissionRegisterComm.h"
 #include "keel/Error.h"
 #include "keel/Log.h"
+#include "osl/OslMemory.h"
 
 namespace visitorserver {
 
 namespace {
 
 const std::string kGuidSegment = "<guid>";
+// A reply from this size on gives its memory back to the system once it is sent.
+constexpr size_t kLargeReplyBytes = 4 * 1024 * 1024;
 const std::string kIdSegment = "<id>";
 
 const std::string kTemplateTests = "/Orbit/v1/template/tests";
@@ -175,10 +178,14 @@ bool CCmdManager::run(Callback callback, const ipcbridge::tag_LPCCallBackData& c
     ipcbridge::tag_LPCReplyData reply;
     CLpcCmd command(reply, call, handlers_.load(), std::move(pathGuid));
     (command.*callback)();
-    if (!call.needReply) {
-        return true;
+    const bool replied = !call.needReply || lpcReply(reply);
+    if (reply.body.size() >= kLargeReplyBytes) {
+        // A large reply (a list of every appointment) leaves its memory freed but held by the
+        // allocator: given back, the service's resident size falls back to what it was.
+        std::string().swap(reply.body);
+        OSL_ReleaseFreeMemory();
     }
-    return lpcReply(reply);
+    return replied;
 }
 
 bool CCmdManager::isValidUrl(std::string& out, const std::string& url) const

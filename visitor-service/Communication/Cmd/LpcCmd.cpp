@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "App/ExitWindow.h"
+#include "Communication/ExitWindow.h"
 #include "Communication/Cmd/CmdManager.h"
 #include "Communication/LpcInterface.h"
 #include "CommonMethod/UserDataPath.h"
@@ -127,7 +127,7 @@ void CLpcCmd::appointment()
     default:
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::appointmentWithGuid()
@@ -138,7 +138,7 @@ void CLpcCmd::appointmentWithGuid()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::appointmentByCondition()
@@ -149,7 +149,7 @@ void CLpcCmd::appointmentByCondition()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::basicSetting()
@@ -165,7 +165,7 @@ void CLpcCmd::basicSetting()
     default:
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::accessPointGroup()
@@ -184,7 +184,7 @@ void CLpcCmd::accessPointGroup()
     default:
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::accessPointGroupWithGuid()
@@ -195,7 +195,7 @@ void CLpcCmd::accessPointGroupWithGuid()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::visitorRecord()
@@ -206,7 +206,7 @@ void CLpcCmd::visitorRecord()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::visitorErrorRecord()
@@ -217,7 +217,7 @@ void CLpcCmd::visitorErrorRecord()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::visitorDownloadFailedRecord()
@@ -228,7 +228,7 @@ void CLpcCmd::visitorDownloadFailedRecord()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::visitorRight()
@@ -240,7 +240,7 @@ void CLpcCmd::visitorRight()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::permission()
@@ -251,7 +251,7 @@ void CLpcCmd::permission()
     } else {
         text = routeError();
     }
-    reply(text);
+    reply(std::move(text));
 }
 
 void CLpcCmd::templateTest()
@@ -269,12 +269,8 @@ void CLpcCmd::templateTest()
         envelope.code = replies::kTemplateInputRefused.code;
         envelope.msg = replies::kTemplateInputRefused.text + checkError;
     } else {
-        bool stored = false;
-        {
-            CDatabaseConn::CBatch batch(instance<CDatabaseConn>());
-            stored = TestSession::insert(request.test);
-        }
-        if (stored) {
+        // The row counts as stored only once its batch has committed.
+        if (CDatabaseConn::runBatch([&] { return TestSession::insert(request.test); })) {
             auto data = std::make_shared<protocol::TemplateTestRspData>();
             data->templateTestRsp.test = Keel::GuidUtil::CreateGuid();
             envelope.data = data;
@@ -407,13 +403,13 @@ int CLpcCmd::routeMethod() const
     return handlers != nullptr ? getMethodType() : METHOD_NONE;
 }
 
-void CLpcCmd::reply(const std::string& body)
+void CLpcCmd::reply(std::string body)
 {
     replyData->id1 = call->id1;
     replyData->id2 = call->id2;
     replyData->text1 = call->text1;
     replyData->headers = call->headers;
-    replyData->body = body;
+    replyData->body = std::move(body);
 }
 
 }  // namespace visitorserver

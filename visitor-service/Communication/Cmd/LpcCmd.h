@@ -69,7 +69,7 @@ public:
     // a url that a "<guid>" route matches, the first of them is that route's path GUID.
     std::vector<std::string> getPathGuids() const;
     // Fills the reply: id1, id2, text1 and headers from the call, body = body.
-    void reply(const std::string& body);
+    void reply(std::string body);
 
 private:
     // The method number a route goes by: METHOD_NONE without handlers, so that every route then

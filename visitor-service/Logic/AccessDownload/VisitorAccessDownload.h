@@ -30,8 +30,9 @@ public:
 
     void setVisitRecordGuid(const std::string& strGuid);
     void setCMDDownload(CMDDownload iType);
-    // Loads the record and creates one device worker per device of its access-point groups.
-    void initData();
+    // Loads the record and creates one device worker per device of its access-point groups. False
+    // when a read failed: no device worker is made and the record's download has not run.
+    [[nodiscard]] bool initData();
     // Starts every device worker in turn; with none, sends the notification with result 3.
     void startDownload();
     // Told by each device worker's thread once, at the end of its work. Any device thread.

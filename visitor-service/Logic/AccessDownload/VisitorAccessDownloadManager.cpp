@@ -210,7 +210,14 @@ void VisitorAccessDownloadManager::download(VisitorAccessDownload& worker, const
         worker.clearDevices();  // the previous record's device workers, all ended
         worker.setVisitRecordGuid(queued.item.visitorRecordId);
         worker.setCMDDownload(queued.item.cmd);
-        worker.initData();
+        if (!worker.initData()) {
+            // A read failed: the record's failure is stored and its stored item stays, so it runs
+            // again at the next start.
+            recordFailure(queued.item.visitorRecordId);
+            LOG_ERROR("Download of visitor record [%s] could not read its data; it runs again at the next start.",
+                      queued.item.visitorRecordId.c_str());
+            return;
+        }
         if (stop_.load(std::memory_order_acquire)) {
             worker.clearDevices();  // none of them started
         } else {

@@ -12,8 +12,8 @@
 #include "DatabaseSession/PageBounds.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AppointmentRecords.h"
+#include "JSONStruct/JsonText.h"
 #include "JSONStruct/StringConvert.h"
-#include "Communication/Cmd/LpcCmd.h"
 #include "Logic/Handlers/RequestFrame.h"
 #include "Logic/VisitorDetails.h"
 #include "ipcbridge/IpcSettings.h"
@@ -73,43 +73,76 @@ VisitorRecordInfo toVisitorRecord(const AppointmentInfo& row)
     return record;
 }
 
+// The reply element of a listed row, its texts moved out of the row. The visit reason's name is
+// the one table VisitReason holds, not the text stored with the appointment.
+protocol::AppointmentResult listedResult(AppointmentInfo&& row, const std::string& visitReasonName)
+{
+    protocol::AppointmentResult result;
+    result.appointmentID = std::move(row.AppointmentID);
+    result.visitorName = std::move(row.Name);
+    result.gender = row.Gender;
+    result.phone = std::move(row.Phone);
+    result.visitExpectTime = std::move(row.VisitExpectTime);
+    result.leaveExpectTime = std::move(row.LeaveExpectTime);
+    result.visitReasonID = std::move(row.VisitReasonID);
+    result.receptionistID = std::move(row.ReceptionistID);
+    result.visitReasonName = visitReasonName;
+    result.receptionistName = std::move(row.ReceptionistName);
+    result.receptionistDepartment = std::move(row.ReceptionistDepartment);
+    result.visitGroupGuid = std::move(row.AccessPointGroupID);
+    showVisitorDetails(result, row);
+    result.authCode = std::move(row.AuthCode);
+    return result;
+}
+
 // Appends each listed row to the reply's list as the query reads it, so the rows are held once,
-// as reply records. The visit reason's name is the one table VisitReason holds, not the text
-// stored with the appointment.
+// as reply records.
 AppointmentSession::OnListed appendTo(protocol::QueryAppointmentResultList& list)
 {
     return [&list](AppointmentInfo&& row, const std::string& visitReasonName) {
-        protocol::AppointmentResult result;
-        result.appointmentID = std::move(row.AppointmentID);
-        result.visitorName = std::move(row.Name);
-        result.gender = row.Gender;
-        result.phone = std::move(row.Phone);
-        result.visitExpectTime = std::move(row.VisitExpectTime);
-        result.leaveExpectTime = std::move(row.LeaveExpectTime);
-        result.visitReasonID = std::move(row.VisitReasonID);
-        result.receptionistID = std::move(row.ReceptionistID);
-        result.visitReasonName = visitReasonName;
-        result.receptionistName = std::move(row.ReceptionistName);
-        result.receptionistDepartment = std::move(row.ReceptionistDepartment);
-        result.visitGroupGuid = std::move(row.AccessPointGroupID);
-        showVisitorDetails(result, row);
-        result.authCode = std::move(row.AuthCode);
-        list.appointmentResultList.push_back(std::move(result));
+        list.appointmentResultList.push_back(listedResult(std::move(row), visitReasonName));
     };
 }
 
-// What one listed appointment adds to the reply text at the least: the text of an element whose
-// texts are all empty and numbers 0.
+// The text of one reply element, without blanks.
+void appendElementText(std::string& text, const protocol::AppointmentResult& result)
+{
+    const protocol::JsonPtr json(result.ToJson());
+    char* printed = json ? cJSON_PrintUnformatted(json.get()) : nullptr;
+    if (printed != nullptr) {
+        text += printed;
+        cJSON_free(printed);
+    }
+}
+
+// What one listed appointment adds to the list-all reply at the least: the text of an element
+// whose texts are all empty and numbers 0, and its separating comma.
 int64_t emptyElementBytes()
 {
     static const int64_t bytes = [] {
-        auto list = std::make_shared<protocol::QueryAppointmentResultList>();
-        const size_t none = protocol::ReturnData(list).ToJson().size();
-        list->appointmentResultList.resize(2);
-        const size_t two = protocol::ReturnData(list).ToJson().size();
-        return static_cast<int64_t>((two - none) / 2);
+        std::string text;
+        appendElementText(text, protocol::AppointmentResult());
+        return static_cast<int64_t>(text.size() + 1);
     }();
     return bytes;
+}
+
+// The list-all reply's text around its elements: what ReturnData writes for an empty list, cut
+// inside the list's brackets.
+struct ListFrame {
+    std::string head;  // up to and with "["
+    std::string tail;  // from "]"
+};
+
+const ListFrame& listAllFrame()
+{
+    static const ListFrame frame = [] {
+        const std::string empty =
+            protocol::ReturnData(std::make_shared<protocol::QueryAppointmentResultList>()).ToJson();
+        const size_t list = empty.rfind("[]");
+        return ListFrame{empty.substr(0, list + 1), empty.substr(list + 1)};
+    }();
+    return frame;
 }
 
 // A modification or deletion of an id that has no appointment row.
@@ -183,14 +216,30 @@ void CAppointmentLogic::queryAppointment(std::string& reply)
         reply = makeReturnString(replies::kReplyTooLarge);
         return;
     }
-    auto list = std::make_shared<protocol::QueryAppointmentResultList>();
-    // Room for every row at once: a reply record is copied, not moved, when its list grows.
-    list->appointmentResultList.reserve(static_cast<size_t>(rows));
-    if (!AppointmentSession::listAll(appendTo(*list))) {
+    // The reply's text is written once, element by element as the rows are read: neither the
+    // rows, nor reply records, nor a JSON tree of the whole list are held beside it.
+    const ListFrame& frame = listAllFrame();
+    std::string text;
+    // Room for the whole text at once, with a margin for what the least size leaves out (the visit
+    // reasons' names, escaped characters), so that it is not moved while it grows; room never
+    // written is never touched.
+    text.reserve(frame.head.size() + static_cast<size_t>(leastReplyBytes + leastReplyBytes / 8) + frame.tail.size() +
+                 4096);
+    text = frame.head;
+    bool first = true;
+    const bool read = AppointmentSession::listAll([&](AppointmentInfo&& row, const std::string& visitReasonName) {
+        if (!first) {
+            text += ',';
+        }
+        first = false;
+        appendElementText(text, listedResult(std::move(row), visitReasonName));
+    });
+    if (!read) {
         handler::answerDatabaseFailed(reply);
         return;
     }
-    handler::answerSuccess(reply, list);  // total, pageNo and pageSize stay 0
+    text += frame.tail;  // total, pageNo and pageSize stay 0
+    reply = std::move(text);
 }
 
 void CAppointmentLogic::queryAppointmentByCondition(std::string& reply, const std::string& body)

@@ -1,0 +1,158 @@
+// The real VisitorService killed (SIGKILL) after answered writes, its write-ahead log then changed
+// on disk, and started again through the real framework-host: a log damaged with answered writes
+// beyond the damage is kept and every request that uses the database fails until it is restored;
+// a log torn at its end (a transaction never answered) is replayed with every answered write.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RouteTestKit.h"
+#include "ServiceRun.h"
+
+namespace {
+
+using handlertest::Reply;
+using hosttest::GatewayClient;
+using namespace servicetest;
+
+constexpr int kLogAnsweredAdds = 30;
+constexpr int kLogReplyMs = 60000;
+const std::string kLogAppointments = "/Orbit/v1/visitorManagement/visitor/appointment";
+const std::string kLogTemplateTests = "/Orbit/v1/template/tests";
+
+std::string replyCode(const GatewayClient& gateway, const std::string& method, const std::string& url,
+                      const std::string& body = "")
+{
+    const httplib::Result result = gateway.send("POST", url, body, {{"X-Method", method}});
+    return result && result->status == 200 ? Reply(result->body).code : std::string();
+}
+
+std::string addOne(const GatewayClient& gateway, int i)
+{
+    return replyCode(gateway, "POST", kLogAppointments,
+                     R"({"addAppointment": {"appointmentList": [{"name": "Logged )" + std::to_string(i) +
+                         R"(", "leaveExpectTime": "2099-12-31T18:00:00+08:00"}]}})");
+}
+
+// The appointments listed by the service, -1 when the list is not answered "0-0".
+int listed(const GatewayClient& gateway)
+{
+    const httplib::Result result = gateway.send("POST", kLogAppointments, "", {{"X-Method", "POST_GET"}});
+    if (!result || result->status != 200 || Reply(result->body).code != "0-0") {
+        return -1;
+    }
+    const protocol::JsonPtr root(cJSON_Parse(result->body.c_str()));
+    return static_cast<int>(hosttest::elements(cJSON_GetObjectItemCaseSensitive(
+                                                   cJSON_GetObjectItemCaseSensitive(root.get(), "data"),
+                                                   "appointmentResultList"))
+                                .size());
+}
+
+class DatabaseLogProcessConcurrency : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_ = std::make_unique<hosttest::HostProcess>(
+            installation_, std::vector<std::string>{"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
+                                                    installation_.usersDir(), "--reply-timeout",
+                                                    std::to_string(kLogReplyMs)});
+        gateway_ = std::make_unique<GatewayClient>(installation_.runtimeDir());
+    }
+
+    std::unique_ptr<hosttest::ChildProcess> start(const std::string& output)
+    {
+        ++starts_;
+        auto service = startService(
+            {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
+            installation_.dir() + "/" + output);
+        EXPECT_TRUE(serviceUp(*gateway_, starts_));
+        return service;
+    }
+
+    // Adds kLogAnsweredAdds appointments, each answered "0-0", and kills the service: the answered
+    // writes lie in the log alone.
+    void addAndKill()
+    {
+        auto service = start("service.out");
+        for (int i = 0; i < kLogAnsweredAdds; ++i) {
+            ASSERT_EQ(addOne(*gateway_, i), "0-0");
+        }
+        service->signal(SIGKILL);
+        service->waitExit();
+        ASSERT_GT(fs::file_size(wal()), 0u);
+    }
+
+    std::string wal() const { return databasePath(root_) + "-wal"; }
+
+    hosttest::Installation installation_;
+    std::string root_ = userDataRoot(installation_.usersDir());
+    std::unique_ptr<hosttest::HostProcess> host_;
+    std::unique_ptr<GatewayClient> gateway_;
+    size_t starts_ = 0;
+};
+
+TEST_F(DatabaseLogProcessConcurrency, ADamagedLogIsKeptAndNoRequestIsAnsweredWithoutItsWrites)
+{
+    addAndKill();
+    const uintmax_t size = fs::file_size(wal());
+    {
+        std::fstream log(wal(), std::ios::in | std::ios::out | std::ios::binary);
+        log.seekp(static_cast<std::streamoff>(size / 2));
+        const std::string flipped(4096, '\x5a');
+        log.write(flipped.data(), static_cast<std::streamsize>(flipped.size()));
+    }
+    const std::string damaged = support::readFile(wal());
+
+    auto service = start("service-again.out");
+    EXPECT_EQ(listed(*gateway_), -1) << "never a list without the answered writes";
+    EXPECT_EQ(replyCode(*gateway_, "POST_GET", kLogAppointments), "0-5");
+    EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-5");
+    EXPECT_EQ(replyCode(*gateway_, "POST", kLogTemplateTests, R"({"templateTest": {"test": "x"}})"), "0-5");
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database log [" + wal() + "] is damaged"), 1u);
+    service->signal(SIGKILL);
+    service->waitExit();
+    EXPECT_EQ(support::readFile(wal()), damaged) << "the log is left as it was found";
+    EXPECT_EQ(support::readFile(wal() + ".damaged"), damaged) << "and a copy is kept beside it";
+
+    // Discarding the damaged part, as docs/database.md tells the operator: what lies before it
+    // is replayed, and the service answers again.
+    fs::remove(wal() + ".damaged");
+    fs::resize_file(wal(), 32);
+    service = start("service-restored.out");
+    EXPECT_GE(listed(*gateway_), 0);
+    EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-0");
+    callMethod(*gateway_, "clientDisconnected");
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+}
+
+TEST_F(DatabaseLogProcessConcurrency, ALogTornAtItsEndReplaysEveryAnsweredWrite)
+{
+    addAndKill();
+    // A transaction that was being written when the process died: a frame of it whole but for its
+    // last bytes, never answered.
+    std::string log = support::readFile(wal());
+    const size_t pageSize = (static_cast<size_t>(static_cast<unsigned char>(log[8])) << 24) |
+                            (static_cast<size_t>(static_cast<unsigned char>(log[9])) << 16) |
+                            (static_cast<size_t>(static_cast<unsigned char>(log[10])) << 8) |
+                            static_cast<size_t>(static_cast<unsigned char>(log[11]));
+    const size_t frame = 24 + pageSize;
+    ASSERT_GE(log.size(), 32 + frame);
+    std::string torn = log.substr(log.size() - frame);
+    torn.replace(frame - 100, 100, 100, '\0');
+    std::ofstream(wal(), std::ios::binary | std::ios::app) << torn;
+
+    auto service = start("service-again.out");
+    EXPECT_EQ(listed(*gateway_), kLogAnsweredAdds);
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "The database log ["), 0u);
+    EXPECT_FALSE(fs::exists(wal() + ".damaged"));
+    callMethod(*gateway_, "clientDisconnected");
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+}
+
+}  // namespace
