@@ -4,6 +4,7 @@
 #include "JSONStruct/LPC.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "courier/IHTTPClient.h"
+#include "host/FreeMemory.h"
 #include "ipcbridge/IpcBridge.h"
 #include "keel/Log.h"
 
@@ -65,6 +66,7 @@ void CComponentLink::OnDisconnect(const ipcbridge::PeerInfo& peer)
 
 void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::tag_LPCCallBackData& call)
 {
+    GiveBackWhenDone giveBack;  // after a large answer (a log search or backup), once it is freed
     HostEvent event;
     event.component = peer.component;
     event.kind = EventKind::Request;
@@ -78,8 +80,9 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
     reply.id2 = call.id2;
     reply.text1 = "0";
     reply.headers["Content-Type"] = courier::kJsonContentType;
-    const CourierAnswer courierAnswer = courier_.answer(peer, event.url, call.body);
-    reply.body = courierAnswer.body;
+    CourierAnswer courierAnswer = courier_.answer(peer, event.url, call.body);
+    reply.body = std::move(courierAnswer.body);
+    giveBack.bytes = reply.body.size();
     if (!call.needReply) {
         return;
     }
@@ -151,20 +154,20 @@ CallResult CComponentLink::request(const RouteTarget& target, ipcbridge::tag_LPC
 }
 
 CallResult CComponentLink::httpCall(const RouteTarget& target, const std::string& url, const std::string& method,
-                                    const std::string& body, int timeoutMs)
+                                    std::string body, int timeoutMs)
 {
     ipcbridge::tag_LPCCallBackData call;
     call.headers[kUrlHeader] = url;
     call.headers[kMethodHeader] = method;
-    call.body = body;
+    call.body = std::move(body);
     return request(target, call, url, method, timeoutMs);
 }
 
-CallResult CComponentLink::methodCall(const RouteTarget& target, const std::string& method, const std::string& request,
+CallResult CComponentLink::methodCall(const RouteTarget& target, const std::string& method, std::string request,
                                       int timeoutMs)
 {
     ipcbridge::tag_LPCCallBackData call;
-    call.body = request;
+    call.body = std::move(request);
     return this->request(target, call, std::string(), method, timeoutMs);
 }
 

@@ -36,10 +36,10 @@ public:
     // An HTTP-style call ("url" and "method" headers, `body`) to `target`; waits at most
     // `timeoutMs` for the reply, which is journaled.
     CallResult httpCall(const RouteTarget& target, const std::string& url, const std::string& method,
-                        const std::string& body, int timeoutMs);
+                        std::string body, int timeoutMs);
     // The IPC method `method` as a call whose body is its request text {"method", "data"};
     // waits at most `timeoutMs` for the reply, which is journaled.
-    CallResult methodCall(const RouteTarget& target, const std::string& method, const std::string& request,
+    CallResult methodCall(const RouteTarget& target, const std::string& method, std::string request,
                           int timeoutMs);
     // Pushes a notification envelope text to `target` with the header "protocol" "websocket";
     // true when it was handed to the link.

@@ -1,7 +1,10 @@
 #include "host/CourierService.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include "JSONStruct/HTTP.h"
@@ -210,8 +213,10 @@ CourierAnswer CCourierService::answer(const ipcbridge::PeerInfo& peer, const std
         if (!protocol::TParseJSONStr(condition, body)) {
             return {badBody(*row)};
         }
-        return {fitted(success(std::make_shared<protocol::LogFilterConditionSupportedData>(
-            logs_.search(condition, peer.component))))};
+        CLogStore::Answer found = logs_.answer(condition, peer.component);
+        const std::shared_ptr<const std::string> offered = found.offered;
+        return {fitted(CLogStore::withOffered(success(std::make_shared<CLogStore::AnswerData>(std::move(found))),
+                                              offered))};
     }
     case courier::RequestKind::LogBackup:
         if (!carriesNoCondition(body)) {
@@ -301,6 +306,13 @@ bool CCourierService::recordOperationLog(const std::string& body)
     }
     const cJSON* code = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "data"), "code");
     if (!cJSON_IsNumber(code)) {
+        return false;
+    }
+    // Only a whole number in the code's range is kept; the record engine would clamp 1e300.
+    if (!(code->valuedouble >= std::numeric_limits<int32_t>::min() &&
+          code->valuedouble <= std::numeric_limits<int32_t>::max()) ||
+        code->valuedouble != std::trunc(code->valuedouble)) {
+        LOG_WARN("An operation-log code that is no whole number in range is not kept.");
         return false;
     }
     protocol::LogData entry;

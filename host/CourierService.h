@@ -55,7 +55,8 @@ public:
 
     // Keeps a component's operation-log notification (kOperationLogMethod) in the log store as
     // an "Operation Log" entry: the time now, the signed-in user (the first user of the store's
-    // user list), the code's text as log type and detail. False when body is no such notification.
+    // user list), the code's text as log type and detail. False, keeping nothing, when body is no
+    // such notification or its code no whole number in the range of a 32-bit code.
     bool recordOperationLog(const std::string& body);
 
 private:

@@ -1,5 +1,7 @@
 #include "host/EventJournal.h"
 
+#include <algorithm>
+
 #include "JSONStruct/LogExcerpt.h"
 
 namespace frameworkhost {
@@ -65,6 +67,24 @@ std::vector<HostEvent> CEventJournal::events() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::vector<HostEvent>(events_.begin(), events_.end());
+}
+
+std::vector<HostEvent> CEventJournal::eventsAfter(uint64_t since, uint64_t upTo, size_t most) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto first = std::upper_bound(events_.begin(), events_.end(), since,
+                                  [](uint64_t seq, const HostEvent& event) { return seq < event.seq; });
+    std::vector<HostEvent> out;
+    for (; first != events_.end() && first->seq <= upTo && out.size() < most; ++first) {
+        out.push_back(*first);
+    }
+    return out;
+}
+
+uint64_t CEventJournal::lastSeq() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastSeq_;
 }
 
 std::vector<NotificationEntry> CEventJournal::notifications() const

@@ -54,6 +54,10 @@ public:
     uint64_t addNotification(const std::string& component, const std::string& type, const std::string& body);
 
     std::vector<HostEvent> events() const;
+    // The kept events after seq `since` up to seq `upTo`, at most `most` of them, in order.
+    std::vector<HostEvent> eventsAfter(uint64_t since, uint64_t upTo, size_t most) const;
+    // The seq of the latest event (0 before the first).
+    uint64_t lastSeq() const;
     std::vector<NotificationEntry> notifications() const;
 
 private:

@@ -78,10 +78,11 @@ bool CGateway::start(int port, const std::string& runtimeDir, int replyTimeoutMs
     s.routes->keepAlive(limits.keepAliveIdleMs / 1000, limits.maxRequestsPerConnection);
     s.intake = std::make_unique<CGatewayIntake>(
         s.token,
-        [routes = s.routes.get()](int fd, const std::string& request, bool mayKeep) {
-            return routes->serve(fd, request, mayKeep);
+        [routes = s.routes.get()](int fd, const std::string& head, std::string& body, bool mayKeep) {
+            return routes->serve(fd, head, body, mayKeep);
         },
-        limits);
+        limits, [routes = s.routes.get()](const std::string& head) { return routes->shareOf(head); });
+    s.routes->countRepliesIn(s.intake->heldBytes());
     s.port = s.intake->start(port);
     if (s.port <= 0) {
         error = "the gateway cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port);

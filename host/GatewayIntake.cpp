@@ -18,11 +18,13 @@
 #include <deque>
 #include <exception>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "host/FreeMemory.h"
 #include "ipcbridge/IpcSettings.h"
 #include "keel/Log.h"
 
@@ -30,6 +32,14 @@ namespace frameworkhost {
 namespace {
 
 constexpr const char kIntakeLoopback[] = "127.0.0.1";
+// What an IPC call frame holds beside its body and the texts taken from the request's head (the
+// kind, the ids, the texts' and headers' lengths, the header names); far more than they need.
+constexpr size_t kFrameFieldBytes = 4096;
+// A request that takes at most this much of the held bytes' bound is never held back behind a
+// larger one that waits for room.
+constexpr size_t kSmallCharge = 1024 * 1024;
+// What the default bound keeps beyond one request of the largest body, for small requests.
+constexpr size_t kSmallRequestsBytes = 16 * 1024 * 1024;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -38,16 +48,19 @@ using SteadyClock = std::chrono::steady_clock;
 struct Pending {
     int fd = -1;
     SteadyClock::time_point deadline;
-    std::string bytes;
-    size_t headEnd = 0;    // one past the blank line; 0 while the head is incomplete
-    size_t wholeSize = 0;  // head and body, once the head is read
+    std::string head;       // the head as it arrives; whole once headDone
+    std::string body;       // the body read so far
+    size_t bodyLength = 0;  // by the head's Content-Length
+    bool headDone = false;
+    bool admitted = false;  // the request's room in the held bytes is taken: its body is read
     bool refused = false;
-    bool mayKeep = true;   // nothing speaks against keeping the connection after the reply
-    size_t served = 0;     // requests answered on the connection before this one
+    bool mayKeep = true;    // nothing speaks against keeping the connection after the reply
+    bool started = false;   // a kept connection: whether its next request has begun
+    bool keptSlot = false;  // it holds a place among the connections kept between requests
+    bool stalled = false;   // its last read found no room for even a head: not read this turn
+    size_t served = 0;      // requests answered on the connection before this one
+    size_t charged = 0;     // what it holds of the held bytes
 };
-
-// What a read on a connection came to.
-enum class ReadState { More, Whole, Gone };
 
 // Where the head ends in bytes (one past its blank line), or 0.
 size_t headEnd(const std::string& bytes)
@@ -64,9 +77,10 @@ bool isHeader(const std::string& head, size_t start, const char* name)
            ::strncasecmp(head.data() + start, name, nameLength) == 0;
 }
 
-// The value of the first header `name` in the head; nullopt when it is absent.
-std::optional<std::string> headerValue(const std::string& head, const char* name)
+// The values of every header `name` in the head, blanks around them dropped.
+std::vector<std::string> headerValues(const std::string& head, const char* name)
 {
+    std::vector<std::string> values;
     for (size_t line = head.find("\r\n"); line != std::string::npos && line + 2 < head.size();
          line = head.find("\r\n", line + 2)) {
         const size_t start = line + 2;
@@ -75,14 +89,40 @@ std::optional<std::string> headerValue(const std::string& head, const char* name
             std::string value = head.substr(valueStart, head.find("\r\n", start) - valueStart);
             value.erase(0, value.find_first_not_of(" \t"));
             value.erase(value.find_last_not_of(" \t") + 1);
-            return value;
+            values.push_back(std::move(value));
         }
     }
-    return std::nullopt;
+    return values;
 }
 
-// The head without its Content-Type and Content-Encoding lines: the routes read every body as
-// it came, so the HTTP library must not decode a form or a compressed body on its own.
+// The value of the first header `name` in the head; nullopt when it is absent.
+std::optional<std::string> headerValue(const std::string& head, const char* name)
+{
+    std::vector<std::string> values = headerValues(head, name);
+    return values.empty() ? std::nullopt : std::optional<std::string>(std::move(values.front()));
+}
+
+// Whether one of the comma-separated tokens of the Connection headers is `token`.
+bool connectionSays(const std::string& head, const char* token)
+{
+    for (const std::string& value : headerValues(head, "Connection")) {
+        size_t start = 0;
+        while (start <= value.size()) {
+            const size_t comma = std::min(value.find(',', start), value.size());
+            std::string item = value.substr(start, comma - start);
+            item.erase(0, item.find_first_not_of(" \t"));
+            item.erase(item.find_last_not_of(" \t") + 1);
+            if (::strcasecmp(item.c_str(), token) == 0) {
+                return true;
+            }
+            start = comma + 1;
+        }
+    }
+    return false;
+}
+
+// The head without its Content-Type, Content-Encoding and Content-Length lines: the routes get
+// every body apart and as it came, so the HTTP library must neither read nor decode one.
 std::string opaqueHead(const std::string& head)
 {
     std::string out;
@@ -90,7 +130,8 @@ std::string opaqueHead(const std::string& head)
     while (start < head.size()) {
         const size_t end = head.find("\r\n", start);
         const size_t next = end == std::string::npos ? head.size() : end + 2;
-        if (start == 0 || (!isHeader(head, start, "Content-Type") && !isHeader(head, start, "Content-Encoding"))) {
+        if (start == 0 || (!isHeader(head, start, "Content-Type") && !isHeader(head, start, "Content-Encoding") &&
+                           !isHeader(head, start, "Content-Length"))) {
             out.append(head, start, next - start);
         }
         start = next;
@@ -99,13 +140,12 @@ std::string opaqueHead(const std::string& head)
 }
 
 // A short reply for a request the intake refuses before any route sees it; best effort.
-void sendRefusal(int fd, const char* statusLine, const char* extraHeaders = "", const std::string& body = "")
+void sendRefusal(int fd, const char* statusLine, const std::string& error, const char* extraHeaders = "")
 {
-    std::string reply = std::string("HTTP/1.1 ") + statusLine + "\r\n" + extraHeaders;
-    if (!body.empty()) {
-        reply += "Content-Type: application/json\r\n";
-    }
-    reply += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string body = "{\"error\": \"" + error + "\"}";
+    const std::string reply = std::string("HTTP/1.1 ") + statusLine + "\r\n" + extraHeaders +
+                              "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + body;
     (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
@@ -123,32 +163,84 @@ bool sameSecret(const std::string& a, const std::string& b)
     return difference == 0;
 }
 
+bool CHeldBytes::tryTake(size_t n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (n > bound_ - held_) {
+        return false;
+    }
+    held_ += n;
+    return true;
+}
+
+bool CHeldBytes::take(size_t n, std::chrono::milliseconds patience)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!given_.wait_for(lock, patience, [&] { return n <= bound_ - held_; })) {
+        return false;
+    }
+    held_ += n;
+    return true;
+}
+
+void CHeldBytes::give(size_t n)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ -= std::min(n, held_);
+    }
+    given_.notify_all();
+}
+
+size_t CHeldBytes::held() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
 struct CGatewayIntake::Impl {
     const std::string authorization;  // "Bearer <token>"
     const Serve serve;
+    const ShareOf shareOf;
     Limits limits;
+    std::unique_ptr<CHeldBytes> held;
     int listenFd = -1;
-    int wakeFd = -1;  // an eventfd: wakes the intake to stop
+    int wakeFd = -1;  // an eventfd: wakes the intake to stop or to take back kept connections
     std::atomic<bool> stopping{false};
     std::thread intake;
+    std::vector<char> slice;  // the intake thread's read buffer
+
+    // A whole request waiting for a worker, with the share it counts against.
+    struct Whole {
+        Pending request;
+        std::string share;
+    };
 
     std::mutex queueMutex;
     std::condition_variable queueChanged;
-    std::deque<Pending> whole;  // whole requests for the workers
+    std::deque<Whole> whole;             // whole requests for the workers
+    std::vector<Pending> returned;       // kept connections back from their reply
+    std::map<std::string, unsigned> busy;  // workers serving each share
+    unsigned busyShared = 0;             // workers serving any share
     std::vector<std::thread> workers;
-    size_t idle = 0;           // workers waiting for a request
-    std::atomic<size_t> keptAlive{0};  // connections kept open between requests
-    bool intakeEnded = false;  // no more requests come
+    size_t idle = 0;                     // workers waiting for a request
+    std::atomic<size_t> keptAlive{0};    // connections kept open between requests
+    bool intakeEnded = false;            // no more requests come
 
-    Impl(std::string token, Serve s, Limits l) : authorization("Bearer " + token), serve(std::move(s)), limits(l)
+    Impl(std::string token, Serve s, Limits l, ShareOf share)
+        : authorization("Bearer " + token), serve(std::move(s)), shareOf(std::move(share)), limits(l)
     {
         const size_t frame = ipcbridge::MaxFrameBytes();
         if (limits.maxBodyBytes == 0) {
-            limits.maxBodyBytes = frame;
+            limits.maxBodyBytes = frame - std::min(frame / 2, limits.maxHeadBytes + kFrameFieldBytes);
         }
         if (limits.maxPendingBytes == 0) {
-            limits.maxPendingBytes = 2 * (limits.maxBodyBytes + limits.maxHeadBytes);
+            limits.maxPendingBytes = 2 * (limits.maxBodyBytes + limits.maxHeadBytes) + kSmallRequestsBytes;
         }
+        limits.sliceBytes = std::max<size_t>(limits.sliceBytes, 1024);
+        limits.maxWorkers = std::max(limits.maxWorkers, limits.ownWorkers + 1);
+        held = std::make_unique<CHeldBytes>(limits.maxPendingBytes);
+        slice.resize(limits.sliceBytes);
     }
 
     int listen(int wanted)
@@ -183,68 +275,113 @@ struct CGatewayIntake::Impl {
         }
     }
 
-    // The intake thread: accepts connections and reads their requests without blocking on any
-    // one client; a request that is whole goes to the workers, one past its deadline is dropped.
+    void wake()
+    {
+        const uint64_t one = 1;
+        (void)!::write(wakeFd, &one, sizeof(one));
+    }
+
+    // Closes p's connection and gives back what it held.
+    void drop(Pending& p)
+    {
+        held->give(p.charged);
+        p.charged = 0;
+        if (p.keptSlot) {
+            --keptAlive;
+            p.keptSlot = false;
+        }
+        ::close(p.fd);
+    }
+
+    // Whether p waits for room for its body (its connection is not read meanwhile).
+    static bool waitsForRoom(const Pending& p) { return p.headDone && !p.admitted && !p.refused; }
+
+    // The intake thread: accepts connections and reads their requests a slice at a time; a
+    // request that is whole goes to the workers, one past its deadline is dropped.
     void takeRequests()
     {
         std::list<Pending> pending;  // oldest first
-        size_t held = 0;             // the bytes the pending connections hold
         std::vector<pollfd> fds;
+        std::vector<Pending*> polled;
         while (!stopping) {
             fds.assign({pollfd{wakeFd, POLLIN, 0}, pollfd{listenFd, POLLIN, 0}});
-            for (const Pending& p : pending) {
+            polled.clear();
+            auto next = SteadyClock::now() + std::chrono::seconds(1);
+            bool roomWanted = false;
+            for (Pending& p : pending) {
+                next = std::min(next, p.deadline);
+                if (waitsForRoom(p) || p.stalled) {
+                    p.stalled = false;  // read again next turn
+                    roomWanted = true;
+                    continue;
+                }
                 fds.push_back(pollfd{p.fd, POLLIN, 0});
+                polled.push_back(&p);
             }
-            int waitMs = 1000;
-            if (!pending.empty()) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pending.front().deadline -
-                                                                                        SteadyClock::now());
-                waitMs = static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 1000));
-            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - SteadyClock::now());
+            // Room is given back by the workers without a wake: look again soon while some wait.
+            const int waitMs = static_cast<int>(std::clamp<long long>(left.count() + 1, 0, roomWanted ? 5 : 1000));
             if (::poll(fds.data(), fds.size(), waitMs) < 0 && errno != EINTR) {
                 break;
             }
             if (stopping) {
                 break;
             }
-            size_t index = 2;
-            for (auto p = pending.begin(); p != pending.end(); ++index) {
-                const bool ready = (fds[index].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-                held -= p->bytes.size();
-                const ReadState state = ready ? readMore(*p, held) : ReadState::More;
-                held += state != ReadState::More ? 0 : p->bytes.size();
-                if (state != ReadState::More) {
-                    if (state == ReadState::Whole) {
-                        hand(std::move(*p));
-                    }
+            if ((fds[0].revents & POLLIN) != 0) {
+                uint64_t count = 0;
+                (void)!::read(wakeFd, &count, sizeof(count));
+                takeBackKept(pending);
+            }
+            for (size_t i = 0; i < polled.size(); ++i) {
+                if ((fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                    readSlice(*polled[i]);
+                }
+            }
+            admit(pending);
+            const auto now = SteadyClock::now();
+            for (auto p = pending.begin(); p != pending.end();) {
+                if (p->fd < 0) {
                     p = pending.erase(p);
-                } else if (SteadyClock::now() >= p->deadline) {
-                    if (!p->refused) {
-                        sendRefusal(p->fd, "408 Request Timeout");
-                    }
-                    held -= p->bytes.size();
-                    ::close(p->fd);
+                } else if (p->headDone && p->admitted && p->body.size() >= p->bodyLength) {
+                    hand(std::move(*p));
+                    p = pending.erase(p);
+                } else if (now >= p->deadline && expire(*p)) {
                     p = pending.erase(p);
                 } else {
                     ++p;
                 }
             }
-            // Over the bytes' bound, the oldest connections go first, as for the count.
-            while (held > limits.maxPendingBytes && !pending.empty()) {
-                held -= pending.front().bytes.size();
-                ::close(pending.front().fd);
-                pending.pop_front();
-            }
             if ((fds[1].revents & POLLIN) != 0) {
-                acceptAll(pending, held);
+                acceptAll(pending);
             }
         }
-        for (const Pending& p : pending) {
-            ::close(p.fd);
+        for (Pending& p : pending) {
+            drop(p);
         }
+        std::lock_guard<std::mutex> lock(queueMutex);
+        for (Pending& p : returned) {
+            drop(p);
+        }
+        returned.clear();
     }
 
-    void acceptAll(std::list<Pending>& pending, size_t& held)
+    // Ends a connection whose time ran out (true), with 408, or none for an idle kept one or a
+    // refused one; one that waited that long for room is refused 503 and read a while longer.
+    bool expire(Pending& p)
+    {
+        if (waitsForRoom(p)) {
+            refuse(p, "503 Service Unavailable", "the host holds too many requests; try again", "Retry-After: 1\r\n");
+            p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.requestDeadlineMs);
+            return false;
+        }
+        if (!p.refused && (p.started || p.served == 0)) {
+            sendRefusal(p.fd, "408 Request Timeout", "the request did not arrive in time");
+        }
+        drop(p);
+        return true;
+    }
+
+    void acceptAll(std::list<Pending>& pending)
     {
         for (;;) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -256,8 +393,7 @@ struct CGatewayIntake::Impl {
             const int noDelay = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             if (pending.size() >= limits.maxPending) {
-                held -= pending.front().bytes.size();
-                ::close(pending.front().fd);
+                drop(pending.front());
                 pending.pop_front();
             }
             Pending p;
@@ -267,153 +403,287 @@ struct CGatewayIntake::Impl {
         }
     }
 
-    // Reads what has arrived on p's connection (stopping early when the connections together hold
-    // more than their bound): Whole when its request is (the head cut to what the routes read),
-    // Gone when the connection is closed.
-    ReadState readMore(Pending& p, size_t held)
+    // The kept connections that the workers gave back, each waiting for its next request.
+    void takeBackKept(std::list<Pending>& pending)
     {
-        char buffer[16 * 1024];
-        for (;;) {
-            const ssize_t n = ::recv(p.fd, buffer, sizeof(buffer), 0);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                ::close(p.fd);
-                return ReadState::Gone;
-            }
-            if (n < 0) {
-                return ReadState::More;  // nothing more for now
-            }
-            if (p.refused) {
-                continue;  // read and dropped
-            }
-            p.bytes.append(buffer, static_cast<size_t>(n));
-            if (p.headEnd == 0 && !readHead(p)) {
-                continue;  // the head is not in yet
-            }
-            if (p.refused) {
-                continue;
-            }
-            if (p.bytes.size() >= p.wholeSize) {
-                // A pipelined request after it is not served, and the connection ends with the reply.
-                p.mayKeep = p.mayKeep && p.bytes.size() == p.wholeSize;
-                p.bytes.resize(p.wholeSize);
-                p.bytes = opaqueHead(p.bytes.substr(0, p.headEnd)) + p.bytes.substr(p.headEnd);
-                return ReadState::Whole;
-            }
-            if (held + p.bytes.size() > limits.maxPendingBytes) {
-                return ReadState::More;
-            }
+        std::vector<Pending> back;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            back.swap(returned);
+        }
+        for (Pending& p : back) {
+            p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.keepAliveIdleMs);
+            pending.push_back(std::move(p));
         }
     }
 
-    // Checks the head once it is in: its size, the token, the body's length. False while the head
-    // is incomplete; p is refused when it fails a check.
-    bool readHead(Pending& p)
+    // Reads at most one slice of what has arrived on p's connection, never more than the held
+    // bytes' bound has room for; closes it (fd -1) when the client ended it.
+    void readSlice(Pending& p)
     {
-        p.headEnd = headEnd(p.bytes);
-        if (p.headEnd == 0) {
-            if (p.bytes.size() > limits.maxHeadBytes) {
-                refuse(p, "431 Request Header Fields Too Large");
-                return true;
+        size_t want = limits.sliceBytes;
+        if (!p.headDone && !p.refused) {
+            want = std::min(want, limits.maxHeadBytes + 1 - p.head.size());
+        } else if (p.admitted) {
+            want = std::min(want, p.bodyLength - p.body.size() + 1);  // one more shows a pipelined request
+        }
+        const bool charge = !p.admitted && !p.refused;
+        if (charge && !held->tryTake(want)) {
+            p.stalled = true;  // no room for even a head: read when some is given back
+            return;
+        }
+        const ssize_t n = ::recv(p.fd, slice.data(), want, 0);
+        const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
+        if (charge) {
+            held->give(want - got);
+            p.charged += got;
+        }
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            drop(p);
+            p.fd = -1;
+            return;
+        }
+        if (n < 0 || p.refused) {
+            return;  // nothing for now, or read and dropped
+        }
+        if (!p.started) {
+            p.started = true;
+            if (p.served > 0) {
+                p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.requestDeadlineMs);
             }
-            return false;
         }
-        if (p.headEnd > limits.maxHeadBytes) {
-            refuse(p, "431 Request Header Fields Too Large");
-            return true;
+        if (p.headDone) {
+            takeBody(p, slice.data(), got);
+            return;
         }
-        const std::string head = p.bytes.substr(0, p.headEnd);
-        if (!sameSecret(headerValue(head, "Authorization").value_or(""), authorization)) {
-            refuse(p, "401 Unauthorized", "WWW-Authenticate: Bearer\r\n",
-                   R"({"error": "missing or wrong access token"})");
-            return true;
+        p.head.append(slice.data(), got);
+        readHead(p);
+    }
+
+    // Adds what arrived of p's body; a byte beyond it (a pipelined request) is dropped, and the
+    // connection then ends with the reply.
+    static void takeBody(Pending& p, const char* data, size_t size)
+    {
+        const size_t room = p.bodyLength - p.body.size();
+        p.body.append(data, std::min(size, room));
+        if (size > room) {
+            p.mayKeep = false;
         }
-        if (headerValue(head, "Transfer-Encoding")) {
-            refuse(p, "411 Length Required");
-            return true;
+    }
+
+    // Checks the head once it is in: its size, the token, the body's length. p is refused when it
+    // fails a check; the body bytes that came with the head are kept.
+    void readHead(Pending& p)
+    {
+        const size_t end = headEnd(p.head);
+        if (end == 0 ? p.head.size() > limits.maxHeadBytes : end > limits.maxHeadBytes) {
+            refuse(p, "431 Request Header Fields Too Large", "the request head is too large");
+            return;
         }
-        const std::string length = headerValue(head, "Content-Length").value_or("0");
-        if (length.empty() || length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos) {
-            refuse(p, "400 Bad Request");
-            return true;
+        if (end == 0) {
+            return;
         }
-        const size_t bodyLength = std::stoull(length);
-        if (bodyLength > limits.maxBodyBytes) {
-            refuse(p, "413 Payload Too Large");
-            return true;
+        const std::string rest = p.head.substr(end);
+        p.head.resize(end);
+        p.headDone = true;
+        if (!sameSecret(headerValue(p.head, "Authorization").value_or(""), authorization)) {
+            refuse(p, "401 Unauthorized", "missing or wrong access token", "WWW-Authenticate: Bearer\r\n");
+            return;
         }
-        p.wholeSize = p.headEnd + bodyLength;
-        const std::optional<std::string> connection = headerValue(head, "Connection");
-        const size_t requestLineEnd = head.find("\r\n");
-        p.mayKeep = !(connection && ::strcasestr(connection->c_str(), "close") != nullptr) && requestLineEnd >= 8 &&
-                    head.compare(requestLineEnd - 8, 8, "HTTP/1.1") == 0;
-        const std::optional<std::string> expect = headerValue(head, "Expect");
-        if (expect && ::strcasecmp(expect->c_str(), "100-continue") == 0 && p.bytes.size() < p.wholeSize) {
-            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-            (void)!::send(p.fd, kContinue, sizeof(kContinue) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (!headerValues(p.head, "Transfer-Encoding").empty()) {
+            refuse(p, "411 Length Required", "a body must be sent with a Content-Length");
+            return;
         }
-        return true;
+        const std::vector<std::string> lengths = headerValues(p.head, "Content-Length");
+        const std::string length = lengths.empty() ? "0" : lengths.front();
+        if (lengths.size() > 1 || length.empty() || length.size() > 12 ||
+            length.find_first_not_of("0123456789") != std::string::npos) {
+            refuse(p, "400 Bad Request", "the request needs one Content-Length of digits");
+            return;
+        }
+        p.bodyLength = std::stoull(length);
+        if (p.bodyLength > limits.maxBodyBytes ||
+            requestCharge(p.head.size(), p.bodyLength) > limits.maxPendingBytes) {
+            refuse(p, "413 Payload Too Large",
+                   "the body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes");
+            return;
+        }
+        const size_t requestLineEnd = p.head.find("\r\n");
+        p.mayKeep = !connectionSays(p.head, "close") && requestLineEnd >= 8 &&
+                    p.head.compare(requestLineEnd - 8, 8, "HTTP/1.1") == 0;
+        takeBody(p, rest.data(), rest.size());
+    }
+
+    // Gives the waiting requests room for their bodies, oldest first; a large request that finds
+    // none holds back the larger ones after it (so none waits for ever behind the others), not
+    // the small ones.
+    void admit(std::list<Pending>& pending)
+    {
+        bool largeWaits = false;
+        for (Pending& p : pending) {
+            if (p.fd < 0 || !waitsForRoom(p)) {
+                continue;
+            }
+            const size_t charge = requestCharge(p.head.size(), p.bodyLength);
+            const bool large = charge > kSmallCharge;
+            if ((large && largeWaits) || (charge > p.charged && !held->tryTake(charge - p.charged))) {
+                largeWaits = largeWaits || large;
+                continue;
+            }
+            if (charge < p.charged) {
+                held->give(p.charged - charge);
+            }
+            p.charged = charge;
+            p.admitted = true;
+            p.body.reserve(p.bodyLength);
+            p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.requestDeadlineMs);
+            const std::optional<std::string> expect = headerValue(p.head, "Expect");
+            if (expect && ::strcasecmp(expect->c_str(), "100-continue") == 0 && p.body.size() < p.bodyLength) {
+                static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                (void)!::send(p.fd, kContinue, sizeof(kContinue) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        }
     }
 
     // Answers p with statusLine and keeps only reading and dropping what it still sends.
-    void refuse(Pending& p, const char* statusLine, const char* extraHeaders = "", const std::string& body = "")
+    void refuse(Pending& p, const char* statusLine, const std::string& error, const char* extraHeaders = "")
     {
-        sendRefusal(p.fd, statusLine, extraHeaders, body);
+        sendRefusal(p.fd, statusLine, error, extraHeaders);
         ::shutdown(p.fd, SHUT_WR);
-        std::string().swap(p.bytes);
+        std::string().swap(p.head);
+        std::string().swap(p.body);
+        held->give(p.charged);
+        p.charged = 0;
         p.refused = true;
+    }
+
+    // Whether a worker may take a request of `share` now.
+    bool mayServe(const std::string& share) const
+    {
+        if (share.empty()) {
+            return true;
+        }
+        const auto busyHere = busy.find(share);
+        return (busyHere == busy.end() || busyHere->second < limits.shareWorkers) &&
+               busyShared < limits.maxWorkers - limits.ownWorkers;
+    }
+
+    // The first queued request a worker may take, or whole.end().
+    std::deque<Whole>::iterator nextServable()
+    {
+        return std::find_if(whole.begin(), whole.end(), [this](const Whole& w) { return mayServe(w.share); });
     }
 
     // Queues a whole request for a worker; starts another worker when none is free for it.
     void hand(Pending&& p)
     {
+        if (p.keptSlot) {
+            --keptAlive;  // the request's serve takes the place again
+            p.keptSlot = false;
+        }
+        p.head = opaqueHead(p.head);
+        std::string share = shareOf ? shareOf(p.head) : std::string();
         {
             std::lock_guard<std::mutex> lock(queueMutex);
-            whole.push_back(std::move(p));
-            if (whole.size() > idle && workers.size() < limits.maxWorkers) {
-                workers.emplace_back([this] { work(); });
+            whole.push_back({std::move(p), std::move(share)});
+            startWorkerIfNeeded();
+        }
+        queueChanged.notify_all();
+    }
+
+    // How many of the queued requests workers may take now, the shares' bounds counted.
+    size_t servableWaiting() const
+    {
+        std::map<std::string, unsigned> taken = busy;
+        unsigned shared = busyShared;
+        size_t servable = 0;
+        for (const Whole& w : whole) {
+            if (w.share.empty()) {
+                ++servable;
+            } else if (taken[w.share] < limits.shareWorkers && shared < limits.maxWorkers - limits.ownWorkers) {
+                ++taken[w.share];
+                ++shared;
+                ++servable;
             }
         }
-        queueChanged.notify_one();
+        return servable;
+    }
+
+    // Starts workers while more requests may be served than workers wait (queueMutex held).
+    void startWorkerIfNeeded()
+    {
+        size_t servable = servableWaiting();
+        for (size_t started = 0; servable > idle + started && workers.size() < limits.maxWorkers; ++started) {
+            workers.emplace_back([this] { work(); });
+        }
     }
 
     // A worker: serves whole requests until the intake has ended and none is left.
     void work()
     {
+        std::unique_lock<std::mutex> lock(queueMutex);
         for (;;) {
-            Pending request;
-            {
-                std::unique_lock<std::mutex> lock(queueMutex);
-                ++idle;
-                queueChanged.wait(lock, [this] { return !whole.empty() || intakeEnded; });
-                --idle;
-                if (whole.empty()) {
-                    return;
-                }
-                request = std::move(whole.front());
-                whole.pop_front();
+            ++idle;
+            queueChanged.wait(lock, [this] { return nextServable() != whole.end() || (intakeEnded && whole.empty()); });
+            --idle;
+            const auto next = nextServable();
+            if (next == whole.end()) {
+                return;
             }
-            while (serveOne(request) && awaitNext(request)) {
+            Whole request = std::move(*next);
+            whole.erase(next);
+            if (!request.share.empty()) {
+                ++busy[request.share];
+                ++busyShared;
+            }
+            lock.unlock();
+            serveOne(request.request);
+            lock.lock();
+            if (!request.share.empty()) {
+                if (--busy[request.share] == 0) {
+                    busy.erase(request.share);
+                }
+                --busyShared;
+                startWorkerIfNeeded();
+                queueChanged.notify_all();  // a request of the share may be served now
             }
         }
     }
 
-    // Serves p's request; true when its connection stays open for the next one (closed otherwise).
-    bool serveOne(Pending& p)
+    // Serves p's request and gives back its bytes; a connection that stays open goes back to the
+    // intake thread for its next request (closed otherwise).
+    void serveOne(Pending& p)
     {
         const bool mayKeep = p.mayKeep && !stopping && p.served + 1 < limits.maxRequestsPerConnection && takeKeptSlot();
         bool kept = false;
         try {
-            kept = serve(p.fd, p.bytes, mayKeep) && mayKeep;
+            kept = serve(p.fd, p.head, p.body, mayKeep) && mayKeep;
         } catch (const std::exception& e) {
             LOG_ERROR("Gateway request failed: %s.", e.what());
         }
-        if (!kept) {
-            if (mayKeep) {
-                --keptAlive;
-            }
-            ::close(p.fd);
+        std::string().swap(p.head);
+        std::string().swap(p.body);
+        held->give(p.charged);
+        giveBackFreeMemory(p.charged);
+        p.charged = 0;
+        p.keptSlot = mayKeep;
+        if (!kept || stopping) {
+            drop(p);
+            return;
         }
-        return kept;
+        Pending next;
+        next.fd = p.fd;
+        next.served = p.served + 1;
+        next.keptSlot = true;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            if (intakeEnded) {
+                drop(next);
+                return;
+            }
+            returned.push_back(std::move(next));
+        }
+        wake();
     }
 
     // A place among the connections kept open between requests; false when they are all taken.
@@ -426,50 +696,10 @@ struct CGatewayIntake::Impl {
         }
         return false;
     }
-
-    // Waits on p's kept connection for the next request and reads it whole into p: true then.
-    // False, with the connection closed and its place given back, when the client ends it, stays
-    // idle past its time, is too slow with its request, or the intake stops; a refused request is
-    // answered, and what the client still sends read and dropped until then.
-    bool awaitNext(Pending& p)
-    {
-        const size_t served = p.served + 1;
-        p = Pending{p.fd, SteadyClock::now() + std::chrono::milliseconds(limits.keepAliveIdleMs), {}, 0, 0, false,
-                    true, served};
-        ReadState state = ReadState::More;
-        while (state == ReadState::More && !stopping) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(p.deadline - SteadyClock::now());
-            pollfd fds[] = {{p.fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            const int ready = left.count() < 0 ? 0 : ::poll(fds, 2, static_cast<int>(left.count()) + 1);
-            if (ready < 0 && errno != EINTR) {
-                break;
-            }
-            if (ready == 0 && SteadyClock::now() >= p.deadline) {
-                if (!p.bytes.empty() && !p.refused) {
-                    sendRefusal(p.fd, "408 Request Timeout");
-                }
-                break;
-            }
-            if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                if (p.bytes.empty() && !p.refused) {
-                    p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.requestDeadlineMs);
-                }
-                state = readMore(p, 0);
-            }
-        }
-        --keptAlive;  // a next request's serveOne takes the place again (not once the intake stops)
-        if (state == ReadState::Whole) {
-            return true;
-        }
-        if (state != ReadState::Gone) {
-            ::close(p.fd);
-        }
-        return false;
-    }
 };
 
-CGatewayIntake::CGatewayIntake(std::string token, Serve serve, Limits limits)
-    : impl_(std::make_unique<Impl>(std::move(token), std::move(serve), limits))
+CGatewayIntake::CGatewayIntake(std::string token, Serve serve, Limits limits, ShareOf shareOf)
+    : impl_(std::make_unique<Impl>(std::move(token), std::move(serve), limits, std::move(shareOf)))
 {
 }
 
@@ -480,6 +710,16 @@ CGatewayIntake::CGatewayIntake(std::string token, Serve serve) : CGatewayIntake(
 CGatewayIntake::~CGatewayIntake()
 {
     stop();
+}
+
+const CGatewayIntake::Limits& CGatewayIntake::limits() const
+{
+    return impl_->limits;
+}
+
+CHeldBytes& CGatewayIntake::heldBytes()
+{
+    return *impl_->held;
 }
 
 int CGatewayIntake::start(int port)
@@ -505,8 +745,7 @@ void CGatewayIntake::stopIntake()
     Impl& s = *impl_;
     s.stopping = true;
     if (s.wakeFd >= 0) {
-        const uint64_t one = 1;
-        (void)!::write(s.wakeFd, &one, sizeof(one));
+        s.wake();
     }
 }
 

@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <optional>
+#include <regex>
 
 #include <httplib.h>
 
@@ -18,6 +21,7 @@
 #include "JSONStruct/LogExcerpt.h"
 #include "courier/CourierRoutes.h"
 #include "host/FrameworkNotification.h"
+#include "host/FreeMemory.h"
 #include "host/HostViews.h"
 #include "host/SimulatedDevice.h"
 #include "ipcbridge/IpcSettings.h"
@@ -32,9 +36,24 @@ constexpr auto kWriteDeadline = std::chrono::seconds(10);  // a reply must be ta
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A request read whole by the intake, served from memory; the reply is gathered and goes to the
-// socket in one piece as soon as it is whole by its Content-Length (before the request's log
-// line), or at flush.
+constexpr size_t kReplyPiece = 64 * 1024;  // a streamed reply goes out in pieces of about this size
+
+// The body of the request being served on this thread, handed to the HTTP library's request
+// before its routing (the library never reads a body: the intake read it apart).
+thread_local std::string* tServedBody = nullptr;
+
+// The body of req (the request's own, which the route may take).
+std::string& bodyOf(const httplib::Request& req)
+{
+    // The library makes the request for this one call and hands it to the handlers as const; it
+    // is not const itself.
+    return const_cast<httplib::Request&>(req).body;
+}
+
+// A request head read whole by the intake, served from memory; the reply is gathered and goes to
+// the socket in one piece as soon as it is whole by its Content-Length (before the request's log
+// line), or at flush. A reply without a Content-Length (streamed in chunks) goes out in pieces
+// as it is written.
 class WholeRequestStream : public httplib::Stream {
 public:
     WholeRequestStream(int fd, const std::string& request) : fd_(fd), request_(request) {}
@@ -52,26 +71,30 @@ public:
 
     ssize_t write(const char* ptr, size_t size) override
     {
+        written_ += size;
         reply_.append(ptr, size);
-        if (!sent_ && whole()) {
+        if (status_ == 0) {
+            readHead();
+        }
+        if (!sent_ && status_ != 0 && (streamed_ ? reply_.size() >= kReplyPiece : whole())) {
             flush();
         }
         return taken_ ? static_cast<ssize_t>(size) : -1;
     }
 
-    // The reply's status code; 0 before any reply was written.
-    int status() const
-    {
-        return reply_.size() > 12 && reply_.compare(0, 5, "HTTP/") == 0 ? std::atoi(reply_.c_str() + 9) : 0;
-    }
+    // The reply's status code; 0 before its head was written.
+    int status() const { return status_; }
+    // The bytes of the reply written so far.
+    size_t written() const { return written_; }
 
-    // Sends the whole reply, waiting for the client at most until the write deadline; false when
-    // it was not taken.
+    // Sends the reply written so far, waiting for the client at most until the write deadline;
+    // false when it was not taken. A reply that is not streamed is sent once.
     bool flush()
     {
-        if (!sent_) {
-            sent_ = true;
+        if (!sent_ && taken_) {
+            sent_ = !streamed_;
             taken_ = sendAll();
+            reply_.clear();
         }
         return taken_;
     }
@@ -81,16 +104,26 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    // Reads the status and whether the reply is streamed once its head is written.
+    void readHead()
+    {
+        headEnd_ = reply_.find("\r\n\r\n");
+        if (headEnd_ == std::string::npos || reply_.compare(0, 5, "HTTP/") != 0 || reply_.size() < 12) {
+            return;
+        }
+        status_ = std::atoi(reply_.c_str() + 9);
+        length_ = reply_.find("\r\nContent-Length: ");
+        streamed_ = length_ == std::string::npos || length_ > headEnd_;
+    }
+
     // Whether the reply written so far holds its whole head and, by its Content-Length, body.
     bool whole() const
     {
-        const size_t headEnd = reply_.find("\r\n\r\n");
-        const size_t length = reply_.find("\r\nContent-Length: ");
-        return headEnd != std::string::npos && length != std::string::npos && length < headEnd &&
-               reply_.size() >= headEnd + 4 + std::strtoull(reply_.c_str() + length + 18, nullptr, 10);
+        return reply_.size() >= headEnd_ + 4 + std::strtoull(reply_.c_str() + length_ + 18, nullptr, 10);
     }
 
-    // Sends all of the reply, waiting for the client at most until the write deadline.
+    // Sends all of the reply written so far, waiting for the client at most until the write
+    // deadline.
     bool sendAll() const
     {
         const auto end = SteadyClock::now() + kWriteDeadline;
@@ -131,6 +164,11 @@ private:
     const std::string& request_;
     size_t at_ = 0;
     std::string reply_;
+    size_t written_ = 0;
+    int status_ = 0;
+    size_t headEnd_ = std::string::npos;
+    size_t length_ = std::string::npos;
+    bool streamed_ = false;
     bool sent_ = false;
     bool taken_ = true;
 };
@@ -139,17 +177,26 @@ private:
 // error says "Connection: close" (kErrorCloses).
 class WholeRequestServer : public httplib::Server {
 public:
-    // Answers request on fd; true when the connection stays open, which needs keep: the client did
-    // not ask to close, the reply is no error and was taken whole.
-    bool serve(int fd, const std::string& request, bool keep)
+    // The library ends a streamed reply as soon as its listening socket is closed; this server
+    // has none (it serves what the intake hands it), so it is marked open for good.
+    WholeRequestServer() { svr_sock_ = std::numeric_limits<socket_t>::max(); }
+
+    // Answers the request of head and body on fd; true when the connection stays open, which
+    // needs keep: the client did not ask to close, the reply is no error and was taken whole.
+    bool serve(int fd, const std::string& head, std::string& body, bool keep)
     {
-        WholeRequestStream stream(fd, request);
+        GiveBackWhenDone giveBack;  // after a large reply, once it is freed
+        WholeRequestStream stream(fd, head);
         bool closed = false;
+        tServedBody = &body;
         process_request(stream, !keep, closed, [&stream](httplib::Request& req) {
             stream.get_remote_ip_and_port(req.remote_addr, req.remote_port);
             stream.get_local_ip_and_port(req.local_addr, req.local_port);
         });
-        return stream.flush() && keep && !closed && stream.status() < kErrorCloses;
+        tServedBody = nullptr;
+        const bool kept = stream.flush() && keep && !closed && stream.status() < kErrorCloses;
+        giveBack.bytes = stream.written();
+        return kept;
     }
 
     static constexpr int kErrorCloses = 400;
@@ -179,11 +226,35 @@ std::string textMember(const cJSON* root, const char* key)
     return text;
 }
 
+// Where a streamed journal reply stands.
+struct JournalReply {
+    uint64_t cursor;  // the seq of the last event written
+    uint64_t left;    // events still to write at most
+    bool opened;      // its "[" is written
+};
+
+constexpr size_t kJournalPage = 64;  // events written as one piece of a journal reply
+
+// Reads the query parameter `name` into value when it is given; false when it is no whole number.
+bool readCount(const httplib::Request& req, const char* name, uint64_t& value)
+{
+    if (!req.has_param(name)) {
+        return true;
+    }
+    const std::string text = req.get_param_value(name);
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stoull(text);
+    return true;
+}
+
 }  // namespace
 
 struct CGatewayRoutes::Impl : GatewayServices {
     const int replyTimeoutMs;
     WholeRequestServer server;
+    CHeldBytes* held = nullptr;  // where replies count their bytes, when set
 
     Impl(const GatewayServices& services, int timeoutMs) : GatewayServices(services), replyTimeoutMs(timeoutMs)
     {
@@ -226,7 +297,8 @@ struct CGatewayRoutes::Impl : GatewayServices {
             return;
         }
         answerWith(res,
-                   link.httpCall(*target, req.path, override.empty() ? method : override, req.body, replyTimeoutMs),
+                   link.httpCall(*target, req.path, override.empty() ? method : override, std::move(bodyOf(req)),
+                                 replyTimeoutMs),
                    target->component);
     }
 
@@ -248,7 +320,7 @@ struct CGatewayRoutes::Impl : GatewayServices {
             respond(res, 404, errorJson("no component [" + component + "] is connected"));
             return;
         }
-        answerWith(res, link.methodCall(*target, method, req.body, replyTimeoutMs), component);
+        answerWith(res, link.methodCall(*target, method, std::move(bodyOf(req)), replyTimeoutMs), component);
     }
 
     // POST /host/notify: the envelope, as the framework sends it, to every subscriber of its type.
@@ -377,6 +449,61 @@ struct CGatewayRoutes::Impl : GatewayServices {
         respond(res, 200, textsJson({{"picUrl", picUrl}}));
     }
 
+    // GET /host/events[?since=N][&limit=N]: the journal's events after seq `since`, at most
+    // `limit` of them (all kept ones by default), written out a page at a time; each page counts
+    // in the held bytes until it is sent.
+    void events(const httplib::Request& req, httplib::Response& res)
+    {
+        uint64_t since = 0;
+        uint64_t limit = kJournalCapacity;
+        if (!readCount(req, "since", since) || !readCount(req, "limit", limit) || limit == 0) {
+            respond(res, 400, errorJson("\"since\" and \"limit\" must be whole numbers, \"limit\" above 0"));
+            return;
+        }
+        if (held != nullptr && !held->take(kReplyPiece, std::chrono::milliseconds(0))) {
+            res.set_header("Retry-After", "1");
+            respond(res, 503, errorJson("the host holds too many replies; try again"));
+            return;
+        }
+        if (held != nullptr) {
+            held->give(kReplyPiece);
+        }
+        const uint64_t upTo = journal.lastSeq();
+        auto state = std::make_shared<JournalReply>(JournalReply{since, limit, false});
+        res.status = 200;
+        res.set_chunked_content_provider(kJsonType, [this, state, upTo](size_t, httplib::DataSink& sink) {
+            const size_t most = static_cast<size_t>(std::min<uint64_t>(state->left, kJournalPage));
+            const std::vector<HostEvent> page =
+                most == 0 ? std::vector<HostEvent>() : journal.eventsAfter(state->cursor, upTo, most);
+            std::string piece = state->opened ? "" : "[";
+            if (page.empty()) {
+                piece += "]";
+            } else {
+                const std::string list = eventsJson(page);
+                const size_t open = list.find('[');
+                const size_t close = list.rfind(']');
+                piece += state->opened ? "," : "";
+                piece.append(list, open + 1, close - open - 1);
+                state->cursor = page.back().seq;
+                state->left -= page.size();
+            }
+            state->opened = true;
+            const size_t pieceBytes = piece.size();
+            const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kWriteDeadline);
+            if (held != nullptr && !held->take(pieceBytes, patience)) {
+                return false;  // the bound stayed full for as long as a client may take to read
+            }
+            const bool written = sink.write(piece.data(), piece.size());
+            if (held != nullptr) {
+                held->give(pieceBytes);
+            }
+            if (written && page.empty()) {
+                sink.done();
+            }
+            return written;
+        });
+    }
+
     // The route table.
     void addRoutes()
     {
@@ -389,9 +516,7 @@ struct CGatewayRoutes::Impl : GatewayServices {
         server.Post(R"(/host/components/([^/]+)/ipc)",
                     [this](const httplib::Request& req, httplib::Response& res) { methodCall(req, res); });
         server.Post("/host/notify", [this](const httplib::Request& req, httplib::Response& res) { notify(req, res); });
-        server.Get("/host/events", [this](const httplib::Request&, httplib::Response& res) {
-            respond(res, 200, eventsJson(journal.events()));
-        });
+        server.Get("/host/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
         server.Get("/host/notifications", [this](const httplib::Request&, httplib::Response& res) {
             respond(res, 200, notificationsJson(journal.notifications()));
         });
@@ -432,6 +557,20 @@ struct CGatewayRoutes::Impl : GatewayServices {
             switches.clear();
             respond(res, 200, switchJson(switches.current()));
         });
+        // The request's body, read apart by the intake, before any route runs.
+        server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+            if (tServedBody != nullptr) {
+                bodyOf(req).swap(*tServedBody);
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        // Every error reply says what went wrong, also those of the HTTP library itself.
+        server.set_error_handler(httplib::Server::Handler([](const httplib::Request&, httplib::Response& res) {
+            if (res.body.empty()) {
+                const char* why = res.status == 404 ? "no such route" : "the request cannot be served";
+                respond(res, res.status, errorJson(why));
+            }
+        }));
         // Runs after the HTTP library has added its Connection or Keep-Alive header.
         server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
             if (res.status >= WholeRequestServer::kErrorCloses) {
@@ -454,9 +593,34 @@ CGatewayRoutes::CGatewayRoutes(const GatewayServices& services, int replyTimeout
 
 CGatewayRoutes::~CGatewayRoutes() = default;
 
-bool CGatewayRoutes::serve(int fd, const std::string& request, bool mayKeep)
+bool CGatewayRoutes::serve(int fd, const std::string& head, std::string& body, bool mayKeep)
 {
-    return impl_->server.serve(fd, request, mayKeep);
+    return impl_->server.serve(fd, head, body, mayKeep);
+}
+
+void CGatewayRoutes::countRepliesIn(CHeldBytes& held)
+{
+    impl_->held = &held;
+}
+
+std::string CGatewayRoutes::shareOf(const std::string& head) const
+{
+    const size_t start = head.find(' ');
+    const size_t end = start == std::string::npos ? std::string::npos : head.find_first_of(" ?", start + 1);
+    if (end == std::string::npos) {
+        return std::string();
+    }
+    const std::string path = head.substr(start + 1, end - start - 1);
+    static const std::regex kComponentCall(R"(/host/components/([^/]+)/ipc)");
+    std::smatch call;
+    if (std::regex_match(path, call, kComponentCall)) {
+        return call[1];
+    }
+    if (path.find("/Orbit/") == std::string::npos) {
+        return std::string();
+    }
+    const std::optional<RouteTarget> target = impl_->registry.route(path);
+    return target ? target->component : std::string("/Orbit/");
 }
 
 void CGatewayRoutes::keepAlive(int idleSeconds, size_t maxRequests)

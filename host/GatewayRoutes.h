@@ -5,6 +5,7 @@
 
 #include "host/ComponentLink.h"
 #include "host/EventJournal.h"
+#include "host/GatewayIntake.h"
 #include "host/LogStore.h"
 #include "host/PersonDirectory.h"
 #include "host/ReceivedCommands.h"
@@ -34,11 +35,17 @@ public:
     CGatewayRoutes(const GatewayServices& services, int replyTimeoutMs);
     ~CGatewayRoutes();
 
-    // Runs the route of `request` (its head and whole body) and writes the reply to fd; a reply
-    // the client does not take within 10 s is dropped. True when the connection stays open for
-    // another request: only when `mayKeep`, the client did not ask to close it and the reply is
-    // no error (an error reply says "Connection: close").
-    bool serve(int fd, const std::string& request, bool mayKeep);
+    // Runs the route of the request of `head` and `body` (which a forwarded call takes) and writes
+    // the reply to fd; a reply the client does not take within 10 s is dropped. True when the
+    // connection stays open for another request: only when `mayKeep`, the client did not ask to
+    // close it and the reply is no error (an error reply says "Connection: close").
+    bool serve(int fd, const std::string& head, std::string& body, bool mayKeep);
+    // The share of the gateway's workers a request of `head` counts against: the component its
+    // path goes to (or "/Orbit/" when none answers it), the component of an IPC method call;
+    // empty for the host's own routes.
+    std::string shareOf(const std::string& head) const;
+    // Where the journal's streamed replies count the bytes they hold until sent.
+    void countRepliesIn(CHeldBytes& held);
     // What the replies that keep their connection tell the client of how long and for how many
     // requests it stays open.
     void keepAlive(int idleSeconds, size_t maxRequests);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
 #include "JSONStruct/JsonRecordEngine.h"
+#include "host/FreeMemory.h"
 #include "JSONStruct/JsonText.h"
 #include "ipcbridge/IpcSettings.h"
 #include "keel/Log.h"
@@ -48,6 +52,44 @@ struct Column {
     std::vector<std::string> LogFilterConditionSupported::*offered;
     Field field;
 };
+
+// The keys of the offered lists, in the order the reply record writes them, with their column.
+const std::pair<const char*, Field> kOfferedKeys[] = {
+    {"mainTypeList", kMainType},       {"logTypeList", kLogType},         {"userNameList", kUserName},
+    {"deviceNameList", kDeviceName},   {"deviceCategoryList", kDeviceCategory}, {"groupNameList", kGroupName},
+    {"elementNameList", kElementName}, {"elementTypeList", kElementType}, {"detailList", kDetail},
+};
+
+// Appends text to out as a JSON string (its bytes as they are, quotes, backslashes and control
+// characters escaped).
+void appendJsonText(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (const char ch : text) {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+// Where an answer's reply takes its printed offered values: a byte that a printed JSON text
+// never holds as it is (cJSON escapes every control character of a string).
+constexpr char kOfferedMark[] = "\x01";
+
+bool sameQuery(const protocol::LogQueryCondition& a, const protocol::LogQueryCondition& b)
+{
+    return a.logType == b.logType && a.beginTime == b.beginTime && a.endTime == b.endTime &&
+           a.userGUIDList == b.userGUIDList;
+}
 
 const Column kColumns[] = {
     {"userName", &LogFilterCondition::userNameList, &LogFilterConditionSupported::userNameList, kUserName},
@@ -94,6 +136,16 @@ Field sortField(const std::string& key)
     return kFieldCount;
 }
 
+// The place in kColumns of the column of field (a field of a column).
+size_t columnOf(Field field)
+{
+    size_t c = 0;
+    while (c + 1 < std::size(kColumns) && kColumns[c].field != field) {
+        ++c;
+    }
+    return c;
+}
+
 // A time compared as a time: the log viewer sends "yyyy-MM-ddThh:mm:ss", entries are written
 // "yyyy-MM-dd hh:mm:ss"; a "T" after the date counts as the blank.
 constexpr size_t kDateLength = 10;
@@ -128,8 +180,11 @@ int compareTime(std::string_view a, std::string_view b)
 VS_JSON_RECORD_DEFINE(StoredLocalFile);
 VS_JSON_RECORD_DEFINE(LogStoreContent);
 
-// The entries: every text of every entry in one buffer, and per entry where its texts begin and
-// end and which kind it is.
+// The entries: every text of every entry in one buffer, per entry where its texts begin and end
+// and which kind it is, and per filterable column the number of the entry's value among the
+// column's distinct values. A column's values are numbered as they first come (found again by an
+// open-addressing table of value numbers, whose texts are those of the value's first entry) and
+// ranked in text order when a search needs them, so a search compares and sorts numbers.
 class CLogStore::Entries {
 public:
     size_t size() const { return places_.size(); }
@@ -138,12 +193,18 @@ public:
     {
         std::string().swap(text_);
         std::vector<Place>().swap(places_);
+        for (Values& values : values_) {
+            values = Values();
+        }
     }
 
     void reserve(size_t entries, size_t bytes)
     {
         places_.reserve(entries);
         text_.reserve(bytes);
+        for (Values& values : values_) {
+            values.ofEntry.reserve(entries);
+        }
     }
 
     void add(const LogData& entry)
@@ -156,6 +217,20 @@ public:
         }
         place.kind = kindBit(entry.mainType);
         places_.push_back(place);
+        const uint32_t number = static_cast<uint32_t>(places_.size() - 1);
+        for (size_t c = 0; c < std::size(kColumns); ++c) {
+            Values& values = values_[c];
+            const auto textOf = [this, c](uint32_t value) { return valueText(c, value); };
+            uint32_t& slot = values.slotOf(field(number, kColumns[c].field), textOf);
+            if (slot == 0) {
+                values.firstEntry.push_back(number);
+                slot = static_cast<uint32_t>(values.firstEntry.size());
+                values.ofEntry.push_back(slot - 1);
+                values.grow(textOf);  // after the slot's last use: it may move the slots
+            } else {
+                values.ofEntry.push_back(slot - 1);
+            }
+        }
     }
 
     std::string_view field(uint32_t entry, Field f) const
@@ -176,7 +251,34 @@ public:
         return out;
     }
 
-    size_t bytes() const { return text_.capacity() + places_.capacity() * sizeof(Place); }
+    // Column c's value number of entry.
+    uint32_t value(size_t c, uint32_t entry) const { return values_[c].ofEntry[entry]; }
+    // How many distinct values column c holds.
+    size_t valueCount(size_t c) const { return values_[c].firstEntry.size(); }
+    std::string_view valueText(size_t c, uint32_t value) const
+    {
+        return field(values_[c].firstEntry[value], kColumns[c].field);
+    }
+    // The value number of text in column c; nullopt when no entry holds it.
+    std::optional<uint32_t> find(size_t c, std::string_view text) const
+    {
+        const uint32_t slot = values_[c].lookUp(text, [&](uint32_t value) { return valueText(c, value); });
+        return slot == 0 ? std::nullopt : std::optional<uint32_t>(slot - 1);
+    }
+
+    // Column c's value numbers in text order, and each value's place in it (brought up to date
+    // here: the values numbered since are sorted and merged in).
+    const std::vector<uint32_t>& sorted(size_t c) { return rank(c).sorted; }
+    const std::vector<uint32_t>& ranks(size_t c) { return rank(c).rankOf; }
+
+    size_t bytes() const
+    {
+        size_t total = text_.capacity() + places_.capacity() * sizeof(Place);
+        for (const Values& values : values_) {
+            total += values.bytes();
+        }
+        return total;
+    }
 
     static size_t textBytes(const LogData& entry)
     {
@@ -193,16 +295,109 @@ private:
         uint32_t ends[kFieldCount] = {};  // from start
         uint8_t kind = 0;
     };
+
+    // The distinct values of one column.
+    struct Values {
+        std::vector<uint32_t> ofEntry;     // each entry's value number
+        std::vector<uint32_t> firstEntry;  // each value's first entry
+        std::vector<uint32_t> slots;       // value number + 1 by hash, 0 free; a power of two long
+        std::vector<uint32_t> sorted;      // the first `sorted.size()` values in text order
+        std::vector<uint32_t> rankOf;      // each sorted value's place in `sorted`
+
+        static size_t hashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+        // The slot that holds text, or the free slot where it goes.
+        template <class TextOf>
+        uint32_t& slotOf(std::string_view text, TextOf textOf)
+        {
+            if (slots.empty()) {
+                slots.assign(16, 0);
+            }
+            const size_t mask = slots.size() - 1;
+            for (size_t at = hashOf(text) & mask;; at = (at + 1) & mask) {
+                if (slots[at] == 0 || textOf(slots[at] - 1) == text) {
+                    return slots[at];
+                }
+            }
+        }
+
+        template <class TextOf>
+        uint32_t lookUp(std::string_view text, TextOf textOf) const
+        {
+            return slots.empty() ? 0 : const_cast<Values*>(this)->slotOf(text, textOf);
+        }
+
+        // Doubles the table once it is half full.
+        template <class TextOf>
+        void grow(TextOf textOf)
+        {
+            if (firstEntry.size() * 2 <= slots.size()) {
+                return;
+            }
+            std::vector<uint32_t> old(slots.size() * 2, 0);
+            old.swap(slots);
+            const size_t mask = slots.size() - 1;
+            for (const uint32_t slot : old) {
+                if (slot != 0) {
+                    size_t at = hashOf(textOf(slot - 1)) & mask;
+                    while (slots[at] != 0) {
+                        at = (at + 1) & mask;
+                    }
+                    slots[at] = slot;
+                }
+            }
+        }
+
+        size_t bytes() const
+        {
+            return (ofEntry.capacity() + firstEntry.capacity() + slots.capacity() + sorted.capacity() +
+                    rankOf.capacity()) *
+                   sizeof(uint32_t);
+        }
+    };
+
+    Values& rank(size_t c)
+    {
+        Values& values = values_[c];
+        const size_t known = values.sorted.size();
+        const size_t count = values.firstEntry.size();
+        if (known == count) {
+            return values;
+        }
+        const auto less = [&](uint32_t a, uint32_t b) { return valueText(c, a) < valueText(c, b); };
+        std::vector<uint32_t> added(count - known);
+        for (size_t i = 0; i < added.size(); ++i) {
+            added[i] = static_cast<uint32_t>(known + i);
+        }
+        std::sort(added.begin(), added.end(), less);
+        std::vector<uint32_t> merged;
+        merged.reserve(count);
+        std::merge(values.sorted.begin(), values.sorted.end(), added.begin(), added.end(), std::back_inserter(merged),
+                   less);
+        values.sorted.swap(merged);
+        values.rankOf.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            values.rankOf[values.sorted[i]] = static_cast<uint32_t>(i);
+        }
+        return values;
+    }
+
     std::string text_;
     std::vector<Place> places_;
+    Values values_[std::size(kColumns)];
 };
 
-// What a viewer's last search asked, and its result while the entries have not changed.
+// What a viewer's last search asked, and its result while the entries have not changed; the
+// offered values of its query part, printed, while neither the query part nor the entries change.
 struct CLogStore::LastSearch {
     std::string viewer;
     protocol::LogCodition condition;
     uint64_t generation = 0;
     std::vector<uint32_t> matches;  // sorted, after the column filters
+    std::vector<uint32_t> queryKept;  // what the query part offeredFor kept, in store order
+    std::shared_ptr<const std::string> offered;  // printed, once asked for
+    protocol::LogQueryCondition offeredFor;
+    uint64_t offeredGeneration = UINT64_MAX;  // none is known before the first search
 };
 
 CLogStore::CLogStore() : entries_(std::make_unique<Entries>()) {}
@@ -229,6 +424,8 @@ bool CLogStore::loadFile(const std::string& path, std::string& error)
 
 bool CLogStore::load(const std::string& body, std::string& error)
 {
+    GiveBackWhenDone giveBack;  // the parse tree and the records of a large load, once freed
+    giveBack.bytes = body.size();
     const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
     if (!root || !cJSON_IsObject(root.get())) {
         error = "the body must be a JSON object";
@@ -256,6 +453,7 @@ bool CLogStore::load(const std::string& body, std::string& error)
     }
     if (given("userInfoList")) {
         users_ = content.userInfoList;
+        ++generation_;  // the users a search names may be others now
     }
     if (given("DateTimeFormat")) {
         formats_ = content.dateTimeFormat;
@@ -277,29 +475,22 @@ bool CLogStore::add(const protocol::LogData& entry)
     return true;
 }
 
-std::vector<uint32_t> CLogStore::matches(const protocol::LogCodition& condition,
-                                         LogFilterConditionSupported* offered) const
+std::vector<uint32_t> CLogStore::queryMatches(const protocol::LogQueryCondition& query) const
 {
-    const protocol::LogQueryCondition& query = condition.logQueryCondition;
-    const LogFilterCondition& filter = condition.logFilterCondition;
     const Entries& entries = *entries_;
-
     std::unordered_set<std::string_view> userNames;
     for (const protocol::UserInfo& user : users_) {
         if (std::find(query.userGUIDList.begin(), query.userGUIDList.end(), user.guid) != query.userGUIDList.end()) {
             userNames.insert(user.sname);
         }
     }
-    // The column filters in use, each a set of the accepted values.
-    std::vector<std::pair<Field, std::unordered_set<std::string_view>>> accepted;
-    for (const Column& column : kColumns) {
-        const std::vector<std::string>& list = filter.*column.condition;
-        if (!list.empty()) {
-            accepted.emplace_back(column.field, std::unordered_set<std::string_view>(list.begin(), list.end()));
+    const size_t userColumn = columnOf(kUserName);
+    std::vector<char> users(entries.valueCount(userColumn), 0);
+    for (const std::string_view name : userNames) {
+        if (const std::optional<uint32_t> value = entries.find(userColumn, name)) {
+            users[*value] = 1;
         }
     }
-    std::unordered_set<std::string_view> values[std::size(kColumns)];
-
     const std::string begin = comparableTime(query.beginTime);
     const std::string end = comparableTime(query.endTime);
     std::vector<uint32_t> kept;
@@ -308,46 +499,99 @@ std::vector<uint32_t> CLogStore::matches(const protocol::LogCodition& condition,
         if ((entries.kind(i) & query.logType) == 0) {
             continue;
         }
-        if (!query.userGUIDList.empty() && userNames.count(entries.field(i, kUserName)) == 0) {
+        if (!query.userGUIDList.empty() && users[entries.value(userColumn, i)] == 0) {
             continue;
         }
         const std::string_view time = entries.field(i, kTime);
         if ((!begin.empty() && compareTime(time, begin) < 0) || (!end.empty() && compareTime(time, end) > 0)) {
             continue;
         }
-        if (offered != nullptr) {
-            for (size_t c = 0; c < std::size(kColumns); ++c) {
-                values[c].insert(entries.field(i, kColumns[c].field));
-            }
-        }
-        bool passes = true;
-        for (const auto& [field, set] : accepted) {
-            if (set.count(entries.field(i, field)) == 0) {
-                passes = false;
-                break;
-            }
-        }
-        if (passes) {
-            kept.push_back(i);
-        }
+        kept.push_back(i);
     }
-    if (offered != nullptr) {
-        for (size_t c = 0; c < std::size(kColumns); ++c) {
-            std::vector<std::string>& list = (*offered).*kColumns[c].offered;
-            list.assign(values[c].begin(), values[c].end());
-            std::sort(list.begin(), list.end());
-        }
-    }
+    return kept;
+}
 
+std::vector<uint32_t> CLogStore::filterAndSort(std::vector<uint32_t> kept, const protocol::LogFilterCondition& filter)
+{
+    Entries& entries = *entries_;
+    // The column filters in use, each the accepted value numbers of its column.
+    std::vector<std::pair<size_t, std::vector<char>>> accepted;
+    for (size_t c = 0; c < std::size(kColumns); ++c) {
+        const std::vector<std::string>& list = filter.*kColumns[c].condition;
+        if (!list.empty()) {
+            std::vector<char> values(entries.valueCount(c), 0);
+            for (const std::string& text : list) {
+                if (const std::optional<uint32_t> value = entries.find(c, text)) {
+                    values[*value] = 1;
+                }
+            }
+            accepted.emplace_back(c, std::move(values));
+        }
+    }
+    if (!accepted.empty()) {
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](uint32_t i) {
+                                      for (const auto& [c, values] : accepted) {
+                                          if (values[entries.value(c, i)] == 0) {
+                                              return true;
+                                          }
+                                      }
+                                      return false;
+                                  }),
+                   kept.end());
+    }
     const Field field = sortField(filter.sortRole);
-    if (field != kFieldCount) {
-        const bool descending = filter.descending;
-        std::stable_sort(kept.begin(), kept.end(), [&entries, field, descending](uint32_t a, uint32_t b) {
-            return descending ? entries.field(b, field) < entries.field(a, field)
-                              : entries.field(a, field) < entries.field(b, field);
+    const bool descending = filter.descending;
+    if (field == kTime) {
+        std::stable_sort(kept.begin(), kept.end(), [&entries, descending](uint32_t a, uint32_t b) {
+            return descending ? entries.field(b, kTime) < entries.field(a, kTime)
+                              : entries.field(a, kTime) < entries.field(b, kTime);
+        });
+    } else if (field != kFieldCount) {
+        const size_t c = columnOf(field);
+        const std::vector<uint32_t>& ranks = entries.ranks(c);
+        std::stable_sort(kept.begin(), kept.end(), [&entries, &ranks, c, descending](uint32_t a, uint32_t b) {
+            const uint32_t x = ranks[entries.value(c, a)];
+            const uint32_t y = ranks[entries.value(c, b)];
+            return descending ? y < x : x < y;
         });
     }
     return kept;
+}
+
+std::vector<uint32_t> CLogStore::matches(const protocol::LogCodition& condition)
+{
+    return filterAndSort(queryMatches(condition.logQueryCondition), condition.logFilterCondition);
+}
+
+std::shared_ptr<const std::string> CLogStore::printOffered(const std::vector<uint32_t>& kept)
+{
+    Entries& entries = *entries_;
+    auto text = std::make_shared<std::string>("{");
+    for (const auto& [key, field] : kOfferedKeys) {
+        const size_t c = columnOf(field);
+        std::vector<char> present(entries.valueCount(c), 0);
+        for (const uint32_t i : kept) {
+            present[entries.value(c, i)] = 1;
+        }
+        if (text->size() > 1) {
+            *text += ", ";
+        }
+        appendJsonText(*text, key);
+        *text += ": [";
+        bool first = true;
+        for (const uint32_t value : entries.sorted(c)) {
+            if (present[value] != 0) {
+                *text += first ? "" : ", ";
+                appendJsonText(*text, entries.valueText(c, value));
+                first = false;
+            }
+        }
+        *text += "]";
+    }
+    *text += "}";
+    text->shrink_to_fit();
+    return text;
 }
 
 CLogStore::LastSearch& CLogStore::lastSearchOf(const std::string& viewer)
@@ -366,41 +610,88 @@ CLogStore::LastSearch& CLogStore::lastSearchOf(const std::string& viewer)
     return searches_.front();
 }
 
-protocol::LogFilterConditionSupportedData CLogStore::search(const protocol::LogCodition& condition,
-                                                            const std::string& viewer)
+CLogStore::Answer CLogStore::answer(const protocol::LogCodition& condition, const std::string& viewer)
 {
     const LogFilterCondition& asked = condition.logFilterCondition;
-    protocol::LogFilterConditionSupportedData result;
+    Answer result;
     std::lock_guard<std::mutex> lock(mutex_);
     const bool known = std::any_of(searches_.begin(), searches_.end(),
                                    [&viewer](const LastSearch& s) { return s.viewer == viewer; });
     LastSearch& last = lastSearchOf(viewer);
     if (asked.pageChangeOnly && known) {
         if (last.generation != generation_) {
-            last.matches = matches(last.condition, nullptr);
+            last.matches = matches(last.condition);
             last.generation = generation_;
         }
     } else {
+        const protocol::LogQueryCondition& query = condition.logQueryCondition;
         last.condition = condition;
-        last.matches = matches(condition, asked.pageChangeOnly ? nullptr : &result.logFilterConditionSupported);
+        // What the query part keeps, and the offered values, depend on the query part only: a
+        // filter or a sort of the same search starts from those already found and printed.
+        const bool sameSearch = last.offeredGeneration == generation_ && sameQuery(last.offeredFor, query);
+        if (!sameSearch) {
+            last.offered = nullptr;
+            last.queryKept = queryMatches(query);
+            last.offeredFor = query;
+            last.offeredGeneration = generation_;
+        }
+        if (!asked.pageChangeOnly) {
+            if (!last.offered) {
+                last.offered = printOffered(last.queryKept);
+            }
+            result.offered = last.offered;
+        }
+        last.matches = filterAndSort(last.queryKept, asked);
         last.generation = generation_;
     }
 
     const std::vector<uint32_t>& found = last.matches;
-    result.total = static_cast<int32_t>(found.size());
-    result.pageSize = asked.pageSize;
-    result.pageNo = asked.pageNo;
+    result.page.total = static_cast<int32_t>(found.size());
+    result.page.pageSize = asked.pageSize;
+    result.page.pageNo = asked.pageNo;
     size_t first = 0;
     size_t end = found.size();
     if (asked.pageSize >= 1 && asked.pageNo >= 1) {
         first = std::min(found.size(), static_cast<size_t>(asked.pageSize) * static_cast<size_t>(asked.pageNo - 1));
         end = std::min(found.size(), first + static_cast<size_t>(asked.pageSize));
     }
-    result.logDataList.reserve(end - first);
+    result.page.logDataList.reserve(end - first);
     for (size_t i = first; i < end; ++i) {
-        result.logDataList.push_back(entries_->copy(found[i]));
+        result.page.logDataList.push_back(entries_->copy(found[i]));
     }
     return result;
+}
+
+protocol::LogFilterConditionSupportedData CLogStore::search(const protocol::LogCodition& condition,
+                                                            const std::string& viewer)
+{
+    Answer found = answer(condition, viewer);
+    if (found.offered) {
+        const protocol::JsonPtr offered = VS_PARSE_JSON_TEXT(*found.offered);
+        found.page.logFilterConditionSupported.Parse(offered.get());
+    }
+    return std::move(found.page);
+}
+
+cJSON* CLogStore::AnswerData::ToJson() const
+{
+    cJSON* root = answer.page.ToJson();
+    if (root != nullptr && answer.offered) {
+        cJSON_ReplaceItemInObjectCaseSensitive(root, "logFilterConditionSupported", cJSON_CreateRaw(kOfferedMark));
+    }
+    return root;
+}
+
+std::string CLogStore::withOffered(const std::string& reply, const std::shared_ptr<const std::string>& offered)
+{
+    const size_t mark = reply.find(kOfferedMark);
+    if (!offered || mark == std::string::npos) {
+        return reply;
+    }
+    std::string out;
+    out.reserve(reply.size() - 1 + offered->size());
+    out.append(reply, 0, mark).append(*offered).append(reply, mark + 1, std::string::npos);
+    return out;
 }
 
 protocol::LogFilterConditionSupportedData CLogStore::backup(const std::string& viewer)
@@ -418,7 +709,7 @@ protocol::LogFilterConditionSupportedData CLogStore::backup(const std::string& v
         }
     } else {
         if (last->generation != generation_) {
-            last->matches = matches(last->condition, nullptr);
+            last->matches = matches(last->condition);
             last->generation = generation_;
         }
         found = &last->matches;

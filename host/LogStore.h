@@ -68,6 +68,28 @@ public:
     // values. Any other condition becomes `viewer`'s last search.
     protocol::LogFilterConditionSupportedData search(const protocol::LogCodition& condition,
                                                      const std::string& viewer = std::string());
+
+    // A search's reply: the page, total and paging of `search`, and the offered values apart as
+    // the printed JSON object of the "logFilterConditionSupported" record (null where `search`
+    // offers none). The offered values are built once per new search: they depend on the query
+    // part only, so a filter or a sort of the viewer's last search reuses those kept, printed,
+    // beside it.
+    struct Answer {
+        protocol::LogFilterConditionSupportedData page;  // its offered lists left empty
+        std::shared_ptr<const std::string> offered;
+    };
+    Answer answer(const protocol::LogCodition& condition, const std::string& viewer = std::string());
+    // An answer's page as the reply's data record, a one-byte mark where its offered values go
+    // (no printed JSON text holds that byte); withOffered puts them there.
+    struct AnswerData : protocol::IReturnData {
+        explicit AnswerData(Answer a) : answer(std::move(a)) {}
+        void Parse(const cJSON*) override {}
+        cJSON* ToJson() const override;
+        Answer answer;
+    };
+    // reply (a text printed with an AnswerData) with the printed offered values in place of their
+    // mark, copied once.
+    static std::string withOffered(const std::string& reply, const std::shared_ptr<const std::string>& offered);
     // The entries of `viewer`'s last search, all pages, in its order; every entry in store order
     // when `viewer` has not searched.
     protocol::LogFilterConditionSupportedData backup(const std::string& viewer = std::string());
@@ -83,8 +105,13 @@ private:
     class Entries;
     struct LastSearch;
 
-    std::vector<uint32_t> matches(const protocol::LogCodition& condition,
-                                  protocol::LogFilterConditionSupported* offered) const;
+    // The entries that the query part keeps, in store order.
+    std::vector<uint32_t> queryMatches(const protocol::LogQueryCondition& query) const;
+    // Those of kept that the column filters keep, in the filter's order.
+    std::vector<uint32_t> filterAndSort(std::vector<uint32_t> kept, const protocol::LogFilterCondition& filter);
+    std::vector<uint32_t> matches(const protocol::LogCodition& condition);
+    // The offered values of the entries kept, as the printed JSON object of their record.
+    std::shared_ptr<const std::string> printOffered(const std::vector<uint32_t>& kept);
     LastSearch& lastSearchOf(const std::string& viewer);
 
     mutable std::mutex mutex_;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "host/FrameworkSetup.h"
+#include "host/FreeMemory.h"
 #include "host/Gateway.h"
 #include "host/Host.h"
 #include "host/HostOptions.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    frameworkhost::tuneHeapForLargeBlocks();
     frameworkhost::HostOptions options;
     const int status = frameworkhost::parseHostOptions(argc, argv, options);
     if (status >= 0) {

@@ -18,7 +18,8 @@ cmake -S . -B "${dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF -DVS_BUILD_LOGVIEWER=OFF >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(envelopes request_body registry record_engine xml_document setup_file ipc_frame log_excerpt)
+  targets=(envelopes request_body registry record_engine xml_document setup_file ipc_frame log_excerpt gateway_request
+    log_store_load)
 fi
 cmake --build "${dir}" -j "${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]/#/fuzz_}"
 

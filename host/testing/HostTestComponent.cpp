@@ -6,7 +6,8 @@
 //   "<name>Ping", then sends "initFinish";
 // - answers every HTTP-style call with {"code": "0-0", "msg": "success", "data": {"component",
 //   "url", "method", "body", "componentArgs"}}, except paths with "/silent" (no answer, only a
-//   notification "silentReceived" {"url"} that shows the call arrived) and
+//   notification "silentReceived" {"url"} that shows the call arrived), paths ending in "/size"
+//   (answered {"code": "0-0", "msg": "success", "data": {"bytes": <the body's size>}}) and
 //   paths ending in "/die" (the process ends at once with status 3);
 // - answers the IPC method "echo" with {"errorCode": "0-0", "method": "echo", "data": <data>};
 // - acknowledges each pushed notification with a notification "pushReceived" {"type"};
@@ -84,6 +85,11 @@ void answerHttp(const ipcbridge::tag_LPCCallBackData& call, const std::string& u
     cJSON_AddStringToObject(root.get(), "code", "0-0");
     cJSON_AddStringToObject(root.get(), "msg", "success");
     cJSON* data = cJSON_AddObjectToObject(root.get(), "data");
+    if (url.size() >= 5 && url.compare(url.size() - 5, 5, "/size") == 0) {
+        cJSON_AddNumberToObject(data, "bytes", static_cast<double>(call.body.size()));
+        reply(call, protocol::printJson(root.get()));
+        return;
+    }
     cJSON_AddStringToObject(data, "component", g_name.c_str());
     cJSON_AddStringToObject(data, "url", url.c_str());
     cJSON_AddStringToObject(data, "method", header(call.headers, "method").c_str());

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -277,6 +278,31 @@ TEST(GatewayProcessConcurrency, BodiesWithoutTheTokenAreRefusedAtTheHeadAndNever
     ::testing::Test::RecordProperty("answeredMs", static_cast<int>(took.count()));
 }
 
+// How many "silentReceived" notifications the host has seen.
+int silentCalls(const GatewayClient& gateway)
+{
+    int arrived = 0;
+    const protocol::JsonPtr notifications = gateway.getJson("/host/notifications");
+    for (const cJSON* notification : hosttest::elements(notifications.get())) {
+        arrived += hosttest::text(notification, "type") == "silentReceived" ? 1 : 0;
+    }
+    return arrived;
+}
+
+// Sends one call that ComponentA never answers per element of statuses, each on a thread of its
+// own, which puts the call's status there.
+std::vector<std::thread> sendSilentCalls(const GatewayClient& gateway, std::vector<int>& statuses)
+{
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        threads.emplace_back([&gateway, &statuses, i] {
+            const httplib::Result result = gateway.send("POST", "/Orbit/v1/ComponentA/silent/" + std::to_string(i));
+            statuses[i] = result ? result->status : -1;
+        });
+    }
+    return threads;
+}
+
 // Calls whose replies do not come hold no gateway worker that a new request needs: with 16 such
 // calls waiting, a fast request is answered.
 TEST(GatewayProcessConcurrency, WaitingCallsDoNotHoldBackAFastRequest)
@@ -289,23 +315,10 @@ TEST(GatewayProcessConcurrency, WaitingCallsDoNotHoldBackAFastRequest)
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
 
-    std::vector<std::thread> waiting;
     std::vector<int> statuses(kWaiting, 0);
-    for (int i = 0; i < kWaiting; ++i) {
-        waiting.emplace_back([&gateway, &statuses, i] {
-            const httplib::Result result = gateway.send("POST", "/Orbit/v1/ComponentA/silent/" + std::to_string(i));
-            statuses[static_cast<size_t>(i)] = result ? result->status : -1;
-        });
-    }
+    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses);
     // Every call has reached the component, which will never answer it.
-    ASSERT_TRUE(eventually([&] {
-        int arrived = 0;
-        const protocol::JsonPtr notifications = gateway.getJson("/host/notifications");
-        for (const cJSON* notification : hosttest::elements(notifications.get())) {
-            arrived += hosttest::text(notification, "type") == "silentReceived" ? 1 : 0;
-        }
-        return arrived == kWaiting;
-    }));
+    ASSERT_TRUE(eventually([&] { return silentCalls(gateway) == kWaiting; }));
     const auto start = std::chrono::steady_clock::now();
     const httplib::Result fast = gateway.send("POST", "/Orbit/v1/ComponentA/item");
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -362,36 +375,71 @@ TEST(GatewayProcessConcurrency, EveryBodyReachesTheComponentAsItCame)
     }
 }
 
-// The bytes that waiting connections hold together are bounded: over the bound the oldest
-// waiting connection is closed, and the newer request is served.
-TEST(GatewayIntakeConcurrency, OverTheBytesBoundTheOldestWaitingConnectionIsClosed)
+// One bound counts the bytes of every request not yet answered, those being served included: over
+// it a request waits, unread, until room is given back (also one on a kept connection), and small
+// requests pass meanwhile; a request that could never fit is refused 413 with a body that says so.
+TEST(GatewayIntakeConcurrency, OverTheBytesBoundARequestWaitsForRoom)
 {
+    constexpr size_t kBody = 400 * 1024;  // takes 800 KiB and its head of the bound
     frameworkhost::CGatewayIntake::Limits limits;
     limits.maxPendingBytes = 1024 * 1024;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    size_t largeServed = 0;
     frameworkhost::CGatewayIntake intake(
         "T",
-        [](int fd, const std::string& request, bool) {
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(request.size()) +
-                                      "\r\nConnection: close\r\n\r\n" + request;
+        [&](int fd, const std::string&, std::string& body, bool mayKeep) {
+            if (body.size() == kBody) {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++largeServed;
+                changed.notify_all();
+                changed.wait(lock, [&] { return released; });
+            }
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                      (mayKeep ? "" : "\r\nConnection: close") + "\r\n\r\n" + body;
             (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-            return false;
+            return mayKeep;
         },
         limits);
     const int port = intake.start(0);
     ASSERT_GT(port, 0);
-    const auto head = [](size_t length) {
+    const auto request = [](size_t length) {
         return "POST /x HTTP/1.1\r\nAuthorization: Bearer T\r\nContent-Length: " + std::to_string(length) +
-               "\r\n\r\n";
+               "\r\n\r\n" + std::string(length, 'b');
     };
-    constexpr size_t kBody = 800 * 1024;
-    RawClient oldest(port);
-    ASSERT_TRUE(oldest.send(head(kBody) + std::string(kBody - 100 * 1024, 'a')));
-    RawClient newer(port);
-    ASSERT_TRUE(newer.send(head(kBody) + std::string(kBody, 'b')));
-    const std::string served = newer.readAll();
-    EXPECT_EQ(served.rfind("HTTP/1.1 200 OK", 0), 0u) << served.substr(0, 100);
-    EXPECT_EQ(served.size() - served.find("\r\n\r\n") - 4, head(kBody).size() + kBody);
-    EXPECT_EQ(oldest.readAll(), "");  // closed without an answer
+    const auto bodyOf = [](const std::string& reply) { return reply.substr(reply.find("\r\n\r\n") + 4); };
+    RawClient first(port);
+    ASSERT_TRUE(first.send(request(kBody)));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, support::kPatience, [&] { return largeServed == 1; }));
+    }
+    RawClient second(port);  // kept after a small request, then sends a large one
+    ASSERT_TRUE(second.send(request(1)));
+    EXPECT_EQ(bodyOf(second.readReply()), "b");
+    std::thread secondSends([&] { second.send(request(kBody)); });
+    const size_t firstHolds = frameworkhost::CGatewayIntake::requestCharge(request(kBody).size() - kBody, kBody);
+    ASSERT_TRUE(eventually([&] { return intake.heldBytes().held() > firstHolds; })) << "the second head is read";
+    RawClient small(port);
+    ASSERT_TRUE(small.send(request(10)));
+    EXPECT_EQ(bodyOf(small.readReply()), std::string(10, 'b'));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(largeServed, 1u) << "the second large request waits for room";
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(bodyOf(first.readReply()).size(), kBody);
+    EXPECT_EQ(bodyOf(second.readReply()).size(), kBody);
+    secondSends.join();
+
+    RawClient tooLarge(port);
+    ASSERT_TRUE(tooLarge.send("POST /x HTTP/1.1\r\nAuthorization: Bearer T\r\nContent-Length: " +
+                              std::to_string(600 * 1024) + "\r\n\r\n"));
+    const std::string refused = tooLarge.readAll();
+    EXPECT_EQ(refused.rfind("HTTP/1.1 413", 0), 0u) << refused;
+    EXPECT_NE(refused.find("{\"error\": "), std::string::npos) << refused;
 }
 
 // An intake whose requests are answered "k" when their connection may stay open and "c" when
@@ -400,7 +448,7 @@ struct KeepingIntake {
     explicit KeepingIntake(const frameworkhost::CGatewayIntake::Limits& limits)
         : intake(
               "T",
-              [](int fd, const std::string&, bool mayKeep) {
+              [](int fd, const std::string&, std::string&, bool mayKeep) {
                   const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n") +
                                             (mayKeep ? "\r\nk" : "Connection: close\r\n\r\nc");
                   (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
@@ -446,11 +494,42 @@ TEST(GatewayIntakeConcurrency, AConnectionStaysOpenUnlessTheClientEndsItWithItsR
         {"connection: Close", KeepingIntake::request("HTTP/1.1", "connection: Close\r\n")},
         {"HTTP/1.0", KeepingIntake::request("HTTP/1.0")},
         {"a second request sent with the first", KeepingIntake::request() + KeepingIntake::request()},
+        {"close in a second Connection header",
+         KeepingIntake::request("HTTP/1.1", "Connection: keep-alive\r\nConnection: close\r\n")},
+        {"close in a list", KeepingIntake::request("HTTP/1.1", "Connection: keep-alive, Close\r\n")},
     };
     for (const auto& c : cases) {
         RawClient client(gateway.port);
         EXPECT_EQ(KeepingIntake::ask(client, c.text), "c") << c.name;
         EXPECT_TRUE(client.endsEmpty()) << c.name;
+    }
+}
+
+// Heads the intake refuses are answered with their status and a short JSON body saying why.
+TEST(GatewayIntakeConcurrency, EveryRefusalCarriesAShortBody)
+{
+    KeepingIntake gateway{frameworkhost::CGatewayIntake::Limits()};
+    const struct {
+        const char* name;
+        std::string text;
+        const char* status;
+    } cases[] = {
+        {"two Content-Length headers",
+         "POST /x HTTP/1.1\r\nAuthorization: Bearer T\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\na", "400"},
+        {"a Content-Length that is no number",
+         "POST /x HTTP/1.1\r\nAuthorization: Bearer T\r\nContent-Length: -1\r\n\r\n", "400"},
+        {"a chunked body",
+         "POST /x HTTP/1.1\r\nAuthorization: Bearer T\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n",
+         "411"},
+        {"no token", "GET /x HTTP/1.1\r\n\r\n", "401"},
+        {"a head over its bound", "GET /x HTTP/1.1\r\nX-Long: " + std::string(20 * 1024, 'a') + "\r\n\r\n", "431"},
+    };
+    for (const auto& c : cases) {
+        RawClient client(gateway.port);
+        ASSERT_TRUE(client.send(c.text)) << c.name;
+        const std::string reply = client.readAll();
+        EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << c.name << ": " << reply;
+        EXPECT_NE(reply.find("\r\n\r\n{\"error\": \""), std::string::npos) << c.name << ": " << reply;
     }
 }
 
@@ -489,7 +568,7 @@ TEST(GatewayProcessConcurrency, AnErrorReplyEndsItsConnection)
     GatewayClient gateway(installation.runtimeDir());
     RawClient client(gateway.port());
     const std::string head = " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + gateway.token() + "\r\n\r\n";
-    ASSERT_TRUE(client.send("GET /host/events" + head));
+    ASSERT_TRUE(client.send("GET /host/registrations" + head));
     const std::string success = client.readReply();
     EXPECT_EQ(success.rfind("HTTP/1.1 200", 0), 0u) << success;
     EXPECT_EQ(success.find("Connection: close"), std::string::npos) << success;
@@ -500,6 +579,179 @@ TEST(GatewayProcessConcurrency, AnErrorReplyEndsItsConnection)
     EXPECT_EQ(error.find("Connection", error.find("Connection") + 1), std::string::npos) << error;
     EXPECT_EQ(error.find("Keep-Alive"), std::string::npos) << error;
     EXPECT_TRUE(client.endsEmpty());
+}
+
+// The body limit is what one IPC frame carries beside the request's head: a body of exactly the
+// limit reaches the component whole, one byte more is refused 413 with a body saying so.
+TEST(GatewayProcessConcurrency, ABodyOfTheLimitIsForwardedAndOneByteMoreIsRefused)
+{
+    constexpr size_t kFrame = 1024 * 1024;
+    constexpr size_t kLimit = kFrame - 20 * 1024;  // the frame less a head and the frame's fields
+    Installation installation;
+    HostProcess host(installation, installation.hostArgs({"ComponentA"}),
+                     {"VS_IPC_MAX_FRAME=" + std::to_string(kFrame)});
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+
+    const httplib::Result whole = gateway.send("POST", "/Orbit/v1/ComponentA/size", std::string(kLimit, 'a'));
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200) << whole->body;
+    const protocol::JsonPtr reply(cJSON_Parse(whole->body.c_str()));
+    const cJSON* data = cJSON_GetObjectItemCaseSensitive(reply.get(), "data");
+    const cJSON* bytes = cJSON_GetObjectItemCaseSensitive(data, "bytes");
+    EXPECT_EQ(cJSON_IsNumber(bytes) ? static_cast<size_t>(bytes->valuedouble) : 0u, kLimit);
+
+    const httplib::Result over = gateway.send("POST", "/Orbit/v1/ComponentA/size", std::string(kLimit + 1, 'a'));
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->status, 413);
+    EXPECT_NE(over->body.find("\"error\""), std::string::npos) << over->body;
+}
+
+// The status of a request sent on a fresh connection: its head, then body, then the reply read.
+int rawStatus(int port, const std::string& head, const std::string& body)
+{
+    RawClient client(port);
+    if (!client.send(head) || !client.send(body)) {
+        return -1;
+    }
+    const std::string reply = client.readReply();
+    return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : -1;
+}
+
+// Sixteen clients each uploading 60 MB hold no other request: while uploads are still unanswered
+// a fast call to the same component and a host route are answered. Each upload is answered, by
+// the component (200) or, when it waited too long for room among the held bytes, 503.
+TEST(GatewayProcessConcurrency, LargeUploadsHoldNoFastRequest)
+{
+    constexpr int kUploads = 16;
+    constexpr size_t kBodyBytes = 60 * 1000 * 1000;
+    Installation installation;
+    HostProcess host(installation, installation.hostArgs({"ComponentA"}));
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+
+    const std::string head = "POST /Orbit/v1/ComponentA/size HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                             gateway.token() + "\r\nContent-Length: " + std::to_string(kBodyBytes) + "\r\n\r\n";
+    const std::string body(kBodyBytes, 'u');
+    std::atomic<int> answered{0};
+    std::vector<int> statuses(kUploads, 0);
+    std::vector<std::thread> uploads;
+    for (int i = 0; i < kUploads; ++i) {
+        uploads.emplace_back([&, i] {
+            statuses[static_cast<size_t>(i)] = rawStatus(gateway.port(), head, body);
+            ++answered;
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return answered > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    const httplib::Result fast = gateway.send("POST", "/Orbit/v1/ComponentA/item", "{}");
+    const httplib::Result own = gateway.send("GET", "/host/registrations");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const int answeredMeanwhile = answered;
+    for (std::thread& upload : uploads) {
+        upload.join();
+    }
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(fast->status, 200);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200);
+    EXPECT_LT(answeredMeanwhile, kUploads) << "both were answered only after every upload";
+    for (const int status : statuses) {
+        EXPECT_TRUE(status == 200 || status == 503) << status;
+    }
+    std::cout << "a fast call and a host route answered in " << took.count() << " ms beside " << kUploads
+              << " uploads of " << kBodyBytes << " bytes (" << answeredMeanwhile << " answered by then)" << std::endl;
+    ::testing::Test::RecordProperty("answeredMs", static_cast<int>(took.count()));
+}
+
+// The process id a component registered under, from /host/registrations (0 when not found).
+int componentPid(const GatewayClient& gateway, const std::string& component)
+{
+    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+    for (const cJSON* entry : hosttest::elements(registrations.get())) {
+        const cJSON* pid = cJSON_GetObjectItemCaseSensitive(entry, "pid");
+        if (hosttest::text(entry, "component") == component && cJSON_IsNumber(pid)) {
+            return pid->valueint;
+        }
+    }
+    return 0;
+}
+
+// Calls to one component hold at most its share of the workers (32 of 64): with 64 calls it never
+// answers, 32 reach it and the rest wait, while another component's call and a host route are
+// answered.
+TEST(GatewayProcessConcurrency, UnansweredCallsHoldOnlyTheirComponentsShare)
+{
+    constexpr int kWaiting = 64;
+    constexpr int kShare = 32;
+    Installation installation;
+    std::vector<std::string> args = installation.hostArgs({"ComponentA", "ComponentB"});
+    args.insert(args.end(), {"--reply-timeout", "3600000"});
+    HostProcess host(installation, args);
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
+
+    std::vector<int> statuses(kWaiting, 0);
+    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses);
+    ASSERT_TRUE(eventually([&] { return silentCalls(gateway) == kShare; }));
+    const auto start = std::chrono::steady_clock::now();
+    const httplib::Result other = gateway.send("POST", "/Orbit/v1/ComponentB/item", "{}");
+    const httplib::Result own = gateway.send("GET", "/host/registrations");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200);
+    EXPECT_EQ(silentCalls(gateway), kShare) << "no more than the share reached the component";
+    std::cout << "another component's call and a host route answered in " << took.count() << " ms beside "
+              << kWaiting << " unanswered calls" << std::endl;
+    ::testing::Test::RecordProperty("answeredMs", static_cast<int>(took.count()));
+
+    // The component is killed: the calls under way learn that its link ended, the waiting ones
+    // that it has ended.
+    const int pid = componentPid(gateway, "ComponentA");
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    for (std::thread& thread : waiting) {
+        thread.join();
+    }
+    for (const int status : statuses) {
+        EXPECT_TRUE(status == 502 || status == 503) << status;
+    }
+}
+
+// The journal's reply, written a page at a time, holds every kept event in order; "since" and
+// "limit" cut a part of it, and other values of them are refused.
+TEST(GatewayProcessConcurrency, TheJournalIsWrittenWholeOrInParts)
+{
+    Installation installation;
+    HostProcess host(installation, installation.hostArgs({"ComponentA"}));
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    for (int i = 0; i < 150; ++i) {  // a reply event each: several pages
+        ASSERT_EQ(gateway.send("POST", "/Orbit/v1/ComponentA/item", "{\"n\": " + std::to_string(i) + "}")->status, 200);
+    }
+    const auto seqs = [&gateway](const std::string& path) {
+        std::vector<int> out;
+        const protocol::JsonPtr events = gateway.getJson(path);
+        for (const cJSON* event : hosttest::elements(events.get())) {
+            out.push_back(cJSON_GetObjectItemCaseSensitive(event, "seq")->valueint);
+        }
+        return out;
+    };
+    const std::vector<int> all = seqs("/host/events");
+    ASSERT_GE(all.size(), 150u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(all[i], static_cast<int>(i) + 1) << "at " << i;
+    }
+    std::vector<int> part(all.begin() + 10, all.begin() + 80);
+    EXPECT_EQ(seqs("/host/events?since=10&limit=70"), part);
+    EXPECT_EQ(seqs("/host/events?since=" + std::to_string(all.back() - 1)), std::vector<int>{all.back()});
+    for (const char* bad : {"?limit=0", "?since=-1", "?limit=x"}) {
+        const httplib::Result refused = gateway.send("GET", std::string("/host/events") + bad);
+        ASSERT_TRUE(refused) << bad;
+        EXPECT_EQ(refused->status, 400) << bad;
+    }
 }
 
 }  // namespace

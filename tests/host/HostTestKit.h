@@ -179,9 +179,11 @@ private:
 // change its status); only when it does not end is it killed.
 class HostProcess {
 public:
-    HostProcess(const Installation& installation, const std::vector<std::string>& args)
+    // `env`: further NAME=VALUE settings of the host's (and so its components') environment.
+    HostProcess(const Installation& installation, const std::vector<std::string>& args,
+                std::vector<std::string> env = {})
         : output_(installation.dir() + "/host.out"),
-          child_(VS_FRAMEWORK_HOST_PROGRAM, args, {"VS_HOST_TEST_MARKERS=" + installation.markersDir()}, output_)
+          child_(VS_FRAMEWORK_HOST_PROGRAM, args, withMarkers(installation, env), output_)
     {
     }
     ~HostProcess()
@@ -206,6 +208,12 @@ public:
     std::optional<int> waitExit() { return child_.waitExit(); }
 
 private:
+    static std::vector<std::string> withMarkers(const Installation& installation, std::vector<std::string>& env)
+    {
+        env.push_back("VS_HOST_TEST_MARKERS=" + installation.markersDir());
+        return env;
+    }
+
     std::string output_;
     ChildProcess child_;
 };

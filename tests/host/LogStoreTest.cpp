@@ -3,6 +3,7 @@
 // in-process host, the store loaded through the gateway.
 #include "host/LogStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -225,6 +226,55 @@ TEST(LogStore, APageChangeAndTheBackupGoByTheViewersLastSearch)
     EXPECT_EQ(store.backup("Never.C").total, 41);
 }
 
+// The offered values stay complete whatever the column filters and the sort (the log viewer sends
+// the ticked ones back as its accepted list), follow the query part and the entries, and keep
+// every text as it is, quotes, backslashes and control characters included.
+TEST(LogStore, TheOfferedValuesFollowTheQueryPartAndTheEntriesOnly)
+{
+    frameworkhost::CLogStore store;
+    std::string error;
+    ASSERT_TRUE(store.load(manyEntries(), error)) << error;
+    const auto detail = [&store](const std::string& text, const char* time) {
+        protocol::LogData entry;
+        entry.time = time;
+        entry.userName = "admin";
+        entry.mainType = "Operation Log";
+        entry.deviceName = "Door 9";
+        entry.detailInfo = text;
+        ASSERT_TRUE(store.add(entry));
+    };
+    const std::string odd = "a \"quote\", a back\\slash,\ta tab and 门禁";
+    detail(odd, "2026-01-03 10:00:00");
+
+    protocol::LogCodition search = condition(2);
+    const std::vector<std::string> devices = {"Door 0", "Door 2", "Door 9"};
+    const protocol::LogFilterConditionSupported offered = store.search(search, "Log.C").logFilterConditionSupported;
+    EXPECT_EQ(offered.deviceNameList, devices);
+    ASSERT_EQ(offered.detailList.size(), 21u);
+    EXPECT_EQ(offered.detailList.front(), odd);
+    EXPECT_TRUE(std::is_sorted(offered.detailList.begin(), offered.detailList.end()));
+
+    protocol::LogCodition filtered = search;
+    filtered.logFilterCondition.deviceNameList = {"Door 9"};
+    filtered.logFilterCondition.detailList = {odd};
+    filtered.logFilterCondition.sortRole = "detail";
+    const protocol::LogFilterConditionSupportedData narrowed = store.search(filtered, "Log.C");
+    EXPECT_EQ(detailsOf(narrowed), std::vector<std::string>{odd});
+    EXPECT_EQ(narrowed.logFilterConditionSupported.detailList, offered.detailList) << "a filter narrows no list";
+    EXPECT_EQ(narrowed.logFilterConditionSupported.deviceNameList, devices);
+
+    detail("zz new", "2026-01-03 11:00:00");
+    EXPECT_EQ(store.search(filtered, "Log.C").logFilterConditionSupported.detailList.back(), "zz new")
+        << "an entry added since is offered";
+
+    protocol::LogCodition firstDay = search;
+    firstDay.logQueryCondition.endTime = "2026-01-01T23:59:59";
+    const protocol::LogFilterConditionSupported ofFirstDay =
+        store.search(firstDay, "Log.C").logFilterConditionSupported;
+    EXPECT_EQ(ofFirstDay.detailList.size(), 10u);
+    EXPECT_EQ(ofFirstDay.deviceNameList, (std::vector<std::string>{"Door 0", "Door 2"}));
+}
+
 TEST(LogStore, ALoadReplacesOnlyThePartsItGives)
 {
     frameworkhost::CLogStore store;
@@ -371,9 +421,12 @@ TEST_F(HostLogRequestsConcurrency, AnOperationLogCodeBecomesAnEntryTheNextSearch
     ASSERT_EQ(entry.time.size(), 19u) << entry.time;
     EXPECT_EQ(entry.time[10], ' ');
 
-    // Another notification, or a code that is no number, adds nothing.
+    // Another notification, or a code that is no whole number in range, adds nothing.
     for (const char* body : {R"({"method": "other", "data": {"code": 1400}})",
-                             R"({"method": "operationLog", "data": {"code": "1400"}})"}) {
+                             R"({"method": "operationLog", "data": {"code": "1400"}})",
+                             R"({"method": "operationLog", "data": {"code": 1e300}})",
+                             R"({"method": "operationLog", "data": {"code": -2147483649}})",
+                             R"({"method": "operationLog", "data": {"code": 1300.5}})"}) {
         notify.body = body;
         ASSERT_TRUE(ipcbridge::Notify(notify));
     }

@@ -1,0 +1,287 @@
+// framework-host's gateway under clients that send or take much, against the process from outside
+// (release build): framework-host with one test component in a throw-away folder.
+//
+// LargeUploads: 16 clients each send a 60 MB body (then, apart, a 20 MB body: blocks below 32 MiB
+// are the ones the heap would keep) to the component at once; meanwhile a fast call
+// to the same component and a host route are sent one after another until every upload is
+// answered. Figures: how many uploads reached the component (the others waited too long for room
+// and were answered 503) and how long all took, the median and longest time of the fast call
+// ("call_p50_ms", "call_max_ms") and of the host route ("route_p50_ms", "route_max_ms"; goal:
+// at most 50 ms; a call to the component can wait behind an upload's frame on its link), the host's peak growth over its resident memory before, beyond the
+// documented bound of held bytes ("peak_over_bound_mb"; goal: at most 64), and its resident
+// growth 10 s after the last upload ("resident_after_10s_mb"; goal: at most 64).
+//
+// UnreadJournals: the journal filled (10,000 events with 16 KiB bodies), six clients ask for it
+// and read nothing. Figure: the host's growth while they wait, beyond the bound
+// ("growth_over_bound_mb"; goal: at most 0).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr const char kToken[] = "BENCHTOKEN0123456789ABCDEF012345";  // the component's identity token
+// The documented bound of the bytes the gateway holds: twice (the largest body and a head), the
+// largest body being the 64 MiB frame less 20 KiB, and 16 MiB for small requests.
+constexpr double kBoundBytes = 2.0 * (64 * kMiB - 20 * 1024 + 16 * 1024) + 16 * kMiB;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+}
+
+// A /proc/<pid>/status figure in bytes ("VmRSS", "VmHWM").
+double statusBytes(int pid, const std::string& name)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(name + ":", 0) == 0) {
+            return std::stod(line.substr(name.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// framework-host with the test component "ComponentA" in a throw-away folder.
+class RunningHost {
+public:
+    RunningHost()
+    {
+        char pattern[] = "/tmp/vs-bench-XXXXXX";
+        dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
+        fs::create_directories(dir_ + "/bin");
+        fs::create_directories(dir_ + "/maintain");
+        fs::copy_file(std::string(VS_FIXTURES_DIR) + "/userdata/maintain/Setup.xml.benchmark",
+                      dir_ + "/maintain/Setup.xml.benchmark");
+        fs::create_symlink(VS_HOST_TEST_COMPONENT_PROGRAM, dir_ + "/bin/ComponentA");
+        std::vector<std::string> args = {VS_FRAMEWORK_HOST_PROGRAM, "--runtime-dir", dir_ + "/run",
+                                         "--user-data-root", dir_ + "/users", "--token", kToken,
+                                         "--start", dir_ + "/bin/ComponentA"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/host.out").c_str(), O_WRONLY | O_CREAT, 0600);
+        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(dir_ + "/run/gateway.addr") && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const std::string address = readFile(dir_ + "/run/gateway.addr");
+        token_ = readFile(dir_ + "/run/gateway.token");
+        port_ = address.empty() ? 0 : std::stoi(address.substr(address.rfind(':') + 1));
+        // The component has registered once its path answers.
+        while (Clock::now() < end && status("POST", "/Orbit/v1/ComponentA/item", "{}") != 200) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~RunningHost()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    RunningHost(const RunningHost&) = delete;
+    RunningHost& operator=(const RunningHost&) = delete;
+
+    int pid() const { return pid_; }
+    int port() const { return port_; }
+    httplib::Headers headers() const { return {{"Authorization", "Bearer " + token_}}; }
+    std::string head(const std::string& requestLine, size_t bodyBytes) const
+    {
+        return requestLine + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token_ +
+               "\r\nContent-Length: " + std::to_string(bodyBytes) + "\r\n\r\n";
+    }
+    int status(const std::string& method, const std::string& path, const std::string& body = "") const
+    {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(60);
+        const httplib::Result result = method == "GET" ? client.Get(path.c_str(), headers())
+                                                       : client.Post(path.c_str(), headers(), body, "application/json");
+        return result ? result->status : -1;
+    }
+
+private:
+    std::string dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string token_;
+};
+
+// A connection to the gateway that sends raw bytes.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        (void)!::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool send(const std::string& text) const
+    {
+        for (size_t sent = 0; sent < text.size();) {
+            const ssize_t n = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Reads until the gateway ends the connection; the reply's status.
+    int drain() const
+    {
+        std::string start;
+        char buffer[64 * 1024];
+        for (ssize_t n; (n = ::recv(fd_, buffer, sizeof(buffer), 0)) > 0;) {
+            start.append(buffer, std::min<size_t>(static_cast<size_t>(n), 64 - std::min<size_t>(64, start.size())));
+        }
+        return start.size() > 12 ? std::atoi(start.c_str() + 9) : -1;
+    }
+
+private:
+    int fd_;
+};
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void LargeUploads(benchmark::State& state)
+{
+    constexpr int kUploads = 16;
+    const size_t kBodyBytes = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        RunningHost host;
+        const double before = statusBytes(host.pid(), "VmRSS");
+        const std::string head = host.head("POST /Orbit/v1/ComponentA/size", kBodyBytes);
+        const std::string body(kBodyBytes, 'u');
+        std::atomic<int> answered{0};
+        std::atomic<int> forwarded{0};
+        std::vector<std::thread> uploads;
+        const auto uploadsStart = Clock::now();
+        for (int i = 0; i < kUploads; ++i) {
+            uploads.emplace_back([&] {
+                RawConnection connection(host.port());
+                if (connection.send(head) && connection.send(body) && connection.drain() == 200) {
+                    ++forwarded;
+                }
+                ++answered;
+            });
+        }
+        std::vector<double> calls;
+        std::vector<double> routes;
+        int failed = 0;
+        const auto timed = [&](std::vector<double>& times, const char* method, const char* path) {
+            const auto start = Clock::now();
+            failed += host.status(method, path, "{}") == 200 ? 0 : 1;
+            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        while (answered < kUploads) {
+            timed(calls, "POST", "/Orbit/v1/ComponentA/item");
+            timed(routes, "GET", "/host/registrations");
+        }
+        if (failed > 0) {
+            state.SkipWithError("a fast request failed");
+        }
+        for (std::thread& upload : uploads) {
+            upload.join();
+        }
+        const double uploadsMs = std::chrono::duration<double, std::milli>(Clock::now() - uploadsStart).count();
+        const double peak = statusBytes(host.pid(), "VmHWM");
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double after = statusBytes(host.pid(), "VmRSS");
+        state.counters["uploads_forwarded"] = forwarded.load();
+        state.counters["uploads_ms"] = uploadsMs;
+        for (const auto& [name, times] : {std::pair<const char*, std::vector<double>*>{"call", &calls},
+                                          std::pair<const char*, std::vector<double>*>{"route", &routes}}) {
+            state.counters[std::string(name) + "_p50_ms"] = medianOf(*times);
+            state.counters[std::string(name) + "_max_ms"] =
+                times->empty() ? 0 : *std::max_element(times->begin(), times->end());
+        }
+        state.counters["peak_over_bound_mb"] = (peak - before - kBoundBytes) / kMiB;
+        state.counters["resident_after_10s_mb"] = (after - before) / kMiB;
+    }
+}
+
+void UnreadJournals(benchmark::State& state)
+{
+    constexpr int kReaders = 6;
+    for (auto _ : state) {
+        RunningHost host;
+        {
+            // Each call's reply (the body echoed) is a journal event of the longest body kept.
+            httplib::Client client("127.0.0.1", host.port());
+            const std::string body = "{\"fill\": \"" + std::string(16 * 1024, 'j') + "\"}";
+            for (int i = 0; i < 10000; ++i) {
+                client.Post("/Orbit/v1/ComponentA/item", host.headers(), body, "application/json");
+            }
+        }
+        const double before = statusBytes(host.pid(), "VmRSS");
+        std::vector<std::unique_ptr<RawConnection>> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.push_back(std::make_unique<RawConnection>(host.port()));
+            readers.back()->send(host.head("GET /host/events", 0));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));  // each reply fills what the sockets take
+        const double waiting = statusBytes(host.pid(), "VmRSS");
+        readers.clear();
+        state.counters["growth_mb"] = (waiting - before) / kMiB;
+        state.counters["growth_over_bound_mb"] = (waiting - before - kBoundBytes) / kMiB;
+    }
+}
+
+BENCHMARK(LargeUploads)
+    ->Arg(60 * 1000 * 1000)
+    ->Arg(20 * 1000 * 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(UnreadJournals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,19 @@
+#include "host/FreeMemory.h"
+
+#include <malloc.h>
+
+namespace frameworkhost {
+
+void tuneHeapForLargeBlocks()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
+
+void giveBackFreeMemory(size_t bytes)
+{
+    if (bytes >= kGiveBackAfterBytes) {
+        ::malloc_trim(0);
+    }
+}
+
+}  // namespace frameworkhost
