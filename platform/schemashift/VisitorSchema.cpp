@@ -69,6 +69,14 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // for the rows that every clause passed.
         "CREATE INDEX VisitorRecordByStatusAndVisit ON VisitorRecord (RegisterStatus, VisitTime, Name)",
     },
+    /* 6 */
+    {
+        // A queued download for one controller of the record (a controller that missed it);
+        // empty for every controller of the record's groups.
+        "ALTER TABLE DownloadQueue ADD COLUMN DeviceGuid TEXT NOT NULL DEFAULT ''",
+        // The controller's missed records, read at its login.
+        "CREATE INDEX FailStatusRecordByDevice ON FailStatusRecord (DeviceGuid, DownloadType)",
+    },
 };
 
 }  // namespace

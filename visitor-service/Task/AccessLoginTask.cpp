@@ -21,6 +21,8 @@ void CAccessLoginTask::Exec()
         LOG_INFO("Access Del, strVisitorRecordGuid[%s]", failure.VisitorRecordID.c_str());
         downloads.addDownload(failure.VisitorRecordID, CMD_DELETE);
     }
+    // Its back-off ends; the visitors it missed while it could not be reached are queued for it.
+    downloads.controllerLoggedIn(deviceGuid_);
 }
 
 }  // namespace visitorserver

@@ -18,6 +18,8 @@ namespace visitorserver {
 
 namespace {
 
+constexpr const char kClientDisconnected[] = "clientDisconnected";
+
 const std::string kGuidSegment = "<guid>";
 const std::string kIdSegment = "<id>";
 
@@ -51,7 +53,7 @@ const RouteRow kMethods[] = {
     {"getPermCode", &CLpcCmd::getPermissionCode},
     {"exportConfigurationFiles", &CLpcCmd::exportConfigFile},
     {"importConfigurationFiles", &CLpcCmd::importConfigFile},
-    {"clientDisconnected", &CLpcCmd::exitProcess},
+    {kClientDisconnected, &CLpcCmd::exitProcess},
 };
 
 // A permission item as the framework defines it: four flags, two numbers and a description.
@@ -164,7 +166,11 @@ bool CCmdManager::dispatchHttp(const std::string& url, const ipcbridge::tag_LPCC
 bool CCmdManager::dispatchLpc(const std::string& method, const ipcbridge::tag_LPCCallBackData& call)
 {
     Callback callback = nullptr;
-    if (!isValidMethod(method) || !findLpcCallback(callback, method)) {
+    if (method == kClientDisconnected) {
+        // The framework's stop is honoured whenever the link is up: also while the service is
+        // still starting (the method table not filled yet) and while it stops.
+        callback = &CLpcCmd::exitProcess;
+    } else if (!isValidMethod(method) || !findLpcCallback(callback, method)) {
         return false;
     }
     return run(callback, call, std::string());
