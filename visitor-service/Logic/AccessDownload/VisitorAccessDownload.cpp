@@ -260,12 +260,15 @@ bool VisitorAccessDownload::isFinished() const
 
 bool VisitorAccessDownload::onlyLateLeft(int64_t lateMs) const
 {
+    const bool someEnded = std::any_of(devices_.begin(), devices_.end(), [](const auto& device) {
+        return device->isFinished();
+    });
     bool anyLeft = false;
     for (const auto& device : devices_) {
         if (device->isFinished()) {
             continue;
         }
-        if (!device->isLate(lateMs)) {
+        if (!device->isLate(someEnded ? 0 : lateMs)) {
             return false;
         }
         anyLeft = true;

@@ -52,7 +52,9 @@ public:
     // True when every device worker has finished (also when there is none).
     bool isFinished() const;
     // True when every device worker that has not finished is late: it waits behind an earlier
-    // record on its controller, or its capability query has been in flight for `lateMs`.
+    // record on its controller, or its capability query is still in flight although another
+    // device of the record has ended its whole download (the queries run at the same time), or
+    // has been in flight for `lateMs`.
     bool onlyLateLeft(int64_t lateMs) const;
     // The record's download ended by an exception (its DownloadResult becomes 3).
     void failed() { failed_.store(true, std::memory_order_release); }

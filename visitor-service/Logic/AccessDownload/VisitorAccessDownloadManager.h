@@ -35,8 +35,8 @@ class VisitorAccessDownload;
 
 // The process-wide download queue and the thread that works it off, one record at a time, all
 // devices of a record in parallel. A record whose only devices left are late (a capability query
-// in flight for kLateMs, or waiting behind an earlier record on the same controller) is left to
-// end on its own, and the next record starts: each controller still gets the records in queue
+// in flight while another device of the record has ended, or for kLateMs; or waiting behind an
+// earlier record on the same controller) is left to end on its own, and the next record starts: each controller still gets the records in queue
 // order (CControllerWatch's lanes), and the healthy ones are not held up by a late one. Reached through Keel::CSingleton<...>::Instance(); the thread
 // runs from start() to stop(). An exception out of one record's download is logged at Error, the
 // record's DownloadResult becomes 3 and the thread goes on with the next item.
@@ -82,7 +82,8 @@ public:
     // The controllers' back-offs and lanes.
     CControllerWatch& controllers() { return controllers_; }
 
-    // How long a capability query may be in flight before its record no longer holds up the next.
+    // How long a capability query may be in flight before its record no longer holds up the next
+    // (at once when another device of the record has ended).
     static constexpr int64_t kLateMs = 1000;
     // The most records left to end on their own at a time; the next record waits for one to end.
     static constexpr size_t kMostHeldRecords = 64;
