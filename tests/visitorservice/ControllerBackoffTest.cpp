@@ -12,6 +12,7 @@
 #include "DatabaseSession/DownloadQueueSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "PermissionDownloadKit.h"
+#include "Task/AccessLoginTask.h"
 #include "keel/Clock.h"
 
 namespace {
@@ -133,14 +134,14 @@ TEST_F(ControllerBackoffConcurrency, ASilentControllerIsSkippedAndGetsWhatItMiss
     }
 
     framework->addDevice("S1", answering());
-    downloads().controllerLoggedIn("S1");
+    visitorserver::CAccessLoginTask(std::string("S1")).Exec();
     EXPECT_EQ(notified(3, 6), (std::vector<std::string>{"A 2", "B 2", "C 2"}));  // S2 still failed
     EXPECT_EQ(personsAdded("S1"), (Ids{"A", "B", "C"}));
     EXPECT_EQ(framework->commands("FAST").size(), 6u);  // a re-run goes to its one controller
     EXPECT_EQ(failureOf("A", "S1"), "");
 
     framework->addDevice("S2", answering());
-    downloads().controllerLoggedIn("S2");
+    visitorserver::CAccessLoginTask(std::string("S2")).Exec();
     EXPECT_EQ(notified(6, 9), (std::vector<std::string>{"A 1", "B 1", "C 1"}));
     EXPECT_EQ(personsAdded("S2"), (Ids{"A", "B", "C"}));
     EXPECT_TRUE(eventually([] { return downloadResult("C") == 1; }));
@@ -179,8 +180,9 @@ TEST_F(ControllerBackoffConcurrency, ABackOffEndsByItselfAndGrowsWhileTheControl
     EXPECT_EQ(failureRows(), 0);
 }
 
-// What a login queues for the controller alone: the records still registered, with their window
-// open, whose add failed on it with a code that says it was not reached.
+// What a login queues for the controller alone, beside its failed removals: the records still
+// registered, with their window open, whose add failed on it with a code that says it was not
+// reached.
 TEST_F(ControllerBackoffConcurrency, OnlyRegisteredVisitorsWithAnOpenWindowThatDidNotReachItAreQueuedAgain)
 {
     downloads().stop();
@@ -224,16 +226,22 @@ TEST_F(ControllerBackoffConcurrency, OnlyRegisteredVisitorsWithAnOpenWindowThatD
     }
     addFailure("timed-out", "OTHER", 0, 1);  // another controller's row: not this login's affair
 
-    downloads().controllerLoggedIn("S");
-    downloads().controllerLoggedIn("S");  // queued once, however often it logs in meanwhile
+    visitorserver::CAccessLoginTask(std::string("S")).Exec();
+    downloads().queueMissed("S");  // queued once, however often it is asked meanwhile
     std::vector<visitorserver::DownloadQueueRow> rows;
     ASSERT_TRUE(visitorserver::DownloadQueueSession::queryAll(rows));
     Ids queued;
     for (const auto& row : rows) {
+        if (row.Command == visitorserver::CMD_DELETE) {  // the failed removal, as before, to its devices
+            EXPECT_EQ(row.VisitorRecordID, "failed-removal");
+            EXPECT_EQ(row.DeviceGuid, "");
+            continue;
+        }
         EXPECT_EQ(row.DeviceGuid, "S") << row.VisitorRecordID;
         EXPECT_EQ(row.Command, visitorserver::CMD_BY_STATUS) << row.VisitorRecordID;
         queued.push_back(row.VisitorRecordID);
     }
+    EXPECT_EQ(rows.size(), expected.size() + 1);
     std::sort(queued.begin(), queued.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(queued, expected);

@@ -342,6 +342,7 @@ void VisitorAccessDownloadManager::queueMissed(const std::string& deviceGuid)
     std::vector<FailStatusRecordInfo> failures;
     FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_ADD);
     const time_t now = Keel::WallClock::Now();
+    const std::unordered_set<std::string> queued = queuedFor(deviceGuid);
     for (const FailStatusRecordInfo& failure : failures) {
         if (!isNotReachedCode(failure.ErrorCode)) {
             continue;
@@ -351,7 +352,7 @@ void VisitorAccessDownloadManager::queueMissed(const std::string& deviceGuid)
         if (row.VisitorRecordID.empty() || row.RegisterStatus != "registered" || !validityStillOpen(row, now)) {
             continue;
         }
-        if (isQueued(failure.VisitorRecordID, deviceGuid)) {
+        if (queued.count(failure.VisitorRecordID) != 0) {
             continue;  // queued for it already (a login during its back-off's end, say)
         }
         LOG_INFO("Visitor record [%s] missed Device[%s]; it is queued again for it.", failure.VisitorRecordID.c_str(),
@@ -360,20 +361,16 @@ void VisitorAccessDownloadManager::queueMissed(const std::string& deviceGuid)
     }
 }
 
-bool VisitorAccessDownloadManager::isQueued(const std::string& visitorRecordId, const std::string& deviceGuid) const
+std::unordered_set<std::string> VisitorAccessDownloadManager::queuedFor(const std::string& deviceGuid) const
 {
+    std::unordered_set<std::string> ids;
     std::lock_guard<std::mutex> lock(queueLock_);
-    return std::any_of(queue_.begin(), queue_.end(), [&](const QueuedItem& queued) {
-        return queued.item.visitorRecordId == visitorRecordId && queued.item.deviceGuid == deviceGuid;
-    });
-}
-
-void VisitorAccessDownloadManager::controllerLoggedIn(const std::string& deviceGuid)
-{
-    if (controllers_.loggedIn(deviceGuid)) {
-        LOG_INFO("Device[%s] logged in; its back-off has ended.", deviceGuid.c_str());
+    for (const QueuedItem& queued : queue_) {
+        if (queued.item.deviceGuid == deviceGuid) {
+            ids.insert(queued.item.visitorRecordId);
+        }
     }
-    queueMissed(deviceGuid);
+    return ids;
 }
 
 }  // namespace visitorserver

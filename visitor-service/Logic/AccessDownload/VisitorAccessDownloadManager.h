@@ -77,8 +77,6 @@ public:
     // for that controller whose code says it was not reached ("67-1015", "60-13001", "50-7",
     // "60-5003"), that is still "registered" and whose validity window is still open. Any thread.
     void queueMissed(const std::string& deviceGuid);
-    // The controller logged in: its back-off ends, and what it missed is queued (queueMissed).
-    void controllerLoggedIn(const std::string& deviceGuid);
     // The controllers' back-offs and lanes.
     CControllerWatch& controllers() { return controllers_; }
 
@@ -117,8 +115,8 @@ private:
     // missed. Manager's thread.
     void tend();
     size_t runningCount() const;
-    // True when an item for the record and that one controller waits in the queue.
-    bool isQueued(const std::string& visitorRecordId, const std::string& deviceGuid) const;
+    // The records queued for that one controller and waiting.
+    std::unordered_set<std::string> queuedFor(const std::string& deviceGuid) const;
     // Stores DownloadResult 3 for a record whose download ended by an exception.
     static void recordFailure(const std::string& visitorRecordId);
     // The stored items, oldest first, followed by the queued ones that are not stored.
