@@ -239,14 +239,15 @@ void VisitorAccessDownloadManager::threadProc()
     queueChanged_.notify_all();
 }
 
-void VisitorAccessDownloadManager::tend()
+void VisitorAccessDownloadManager::tend(const VisitorAccessDownload* inProgress)
 {
     // Records end in queue order: one that has finished waits for the earlier ones.
     for (;;) {
         Running finished;
         {
             std::lock_guard<std::mutex> lock(workersLock_);
-            if (running_.empty() || !running_.front().worker->isFinished()) {
+            if (running_.empty() || running_.front().worker.get() == inProgress ||
+                !running_.front().worker->isFinished()) {
                 break;
             }
             finished = std::move(running_.front());
@@ -293,7 +294,7 @@ void VisitorAccessDownloadManager::download(const QueuedItem& queued)
             while (!worker.isFinished() && !stop_.load(std::memory_order_acquire) &&
                    !worker.onlyLateLeft(kLateMs)) {
                 worker.waitForDevices(Keel::Clock::PauseLength(kWatchMs));
-                tend();
+                tend(&worker);  // the earlier records only: this one is still looked at
             }
         }
     } catch (const std::exception& e) {

@@ -111,9 +111,9 @@ private:
     void download(const QueuedItem& queued);
     // The end of a record: its result stored and its stored item removed once it was notified.
     void ended(const Running& running);
-    // Ends the records that have finished; queues what the controllers whose back-off ended
-    // missed. Manager's thread.
-    void tend();
+    // Ends the records that have finished, in queue order, up to `inProgress` (not ended here);
+    // queues what the controllers whose back-off ended missed. Manager's thread.
+    void tend(const VisitorAccessDownload* inProgress = nullptr);
     size_t runningCount() const;
     // The records queued for that one controller and waiting.
     std::unordered_set<std::string> queuedFor(const std::string& deviceGuid) const;
