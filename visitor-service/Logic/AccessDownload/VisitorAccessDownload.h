@@ -21,7 +21,8 @@ namespace visitorserver {
 // access-point groups reach, one CDeviceDownload per device on a thread of its own. The
 // manager owns one and reuses it for each record: setVisitRecordGuid, setCMDDownload, initData,
 // startDownload, then (once isFinished) updateDownloadResult, all on the manager's thread.
-// The last device to end sends the record's "downloadPermission" notification.
+// The last device to end judges the record's result; the "downloadPermission" notification is
+// the manager's (notifyEnd), or that device's when there is no manager (see the constructor).
 //
 // Record result: 1 every device succeeded, 2 some failed, 3 every device failed or no device.
 // A download for one controller of the record (setOnlyDevice) judges over all the record's

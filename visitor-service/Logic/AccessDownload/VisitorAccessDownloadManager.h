@@ -61,9 +61,9 @@ public:
     // the start never waits for the database; nothing when it runs. Owner's thread only.
     void start();
     // Ends the work within a short bound: no device thread waits for an exchange in flight past
-    // the stop, the record in progress gets no notification and no result (its stored item
-    // stays, so it runs again at the next start), the queue in memory is emptied (stored items
-    // stay). Threads still inside an exchange when the bound is reached are joined by
+    // the stop, the records in progress (those left to end on their own behind a late controller
+    // too) get no notification and no result (their stored items stay, so they run again at the
+    // next start), the queue in memory is emptied (stored items stay). Threads still inside an exchange when the bound is reached are joined by
     // release(). Owner's thread only (the service's shut-down); also run by the destructor.
     void stop();
     // Joins what stop() left running (an exchange in flight ends at once when the IPC link is
