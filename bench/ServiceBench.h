@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "Figures.h"
 #include "IpcEcho.h"
 #include "Latencies.h"
 
@@ -217,6 +218,7 @@ inline bool sendOnce(benchipc::EchoLink& link, const ipcbridge::tag_LPCRequestDa
     ipcbridge::tag_LPCResponseData response;
     uint64_t value = 0;
     const auto begin = Clock::now();
+    benchfigures::slowReference();
     const bool answered = link.client().SendEx(response, request, value, 10000);
     latencies.add(Clock::now() - begin);
     return answered;

@@ -16,8 +16,9 @@ public:
     {
         try {
             visitorserver::database().Open(path_, false, std::string());
-            visitorserver::database().execute("PRAGMA cache_size = -" +
-                                              std::to_string(visitorserver::CDatabaseConn::cacheKiB()));
+            // A cache left at the engine's size only slows the next benchmark down.
+            (void)visitorserver::database().execute("PRAGMA cache_size = -" +
+                                                    std::to_string(visitorserver::CDatabaseConn::cacheKiB()));
         } catch (const RowKit::CSQlite3Error&) {
             // the next benchmark finds the connection closed and reports its statements as failed
         }

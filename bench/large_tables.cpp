@@ -241,7 +241,10 @@ void StartupOverduePass(benchmark::State& state)
     }
     for (auto _ : state) {
         OverdueVisitorList overdue;
-        VisitorRecordSession::queryOverdue(overdue, "2026-12-16T00:00:00+08:00");
+        if (!VisitorRecordSession::queryOverdue(overdue, "2026-12-16T00:00:00+08:00")) {
+            state.SkipWithError("the overdue visitors could not be read");
+            break;
+        }
         benchmark::DoNotOptimize(overdue);
     }
 }
@@ -256,7 +259,10 @@ void FirstPageAfterOpen(benchmark::State& state)
         state.PauseTiming();
         database().Close();
         database().Open(Tables::instance().path(), false, std::string());
-        database().execute("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiB()));
+        if (!database().execute("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiB()))) {
+            state.SkipWithError("the page cache could not be set");
+            break;
+        }
         state.ResumeTiming();
         std::string reply;
         logic.queryVisitorRecord(reply, kPageBody);

@@ -18,6 +18,7 @@
 #include "host/InProcessFramework.h"
 #include "host/SimulatedDevice.h"
 #include "keel/Encrypt.h"
+#include "Figures.h"
 #include "ScratchDatabase.h"
 
 namespace {
@@ -84,10 +85,16 @@ void Download(benchmark::State& state, const std::string& record)
         return;
     }
     for (auto _ : state) {
+        if (record == "R1") {
+            benchfigures::slowReference();
+        }
         visitorserver::VisitorAccessDownload work;
         work.setVisitRecordGuid(record);
         work.setCMDDownload(visitorserver::CMD_ADD);
-        work.initData();
+        if (!work.initData()) {
+            state.SkipWithError("the record's data could not be read");
+            break;
+        }
         work.startDownload();
         while (!work.isFinished()) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -102,4 +109,9 @@ void Download(benchmark::State& state, const std::string& record)
 BENCHMARK_CAPTURE(Download, OneDevice, std::string("R1"))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// One device answers each request 20 ms late: a download to it takes from 20 ms to 1 s.
+int main(int argc, char** argv)
+{
+    return benchfigures::run(argc, argv, {{"32 devices / 1 device", {"Download/ThirtyTwoDevices", ""},
+                                           {{{"Download/OneDevice", ""}, 20000, 1000000}}}});
+}

@@ -2,8 +2,8 @@
 // gateway, which forwards it over the IPC link to the real VisitorService, whose delegate pool
 // stores the text in the encrypted database and replies. Against it, in the same run, the bare
 // ipcbridge round trip (SendEx to an in-process server that echoes at once) with the same body.
-// Each reports requests per second and the p50 and p99 latency in microseconds; the figures are
-// the ratios of the two.
+// Each reports requests per second and the p50 and p99 latency in microseconds; the figure is
+// the ratio of the two p50s (bench/Figures.h; the round trip's plausible range: 5 us to 1 ms).
 #include "ServiceBench.h"
 
 namespace {
@@ -25,4 +25,10 @@ BENCHMARK(BareIpcBridgeRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchfigures::run(argc, argv,
+                             {{"template route / bare IPC round trip (p50)",
+                               {"TemplateRouteThroughGateway", "p50_us"},
+                               {{{"BareIpcBridgeRoundTrip", "p50_us"}, 5, 1000}}}});
+}

@@ -119,10 +119,22 @@ function(vs_check_layering)
 endfunction()
 
 # Inside a program, folders that build on one another: each rule is "folder|include prefix", and no
-# source or header below the folder may include a file under the prefix. In the visitor service the
-# tasks (Task/) use the logic (the download manager), so the logic never includes a task: the
-# observers get the functions that post their tasks from start-up (App/).
-set(vs_include_rules "visitor-service/Logic|Task/")
+# source or header below the folder may include a file under the prefix. The visitor service's
+# folders, lowest first: DatabaseSession, Communication (the IPC link, the tasks that carry its calls,
+# the command manager, the exit latch), Logic, Task, App. The tasks use the logic (the download
+# manager), so the logic never includes a task: the observers get the functions that post their
+# tasks from start-up (App/).
+set(vs_include_rules
+    "visitor-service/DatabaseSession|Communication/"
+    "visitor-service/DatabaseSession|Logic/"
+    "visitor-service/DatabaseSession|Task/"
+    "visitor-service/DatabaseSession|App/"
+    "visitor-service/Communication|Logic/"
+    "visitor-service/Communication|Task/"
+    "visitor-service/Communication|App/"
+    "visitor-service/Logic|Task/"
+    "visitor-service/Logic|App/"
+    "visitor-service/Task|App/")
 
 function(vs_check_includes)
   set(problems "")

@@ -2,7 +2,8 @@
 # Installs what is missing, builds the project twice (normal, and with AddressSanitizer +
 # UndefinedBehaviorSanitizer) and runs every test in both builds, then runs every fuzz target of fuzz/ briefly. The concurrency tests (test
 # suites whose name ends in "Concurrency") also run under ThreadSanitizer, in a build of only them and
-# the programs they start. Exits non-zero when any build or test fails.
+# the programs they start. The product's sources are also checked with g++, one source at a time
+# (scripts/syntax-check.sh). Exits non-zero when any build, check or test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,6 +62,16 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   build_and_test build/asan "" "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON || status=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PWD}/tests/tsan.supp \
   build_and_test build/tsan concurrency-tests Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON || status=1
+# The product's sources with g++ -fsyntax-only, one at a time, no unity batch, no precompiled
+# header (scripts/syntax-check.sh): one test in the closing line.
+syntax_out=$(mktemp)
+SYNTAX_JOBS=${jobs} bash scripts/syntax-check.sh build/syntax 2>&1 | tee "${syntax_out}" || status=1
+if grep -qE '^syntax-check: [1-9][0-9]* sources, 0 failed$' "${syntax_out}"; then
+  total_passed=$((total_passed + 1))
+else
+  total_failed=$((total_failed + 1))
+fi
+rm -f "${syntax_out}"
 # The fuzz targets (fuzz/, clang): each over its seed corpus and for a short time; each target
 # counts as one test in the closing line, a failed fuzz build as one failure.
 fuzz_out=$(mktemp)

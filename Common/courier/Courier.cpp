@@ -131,7 +131,9 @@ bool sendTypedRequest(RequestKind kind, const protocol::IInboundData& request,
         const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
         const bool unreadable = error == Keel::Error::ErrorCode(kBadReplyModule, kBadReplyNumber);
         if (reply != nullptr && !rsp.body.empty() && !unreadable) {
-            envelope.Parse(rsp.body);
+            if (envelope.Parse(rsp.body) && options.message != nullptr) {
+                *options.message = envelope.msg;
+            }
             Keel::Error::SetLastError(error);
         }
         return fail(row, code);
@@ -156,6 +158,9 @@ bool sendTypedRequest(RequestKind kind, const protocol::IInboundData& request,
         return fail(row, code);
     }
     if (envelope.code.second != 0) {
+        if (options.message != nullptr) {
+            *options.message = envelope.msg;
+        }
         Keel::Error::SetLastError(envelope.code);
         LOG_WARN("Failed to request [url-%s]. [error-%d-%d].", row.path, envelope.code.first,
                  envelope.code.second);

@@ -120,14 +120,15 @@ constexpr Route kRoutes[] = {
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
     // The log viewer's requests. A search gives one page of the logs that match the condition
     // (the reply's "data" is a protocol::LogFilterConditionSupportedData), a backup fetch the
-    // entries to back up, all of them: both go through the framework's log store, so they wait
-    // longer. The requests without a record of their own carry courier::NoCondition.
+    // entries to back up, all of them. The user waits behind a modal dialog for each, so an
+    // attempt waits 10 s: with the three attempts of a busy link at most 30 s in all. The
+    // requests without a record of their own carry courier::NoCondition.
     {RequestKind::SearchFilterLogs, "CSearchFilterLogsComm",
      "/Orbit/v1/framework/log/search", HTTP_POST,
-     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 30000, true},
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
     {RequestKind::LogBackup, "CLogBackupComm",
      "/Orbit/v1/framework/log/backup", HTTP_POST,
-     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 30000, true},
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
     // The suite's users: the reply's "data" is {"userInfoList": [...]}.
     {RequestKind::AllUserBasicInfo, "CGetAllUserBasicInfoComm",
      "/Orbit/v1/framework/user/basicInfo", HTTP_POST,

@@ -7,15 +7,27 @@ namespace courier {
 
 VS_JSON_RECORD_DEFINE(NoCondition);
 
-bool CSearchFilterLogsComm::request(protocol::LogFilterConditionSupportedData& data,
-                                    const protocol::LogCodition& condition)
+namespace {
+
+detail::CallOptions callOptions(const LogRequestOptions& options)
 {
-    return detail::sendTypedRequest(RequestKind::SearchFilterLogs, condition, &data);
+    detail::CallOptions call;
+    call.timeoutMs = options.timeoutMs;
+    call.message = options.message;
+    return call;
 }
 
-bool CLogBackupComm::request(protocol::LogFilterConditionSupportedData& data)
+}  // namespace
+
+bool CSearchFilterLogsComm::request(protocol::LogFilterConditionSupportedData& data,
+                                    const protocol::LogCodition& condition, const LogRequestOptions& options)
 {
-    return detail::sendTypedRequest(RequestKind::LogBackup, NoCondition(), &data);
+    return detail::sendTypedRequest(RequestKind::SearchFilterLogs, condition, &data, callOptions(options));
+}
+
+bool CLogBackupComm::request(protocol::LogFilterConditionSupportedData& data, const LogRequestOptions& options)
+{
+    return detail::sendTypedRequest(RequestKind::LogBackup, NoCondition(), &data, callOptions(options));
 }
 
 bool CGetAllUserBasicInfoComm::request(protocol::UserInfoListData& data)

@@ -8,6 +8,8 @@
 #include "JSONStruct/JsonRecord.h"
 #include "JSONStruct/LogRecords.h"
 
+#include <string>
+
 namespace courier {
 
 // The body of a request that carries no record of its own: {"condition": {}}.
@@ -16,17 +18,26 @@ struct NoCondition : protocol::IInboundData {
     VS_JSON_RECORD(NoCondition)
 };
 
+// What a log search or backup fetch adds to its row: a wait of its own for each attempt (0 or
+// less: the row's), and where the framework's "msg" goes when it answered with a failure code.
+struct LogRequestOptions {
+    int timeoutMs = 0;
+    std::string* message = nullptr;
+};
+
 class CSearchFilterLogsComm {
 public:
     // One page of the logs that match condition, with the total and the values each column's
     // filter can offer.
-    static bool request(protocol::LogFilterConditionSupportedData& data, const protocol::LogCodition& condition);
+    static bool request(protocol::LogFilterConditionSupportedData& data, const protocol::LogCodition& condition,
+                        const LogRequestOptions& options = LogRequestOptions());
 };
 
 class CLogBackupComm {
 public:
     // The log entries to back up (data.logDataList).
-    static bool request(protocol::LogFilterConditionSupportedData& data);
+    static bool request(protocol::LogFilterConditionSupportedData& data,
+                        const LogRequestOptions& options = LogRequestOptions());
 };
 
 class CGetAllUserBasicInfoComm {

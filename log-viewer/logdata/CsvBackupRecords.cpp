@@ -25,16 +25,21 @@ QStringList csvBackupHeader() {
 }
 
 void appendCsvBackupRecords(CTextBuffer& lines, const std::vector<protocol::LogData>& logs) {
+    appendCsvBackupRecords(lines, logs.data(), logs.size());
+}
+
+void appendCsvBackupRecords(CTextBuffer& lines, const protocol::LogData* first, std::size_t count) {
     // Room for records of a usual size up front, so that the text is not moved as it grows.
     constexpr std::size_t kUsualRecordBytes = 192;
-    lines.reserve(lines.size() + logs.size() * kUsualRecordBytes);
+    lines.reserve(lines.size() + count * kUsualRecordBytes);
     // The entry's text of each cell, in the backup's column order; nullptr for the operation cell.
     std::array<const std::string protocol::LogData::*, kCellCount> fields{};
     for (std::size_t cell = 0; cell < fields.size(); ++cell) {
         fields[cell] = logColumn(logBackupColumns()[cell])->value;
     }
     std::string operation;
-    for (const protocol::LogData& log : logs) {
+    for (const protocol::LogData* entry = first; entry != first + count; ++entry) {
+        const protocol::LogData& log = *entry;
         operation.assign("ClipFileID#").append(log.videoFileGUID).append("CaptureID#").append(log.pictureFileGUID);
         std::array<const std::string*, kCellCount> cells{};
         for (std::size_t cell = 0; cell < cells.size(); ++cell) {

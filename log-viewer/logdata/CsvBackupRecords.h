@@ -17,5 +17,7 @@ QStringList csvBackupHeader();
 // spreadsheet would take for a formula behind a "'". The fields go in as their UTF-8 bytes (the
 // local code page here).
 void appendCsvBackupRecords(CTextBuffer& lines, const std::vector<protocol::LogData>& logs);
+// The same for the count entries from first on.
+void appendCsvBackupRecords(CTextBuffer& lines, const protocol::LogData* first, std::size_t count);
 
 }  // namespace Log

@@ -181,6 +181,7 @@ bool CLogBackupReader::readXml(const QString& path) {
         return fail(LogFileError::Damaged);
     }
     buildColumnValues();
+    report(100);  // a whole read ends with the bar full
     return true;
 }
 
@@ -205,6 +206,7 @@ bool CLogBackupReader::readCsvRecords(const QVector<QStringList>& records) {
         }
     }
     buildColumnValues();
+    report(100);  // a whole read ends with the bar full
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "logdata/LogWriteThread.h"
 
+#include "logdata/BackgroundWriter.h"
 #include "logdata/LogColumns.h"
 #include "logdata/TextBuffer.h"
 
@@ -16,9 +17,6 @@
 namespace Log {
 
 namespace {
-
-// How much text is gathered before it goes to the file.
-constexpr std::size_t kFlushBytes = 1u << 20;
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
@@ -250,28 +248,44 @@ void writeLog(CTextBuffer& out, const protocol::LogData& log) {
     out.commit(std::copy(markup.end.begin(), markup.end.end(), to));
 }
 
-// The buffer goes to the file in pieces of about kFlushBytes; a failed write ends the writing.
+// The text goes to the file in pieces, written on a thread of their own while the next are built;
+// a failed write ends the writing.
 class CXmlFile {
 public:
-    explicit CXmlFile(QFile& file) : m_file(file) {}
+    explicit CXmlFile(QFile& file)
+        : m_writer([&file](std::string_view text) {
+              const qint64 size = static_cast<qint64>(text.size());
+              return file.write(text.data(), size) == size;
+          }) {
+        m_text.reserve(kPieceRoom);
+    }
 
     CTextBuffer& text() { return m_text; }
-    // Hands the text to the file once it holds enough (with force: whatever it holds); false
-    // once a write has failed.
-    bool flush(bool force) {
-        if (m_failed || m_text.size() == 0 || (!force && m_text.size() < kFlushBytes)) {
-            return !m_failed;
-        }
-        const qint64 size = static_cast<qint64>(m_text.size());
-        m_failed = m_file.write(m_text.view().data(), size) != size;
-        m_text.clear();
-        return !m_failed;
+    // Writes the text so far, then the entries, built in pieces while the pieces before them are
+    // written; the text starts empty again.
+    void writeLogs(const std::vector<const protocol::LogData*>& logs) {
+        m_writer.write(m_text);
+        m_writer.writeBuilt(logs.size(), kEntriesAPiece, [&logs](CTextBuffer& text, std::size_t first, std::size_t n) {
+            text.reserve(n * kUsualEntryBytes);
+            for (std::size_t at = first; at < first + n; ++at) {
+                writeLog(text, *logs[at]);
+            }
+        });
+        m_text.reserve(kPieceRoom);
+    }
+    // Hands the rest over and waits for the file to have everything; false when a write failed.
+    bool finish() {
+        m_writer.write(m_text);
+        return m_writer.finish();
     }
 
 private:
-    QFile& m_file;
+    static constexpr std::size_t kPieceRoom = 64 * 1024;
+    static constexpr std::size_t kEntriesAPiece = 4096;
+    static constexpr std::size_t kUsualEntryBytes = 768;
+
     CTextBuffer m_text;
-    bool m_failed = false;
+    CBackgroundWriter m_writer;
 };
 
 void writeGroup(CXmlFile& file, std::string_view group, const std::vector<const protocol::LogData*>& logs) {
@@ -283,12 +297,7 @@ void writeGroup(CXmlFile& file, std::string_view group, const std::vector<const 
         out.append("\n        <Logs/>");
     } else {
         out.append("\n        <Logs>");
-        for (const protocol::LogData* log : logs) {
-            writeLog(out, *log);
-            if (!file.flush(false)) {
-                return;
-            }
-        }
+        file.writeLogs(logs);
         out.append("\n        </Logs>");
     }
     out.append("\n    </");
@@ -327,7 +336,6 @@ void CLogWriteThread::run() {
     }
 
     CXmlFile xml(file);
-    xml.text().reserve(kFlushBytes + (kFlushBytes >> 2));
     xml.text().append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LogTypes>\n    <AlarmLog/>");
     writeGroup(xml, "OperationLog", operationLogs);
     writeGroup(xml, "SystemLog", systemLogs);
@@ -335,7 +343,7 @@ void CLogWriteThread::run() {
     xml.text().append("\n</LogTypes>");
 
     // A write the disk refuses may show only when the file is closed.
-    bool written = xml.flush(true);
+    bool written = xml.finish();
     file.close();
     written = written && file.error() == QFileDevice::NoError;
     emit signalSendWriteOver(written ? 1 : 0);

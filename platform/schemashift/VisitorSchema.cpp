@@ -1,8 +1,29 @@
 #include "schemashift/SchemaSteps.h"
 
+#include <string>
+
+#include "rowkit/StoredMoment.h"
+
 namespace SchemaShift {
 
 namespace {
+
+// Gives each "registered" visitor stored without a leave time the end of its local visit day
+// (from its visit time, else its last change, else now): 23:59:59 local time with the local
+// offset of that moment, "YYYY-MM-DDThh:mm:ss+hh:mm". Such a visitor would otherwise count as
+// overdue at once and be signed off by the next start-up's check-out.
+std::string leaveTimeForRegisteredVisits()
+{
+    const std::string moment = "coalesce(" + RowKit::storedMomentSql("VisitTime") + ", " +
+                               RowKit::storedMomentSql("UpdateTime") + ", CAST(strftime('%s', 'now') AS INTEGER))";
+    const std::string end = "(date(" + moment + ", 'unixepoch', 'localtime') || ' 23:59:59')";
+    const std::string offset =
+        "(CAST(strftime('%s', " + end + ") AS INTEGER) - CAST(strftime('%s', " + end + ", 'utc') AS INTEGER))";
+    return "UPDATE VisitorRecord SET AppointmentLeaveTime = replace(" + end + ", ' ', 'T') || "
+           "CASE WHEN " + offset + " < 0 THEN '-' ELSE '+' END || "
+           "printf('%02d:%02d', abs(" + offset + ") / 3600, abs(" + offset + ") % 3600 / 60) "
+           "WHERE RegisterStatus = 'registered' AND ifnull(AppointmentLeaveTime, '') = ''";
+}
 
 // The visitor database, one entry a version. To change the schema, append an entry; never edit an
 // entry that has been released, since databases in the field are already past it.
@@ -70,6 +91,10 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "CREATE INDEX VisitorRecordByStatusAndVisit ON VisitorRecord (RegisterStatus, VisitTime, Name)",
     },
     /* 6 */
+    // Every registered visit has a leave time; a removal looks for the other registered visits
+    // that hold the person's number (the card number has its index).
+    {leaveTimeForRegisteredVisits(), "CREATE INDEX VisitorRecordByEmployeeNo ON VisitorRecord (EmployeeNo)"},
+    /* 7 */
     {
         // A queued download for one controller of the record (a controller that missed it);
         // empty for every controller of the record's groups.

@@ -4,7 +4,9 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,29 +54,93 @@ public:
     }
 };
 
-QWidget* pager(QPushButton*& previous, QLabel*& label, QPushButton*& next, QWidget* parent)
+QPushButton* pagerButton(const char* text, const char* name, QWidget* bar)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("pagerBar"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->addStretch();
-    previous = new QPushButton(QStringLiteral("<"), bar);
-    previous->setObjectName(QStringLiteral("pagerPrevious"));
-    label = new QLabel(bar);
-    label->setObjectName(QStringLiteral("pagerLabel"));
-    next = new QPushButton(QStringLiteral(">"), bar);
-    next->setObjectName(QStringLiteral("pagerNext"));
-    for (QPushButton* button : {previous, next}) {
-        button->setFixedSize(28, 24);
-    }
-    layout->addWidget(previous);
-    layout->addWidget(label);
-    layout->addWidget(next);
-    return bar;
+    auto* button = new QPushButton(QString::fromLatin1(text), bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(28, 24);
+    button->setAutoDefault(false);
+    bar->layout()->addWidget(button);
+    return button;
 }
 
 }  // namespace
+
+CPagerBar::CPagerBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pagerBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addStretch();
+    m_first = pagerButton("|<", "pagerFirst", this);
+    m_previous = pagerButton("<", "pagerPrevious", this);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("pagerLabel"));
+    layout->addWidget(m_label);
+    m_next = pagerButton(">", "pagerNext", this);
+    m_last = pagerButton(">|", "pagerLast", this);
+    m_pageEdit = new QLineEdit(this);
+    m_pageEdit->setObjectName(QStringLiteral("pagerPageEdit"));
+    m_pageEdit->setFixedSize(64, 24);
+    m_validator = new QIntValidator(1, 1, m_pageEdit);
+    m_pageEdit->setValidator(m_validator);
+    layout->addWidget(m_pageEdit);
+    m_go = pagerButton("Go", "pagerGo", this);
+    m_go->setFixedWidth(36);
+
+    connect(m_first, &QPushButton::clicked, this, [this] { ask(1); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { ask(m_pageNo - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { ask(m_pageNo + 1); });
+    connect(m_last, &QPushButton::clicked, this, [this] { ask(m_pageCount); });
+    connect(m_go, &QPushButton::clicked, this, &CPagerBar::askTyped);
+    connect(m_pageEdit, &QLineEdit::returnPressed, this, &CPagerBar::askTyped);
+    SetPageInfo(1, 1, 0);
+}
+
+void CPagerBar::SetPageInfo(int pageNo, int pageCount, int total)
+{
+    m_pageCount = std::max(1, pageCount);
+    m_pageNo = std::min(std::max(1, pageNo), m_pageCount);
+    m_total = std::max(0, total);
+    m_label->setText(QStringLiteral("%1/%2 (%3)").arg(m_pageNo).arg(m_pageCount).arg(m_total));
+    m_validator->setTop(m_pageCount);
+    refresh();
+}
+
+void CPagerBar::SetBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+void CPagerBar::refresh()
+{
+    const bool free = !m_busy;
+    m_first->setEnabled(free && m_pageNo > 1);
+    m_previous->setEnabled(free && m_pageNo > 1);
+    m_next->setEnabled(free && m_pageNo < m_pageCount);
+    m_last->setEnabled(free && m_pageNo < m_pageCount);
+    m_pageEdit->setEnabled(free && m_pageCount > 1);
+    m_go->setEnabled(free && m_pageCount > 1);
+}
+
+void CPagerBar::ask(int pageNo)
+{
+    if (m_busy || pageNo < 1 || pageNo > m_pageCount || pageNo == m_pageNo) {
+        return;
+    }
+    emit SignalPageAsked(pageNo);
+}
+
+void CPagerBar::askTyped()
+{
+    bool number = false;
+    const int pageNo = m_pageEdit->text().trimmed().toInt(&number);
+    if (number) {
+        m_pageEdit->clear();
+        ask(pageNo);
+    }
+}
 
 // ---- CDecoratedHeaderView ----------------------------------------------------------------------
 
@@ -235,29 +301,22 @@ CTableView::CTableView(QWidget* parent) : QTableView(parent), m_header(new CHead
 // ---- CMultiPageServerTableView ----------------------------------------------------------------
 
 CMultiPageServerTableView::CMultiPageServerTableView(QWidget* parent)
-    : QWidget(parent), m_view(new CTableView(this)), m_pageSize(new QComboBox(this))
+    : QWidget(parent), m_view(new CTableView(this)), m_pager(new CPagerBar(this)), m_pageSize(new QComboBox(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view);
-    QWidget* bar = pager(m_previous, m_pageLabel, m_next, this);
     m_pageSize->setObjectName(QStringLiteral("pagerPageSize"));
     for (int size : kPageSizes) {
         m_pageSize->addItem(QString::number(size), size);
     }
     m_pageSize->setCurrentIndex(m_pageSize->findData(kDefaultPageSize));
-    bar->layout()->addWidget(m_pageSize);
-    layout->addWidget(bar);
+    m_pager->layout()->addWidget(m_pageSize);
+    layout->addWidget(m_pager);
 
-    connect(m_previous, &QPushButton::clicked, this, [this] {
-        emit SiganlFilterConditionChanged(GetPageSize(), m_pageNo - 1);
-    });
-    connect(m_next, &QPushButton::clicked, this, [this] {
-        emit SiganlFilterConditionChanged(GetPageSize(), m_pageNo + 1);
-    });
-    connect(m_pageSize, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { emit SiganlFilterConditionChanged(GetPageSize(), 1); });
+    connect(m_pager, &CPagerBar::SignalPageAsked, this, &CMultiPageServerTableView::askPage);
+    connect(m_pageSize, QOverload<int>::of(&QComboBox::activated), this, [this](int) { askPage(1); });
     connect(m_view->GetHeaderView(), &QHeaderView::sectionClicked, this,
             &CMultiPageServerTableView::SignalTableHeaderClicked);
     updatePager();
@@ -305,39 +364,48 @@ void CMultiPageServerTableView::SetFilterCondition(int total, int pageNo, int pa
 int CMultiPageServerTableView::pageCount() const
 {
     const int size = std::max(1, GetPageSize());
-    return std::max(1, (m_total + size - 1) / size);
+    return std::max(1, static_cast<int>((static_cast<long long>(m_total) + size - 1) / size));
 }
 
-void CMultiPageServerTableView::updatePager()
+void CMultiPageServerTableView::updatePager() { m_pager->SetPageInfo(m_pageNo, pageCount(), m_total); }
+
+void CMultiPageServerTableView::askPage(int pageNo)
 {
-    m_pageLabel->setText(QStringLiteral("%1/%2 (%3)").arg(m_pageNo).arg(pageCount()).arg(m_total));
-    m_previous->setEnabled(m_pageNo > 1);
-    m_next->setEnabled(m_pageNo < pageCount());
+    if (m_requesting) {
+        return;
+    }
+    // The window's slot runs the request to its end; until it returns the pager takes no click,
+    // so a click queued meanwhile can neither ask again nor ask from a page not yet shown.
+    m_requesting = true;
+    m_pager->SetBusy(true);
+    m_pageSize->setEnabled(false);
+    emit SiganlFilterConditionChanged(GetPageSize(), pageNo);
+    m_pageSize->setEnabled(true);
+    m_pager->SetBusy(false);
+    m_requesting = false;
 }
 
 // ---- CMultiPageTableView ----------------------------------------------------------------------
 
-CMultiPageTableView::CMultiPageTableView(QWidget* parent) : QWidget(parent), m_view(new CTableView(this))
+CMultiPageTableView::CMultiPageTableView(QWidget* parent)
+    : QWidget(parent), m_view(new CTableView(this)), m_pager(new CPagerBar(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view);
-    layout->addWidget(pager(m_previous, m_pageLabel, m_next, this));
-    connect(m_previous, &QPushButton::clicked, this, &CMultiPageTableView::SignalPreviousPage);
-    connect(m_next, &QPushButton::clicked, this, &CMultiPageTableView::SignalNextPage);
-    SetPageInfo(1, 1);
+    layout->addWidget(m_pager);
+    connect(m_pager, &CPagerBar::SignalPageAsked, this, &CMultiPageTableView::SignalGoToPage);
+    SetPageInfo(1, 1, 0);
 }
 
 void CMultiPageTableView::SetModel(QAbstractItemModel* model) { m_view->setModel(model); }
 
-void CMultiPageTableView::SetPageInfo(int pageNo, int pageCount)
+void CMultiPageTableView::SetPageInfo(int pageNo, int pageCount, int total)
 {
-    m_pageCount = std::max(1, pageCount);
-    m_pageNo = std::min(std::max(1, pageNo), m_pageCount);
-    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_pageNo).arg(m_pageCount));
-    m_previous->setEnabled(m_pageNo > 1);
-    m_next->setEnabled(m_pageNo < m_pageCount);
+    m_pager->SetPageInfo(pageNo, pageCount, total);
+    m_pageNo = m_pager->pageNo();
+    m_pageCount = m_pager->pageCount();
 }
 
 // ---- CTableWidget -----------------------------------------------------------------------------

@@ -13,7 +13,9 @@
 #include <QWidget>
 
 class QComboBox;
+class QIntValidator;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace VexaGUIToolkit {
@@ -87,9 +89,48 @@ private:
     CHeaderView* m_header;
 };
 
+// The pager under a multi-page table: first, previous, "page/pages (total)", next, last, and a
+// page number to type and go to (Go or Enter). It asks for a page that exists and is not the one
+// shown (SignalPageAsked); while busy every control is disabled and asks nothing.
+class CPagerBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPagerBar(QWidget* parent = nullptr);
+
+    // The page shown (from 1, kept within the pages) of pageCount pages holding total rows;
+    // emits nothing.
+    void SetPageInfo(int pageNo, int pageCount, int total);
+    void SetBusy(bool busy);
+    int pageNo() const { return m_pageNo; }
+    int pageCount() const { return m_pageCount; }
+
+signals:
+    void SignalPageAsked(int pageNo);
+
+private:
+    void refresh();
+    void ask(int pageNo);
+    void askTyped();
+
+    QPushButton* m_first;
+    QPushButton* m_previous;
+    QLabel* m_label;
+    QPushButton* m_next;
+    QPushButton* m_last;
+    QLineEdit* m_pageEdit;
+    QIntValidator* m_validator;
+    QPushButton* m_go;
+    int m_pageNo = 1;
+    int m_pageCount = 1;
+    int m_total = 0;
+    bool m_busy = false;
+};
+
 // A table whose pages a server gives: the window asks for a page when SiganlFilterConditionChanged
-// comes and tells the pager what it got with SetFilterCondition. Header clicks flip the sort
-// indicator and are reported as SignalTableHeaderClicked; the rows are not sorted here.
+// comes and tells the pager what it got with SetFilterCondition. The pager (CPagerBar, with the
+// page size beside it) is disabled from that signal until its slot returns, so the window's
+// request runs with no second click getting through. Header clicks flip the sort indicator and
+// are reported as SignalTableHeaderClicked; the rows are not sorted here.
 class CMultiPageServerTableView : public QWidget {
     Q_OBJECT
 public:
@@ -118,19 +159,19 @@ signals:
 private:
     int pageCount() const;
     void updatePager();
+    void askPage(int pageNo);
 
     CTableView* m_view;
-    QPushButton* m_previous;
-    QPushButton* m_next;
-    QLabel* m_pageLabel;
+    CPagerBar* m_pager;
     QComboBox* m_pageSize;
     int m_total = 0;
     int m_pageNo = 1;
+    bool m_requesting = false;
 };
 
-// A table with a pager under it that shows a page of a model which does the paging: the window
-// gives the view the page model (SetModel), tells the pager which page it shows (SetPageInfo) and
-// turns the page when the pager asks (SignalPreviousPage, SignalNextPage).
+// A table with a pager (CPagerBar) under it that shows a page of a model which does the paging:
+// the window gives the view the page model (SetModel), tells the pager which page it shows
+// (SetPageInfo) and turns to the page the pager asks for (SignalGoToPage).
 class CMultiPageTableView : public QWidget {
     Q_OBJECT
 public:
@@ -138,20 +179,17 @@ public:
 
     CTableView* GetTableView() const { return m_view; }
     void SetModel(QAbstractItemModel* model);
-    // The page shown (from 1) of pageCount pages; emits nothing.
-    void SetPageInfo(int pageNo, int pageCount);
+    // The page shown (from 1) of pageCount pages holding total rows; emits nothing.
+    void SetPageInfo(int pageNo, int pageCount, int total);
     int GetPageNo() const { return m_pageNo; }
     int GetPageCount() const { return m_pageCount; }
 
 signals:
-    void SignalPreviousPage();
-    void SignalNextPage();
+    void SignalGoToPage(int pageNo);
 
 private:
     CTableView* m_view;
-    QPushButton* m_previous;
-    QPushButton* m_next;
-    QLabel* m_pageLabel;
+    CPagerBar* m_pager;
     int m_pageNo = 1;
     int m_pageCount = 1;
 };

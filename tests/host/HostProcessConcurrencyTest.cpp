@@ -211,10 +211,10 @@ TEST(HostProcessConcurrency, AComponentThatEndsIsReportedAndItsRoutesAnswer503)
         EXPECT_EQ(answer->status, 503) << c.component;
         EXPECT_NE(answer->body.find(std::string("component [") + c.component + "]"), std::string::npos) << answer->body;
         EXPECT_NE(answer->body.find(c.how), std::string::npos) << answer->body;
-        EXPECT_NE(host.output().find(std::string("component [") + c.component + "] (process " +
-                                     std::to_string(pids[c.component]) + ") " + c.how),
-                  std::string::npos)
-            << host.output();
+        // The host writes its line after the journal entry: wait for the whole line.
+        const std::string line = std::string("component [") + c.component + "] (process " +
+                                 std::to_string(pids[c.component]) + ") " + c.how + ".";
+        EXPECT_TRUE(eventually([&] { return support::hasWholeLine(host.output(), line); })) << host.output();
     }
     // A path no component ever registered is still unknown.
     EXPECT_EQ(gateway.send("POST", "/Orbit/v1/Nobody/item")->status, 404);

@@ -36,16 +36,27 @@ TEST(LogColumns, EachColumnIsDeclaredAtItsIndexAndEveryBackupHoldsItOnce) {
     EXPECT_EQ(backedUp.size(), logColumns().size());
 }
 
-// Every text column of an entry comes back from the file under its backup name, in backup order,
-// with the entry's own text.
-TEST(LogColumns, TheXmlBackupWritesEachColumnUnderItsNameInBackupOrder) {
+// Every field of an entry comes back from the file under its element name, in file order, with
+// the entry's own text. The names and their order are the file's contract with its readers, so
+// they are written out here rather than taken from the column declaration.
+TEST(LogColumns, TheXmlBackupWritesEachFieldUnderItsNameInFileOrder) {
     protocol::LogData log;
+    log.time = "2026-12-16 09:00:00";
+    log.userName = "a user";
     log.mainType = "System Log";
-    for (const Log::LogColumnDeclaration& column : logColumns()) {
-        if (column.value != nullptr && column.value != &protocol::LogData::mainType) {
-            log.*column.value = std::string("text of ") + column.backupName;
-        }
-    }
+    log.logType = "a description";
+    log.deviceName = "a device";
+    log.deviceCategory = "a device type";
+    log.detailInfo = "a detail";
+    log.groupName = "a group";
+    log.elementName = "an object";
+    log.elementType = "an object type";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"OperationTime", log.time},     {"UserName", log.userName},          {"LogType", log.mainType},
+        {"LogDescription", log.logType}, {"ServerName", log.deviceName},      {"ServerType", log.deviceCategory},
+        {"Detail", log.detailInfo},      {"GroupName", log.groupName},        {"ObjectName", log.elementName},
+        {"ObjectType", log.elementType}, {"Operation", std::string()},
+    };
     QTemporaryDir dir;
     const QString path = dir.filePath("backup.xml");
     Log::CLogWriteThread writer;
@@ -58,12 +69,6 @@ TEST(LogColumns, TheXmlBackupWritesEachColumnUnderItsNameInBackupOrder) {
     ASSERT_TRUE(writer.wait());
     ASSERT_EQ(result, 1);
 
-    std::vector<std::pair<std::string, std::string>> expected;
-    for (int column : logBackupColumns()) {
-        const Log::LogColumnDeclaration* declaration = logColumn(column);
-        expected.emplace_back(declaration->backupName,
-                              declaration->value != nullptr ? log.*declaration->value : std::string());
-    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader reader(&file);

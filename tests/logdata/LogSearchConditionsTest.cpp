@@ -2,6 +2,7 @@
 #include "logdata/LogSearchConditions.h"
 
 #include "logdata/LogColumns.h"
+#include "SampleQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ using Log::CLogColumn;
 using Log::CLogSearchConditions;
 using Strings = std::vector<std::string>;
 
-protocol::LogQueryCondition query(const std::string& user) {
-    protocol::LogQueryCondition condition;
-    condition.userGUIDList = {user};
-    condition.beginTime = "2026-12-01T00:00:00";
-    condition.endTime = "2026-12-16T23:59:59";
-    condition.logType = 3;
-    return condition;
-}
+protocol::LogQueryCondition query(const std::string& user) { return logdatatest::sampleQuery(user); }
 
 void expectQuery(const protocol::LogCodition& request, const std::string& user) {
     EXPECT_EQ(request.logQueryCondition.userGUIDList, Strings{user});

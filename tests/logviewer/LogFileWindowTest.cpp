@@ -457,7 +457,7 @@ TEST_F(LogFileWindow, AFileIsReadOnAWorkerThatReportsItsProgress)
         ASSERT_FALSE(progress.empty());
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
         EXPECT_GE(progress.front(), 0);
-        EXPECT_LE(progress.back(), 100);
+        EXPECT_EQ(progress.back(), 100) << "the bar ends full";
     }
 }
 

@@ -92,6 +92,14 @@ public:
             Keel::Error::SetLastError(Keel::Error::ErrorCode(67, 1015));
             return false;
         }
+        const auto refusal = m_refusals.find(params.url);
+        if (refusal != m_refusals.end()) {
+            // As the IPC client hands on a reply with a failure code: its body, false, the code.
+            rsp.headers["Content-Type"] = courier::kJsonContentType;
+            rsp.body = "{\"code\": \"60-10\", \"msg\": \"" + refusal->second + "\"}";
+            Keel::Error::SetLastError(Keel::Error::ErrorCode(60, 10));
+            return false;
+        }
         rsp.headers["Content-Type"] = courier::kJsonContentType;
         rsp.body = "{\"code\": \"0-0\", \"msg\": \"\", \"data\": " + m_replies[params.url] + "}";
         return true;
@@ -106,6 +114,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failing[courier::route(kind).path] = failing;
+    }
+    // Answers kind with a failure code and message.
+    void refuse(RequestKind kind, const std::string& message)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refusals[courier::route(kind).path] = message;
     }
     size_t count(RequestKind kind)
     {
@@ -147,6 +161,7 @@ private:
     std::map<std::string, std::vector<std::string>> m_bodies;
     std::map<std::string, std::string> m_replies;
     std::map<std::string, bool> m_failing;
+    std::map<std::string, std::string> m_refusals;
 };
 
 protocol::UserInfo user(int type, const std::string& guid, const std::string& name)
@@ -562,15 +577,30 @@ TEST_F(LogSearchWindow, APopupOpenedWithoutAButtonLeavesItsColumnUnfiltered)
     EXPECT_TRUE(lastCondition().logFilterCondition.detailList.empty());
 }
 
-TEST_F(LogSearchWindow, AFailedRequestLeavesTheTableAsItWas)
+TEST_F(LogSearchWindow, AFailedRequestLeavesTheTableAndSaysSoWithTheFrameworksReason)
 {
     search();
     framework->fail(RequestKind::SearchFilterLogs, true);
+    const std::pair<std::function<void()>, QString> requests[] = {
+        {[this] { window->onPageInfoChanged(100, 2); }, "ThePageRequestFailed"},
+        {[this] { window->onSearchBtnClicked(); }, "TheSearchFailed"},
+        {[this] { window->onTableHeaderClicked(Log::CClientLogModel::UserNameColumn); },
+         "TheFilterOrSortRequestFailed"},
+    };
+    for (const auto& [request, failed] : requests) {
+        SCOPED_TRACE(failed.toStdString());
+        request();
+        EXPECT_EQ(shownColumn(0), (QStringList{"time1", "time2"}));
+        EXPECT_EQ(window->table()->GetPageNo(), 1);
+        EXPECT_EQ(window->table()->GetSortColumn(), Log::CClientLogModel::OperationTimeColumn);
+        EXPECT_EQ(takeNotices(),
+                  QStringList{failed + "\nTheFrameworkDidNotAnswerInTime\nTheTableStillShowsThePreviousResult"});
+    }
+    framework->fail(RequestKind::SearchFilterLogs, false);
+    framework->refuse(RequestKind::SearchFilterLogs, "the log store is being rebuilt");
     window->onPageInfoChanged(100, 2);
-    window->onSearchBtnClicked();
-    EXPECT_EQ(shownColumn(0), (QStringList{"time1", "time2"}));
-    EXPECT_EQ(window->table()->GetPageNo(), 1);
-    EXPECT_TRUE(takeNotices().isEmpty());
+    EXPECT_EQ(takeNotices(), QStringList{"ThePageRequestFailed\nthe log store is being rebuilt\n"
+                                         "TheTableStillShowsThePreviousResult"});
 }
 
 TEST_F(LogSearchWindow, TheSearchLineFiltersTheShownPageLiterally)
@@ -816,14 +846,21 @@ TEST_F(LogSearchWindowFiles, ABackupReadsBackFieldForFieldInTheLogFileWindowAndO
     EXPECT_EQ(run("xmllint", {"--noout", dir.filePath("backup.xml")}, output), 0) << output.toStdString();
 }
 
-TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingAndSaysSo)
+TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingAndSaysWhyAndTheWayOut)
 {
+    const char kTooLarge[] = "the result is too large to send at once; narrow the search";
     framework->fail(RequestKind::LogBackup, true);
-    for (const char* name : {"backup.xml", "backup.csv"}) {
+    for (const char* name : {"backup.xml", "backup.csv", "too-large.xml"}) {
         SCOPED_TRACE(name);
+        const bool refused = QString(name).startsWith("too-large");
+        if (refused) {
+            framework->fail(RequestKind::LogBackup, false);
+            framework->refuse(RequestKind::LogBackup, kTooLarge);
+        }
         Keel::LogCapture log;
         window->onLogBackUp(dir.filePath(name));
-        EXPECT_EQ(takeNotices(), QStringList{"BackupFailed"});
+        const QString reason = refused ? QString(kTooLarge) : QString("TheFrameworkDidNotAnswerInTime");
+        EXPECT_EQ(takeNotices(), QStringList{"BackupFailed\n" + reason + "\nTheBackupTakesTheLastSearchsFilters"});
         EXPECT_FALSE(QFile::exists(dir.filePath(name)));
         EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1400]."));
     }
@@ -1051,6 +1088,13 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
         {"Log::CLocalLogWidget", "BackupingSucceeded"},
         {"Log::CLocalLogWidget", "BackupFailed"},
         {"Log::CLocalLogWidget", "UnknownError"},
+        {"Log::CLocalLogWidget", "TheSearchFailed"},
+        {"Log::CLocalLogWidget", "ThePageRequestFailed"},
+        {"Log::CLocalLogWidget", "TheFilterOrSortRequestFailed"},
+        {"Log::CLocalLogWidget", "TheTableStillShowsThePreviousResult"},
+        {"Log::CLocalLogWidget", "TheBackupTakesTheLastSearchsFilters"},
+        {"Log::CLocalLogWidget", "TheFrameworkDidNotAnswerInTime"},
+        {"Log::CLocalLogWidget", "RequestError"},
         {"Log::CLoadLogFile", "OpenLogFile"},
         {"Log::CLoadLogFile", "LogFile"},
         {"Log::CLoadLogFile", "Processing"},

@@ -27,6 +27,7 @@
 
 #include "JSONStruct/LogRecords.h"
 #include "QtTestSupport.h"
+#include "support/Patience.h"
 #include "support/ScratchFolder.h"
 #include "courier/CourierRoutes.h"
 #include "host/HostTestKit.h"
@@ -238,11 +239,13 @@ std::vector<std::string> playedClips(const std::string& record)
     if (!fs::exists(record)) {
         return clips;
     }
-    const QStringList lines = QString::fromStdString(support::readFile(record)).split('\n', Qt::SkipEmptyParts);
+    // A line the player is still writing is not read.
+    const QStringList lines =
+        QString::fromStdString(support::wholeLines(support::readFile(record))).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const protocol::JsonPtr started(cJSON_Parse(line.toStdString().c_str()));
         if (!started) {
-            continue;  // a line the player is still writing
+            continue;
         }
         const std::vector<const cJSON*> arguments =
             elements(cJSON_GetObjectItemCaseSensitive(started.get(), "arguments"));

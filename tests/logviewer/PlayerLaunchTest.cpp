@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JSONStruct/JsonText.h"
+#include "support/Patience.h"
 #include "support/ScratchFolder.h"
 #include "host/HostTestKit.h"
 #include "keel/FileUtil.h"
@@ -24,9 +25,7 @@ using Strings = std::vector<std::string>;
 std::vector<std::string> recordedLines(const std::string& path)
 {
     std::vector<std::string> lines;
-    std::string recorded = support::readFile(path);
-    recorded.erase(recorded.find_last_of('\n') + 1);  // npos + 1 == 0: nothing is complete yet
-    std::istringstream text(recorded);
+    std::istringstream text(support::wholeLines(support::readFile(path)));
     for (std::string line; std::getline(text, line);) {
         lines.push_back(line);
     }

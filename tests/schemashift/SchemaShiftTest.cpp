@@ -136,6 +136,62 @@ TEST_F(SchemaShiftTest, AVisitorDatabaseFromBeforeTheStoredDownloadQueueOpensWit
     EXPECT_EQ(records.GetString("VisitorRecordID"), "kept");
 }
 
+// The upgrade that brings registered visits their leave time: each "registered" visitor stored
+// without one gets the end of its local visit day (from its visit time, else its last change), so
+// that the next start-up's check-out turns nobody out; other statuses and stored leave times stay.
+TEST_F(SchemaShiftTest, RegisteredVisitsStoredWithoutALeaveTimeGetTheEndOfTheirLocalVisitDay)
+{
+    const std::vector<SchemaStep>& steps = *SchemaShift::findSchema("VisitorManagement");
+    size_t leaveStep = 0;
+    while (leaveStep < steps.size() &&
+           steps[leaveStep].front().find("UPDATE VisitorRecord SET AppointmentLeaveTime") == std::string::npos) {
+        ++leaveStep;
+    }
+    ASSERT_LT(leaveStep, steps.size()) << "no step gives registered visits a leave time";
+    const struct {
+        const char* id;
+        const char* status;
+        const char* visitTime;
+        const char* updateTime;
+        const char* leaveTime;  // nullptr: NULL
+        const char* east;       // afterwards, at +08:00
+        const char* west;       // afterwards, at -05:00
+    } rows[] = {
+        {"utc visit", "registered", "2026-12-16T20:00:00Z", "", "", "2026-12-17T23:59:59+08:00",
+         "2026-12-16T23:59:59-05:00"},
+        {"local visit, no leave", "registered", "2026-12-16 22:00", "", nullptr, "2026-12-16T23:59:59+08:00",
+         "2026-12-16T23:59:59-05:00"},
+        {"no visit time", "registered", "", "2026-12-16T09:00:00+08:00", "", "2026-12-16T23:59:59+08:00",
+         "2026-12-15T23:59:59-05:00"},
+        {"a leave time stays", "registered", "2026-12-16T20:00:00Z", "", "later", "later", "later"},
+        {"not registered", "notRegister", "2026-12-16T20:00:00Z", "", "", "", ""},
+        {"signed off", "signOff", "2026-12-16T20:00:00Z", "", "", "", ""},
+    };
+    for (const bool east : {true, false}) {
+        SCOPED_TRACE(east ? "east" : "west");
+        const support::TimeZone zone(east ? "<+08>-8" : "<-05>5");
+        CSQLite3Conn conn;
+        conn.Open(dbPath() + (east ? "east" : "west"), true, kKey);
+        std::string msg;
+        ASSERT_TRUE(SchemaShift::upgradeSchema(
+            conn, "VisitorManagement", std::vector<SchemaStep>(steps.begin(), steps.begin() + long(leaveStep)), msg))
+            << msg;
+        for (const auto& row : rows) {
+            RowKit::CSQLite3Params values = {row.id, row.status, row.visitTime, row.updateTime};
+            values.push_back(row.leaveTime == nullptr ? RowKit::CSQLite3Param(nullptr) : RowKit::CSQLite3Param(row.leaveTime));
+            conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, VisitTime, UpdateTime, "
+                         "AppointmentLeaveTime) VALUES (?, ?, ?, ?, ?)",
+                         values);
+        }
+        ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", steps, msg)) << msg;
+        for (const auto& row : rows) {
+            CSQLite3Recordset records;
+            conn.Execute("SELECT AppointmentLeaveTime FROM VisitorRecord WHERE VisitorRecordID = ?", {row.id}, records);
+            EXPECT_EQ(records.GetString(0), east ? row.east : row.west) << row.id;
+        }
+    }
+}
+
 TEST_F(SchemaShiftTest, FailedStepLeavesTheVersionBeforeItAndANewerDatabaseIsRefused)
 {
     CSQLite3Conn conn;

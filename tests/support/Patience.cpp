@@ -16,4 +16,14 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds pat
     return true;
 }
 
+std::string wholeLines(const std::string& text)
+{
+    return text.substr(0, text.find_last_of('\n') + 1);  // npos + 1 == 0: no line is whole yet
+}
+
+bool hasWholeLine(const std::string& text, const std::string& expected)
+{
+    return wholeLines(text).find(expected) != std::string::npos;
+}
+
 }  // namespace support

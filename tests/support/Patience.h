@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace support {
 
@@ -14,5 +15,12 @@ constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kPatience
 // Looks at `done` again and again (a short pause between looks) until it holds; false when it
 // still does not after `patience`.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience);
+
+// The whole lines of a running program's output `text` (up to and with its last newline): a line
+// the program is still writing is not one of them. A test that waits for a line looks here, again
+// and again through `eventually`, never at one read.
+std::string wholeLines(const std::string& text);
+// Whether a whole line of `text` holds `expected`.
+bool hasWholeLine(const std::string& text, const std::string& expected);
 
 }  // namespace support

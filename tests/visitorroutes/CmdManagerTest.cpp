@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "App/ExitWindow.h"
+#include "Communication/ExitWindow.h"
 #include "Communication/LpcInterface.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/ParseJSONUtil.h"

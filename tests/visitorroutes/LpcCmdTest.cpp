@@ -158,8 +158,8 @@ protected:
     static int countOf(const std::string& text)
     {
         RowKit::CSQLite3Recordset records;
-        Keel::CSingleton<CDatabaseConn>::Instance().execute("SELECT COUNT(*) FROM Test WHERE Name = ?", {text},
-                                                            records);
+        EXPECT_TRUE(Keel::CSingleton<CDatabaseConn>::Instance().execute("SELECT COUNT(*) FROM Test WHERE Name = ?",
+                                                                        {text}, records));
         return records.GetInt(0);
     }
 
@@ -225,6 +225,29 @@ TEST_F(LpcCmdTemplateTest, ARowTheDatabaseRefusesIsAnsweredAsAFailure)
     EXPECT_EQ(envelope.code, Keel::Error::ErrorCode(0, 5));
     EXPECT_EQ(envelope.msg, "Save Test Failed.");
     EXPECT_EQ(data->templateTestRsp.test, "");
+}
+
+// A commit the database refuses (here a deferred constraint of the connection's own tables that
+// the row breaks) stores nothing and answers the failure, not a new guid.
+TEST_F(LpcCmdTemplateTest, ACommitTheDatabaseRefusesIsAnsweredAsAFailure)
+{
+    auto& database = Keel::CSingleton<CDatabaseConn>::Instance();
+    for (const char* sql :
+         {"PRAGMA foreign_keys = ON", "CREATE TEMP TABLE CommitParent (Id INTEGER PRIMARY KEY)",
+          "CREATE TEMP TABLE CommitChild (Parent INTEGER REFERENCES CommitParent (Id) DEFERRABLE INITIALLY DEFERRED)",
+          "CREATE TEMP TRIGGER RefuseCommit AFTER INSERT ON main.Test BEGIN INSERT INTO CommitChild VALUES (1); END"}) {
+        ASSERT_TRUE(database.execute(sql)) << sql;
+    }
+    const auto data = std::make_shared<protocol::TemplateTestRspData>();
+    const protocol::ReturnData envelope = post(bodyOf("refused at its commit"), data);
+    for (const char* sql : {"DROP TRIGGER temp.RefuseCommit", "DROP TABLE temp.CommitChild", "DROP TABLE temp.CommitParent",
+                            "PRAGMA foreign_keys = OFF"}) {
+        ASSERT_TRUE(database.execute(sql)) << sql;
+    }
+    EXPECT_EQ(envelope.code, Keel::Error::ErrorCode(0, 5));
+    EXPECT_EQ(envelope.msg, "Save Test Failed.");
+    EXPECT_EQ(data->templateTestRsp.test, "");
+    EXPECT_EQ(countOf("refused at its commit"), 0);
 }
 
 // ---- Configuration export and import -------------------------------------------------------

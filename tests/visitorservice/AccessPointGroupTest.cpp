@@ -16,6 +16,28 @@
 
 namespace {
 
+// The group's name ("" without one); "<failed>" when the read failed.
+std::string groupNameOf(const std::string& guid)
+{
+    std::string name;
+    return visitorserver::VisitAccessGroupSession::queryName(name, guid) ? name : "<failed>";
+}
+
+// The default group's id ("" without one); "<failed>" when the read failed.
+std::string defaultGroupOf()
+{
+    std::string guid;
+    return visitorserver::VisitAccessGroupSession::queryDefaultGroupGuid(guid) ? guid : "<failed>";
+}
+
+// Whether another group has the name; a failed read fails the test.
+bool nameUsed(const std::string& name, const std::string& guid)
+{
+    bool used = false;
+    EXPECT_TRUE(visitorserver::VisitAccessGroupSession::isNameUsed(used, name, guid));
+    return used;
+}
+
 using handlertest::database;
 using handlertest::insertRow;
 using handlertest::Reply;
@@ -129,36 +151,36 @@ TEST_F(AccessPointGroupTest, GroupRowsAreStoredReadUpdatedAndRemoved)
     EXPECT_TRUE(VisitAccessGroupSession::insert(group("G3", "Garage", 1)));
 
     VisitAccessGroupInfo read = group("untouched", "untouched");
-    VisitAccessGroupSession::queryByGuid(read, "G9");
+    EXPECT_TRUE(VisitAccessGroupSession::queryByGuid(read, "G9"));
     EXPECT_EQ(read.AccessGroupGuid, "untouched");
-    VisitAccessGroupSession::queryByGuid(read, "G1");
+    EXPECT_TRUE(VisitAccessGroupSession::queryByGuid(read, "G1"));
     EXPECT_EQ(read.GroupName, "O'Neil's doors");
     EXPECT_EQ(read.Description, "about O'Neil's doors");
-    EXPECT_EQ(VisitAccessGroupSession::queryName("G1"), "O'Neil's doors");
-    EXPECT_EQ(VisitAccessGroupSession::queryName("G9"), "");
-    EXPECT_EQ(VisitAccessGroupSession::queryDefaultGroupGuid(), "G2");
+    EXPECT_EQ(groupNameOf("G1"), "O'Neil's doors");
+    EXPECT_EQ(groupNameOf("G9"), "");
+    EXPECT_EQ(defaultGroupOf(), "G2");
 
     VisitAccessGroupInfo changed = group("G2", "Front", 0);
     EXPECT_TRUE(VisitAccessGroupSession::update(changed));
-    VisitAccessGroupSession::queryByGuid(read, "G2");
+    EXPECT_TRUE(VisitAccessGroupSession::queryByGuid(read, "G2"));
     EXPECT_EQ(read.GroupName, "Front");
     EXPECT_EQ(read.DefaultGroup, 0);
-    EXPECT_EQ(VisitAccessGroupSession::queryDefaultGroupGuid(), "G3");
+    EXPECT_EQ(defaultGroupOf(), "G3");
 
     // The name test leaves the group itself out.
-    EXPECT_FALSE(VisitAccessGroupSession::isNameUsed("Front", "G2"));
-    EXPECT_TRUE(VisitAccessGroupSession::isNameUsed("Front", "G1"));
-    EXPECT_FALSE(VisitAccessGroupSession::isNameUsed("front", "G1"));
+    EXPECT_FALSE(nameUsed("Front", "G2"));
+    EXPECT_TRUE(nameUsed("Front", "G1"));
+    EXPECT_FALSE(nameUsed("front", "G1"));
 
     EXPECT_TRUE(VisitAccessGroupSession::remove("G3"));
     std::vector<VisitAccessGroupInfo> groups;
-    VisitAccessGroupSession::queryAll(groups);
+    EXPECT_TRUE(VisitAccessGroupSession::queryAll(groups));
     std::set<std::string> guids;
     for (const VisitAccessGroupInfo& row : groups) {
         guids.insert(row.AccessGroupGuid);
     }
     EXPECT_EQ(guids, (std::set<std::string>{"G1", "G2"}));
-    EXPECT_EQ(VisitAccessGroupSession::queryDefaultGroupGuid(), "");
+    EXPECT_EQ(defaultGroupOf(), "");
 }
 
 TEST_F(AccessPointGroupTest, DoorRowsKeepEveryColumnAndRepeatsAndGoByGroupOrDevice)
@@ -252,7 +274,7 @@ TEST_F(AccessPointGroupTest, ModifyReplacesTheGroupAndItsWholeDoorSetUnlessAnoth
     EXPECT_EQ(answer.code, "0-0");
     EXPECT_EQ(answer.msg, "name existed.");
     EXPECT_EQ(answer.data, nullptr);
-    EXPECT_EQ(VisitAccessGroupSession::queryName(lobby), "Lobby");
+    EXPECT_EQ(groupNameOf(lobby), "Lobby");
     EXPECT_EQ(doorGuidsOf(lobby), (std::vector<std::string>{"devC-door4"}));
 
     // An empty door list leaves the group without doors.

@@ -78,7 +78,7 @@ AppointmentInfo appointment(const std::string& id, const std::string& authCode, 
 std::vector<AppointmentInfo> storedRows()
 {
     std::vector<AppointmentInfo> rows;
-    AppointmentSession::queryAll(rows);
+    EXPECT_TRUE(AppointmentSession::queryAll(rows));
     return rows;
 }
 
@@ -158,14 +158,14 @@ TEST_F(AppointmentTable, PageReadsItsSliceAndCountCoversTheTable)
                           Case{"far page number does not wrap round", {1 << 20, 1 << 12}, 0}}) {
         SCOPED_TRACE(c.name);
         std::vector<AppointmentInfo> page;
-        appointments().queryAppointmentPage(page, c.page);
+        EXPECT_TRUE(appointments().queryAppointmentPage(page, c.page));
         EXPECT_EQ(page.size(), c.rows);
     }
 
     std::multiset<std::string> paged;
     for (int pageNo = 1; pageNo <= 3; ++pageNo) {
         std::vector<AppointmentInfo> page;
-        AppointmentSession::queryPage(page, {10, pageNo});
+        EXPECT_TRUE(AppointmentSession::queryPage(page, {10, pageNo}));
         for (const AppointmentInfo& row : page) {
             paged.insert(row.AppointmentID);
         }
@@ -219,7 +219,12 @@ TEST_F(AppointmentTable, RemovesByIdsAndByCode)
 
 TEST_F(AppointmentTable, GroupIsUsedWhereverItStandsInAGroupList)
 {
-    EXPECT_FALSE(AppointmentSession::isAccessPointGroupUsed("G1"));
+    const auto isUsed = [](const std::string& group) {
+        bool used = false;
+        EXPECT_TRUE(AppointmentSession::isAccessPointGroupUsed(used, group));
+        return used;
+    };
+    EXPECT_FALSE(isUsed("G1"));
     EXPECT_TRUE(AppointmentSession::insert(appointment("a", "0001", "G0;G1;G2")));
     EXPECT_TRUE(AppointmentSession::insert(appointment("b", "0002", "O'Group")));
     struct Case {
@@ -228,14 +233,14 @@ TEST_F(AppointmentTable, GroupIsUsedWhereverItStandsInAGroupList)
     };
     for (const Case& c : {Case{"G1", true}, Case{"G0", true}, Case{"G2", true}, Case{"O'Group", true},
                           Case{"G3", false}, Case{"' OR 1=1 --", false}}) {
-        EXPECT_EQ(AppointmentSession::isAccessPointGroupUsed(c.group), c.used) << c.group;
+        EXPECT_EQ(isUsed(c.group), c.used) << c.group;
     }
 }
 
 TEST_F(AppointmentTable, CodesOfListedIdsAreReadInManyLists)
 {
     std::vector<std::string> codes;
-    AppointmentSession::queryAuthCodeByIds(codes, {});
+    EXPECT_TRUE(AppointmentSession::queryAuthCodeByIds(codes, {}));
     EXPECT_TRUE(codes.empty());
 
     // More ids than one statement carries.
@@ -247,7 +252,7 @@ TEST_F(AppointmentTable, CodesOfListedIdsAreReadInManyLists)
     }
     EXPECT_TRUE(AppointmentSession::insertList(rows));
     codes = {"kept"};
-    appointments().queryAuthCodes(codes, ids);
+    EXPECT_TRUE(appointments().queryAuthCodes(codes, ids));
     ASSERT_EQ(codes.size(), 1202u);
     EXPECT_EQ(codes.front(), "kept");
     std::set<std::string> distinct(codes.begin() + 1, codes.end());
@@ -260,7 +265,7 @@ TEST_F(AppointmentTable, StoredCodesAreReadAsNumbers)
 {
     EXPECT_TRUE(AppointmentSession::insertList({appointment("a", "0042"), appointment("b", ""), appointment("c", "9999")}));
     std::vector<int32_t> codes;
-    AppointmentSession::queryAllAuthCode(codes);
+    EXPECT_TRUE(AppointmentSession::queryAllAuthCode(codes));
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<int32_t>{0, 42, 9999}));
 }

@@ -13,6 +13,13 @@
 
 namespace {
 
+// The visit reason's name ("" without one); "<failed>" when the read failed.
+std::string reasonNameOf(const std::string& visitReasonId)
+{
+    std::string name;
+    return visitorserver::VisitReasonSession::queryName(name, visitReasonId) ? name : "<failed>";
+}
+
 using handlertest::database;
 using handlertest::insertRow;
 using handlertest::Reply;
@@ -133,9 +140,9 @@ TEST_F(BasicSettingTest, AbsentListsAreStoredEmptyAndReasonsWithoutIdGetOne)
     EXPECT_EQ(reasons[0].reasonName, "O'Neil's meeting");
     EXPECT_EQ(reasons[1].visitReasonGuid.size(), 32u);
     EXPECT_EQ(reasons[1].reasonName, "delivery");
-    EXPECT_EQ(VisitReasonSession::queryName(reasons[1].visitReasonGuid), "delivery");
-    EXPECT_EQ(VisitReasonSession::queryName("R1"), "O'Neil's meeting");
-    EXPECT_EQ(VisitReasonSession::queryName("R9"), "");
+    EXPECT_EQ(reasonNameOf(reasons[1].visitReasonGuid), "delivery");
+    EXPECT_EQ(reasonNameOf("R1"), "O'Neil's meeting");
+    EXPECT_EQ(reasonNameOf("R9"), "");
 }
 
 TEST_F(BasicSettingTest, EachSetReplacesSettingsAndTheWholeReasonList)
@@ -148,7 +155,7 @@ TEST_F(BasicSettingTest, EachSetReplacesSettingsAndTheWholeReasonList)
     const auto reasons = answer.dataAs<protocol::QueryBasicSettingResult>().visitReasonResultList;
     ASSERT_EQ(reasons.size(), 1u);
     EXPECT_EQ(reasons[0].visitReasonGuid, "R3");
-    EXPECT_EQ(VisitReasonSession::queryName("R1"), "");  // an appointment naming it now gets no name
+    EXPECT_EQ(reasonNameOf("R1"), "");  // an appointment naming it now gets no name
 }
 
 TEST_F(BasicSettingTest, WithoutASettingsRowGetRepliesEmptyAndReadsNoReasons)
@@ -156,7 +163,7 @@ TEST_F(BasicSettingTest, WithoutASettingsRowGetRepliesEmptyAndReadsNoReasons)
     insertRow("VisitReason", {{"VisitReasonID", "R1"}, {"Name", "orphan"}});
     BasicSettingInfo setting;
     setting.AppointmentDay = 5;
-    BasicSettingSession::query(setting);
+    EXPECT_TRUE(BasicSettingSession::query(setting));
     EXPECT_EQ(setting.AppointmentDay, 5);  // untouched
     EXPECT_TRUE(setting.visitReasons.empty());
 
@@ -183,7 +190,7 @@ TEST_F(BasicSettingTest, BodyThatIsNotTheSettingRecordIsRefusedAndChangesNothing
         EXPECT_EQ(answer.msg, "Parse Json Failed.");
     }
     EXPECT_EQ(storedColumn("Gender"), "3");
-    EXPECT_EQ(VisitReasonSession::queryName("R1"), "a");
+    EXPECT_EQ(reasonNameOf("R1"), "a");
 }
 
 // A save the database refuses part-way answers the database failure and leaves the settings and
@@ -213,7 +220,7 @@ TEST_F(BasicSettingTest, ASaveRefusedPartWayLeavesTheEarlierSettingsAndReasons)
         EXPECT_EQ(rowCount("BasicSetting"), 1);
         EXPECT_EQ(storedColumn("Phone"), "1");
         EXPECT_EQ(rowCount("VisitReason"), 1);
-        EXPECT_EQ(VisitReasonSession::queryName("R1"), "a");
+        EXPECT_EQ(reasonNameOf("R1"), "a");
     }
 }
 
@@ -242,7 +249,7 @@ TEST_F(BasicSettingConcurrency, ConcurrentSavesLeaveOneSettingsRowAndOneSavesRea
     }
     EXPECT_EQ(rowCount("BasicSetting"), 1);
     BasicSettingInfo setting;
-    Keel::CSingleton<visitorserver::BasicSettingManager>::Instance().getBasicSetting(setting);
+    EXPECT_TRUE(Keel::CSingleton<visitorserver::BasicSettingManager>::Instance().getBasicSetting(setting));
     ASSERT_EQ(setting.visitReasons.size(), 3u);
     for (const VisitReasonInfo& reason : setting.visitReasons) {
         EXPECT_EQ(reason.VisitReasonID.substr(0, reason.VisitReasonID.find('-')),

@@ -26,7 +26,7 @@ using visitorserver::database;
 int countOf(const std::string& name)
 {
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT COUNT(*) FROM Test WHERE Name = ?", {name}, records);
+    EXPECT_TRUE(database().execute("SELECT COUNT(*) FROM Test WHERE Name = ?", {name}, records));
     return records.GetInt(0);
 }
 

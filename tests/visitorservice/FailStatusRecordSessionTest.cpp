@@ -14,6 +14,13 @@
 
 namespace {
 
+// FailType of the pair's row (-1 without one); -2 when the read failed.
+int32_t failTypeOf(const std::string& visitorRecordId, const std::string& deviceGuid)
+{
+    int32_t failType = -1;
+    return visitorserver::FailStatusRecordSession::queryFailType(failType, visitorRecordId, deviceGuid) ? failType : -2;
+}
+
 using visitorserver::FailStatusRecordInfo;
 using visitorserver::FailStatusRecordSession;
 
@@ -52,16 +59,16 @@ TEST_F(FailStatusRecordSessionTest, InsertStoresTheRowUnchangedReplacesThePairsR
                             "ErrorCode:[60-5'003],FailType:[1],DownloadType:[1]"));
 
     std::vector<FailStatusRecordInfo> rows;
-    FailStatusRecordSession::queryByRecord(rows, "R1");
+    EXPECT_TRUE(FailStatusRecordSession::queryByRecord(rows, "R1"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(tuples(rows)[0], std::make_tuple(std::string("R1"), std::string("dev'1"), 1, std::string("60-5'003"), 1));
 
     // A later failure of the same record on the same device takes the pair's place.
     EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "dev'1", 3, "60-5003", 0)));
     EXPECT_EQ(handlertest::rowCount("FailStatusRecord"), 2);
-    EXPECT_EQ(FailStatusRecordSession::queryFailType("R1", "dev'1"), 3);
+    EXPECT_EQ(failTypeOf("R1", "dev'1"), 3);
     std::vector<FailStatusRecordInfo> deletions;
-    FailStatusRecordSession::queryByRecordAndType(deletions, "R1", 0);
+    EXPECT_TRUE(FailStatusRecordSession::queryByRecordAndType(deletions, "R1", 0));
     EXPECT_EQ(tuples(deletions),
               (decltype(tuples(deletions)){{"R1", "dev'1", 3, "60-5003", 0}}));
 }
@@ -74,8 +81,8 @@ TEST_F(FailStatusRecordSessionTest, UpdateChangesKindAndCodeOfThePairOnlyAndCrea
     EXPECT_TRUE(FailStatusRecordSession::update(failure("R9", "D1", 2, "60-9", 1)));
 
     std::vector<FailStatusRecordInfo> rows;
-    FailStatusRecordSession::queryByRecord(rows, "R1");
-    FailStatusRecordSession::queryByRecord(rows, "R9");
+    EXPECT_TRUE(FailStatusRecordSession::queryByRecord(rows, "R1"));
+    EXPECT_TRUE(FailStatusRecordSession::queryByRecord(rows, "R9"));
     ASSERT_EQ(rows.size(), 2u);
     for (const FailStatusRecordInfo& row : rows) {
         SCOPED_TRACE(row.DeviceGuid);
@@ -88,7 +95,7 @@ TEST_F(FailStatusRecordSessionTest, UpdateChangesKindAndCodeOfThePairOnlyAndCrea
 
 TEST_F(FailStatusRecordSessionTest, FailTypeIsMinusOneWithoutARowAndRemovalLogsAlsoWhenNothingIsThere)
 {
-    EXPECT_EQ(FailStatusRecordSession::queryFailType("R1", "D1"), -1);
+    EXPECT_EQ(failTypeOf("R1", "D1"), -1);
     EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D1", 3, "60-5003", 0)));
     EXPECT_TRUE(FailStatusRecordSession::insert(failure("R1", "D2", 1, "60-1", 1)));
 
@@ -97,8 +104,8 @@ TEST_F(FailStatusRecordSessionTest, FailTypeIsMinusOneWithoutARowAndRemovalLogsA
     EXPECT_TRUE(FailStatusRecordSession::removeResult("R1", "D1"));
     EXPECT_EQ(capture.count(Keel::LogLevel::Info, "remove FailStatusRecordSession, deviceguid:[D1], VisitorRecordID:[R1]"),
               2u);
-    EXPECT_EQ(FailStatusRecordSession::queryFailType("R1", "D1"), -1);
-    EXPECT_EQ(FailStatusRecordSession::queryFailType("R1", "D2"), 1);
+    EXPECT_EQ(failTypeOf("R1", "D1"), -1);
+    EXPECT_EQ(failTypeOf("R1", "D2"), 1);
 }
 
 TEST_F(FailStatusRecordSessionTest, ListQueriesSelectByRecordDeviceAndCommandAndAppend)
@@ -114,12 +121,12 @@ TEST_F(FailStatusRecordSessionTest, ListQueriesSelectByRecordDeviceAndCommandAnd
         std::multiset<std::string> codes;
     };
     const Case cases[] = {
-        {"deletions on D1", [](auto& rows) { FailStatusRecordSession::queryByDevice(rows, "D1", 0); }, {"e1", "e4"}},
-        {"additions on D1", [](auto& rows) { FailStatusRecordSession::queryByDevice(rows, "D1", 1); }, {"e3"}},
-        {"deletions of R1", [](auto& rows) { FailStatusRecordSession::queryByRecordAndType(rows, "R1", 0); }, {"e1"}},
-        {"additions of R1", [](auto& rows) { FailStatusRecordSession::queryByRecordAndType(rows, "R1", 1); }, {"e2"}},
-        {"all of R1", [](auto& rows) { FailStatusRecordSession::queryByRecord(rows, "R1"); }, {"e1", "e2"}},
-        {"unknown record", [](auto& rows) { FailStatusRecordSession::queryByRecord(rows, "R9"); }, {}},
+        {"deletions on D1", [](auto& rows) { EXPECT_TRUE(FailStatusRecordSession::queryByDevice(rows, "D1", 0)); }, {"e1", "e4"}},
+        {"additions on D1", [](auto& rows) { EXPECT_TRUE(FailStatusRecordSession::queryByDevice(rows, "D1", 1)); }, {"e3"}},
+        {"deletions of R1", [](auto& rows) { EXPECT_TRUE(FailStatusRecordSession::queryByRecordAndType(rows, "R1", 0)); }, {"e1"}},
+        {"additions of R1", [](auto& rows) { EXPECT_TRUE(FailStatusRecordSession::queryByRecordAndType(rows, "R1", 1)); }, {"e2"}},
+        {"all of R1", [](auto& rows) { EXPECT_TRUE(FailStatusRecordSession::queryByRecord(rows, "R1")); }, {"e1", "e2"}},
+        {"unknown record", [](auto& rows) { EXPECT_TRUE(FailStatusRecordSession::queryByRecord(rows, "R9")); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,14 +162,14 @@ TEST_F(FailStatusRecordSessionTest, EachWriteReportsWhetherItWasStored)
         SCOPED_TRACE(write.first);
         handlertest::RefusedWrites refused(write.first, "FailStatusRecord");
         EXPECT_FALSE(write.second());
-        EXPECT_EQ(FailStatusRecordSession::queryFailType("VR1", "dev1"), 2);
+        EXPECT_EQ(failTypeOf("VR1", "dev1"), 2);
     }
     // A row that was not stored is not logged as inserted.
     EXPECT_EQ(capture.count(Keel::LogLevel::Info, "insert FailStatusRecordSession, deviceguid:[dev1], "
                                                   "VisitorRecordID:[VR1],ErrorCode:[60-5003],FailType:[1],DownloadType:[1]"),
               0u);
     EXPECT_TRUE(FailStatusRecordSession::removeResult("VR1", "dev1"));
-    EXPECT_EQ(FailStatusRecordSession::queryFailType("VR1", "dev1"), -1);
+    EXPECT_EQ(failTypeOf("VR1", "dev1"), -1);
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, TheDevicesHoldWhatEachCommandLe
             hostDevices->addDevice(device, profiles[i]);
             addDoor(i < 2 ? "G1" : "G2", device, 1);
         }
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
         Visitor v = visitor(id, "G1;G2");
         v.registerStatus = c.registerStatus;
         addVisitor(v);
@@ -182,6 +183,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
             hostDevices->addDevice(device, "person-face");
             addDoor("G1", device, 1);
         }
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
         addVisitor(visitor(id, "G1"));
         ASSERT_EQ(download(id, visitorserver::CMD_ADD), 1);
         nextNotification();

@@ -205,6 +205,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, TheStepsFollowTheCommandAndTheVisito
         sim.doorMax = 1;
         sim.faceReaders = c.faceReaders;
         framework->addDevice(device, sim);
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
         Visitor v;
         v.id = id;
         v.registerStatus = c.registerStatus;
@@ -254,7 +255,8 @@ TEST_F(PermissionDownloadDeviceConcurrency, DoorsComeFromTheGroupsOncePerDeviceI
               "3");
     const std::string today = Keel::TimeUtil::TimeT2StrDate(std::time(nullptr));
     const std::string valid = member(personA, "UserInfo", "Valid");
-    EXPECT_NE(valid.find("\"beginTime\":\"2021-03-01T09:00:00\""), std::string::npos) << valid;
+    // 09:00 at -05:00 is 22:00 at the site (+08:00).
+    EXPECT_NE(valid.find("\"beginTime\":\"2021-03-01T22:00:00\""), std::string::npos) << valid;
     EXPECT_NE(valid.find("\"endTime\":\"" + today + "T23:59:59\""), std::string::npos) << valid;
 
     const auto sent = notifications(1);
@@ -532,6 +534,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnUnreachableDeviceIsSentNothingAndF
         sim.capabilityCode = c.code;
         sim.userInfo = "true";
         framework->addDevice(device, sim);
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
         Visitor v;
         v.id = id;
         v.cardNo = "C1";

@@ -31,6 +31,7 @@
 #include "keel/Encrypt.h"
 #include "keel/Error.h"
 #include "support/Patience.h"
+#include "support/ScratchFolder.h"
 
 namespace downloadtest {
 
@@ -290,6 +291,8 @@ protected:
     }
     void TearDown() override { visitorserver::lpcUnInit(); }
 
+    // The site's zone: the visitors' times below carry +08:00, and the devices keep local time.
+    support::TimeZone zone{"<+08>-8"};
     // The download's pauses between exchanges and completion polls, cut to 1 ms.
     Keel::ScopedTestPause pauses;
 
@@ -386,7 +389,7 @@ inline void startRecord(visitorserver::VisitorAccessDownload& work, const std::s
 {
     work.setVisitRecordGuid(id);
     work.setCMDDownload(cmd);
-    work.initData();
+    ASSERT_TRUE(work.initData()) << "the record's data could not be read";
     work.startDownload();
 }
 

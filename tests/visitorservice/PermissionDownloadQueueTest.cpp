@@ -60,6 +60,7 @@ protected:
         for (const std::string& id : ids) {
             Visitor v;
             v.id = id;
+            v.employeeNo = "E-" + id;  // a person of its own: no visit keeps what another's removal takes
             v.registerStatus = status;
             v.accessGroups = "G1";
             addVisitor(v);

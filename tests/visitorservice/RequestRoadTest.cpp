@@ -14,7 +14,7 @@
 #include "CommonMethod/ThreadPoolForNetTask.h"
 #include "Communication/LpcInterface.h"
 #include "JSONStruct/RegistrationRecords.h"
-#include "Task/CallTask.h"
+#include "Communication/CallTask.h"
 #include "keel/LogCapture.h"
 #include "keel/MessageLoop.h"
 #include "support/Patience.h"

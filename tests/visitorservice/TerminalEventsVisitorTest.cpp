@@ -19,6 +19,7 @@
 #include "RefusedWrites.h"
 #include "TerminalEventsKit.h"
 #include "keel/TimeUtil.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -225,22 +226,42 @@ TEST_F(TerminalEventsVisitorConcurrency, ANewWalkInIsStoredUntilTheEndOfItsVisit
     EXPECT_EQ(downloadsOf({id}, 1), (std::vector<std::pair<std::string, int>>{{id, 1}}));
 }
 
-// A companion without a master visitor has no leave time; one with a master keeps the event's.
-TEST_F(TerminalEventsVisitorConcurrency, ACompanionKeepsTheLeaveTimeOnlyWithAMasterVisitor)
+// Every registered companion has a leave time: the event's, else its master's stored one, else the
+// end of its local visit day; without a master always the end of its visit day (the site is at
+// +08:00 and the visit time in UTC falls on the next local day).
+TEST_F(TerminalEventsVisitorConcurrency, ACompanionsLeaveTimeIsTheEventsElseItsMastersElseTheEndOfItsVisitDay)
 {
-    for (const std::string master : {"", "U0"}) {
-        SCOPED_TRACE("master [" + master + "]");
+    support::TimeZone zone("<+08>-8");
+    struct Case {
+        const char* name;
+        const char* master;
+        const char* masterLeaveTime;  // stored for the master U0; nullptr: no master record
+        const char* eventLeaveTime;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the event's", "U0", "2021-05-03T15:00:00+08:00", "2021-05-03T12:00:00+08:00", "2021-05-03T12:00:00+08:00"},
+        {"the master's", "U0", "2021-05-03T15:00:00+08:00", "", "2021-05-03T15:00:00+08:00"},
+        {"a master without one", "U0", "", "", "2021-05-04T23:59:59+08:00"},
+        {"a master not stored", "U0", nullptr, "", "2021-05-04T23:59:59+08:00"},
+        {"no master", "", nullptr, "2021-05-03T12:00:00+08:00", "2021-05-04T23:59:59+08:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         reset();
+        if (c.masterLeaveTime != nullptr) {
+            insertRow("VisitorRecord", {{"VisitorRecordID", "M"}, {"Uuid", "U0"}, {"RegisterType", "noAppointment"},
+                                        {"RegisterStatus", "registered"}, {"AppointmentLeaveTime", c.masterLeaveTime}});
+        }
         protocol::VisitorEvent event = eventOf("goTogether", "registered", false);
-        event.masterVisitorUuid = master;
-        event.appointmentVisitTime = "2021-05-03T09:00:00+08:00";
-        event.appointmentLeaveTime = "2021-05-03T12:00:00+08:00";
+        event.masterVisitorUuid = c.master;
+        event.visitTime = "2021-05-03T16:30:00Z";
+        event.appointmentLeaveTime = c.eventLeaveTime;
 
         confirmEvent(event);
 
-        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AppointmentLeaveTime"),
-                  master.empty() ? "" : "2021-05-03T12:00:00+08:00");
-        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "MasterVisitorUuid"), master);
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "AppointmentLeaveTime"), c.expected);
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "U1", "MasterVisitorUuid"), c.master);
         EXPECT_EQ(confirmationOf(framework->commands()).record.qrCodeInfo.cardNo, "");  // not a current event
     }
 }

@@ -1,6 +1,6 @@
 // The validity window a visitor's person carries on the devices: from the visit time to the
-// appointment leave time, local texts without zone, never ending before it begins; "today" for an
-// empty end is the wall clock's day.
+// appointment leave time, as the local times of those moments without zone (the fixture's site is
+// at +08:00), never ending before it begins; "today" for an empty end is the wall clock's day.
 
 #include <ctime>
 #include <string>
@@ -49,8 +49,14 @@ TEST_F(ValidityWindowConcurrency, AWindowNeverEndsBeforeItBegins)
          "2026-12-16T18:00:00"},
         {"a late arrival ends with its visit day", "2026-12-16T19:30:00+08:00", "2026-12-16T18:00:00+08:00",
          "2026-12-16T19:30:00", "2026-12-16T23:59:59"},
-        {"late by the moments, not the texts", "2026-12-16T10:00:00+08:00", "2026-12-16T09:00:00+00:00",
-         "2026-12-16T10:00:00", "2026-12-16T09:00:00"},
+        {"another offset is read as its moment", "2026-12-16T10:00:00+08:00", "2026-12-16T09:00:00+00:00",
+         "2026-12-16T10:00:00", "2026-12-16T17:00:00"},
+        {"late by the moments, not the texts", "2026-12-16T10:00:00+08:00", "2026-12-16T01:00:00+00:00",
+         "2026-12-16T10:00:00", "2026-12-16T23:59:59"},
+        {"UTC and other zones sent as local time", "2026-12-16T01:30:00Z", "2026-12-16T05:00:00-05:00",
+         "2026-12-16T09:30:00", "2026-12-16T18:00:00"},
+        {"a late arrival in UTC ends with its local visit day", "2026-12-16T20:00:00Z", "2026-12-16T18:00:00+08:00",
+         "2026-12-17T04:00:00", "2026-12-17T23:59:59"},
         {"leave time in the past with no visit time", "", "2020-01-01T12:00:00+08:00", today + "T00:00:00",
          today + "T23:59:59"},
         {"no times: the wall clock's day", "", "", today + "T00:00:00", today + "T23:59:59"},

@@ -10,100 +10,22 @@
 
 #include <gtest/gtest.h>
 
-#include "TerminalRoadKit.h"
+#include "VisitorSiteKit.h"
 #include "keel/TimeUtil.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 using hosttest::elements;
-using hosttest::GatewayClient;
-using hosttest::HostProcess;
-using hosttest::Installation;
 using hosttest::text;
 using support::eventually;
 using namespace servicetest;
 
 const char kDoor[] = "ACS1";
-const std::string kAppointments = kVisitorManagement + "visitor/appointment";
 
-class VisitorIdentityProcessConcurrency : public TerminalRoadKit {
+class VisitorIdentityProcessConcurrency : public VisitorSiteProcess {
 protected:
-    const GatewayClient& gateway() const override { return gateway_; }
-
-    // The service, started beside the host (so that a test can end it and start it again) in the
-    // test's zone.
-    std::unique_ptr<hosttest::ChildProcess> start(const std::string& output)
-    {
-        return startService(
-            {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
-            installation_.dir() + "/" + output);
-    }
-
-    // Adds the appointments whose elements are `elements` (JSON objects joined with ","); the
-    // codes they were given, in order.
-    std::vector<std::string> addAppointments(const std::string& elements)
-    {
-        const std::string added = post(kAppointments, R"({"addAppointment": {"appointmentList": [)" + elements + "]}}");
-        EXPECT_EQ(member(added, "code"), "0-0") << added.substr(0, 300);
-        const protocol::JsonPtr json(cJSON_Parse(added.c_str()));
-        std::vector<std::string> codes;
-        for (const cJSON* result : hosttest::elements(cJSON_GetObjectItemCaseSensitive(
-                 cJSON_GetObjectItemCaseSensitive(json.get(), "data"), "addAppointmentResultList"))) {
-            codes.push_back(text(result, "code"));
-        }
-        return codes;
-    }
-
-    // The visitor records the filter `condition` (members of the condition, joined with ",")
-    // selects, as "name status" texts.
-    std::vector<std::string> records(const std::string& condition)
-    {
-        const std::string answer = post(kVisitorManagement + "visitor/visitorRecord",
-                                        R"({"queryVisitorRecordCondition": {"pageNo": 1, "pageSize": 100)" +
-                                            (condition.empty() ? "" : ", " + condition) + "}}",
-                                        "POST_GET");
-        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
-        std::vector<std::string> out;
-        for (const cJSON* record : hosttest::elements(cJSON_GetObjectItemCaseSensitive(
-                 cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
-                                                  "queryVisitorRecordResultList"),
-                 "visitorRecordResultList"))) {
-            out.push_back(text(record, "name") + " " + text(record, "registerStatus"));
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    // The terminal's n-th confirmation (from 0) once it has come: its result, and "+QR" when it
-    // carries a QR code.
-    std::string confirmation(size_t n)
-    {
-        EXPECT_TRUE(waitReceived(kTerminal, 11000, n + 1));
-        const std::vector<std::string> answers = inBuffers(kTerminal, 11000);
-        if (answers.size() <= n) {
-            return "none";
-        }
-        const protocol::JsonPtr json(cJSON_Parse(answers[n].c_str()));
-        const cJSON* confirm = cJSON_GetObjectItemCaseSensitive(json.get(), "VisitorEventConfirm");
-        return text(confirm, "result") + (cJSON_GetObjectItemCaseSensitive(confirm, "QRCodeInfo") ? "+QR" : "");
-    }
-
-    // A visitor event of the terminal.
-    void visitorEvent(const std::string& uuid, const std::string& name, const std::string& registerType,
-                      const std::string& status, const std::string& authCode, const std::string& more = "")
-    {
-        terminalEvent(1602, R"({"VisitorEvent": {"uuid": ")" + uuid + R"(", "name": ")" + name + R"(", "registerType": ")" +
-                                registerType + R"(", "registerStatus": ")" + status + R"(", "authCode": ")" + authCode +
-                                R"(", "currentEvent": true)" + more + "}}");
-    }
-
-    support::TimeZone zone_{"<+08>-8"};  // before the host: the service inherits it
-    Installation installation_;
-    std::string root_ = userDataRoot(installation_.usersDir());
-    HostProcess host_{installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                      installation_.usersDir(), "--reply-timeout", "60000"}};
-    GatewayClient gateway_{installation_.runtimeDir()};
+    VisitorIdentityProcessConcurrency() : VisitorSiteProcess("<+08>-8") {}  // a zone east of UTC
 };
 
 // The pool nearly empty, so that a registered visitor's code goes straight to the next
@@ -183,14 +105,15 @@ TEST_F(VisitorIdentityProcessConcurrency, EventsOfAReusedCodeActOnTheirOwnVisito
     EXPECT_EQ(confirmation(answered++), "success");
     EXPECT_EQ(inBuffers(kTerminal, 11000).size(), answered) << "the event without a uuid was answered";
 
-    // The log carries neither the code nor an appointment's employee number.
+    callMethod(gateway_, "clientDisconnected");
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+    // The log, whole once the service has ended, carries neither the code nor an appointment's
+    // employee number.
     const std::string log = support::readFile(serviceLogPath(root_));
     for (const std::string& secret : {"\"" + code + "\"", "[" + code + "]", ":" + code + ",",
                                       std::to_string(1000000000 + std::stoi(code))}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
-    callMethod(gateway_, "clientDisconnected");
-    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
 }
 
 // The start-up check-out reads every leave time as the moment it names: what is due today stays
@@ -256,12 +179,12 @@ TEST_F(VisitorIdentityProcessConcurrency, RequestsOutsideTheirBoundsStoreNothing
         std::string method;
         const char* msg;
     } cases[] = {
-        {"10,000 ones", kAppointments, R"({"addAppointment": {"appointmentList": [)" + ones + "]}}", "",
+        {"10,000 ones", kAppointmentRoute, R"({"addAppointment": {"appointmentList": [)" + ones + "]}}", "",
          "Input Parameters Is Invalid.appointmentList holds an element that is not an object."},
-        {"a name of 100,000 characters", kAppointments,
+        {"a name of 100,000 characters", kAppointmentRoute,
          R"({"addAppointment": {"appointmentList": [{"name": ")" + std::string(100000, 'n') + R"("}]}})", "",
          "Input Parameters Is Invalid.appointmentList[0].name is longer than 256 characters."},
-        {"a name that is not UTF-8", kAppointments,
+        {"a name that is not UTF-8", kAppointmentRoute,
          "{\"addAppointment\": {\"appointmentList\": [{\"name\": \"\xc3\x28\"}]}}", "",
          "Input Parameters Is Invalid.the body is not UTF-8 text."},
         {"a group delete with an unknown id", kVisitorManagement + "visitor/accessPointGroup",
@@ -274,12 +197,7 @@ TEST_F(VisitorIdentityProcessConcurrency, RequestsOutsideTheirBoundsStoreNothing
         EXPECT_EQ(member(answer, "code"), "31-3") << answer.substr(0, 300);
         EXPECT_EQ(member(answer, "msg"), c.msg);
     }
-    const std::string page = post(kVisitorManagement + "visitor/appointmentByCondition",
-                                  R"({"queryAppointmentResultCondition": {"pageNo": 1, "pageSize": 10}})", "POST_GET");
-    const protocol::JsonPtr json(cJSON_Parse(page.c_str()));
-    const cJSON* total = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"), "total");
-    ASSERT_TRUE(cJSON_IsNumber(total)) << page;
-    EXPECT_EQ(total->valueint, 0);
+    EXPECT_EQ(appointmentTotal(), 0);
     EXPECT_TRUE(records("").empty());
     const std::string groups = post(kVisitorManagement + "visitor/accessPointGroup", "{}", "POST_GET");
     EXPECT_NE(groups.find("\"Lobby\""), std::string::npos) << groups;

@@ -40,6 +40,33 @@ VisitorRecordManager& recordManager()
     return Keel::CSingleton<VisitorRecordManager>::Instance();
 }
 
+// Whether a visitor still expected or present names the group; a failed read fails the test.
+bool groupUsed(const std::string& guid)
+{
+    bool used = false;
+    EXPECT_TRUE(VisitorRecordSession::isAccessGroupUsed(used, guid));
+    return used;
+}
+
+// The texts the lookups give ("" for none); "<failed>" when the read failed.
+std::string idByCodeAndStatus(const std::string& authCode, const std::string& status)
+{
+    std::string id;
+    return recordManager().queryByAuthCodeAndStatus(id, authCode, status) ? id : "<failed>";
+}
+
+std::string idByUuid(const std::string& uuid)
+{
+    std::string id;
+    return VisitorRecordSession::queryIdByUuid(id, uuid) ? id : "<failed>";
+}
+
+std::string employeeNoByUuid(const std::string& uuid)
+{
+    std::string number;
+    return VisitorRecordSession::queryEmployeeNoByUuid(number, uuid) ? number : "<failed>";
+}
+
 // A row whose every text is `tag` followed by the column's name, and every number `number`.
 VisitorRecordInfo filledRecord(const std::string& tag, int32_t number)
 {
@@ -175,7 +202,7 @@ TEST_F(VisitorRecordTable, EveryFieldIsStoredInItsColumnAndReadBack)
     }
 
     VisitorRecordInfo read;
-    VisitorRecordSession::queryById(read, row.VisitorRecordID);
+    EXPECT_TRUE(VisitorRecordSession::queryById(read, row.VisitorRecordID));
     EXPECT_TRUE(recordFields(read) == recordFields(row));
 }
 
@@ -183,7 +210,7 @@ TEST_F(VisitorRecordTable, UnknownIdLeavesTheCallersRowAsItWas)
 {
     EXPECT_TRUE(recordManager().addVisitorRecord(filledRecord("stored ", 1)));
     VisitorRecordInfo row = filledRecord("mine ", 2);
-    VisitorRecordSession::queryById(row, "nobody");
+    EXPECT_TRUE(VisitorRecordSession::queryById(row, "nobody"));
     EXPECT_TRUE(recordFields(row) == recordFields(filledRecord("mine ", 2)));
 }
 
@@ -246,7 +273,7 @@ TEST_F(VisitorRecordTable, OverdueAreTheExpectedOrPresentWhoseLeaveTimeHasCome)
     }
     Keel::LogCapture log;
     OverdueVisitorList overdue{{"kept", "kept"}};
-    VisitorRecordSession::queryOverdue(overdue, "2024-05-01T20:00:00+08:00");
+    EXPECT_TRUE(VisitorRecordSession::queryOverdue(overdue, "2024-05-01T20:00:00+08:00"));
     std::sort(overdue.begin(), overdue.end());
     EXPECT_EQ(overdue, (OverdueVisitorList{{"kept", "kept"},
                                            {"notRegister", "blank, no seconds"},
@@ -318,9 +345,9 @@ TEST_F(VisitorRecordTable, GroupIsUsedOnlyByVisitorsStillExpectedOrPresent)
         row.RegisterStatus = c.status;
         row.AccessGroupGuid = "G0;GROUP1;G2";
         EXPECT_TRUE(VisitorRecordSession::insert(row));
-        EXPECT_EQ(VisitorRecordSession::isAccessGroupUsed("GROUP1"), c.used);
-        EXPECT_FALSE(VisitorRecordSession::isAccessGroupUsed("GROUP9"));
-        EXPECT_FALSE(VisitorRecordSession::isAccessGroupUsed("' OR '1'='1"));
+        EXPECT_EQ(groupUsed("GROUP1"), c.used);
+        EXPECT_FALSE(groupUsed("GROUP9"));
+        EXPECT_FALSE(groupUsed("' OR '1'='1"));
     }
 }
 
@@ -338,19 +365,19 @@ TEST_F(VisitorRecordTable, LookupsByCodeAndUuidFindTheirRecord)
                                              row("b", "0042", "registered", "u2"),
                                              row("c", "0043", "notRegister", "u3")}));
 
-    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0042", "registered"), "b");
-    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0042", "notRegister"), "a");
-    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0043", "registered"), "");
-    EXPECT_EQ(recordManager().queryByAuthCodeAndStatus("0042' OR '1'='1", "registered"), "");
+    EXPECT_EQ(idByCodeAndStatus("0042", "registered"), "b");
+    EXPECT_EQ(idByCodeAndStatus("0042", "notRegister"), "a");
+    EXPECT_EQ(idByCodeAndStatus("0043", "registered"), "");
+    EXPECT_EQ(idByCodeAndStatus("0042' OR '1'='1", "registered"), "");
 
     std::vector<VisitorRecordInfo> rows;
-    recordManager().queryByAuthCode(rows, "0042");
+    EXPECT_TRUE(recordManager().queryByAuthCode(rows, "0042"));
     EXPECT_EQ(idsOf(rows), (Ids{"a", "b"}));
 
-    EXPECT_EQ(VisitorRecordSession::queryIdByUuid("u2"), "b");
-    EXPECT_EQ(VisitorRecordSession::queryEmployeeNoByUuid("u3"), "E-c");
-    EXPECT_EQ(VisitorRecordSession::queryIdByUuid("u9"), "");
-    EXPECT_EQ(VisitorRecordSession::queryEmployeeNoByUuid("u9"), "");
+    EXPECT_EQ(idByUuid("u2"), "b");
+    EXPECT_EQ(employeeNoByUuid("u3"), "E-c");
+    EXPECT_EQ(idByUuid("u9"), "");
+    EXPECT_EQ(employeeNoByUuid("u9"), "");
 }
 
 TEST_F(VisitorRecordTable, DownloadFailedAreThoseThatFailedOnSomeDevice)
@@ -361,7 +388,7 @@ TEST_F(VisitorRecordTable, DownloadFailedAreThoseThatFailedOnSomeDevice)
         EXPECT_TRUE(VisitorRecordSession::insert(row));
     }
     std::vector<VisitorRecordInfo> rows;
-    VisitorRecordSession::queryDownloadFailed(rows);
+    EXPECT_TRUE(VisitorRecordSession::queryDownloadFailed(rows));
     EXPECT_EQ(idsOf(rows), (Ids{"result2", "result3"}));
 }
 
@@ -448,7 +475,7 @@ TEST_F(VisitorRecordFilters, PageFiltersAndCountAgree)
          }) {
         SCOPED_TRACE(c.name);
         std::vector<VisitorRecordInfo> rows;
-        VisitorRecordSession::queryPage(rows, c.condition);
+        EXPECT_TRUE(VisitorRecordSession::queryPage(rows, c.condition));
         EXPECT_EQ(idsOf(rows), c.ids);
         EXPECT_EQ(VisitorRecordSession::queryCount(c.condition), static_cast<int32_t>(c.ids.size()));
     }
@@ -478,7 +505,7 @@ TEST_F(VisitorRecordTable, PagesSliceTheSelectedRows)
         condition.pageNo = c.pageNo;
         condition.pageSize = c.pageSize;
         std::vector<VisitorRecordInfo> page;
-        VisitorRecordSession::queryPage(page, condition);
+        EXPECT_TRUE(VisitorRecordSession::queryPage(page, condition));
         EXPECT_EQ(page.size(), c.rows);
     }
 
@@ -488,7 +515,7 @@ TEST_F(VisitorRecordTable, PagesSliceTheSelectedRows)
     std::multiset<std::string> paged;
     for (everything.pageNo = 1; everything.pageNo <= 3; ++everything.pageNo) {
         std::vector<VisitorRecordInfo> page;
-        VisitorRecordSession::queryPage(page, everything);
+        EXPECT_TRUE(VisitorRecordSession::queryPage(page, everything));
         EXPECT_EQ(page.size(), everything.pageNo < 3 ? 20u : 5u);
         for (const auto& row : page) {
             paged.insert(row.VisitorRecordID);
@@ -546,7 +573,7 @@ TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
 // A free-number function, the column it reads and the first number it hands out.
 struct NumberColumn {
     const char* column;
-    std::string (*next)();
+    bool (*next)(std::string& number);
     int64_t first;
 };
 
@@ -574,7 +601,9 @@ TEST_P(FreeNumbers, SmallestNumberFromTheFirstThatNoRecordHolds)
         for (const std::string& value : c.stored) {
             ASSERT_TRUE(database().execute("INSERT INTO VisitorRecord (" + column + ") VALUES (?)", {value}));
         }
-        EXPECT_EQ(GetParam().next(), c.expected);
+        std::string number;
+        EXPECT_TRUE(GetParam().next(number));
+        EXPECT_EQ(number, c.expected);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/WebSocket.h"
-#include "Task/CallTask.h"
+#include "Communication/CallTask.h"
 #include "courier/Courier.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcSettings.h"

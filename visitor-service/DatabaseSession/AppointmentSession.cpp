@@ -142,13 +142,16 @@ bool AppointmentSession::queryListedSize(int64_t& rows, int64_t& textBytes)
                                   });
 }
 
-void AppointmentSession::queryAllAuthCode(std::vector<int32_t>& codes)
+bool AppointmentSession::queryAllAuthCode(std::vector<int32_t>& codes)
 {
     std::vector<std::string> texts;
-    storedAuthCodes(texts);
+    if (!storedAuthCodes(texts)) {
+        return false;
+    }
     for (const std::string& code : texts) {
         codes.push_back(stringToInt(code));
     }
+    return true;
 }
 
 bool AppointmentSession::update(const AppointmentInfo& row)
@@ -176,22 +179,27 @@ bool AppointmentSession::removeByAuthCode(const std::string& authCode)
     return database().execute("DELETE FROM Appointment WHERE AuthCode = ?", {authCode});
 }
 
-bool AppointmentSession::isAccessPointGroupUsed(const std::string& groupId)
+bool AppointmentSession::isAccessPointGroupUsed(bool& used, const std::string& groupId)
 {
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT AppointmentID FROM Appointment WHERE AccessPointGroupID LIKE '%' || ? || '%'", {groupId},
-                       records);
-    return !records.IsEOF();
+    const bool ran = database().execute(
+        "SELECT AppointmentID FROM Appointment WHERE AccessPointGroupID LIKE '%' || ? || '%' LIMIT 1", {groupId},
+        records);
+    used = ran && !records.IsEOF();
+    return ran;
 }
 
-void AppointmentSession::queryAuthCodeByIds(std::vector<std::string>& authCodes,
+bool AppointmentSession::queryAuthCodeByIds(std::vector<std::string>& authCodes,
                                             const std::vector<std::string>& appointmentIds)
 {
     std::vector<std::pair<std::string, std::string>> found;
-    queryIdsAndAuthCodes(found, appointmentIds);
+    if (!queryIdsAndAuthCodes(found, appointmentIds)) {
+        return false;
+    }
     for (auto& idAndCode : found) {
         authCodes.push_back(std::move(idAndCode.second));
     }
+    return true;
 }
 
 bool AppointmentSession::queryIdsAndAuthCodes(std::vector<std::pair<std::string, std::string>>& found,
@@ -377,10 +385,10 @@ bool AppointmentManager::deleteAppointmentByAuthCode(const std::string& authCode
     });
 }
 
-void AppointmentManager::queryAuthCodes(std::vector<std::string>& authCodes,
+bool AppointmentManager::queryAuthCodes(std::vector<std::string>& authCodes,
                                         const std::vector<std::string>& appointmentIds)
 {
-    AppointmentSession::queryAuthCodeByIds(authCodes, appointmentIds);
+    return AppointmentSession::queryAuthCodeByIds(authCodes, appointmentIds);
 }
 
 }  // namespace visitorserver

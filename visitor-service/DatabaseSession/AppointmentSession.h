@@ -55,9 +55,9 @@ public:
     // All rows in one batch, in list order; on a failure none is stored.
     [[nodiscard]] static bool insertList(const std::vector<AppointmentInfo>& rows);
     // Every row, in the order the database returns them.
-    static bool queryAll(std::vector<AppointmentInfo>& rows);
+    [[nodiscard]] static bool queryAll(std::vector<AppointmentInfo>& rows);
     // One page of rows, unordered; pageSize 0 reads none.
-    static bool queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
+    [[nodiscard]] static bool queryPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
     // A row as listed, with the name of its visit reason as table VisitReason holds it now (empty
     // when no reason has its id), read by the same query.
     using OnListed = std::function<void(AppointmentInfo&& row, const std::string& visitReasonName)>;
@@ -68,20 +68,21 @@ public:
     static int32_t queryCount();
     // The number of rows and the bytes of all their stored texts, read by one query without
     // reading the rows themselves; false when it failed.
-    static bool queryListedSize(int64_t& rows, int64_t& textBytes);
+    [[nodiscard]] static bool queryListedSize(int64_t& rows, int64_t& textBytes);
     // The numeric value of every stored code, in row order; an empty code gives 0.
-    static void queryAllAuthCode(std::vector<int32_t>& codes);
+    [[nodiscard]] static bool queryAllAuthCode(std::vector<int32_t>& codes);
     // Rewrites the row with row.AppointmentID, all but its AuthCode; an unknown id changes nothing.
     [[nodiscard]] static bool update(const AppointmentInfo& row);
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
     [[nodiscard]] static bool removeList(const std::vector<std::string>& appointmentIds);
     [[nodiscard]] static bool removeByAuthCode(const std::string& authCode);
-    // True when some row's AccessPointGroupID holds the group id anywhere in its text.
-    static bool isAccessPointGroupUsed(const std::string& groupId);
+    // `used`: some row's AccessPointGroupID holds the group id anywhere in its text.
+    [[nodiscard]] static bool isAccessPointGroupUsed(bool& used, const std::string& groupId);
     // Appends the AuthCode text of every row whose id is listed; no statement for an empty list.
-    static void queryAuthCodeByIds(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
+    [[nodiscard]] static bool queryAuthCodeByIds(std::vector<std::string>& authCodes,
+                                                  const std::vector<std::string>& appointmentIds);
     // Appends (AppointmentID, AuthCode) of every row whose id is listed; false when a query failed.
-    static bool queryIdsAndAuthCodes(std::vector<std::pair<std::string, std::string>>& found,
+    [[nodiscard]] static bool queryIdsAndAuthCodes(std::vector<std::pair<std::string, std::string>>& found,
                                      const std::vector<std::string>& appointmentIds);
 };
 
@@ -112,8 +113,8 @@ public:
     void releaseAuthCodes(const std::vector<std::string>& authCodes);
 
     [[nodiscard]] bool addAppointments(const std::vector<AppointmentInfo>& rows);
-    bool queryAppointments(std::vector<AppointmentInfo>& rows);
-    bool queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
+    [[nodiscard]] bool queryAppointments(std::vector<AppointmentInfo>& rows);
+    [[nodiscard]] bool queryAppointmentPage(std::vector<AppointmentInfo>& rows, const AppointmentPage& page);
     [[nodiscard]] bool modifyAppointment(const AppointmentInfo& row);
     // What else a deletion writes in its batch, given the ids that had an appointment row; false
     // undoes the whole batch.
@@ -133,7 +134,7 @@ public:
     // appointment: nothing is deleted. Frees no code: the caller frees it once its batch has
     // committed, and only when `removed`.
     [[nodiscard]] bool deleteAppointmentByAuthCode(const std::string& authCode, bool& removed);
-    void queryAuthCodes(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
+    [[nodiscard]] bool queryAuthCodes(std::vector<std::string>& authCodes, const std::vector<std::string>& appointmentIds);
 
 private:
     friend class Keel::CSingleton<AppointmentManager>;

@@ -78,11 +78,17 @@ bool VisitReasonSession::queryAll(std::vector<VisitReasonInfo>& reasons)
     return kReasonColumns.select(database(), "SELECT* FROM VisitReason", {}, reasons);
 }
 
-std::string VisitReasonSession::queryName(const std::string& visitReasonId)
+bool VisitReasonSession::queryName(std::string& name, const std::string& visitReasonId)
 {
+    name.clear();
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT Name FROM VisitReason WHERE VisitReasonID = ?", {visitReasonId}, records);
-    return records.IsEOF() ? std::string() : records.GetString("Name");
+    if (!database().execute("SELECT Name FROM VisitReason WHERE VisitReasonID = ?", {visitReasonId}, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        name = records.GetString("Name");
+    }
+    return true;
 }
 
 bool BasicSettingManager::setBasicSetting(const BasicSettingInfo& setting)

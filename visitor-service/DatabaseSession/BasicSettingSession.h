@@ -39,7 +39,7 @@ struct BasicSettingInfo {
 };
 
 // The settings table BasicSetting (at most one row). Stateless; statements run on the shared
-// CDatabaseConn from any thread; a failed query reads as no rows.
+// CDatabaseConn from any thread; a read gives false when its query failed.
 class BasicSettingSession {
 public:
     // Replaces the settings row and then all visit reasons, as one batch, so that saves of
@@ -49,7 +49,7 @@ public:
     // Fills `setting` from the settings row and appends the visit reasons; leaves it untouched
     // when there is no settings row.
     // False when a query failed.
-    static bool query(BasicSettingInfo& setting);
+    [[nodiscard]] static bool query(BasicSettingInfo& setting);
 };
 
 // The visit-reason table VisitReason, same rules.
@@ -59,9 +59,9 @@ public:
     // (false) nothing; inside a batch of the caller, a failure undoes that whole batch.
     [[nodiscard]] static bool replaceAll(const std::vector<VisitReasonInfo>& reasons);
     // Appends every visit reason, in the database's order. False when the query failed.
-    static bool queryAll(std::vector<VisitReasonInfo>& reasons);
-    // The reason's name; "" when there is no such reason.
-    static std::string queryName(const std::string& visitReasonId);
+    [[nodiscard]] static bool queryAll(std::vector<VisitReasonInfo>& reasons);
+    // `name`: the reason's name; "" when there is no such reason.
+    [[nodiscard]] static bool queryName(std::string& name, const std::string& visitReasonId);
 };
 
 // The basic settings as the rest of the service reaches them:
@@ -71,7 +71,7 @@ public:
     // True only when the settings were stored (BasicSettingSession::save).
     [[nodiscard]] bool setBasicSetting(const BasicSettingInfo& setting);
     // False when the settings cannot be read (BasicSettingSession::query).
-    bool getBasicSetting(BasicSettingInfo& setting);
+    [[nodiscard]] bool getBasicSetting(BasicSettingInfo& setting);
 
 private:
     friend class Keel::CSingleton<BasicSettingManager>;

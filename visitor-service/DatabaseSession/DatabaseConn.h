@@ -24,14 +24,15 @@ public:
     // statement (BEGIN, COMMIT and ROLLBACK of a batch too) is logged once, at Error, with its SQL
     // text and the engine's message; the bound values never are. Outside values go in `params`,
     // bound to the statement's "?" in order. A query fills `records` (empty when it failed).
-    bool execute(const std::string& sql);
-    bool execute(const std::string& sql, RowKit::CSQLite3Recordset& records);
-    bool execute(const std::string& sql, const RowKit::CSQLite3Params& params);
-    bool execute(const std::string& sql, const RowKit::CSQLite3Params& params, RowKit::CSQLite3Recordset& records);
+    [[nodiscard]] bool execute(const std::string& sql);
+    [[nodiscard]] bool execute(const std::string& sql, RowKit::CSQLite3Recordset& records);
+    [[nodiscard]] bool execute(const std::string& sql, const RowKit::CSQLite3Params& params);
+    [[nodiscard]] bool execute(const std::string& sql, const RowKit::CSQLite3Params& params,
+                               RowKit::CSQLite3Recordset& records);
     // A query whose rows are handed to `onRow` one by one as they are read (RowKit's ExecuteEach):
     // true when the whole query ran; a failure gives false after the rows handed on before it.
     // `onRow` runs while the connection is held and must not use the database.
-    bool executeEach(const std::string& sql, const RowKit::CSQLite3Params& params,
+    [[nodiscard]] bool executeEach(const std::string& sql, const RowKit::CSQLite3Params& params,
                      const std::function<void(const RowKit::CSQLite3Row& row)>& onRow);
 
     // The engine's page cache of the connection, in KiB: VS_DB_CACHE_MB (a whole number of MiB,

@@ -26,7 +26,7 @@ public:
     // Removes the item named by itemKey (nothing when there is none).
     [[nodiscard]] static bool remove(const std::string& itemKey);
     // Every stored item, oldest first. False when the read failed (rows then empty).
-    static bool queryAll(std::vector<DownloadQueueRow>& rows);
+    [[nodiscard]] static bool queryAll(std::vector<DownloadQueueRow>& rows);
 };
 
 }  // namespace visitorserver

@@ -40,12 +40,19 @@ bool FailStatusRecordSession::queryByRecord(std::vector<FailStatusRecordInfo>& r
     return kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ?", {visitorRecordId}, rows);
 }
 
-int32_t FailStatusRecordSession::queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid)
+bool FailStatusRecordSession::queryFailType(int32_t& failType, const std::string& visitorRecordId,
+                                            const std::string& deviceGuid)
 {
+    failType = -1;
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT FailType FROM FailStatusRecord WHERE VisitorRecordID = ? AND DeviceGuid = ?",
-                       {visitorRecordId, deviceGuid}, records);
-    return records.IsEOF() ? -1 : records.GetInt("FailType");
+    if (!database().execute("SELECT FailType FROM FailStatusRecord WHERE VisitorRecordID = ? AND DeviceGuid = ?",
+                            {visitorRecordId, deviceGuid}, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        failType = records.GetInt("FailType");
+    }
+    return true;
 }
 
 bool FailStatusRecordSession::removeResult(const std::string& visitorRecordId, const std::string& deviceGuid)
@@ -57,17 +64,17 @@ bool FailStatusRecordSession::removeResult(const std::string& visitorRecordId, c
     return removed;
 }
 
-void FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
+bool FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                                             int32_t downloadType)
 {
-    kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
+    return kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE DeviceGuid = ? AND DownloadType = ?",
                     {deviceGuid, downloadType}, rows);
 }
 
-void FailStatusRecordSession::queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows,
+bool FailStatusRecordSession::queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows,
                                                    const std::string& visitorRecordId, int32_t downloadType)
 {
-    kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
+    return kFailColumns.select(database(), "SELECT * FROM FailStatusRecord WHERE VisitorRecordID = ? AND DownloadType = ?",
                     {visitorRecordId, downloadType}, rows);
 }
 

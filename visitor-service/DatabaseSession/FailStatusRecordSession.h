@@ -18,8 +18,8 @@ struct FailStatusRecordInfo {
 
 // The download-failure table FailStatusRecord. Stateless; every function runs one statement on
 // the shared CDatabaseConn, from any thread. A write gives true only when its statement ran (the
-// connection has logged a failed one); a failed query reads as no rows. The list queries append
-// to the caller's list in the database's order.
+// connection has logged a failed one); a read gives false when its query failed, its outputs
+// first. The list queries append to the caller's list in the database's order.
 class FailStatusRecordSession {
 public:
     // Stores the row, replacing the pair's earlier row. Logs the stored row (Info); a row the
@@ -28,16 +28,17 @@ public:
     // Sets FailType and ErrorCode of the pair's row; DownloadType stays. Creates no row.
     [[nodiscard]] static bool update(const FailStatusRecordInfo& row);
     // Every row of the visitor record. False when the query failed.
-    static bool queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId);
-    // FailType of the pair's row; -1 when there is none.
-    static int32_t queryFailType(const std::string& visitorRecordId, const std::string& deviceGuid);
+    [[nodiscard]] static bool queryByRecord(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId);
+    // `failType`: FailType of the pair's row; -1 when there is none.
+    [[nodiscard]] static bool queryFailType(int32_t& failType, const std::string& visitorRecordId,
+                                            const std::string& deviceGuid);
     // Deletes the pair's row. Logs the pair (Info) whether or not a row was there.
     [[nodiscard]] static bool removeResult(const std::string& visitorRecordId, const std::string& deviceGuid);
     // Every row of the device stored under the download command `downloadType`.
-    static void queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
+    [[nodiscard]] static bool queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                               int32_t downloadType);
     // Every row of the visitor record stored under the download command `downloadType`.
-    static void queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId,
+    [[nodiscard]] static bool queryByRecordAndType(std::vector<FailStatusRecordInfo>& rows, const std::string& visitorRecordId,
                                      int32_t downloadType);
 };
 

@@ -55,18 +55,18 @@ public:
     // true when its statement ran (the connection has logged a failed one).
 
     // "INSERT INTO <table> (<every column>) VALUES (?, ...)".
-    bool insert(CDatabaseConn& db, const Row& row) const { return insertStatement(db, "INSERT INTO ", row); }
+    [[nodiscard]] bool insert(CDatabaseConn& db, const Row& row) const { return insertStatement(db, "INSERT INTO ", row); }
 
     // The same as "INSERT OR REPLACE INTO ...": the row replaces a stored row that has the same
     // values in a unique column set.
-    bool replace(CDatabaseConn& db, const Row& row) const
+    [[nodiscard]] bool replace(CDatabaseConn& db, const Row& row) const
     {
         return insertStatement(db, "INSERT OR REPLACE INTO ", row);
     }
 
     // "UPDATE <table> SET <a> = ?, <b> = ? WHERE <key> = ? AND <key2> = ?" for the named columns
     // and keys, bound to the row's values of those columns and then of the keys.
-    bool update(CDatabaseConn& db, const Row& row, const std::vector<const char*>& names,
+    [[nodiscard]] bool update(CDatabaseConn& db, const Row& row, const std::vector<const char*>& names,
                 const std::vector<const char*>& keys) const
     {
         RowKit::CSQLite3Params params;
@@ -88,7 +88,7 @@ public:
 
     // Appends a row for each row that `sql` (a query of every column) selects with `params`; a
     // failed query appends none.
-    bool select(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
+    [[nodiscard]] bool select(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
                 std::vector<Row>& rows) const
     {
         RowKit::CSQLite3Recordset records;
@@ -105,7 +105,7 @@ public:
     // Hands each row that `sql` (a query of every column, and perhaps more) selects with `params`
     // to `onRow` as it is read, with the statement's row for its further columns; no row is held.
     // False when the query failed (after the rows handed on before the failure).
-    bool each(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
+    [[nodiscard]] bool each(CDatabaseConn& db, const std::string& sql, const RowKit::CSQLite3Params& params,
               const std::function<void(Row&& row, const RowKit::CSQLite3Row& source)>& onRow) const
     {
         std::vector<int> at;  // the columns' positions, the same for every row of the statement

@@ -24,12 +24,19 @@ const RowColumnMap<VisitAccessGroupDoorInfo> kDoorColumns("VisitAccessGroupDoor"
     {"DoorGroupGuid", &VisitAccessGroupDoorInfo::DoorGroupGuid},
 });
 
-// The named column of the first row that `sql` selects; "" when there is none.
-std::string firstText(const char* column, const std::string& sql, const RowKit::CSQLite3Params& params)
+// `text`: the named column of the first row that `sql` selects; "" when there is none. False when
+// the query failed.
+bool firstText(std::string& text, const char* column, const std::string& sql, const RowKit::CSQLite3Params& params)
 {
+    text.clear();
     RowKit::CSQLite3Recordset records;
-    database().execute(sql, params, records);
-    return records.IsEOF() ? std::string() : records.GetString(column);
+    if (!database().execute(sql, params, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        text = records.GetString(column);
+    }
+    return true;
 }
 
 }  // namespace
@@ -71,22 +78,25 @@ bool VisitAccessGroupSession::remove(const std::string& guid)
     return database().execute("DELETE FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
 }
 
-bool VisitAccessGroupSession::isNameUsed(const std::string& name, const std::string& guid)
+bool VisitAccessGroupSession::isNameUsed(bool& used, const std::string& name, const std::string& guid)
 {
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT AccessGroupGuid FROM VisitAccessGroup WHERE GroupName = ? AND AccessGroupGuid <> ?",
-                       {name, guid}, records);
-    return !records.IsEOF();
+    const bool ran = database().execute(
+        "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE GroupName = ? AND AccessGroupGuid <> ?", {name, guid},
+        records);
+    used = ran && !records.IsEOF();
+    return ran;
 }
 
-std::string VisitAccessGroupSession::queryName(const std::string& guid)
+bool VisitAccessGroupSession::queryName(std::string& name, const std::string& guid)
 {
-    return firstText("GroupName", "SELECT GroupName FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
+    return firstText(name, "GroupName", "SELECT GroupName FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
 }
 
-std::string VisitAccessGroupSession::queryDefaultGroupGuid()
+bool VisitAccessGroupSession::queryDefaultGroupGuid(std::string& guid)
 {
-    return firstText("AccessGroupGuid", "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1", {});
+    return firstText(guid, "AccessGroupGuid", "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1",
+                     {});
 }
 
 bool VisitAccessGroupDoorSession::queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid)

@@ -28,34 +28,34 @@ struct VisitAccessGroupDoorInfo {
 
 // The group table VisitAccessGroup. Stateless; every function runs one statement on the shared
 // CDatabaseConn, from any thread. A write gives true only when its statement ran (the connection
-// has logged a failed one); a failed query reads as none.
+// has logged a failed one); a read gives false when its query failed, its outputs first.
 class VisitAccessGroupSession {
 public:
     [[nodiscard]] static bool insert(const VisitAccessGroupInfo& group);
     // Appends every group, in the database's order. False when the query failed.
-    static bool queryAll(std::vector<VisitAccessGroupInfo>& groups);
+    [[nodiscard]] static bool queryAll(std::vector<VisitAccessGroupInfo>& groups);
     // Every group's name by its id, read by one query. False when the query failed.
-    static bool queryNames(std::map<std::string, std::string>& names);
+    [[nodiscard]] static bool queryNames(std::map<std::string, std::string>& names);
     // Fills `group` from the group `guid`; leaves it as it was when there is none. False when the
     // query failed.
-    static bool queryByGuid(VisitAccessGroupInfo& group, const std::string& guid);
+    [[nodiscard]] static bool queryByGuid(VisitAccessGroupInfo& group, const std::string& guid);
     // Sets name, default mark and description of the group group.AccessGroupGuid.
     [[nodiscard]] static bool update(const VisitAccessGroupInfo& group);
     // Deletes the group's row only; its doors stay.
     [[nodiscard]] static bool remove(const std::string& guid);
-    // True when a group other than `guid` has exactly this name.
-    static bool isNameUsed(const std::string& name, const std::string& guid);
-    // The group's name; "" when there is no such group.
-    static std::string queryName(const std::string& guid);
-    // The id of the first group marked default; "" when none is.
-    static std::string queryDefaultGroupGuid();
+    // `used`: a group other than `guid` has exactly this name.
+    [[nodiscard]] static bool isNameUsed(bool& used, const std::string& name, const std::string& guid);
+    // `name`: the group's name; "" when there is no such group.
+    [[nodiscard]] static bool queryName(std::string& name, const std::string& guid);
+    // `guid`: the id of the first group marked default; "" when none is.
+    [[nodiscard]] static bool queryDefaultGroupGuid(std::string& guid);
 };
 
 // The door table VisitAccessGroupDoor, same rules.
 class VisitAccessGroupDoorSession {
 public:
     // Appends the doors of the group `guid` (also of a deleted group). False when the query failed.
-    static bool queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid);
+    [[nodiscard]] static bool queryByGroup(std::vector<VisitAccessGroupDoorInfo>& doors, const std::string& guid);
     // Stores every door, in order, as one batch: all of them, or (false) none when one is refused.
     // Inside a batch of the caller, a refused door undoes that whole batch.
     [[nodiscard]] static bool insertList(const std::vector<VisitAccessGroupDoorInfo>& doors);

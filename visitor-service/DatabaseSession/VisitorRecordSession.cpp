@@ -12,6 +12,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
+#include "rowkit/StoredMoment.h"
 
 namespace visitorserver {
 
@@ -81,22 +82,43 @@ const std::vector<const char*> kStateByUuidColumns = {
     "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "UpdateTime", "ReceptionistName",
     "ReceptionistDepartment", "RegisterStatus"};
 
-// The named column of the first row that the query returns; empty when there is none.
-std::string queryText(const std::string& column, const std::string& sql, const RowKit::CSQLite3Params& params)
+// `text`: the named column of the first row that the query returns; empty when there is none.
+// False when the query failed.
+bool queryText(std::string& text, const std::string& column, const std::string& sql,
+               const RowKit::CSQLite3Params& params)
 {
+    text.clear();
     RowKit::CSQLite3Recordset records;
-    database().execute(sql, params, records);
-    return records.IsEOF() ? std::string() : records.GetString(column);
+    if (!database().execute(sql, params, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        text = records.GetString(column);
+    }
+    return true;
 }
 
-// The numeric value of each row's `column` (leading digits, 0 without).
-void queryNumbers(std::vector<int32_t>& numbers, const std::string& column, const std::string& sql)
+// `found`: the query returns a row. False when the query failed.
+bool queryAny(bool& found, const std::string& sql, const RowKit::CSQLite3Params& params)
 {
     RowKit::CSQLite3Recordset records;
-    database().execute(sql, records);
+    const bool ran = database().execute(sql, params, records);
+    found = ran && !records.IsEOF();
+    return ran;
+}
+
+// The numeric value of each row's `column` (leading digits, 0 without). False when the query
+// failed.
+bool queryNumbers(std::vector<int32_t>& numbers, const std::string& column, const std::string& sql)
+{
+    RowKit::CSQLite3Recordset records;
+    if (!database().execute(sql, records)) {
+        return false;
+    }
     for (; !records.IsEOF(); records.Next()) {
         numbers.push_back(stringToInt(records.GetString(column)));
     }
+    return true;
 }
 
 // Builds a WHERE part clause by clause: the first clause after WHERE, the others after AND.
@@ -108,21 +130,6 @@ public:
 private:
     std::string text_;
 };
-
-// The moment a stored time text names, as seconds since 1970, in SQL. The stored texts are as
-// their writers gave them, so the statement reads them with the database's own date functions,
-// and only texts of the form Keel::TimeUtil::ReadMoment reads ("YYYY-MM-DD", "T" or a blank,
-// "hh:mm", optional seconds, "Z" / "+hh:mm" / "-hh:mm" or nothing): a text with a zone names that
-// moment, one without is local time (the 'utc' modifier takes it from the process's zone, as the
-// C library does). NULL for any other text, which no range then holds.
-std::string storedMoment(const std::string& column)
-{
-    return "(CASE WHEN " + column +
-           " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][T ][0-9][0-9]:[0-9][0-9]*' THEN "
-           "CASE WHEN " + column + " GLOB '*[+-][0-9][0-9]:[0-9][0-9]' OR " + column + " GLOB '*Z' "
-           "THEN CAST(strftime('%s', " + column + ") AS INTEGER) "
-           "ELSE CAST(strftime('%s', " + column + ", 'utc') AS INTEGER) END END)";
-}
 
 // One time range of the page filter: only with both ends, both ends included, compared as the
 // moments the texts name. A range with an end that names no moment holds nothing (the routes
@@ -139,7 +146,8 @@ void addTimeRange(WhereClause& where, RowKit::CSQLite3Params& params, const char
         where.add("0");
         return;
     }
-    const std::string moment = storedMoment(column);
+    // The stored texts are as their writers gave them: the statement reads the moments they name.
+    const std::string moment = RowKit::storedMomentSql(column);
     where.add("(" + moment + " >= ? AND " + moment + " <= ?)");
     params.push_back(static_cast<int64_t>(from));
     params.push_back(static_cast<int64_t>(to));
@@ -195,13 +203,16 @@ bool VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows
     });
 }
 
-void VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& visitorRecordId)
+bool VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& visitorRecordId)
 {
     RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM VisitorRecord WHERE VisitorRecordID = ?", {visitorRecordId}, records);
+    if (!database().execute("SELECT* FROM VisitorRecord WHERE VisitorRecordID = ?", {visitorRecordId}, records)) {
+        return false;
+    }
     if (!records.IsEOF()) {
         kRecordColumns.read(records, row);
     }
+    return true;
 }
 
 bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
@@ -316,8 +327,11 @@ bool VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
                             [](const Overdue& a, const Overdue& b) { return a.rowid == b.rowid; }),
                 found.end());
     for (const Overdue& entry : found) {
-        const std::string id = queryText("VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
-                                         {entry.rowid});
+        std::string id;
+        if (!queryText(id, "VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
+                       {entry.rowid})) {
+            return false;
+        }
         if (entry.noTime) {
             LOG_WARN("Visitor record [%s] has an appointment leave time that is no time; it counts as empty.",
                      id.c_str());
@@ -367,35 +381,52 @@ bool VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecor
     return runUpdate(row, {"AccessGroupGuid"}, "VisitorRecordID");
 }
 
-bool VisitorRecordSession::isAccessGroupUsed(const std::string& accessGroupGuid)
+bool VisitorRecordSession::isAccessGroupUsed(bool& used, const std::string& accessGroupGuid)
 {
-    RowKit::CSQLite3Recordset records;
-    database().execute("SELECT* FROM VisitorRecord WHERE AccessGroupGuid LIKE '%' || ? || '%' "
-                       "AND (RegisterStatus = 'registered' OR RegisterStatus = 'notRegister')",
-                       {accessGroupGuid}, records);
-    return !records.IsEOF();
+    return queryAny(used,
+                    "SELECT VisitorRecordID FROM VisitorRecord WHERE AccessGroupGuid LIKE '%' || ? || '%' "
+                    "AND (RegisterStatus = 'registered' OR RegisterStatus = 'notRegister') LIMIT 1",
+                    {accessGroupGuid});
 }
 
-std::string VisitorRecordSession::queryIdByAuthCode(const std::string& authCode, const std::string& status)
+bool VisitorRecordSession::queryIdByAuthCode(std::string& id, const std::string& authCode, const std::string& status)
 {
-    return queryText("VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
+    return queryText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
                      {authCode, status});
 }
 
-std::string VisitorRecordSession::queryIdByAuthCodeAndUuid(const std::string& authCode, const std::string& uuid,
-                                                           const std::string& status)
+bool VisitorRecordSession::queryIdByAuthCodeAndUuid(std::string& id, const std::string& authCode,
+                                                    const std::string& uuid, const std::string& status)
 {
+    id.clear();
     if (authCode.empty() || uuid.empty()) {
-        return std::string();
+        return true;
     }
-    return queryText("VisitorRecordID",
+    return queryText(id, "VisitorRecordID",
                      "SELECT VisitorRecordID FROM VisitorRecord WHERE AuthCode = ? AND Uuid = ? AND RegisterStatus = ?",
                      {authCode, uuid, status});
 }
 
-void VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
+bool VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
 {
-    kRecordColumns.select(database(), "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode}, rows);
+    return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord WHERE AuthCode = ?", {authCode}, rows);
+}
+
+bool VisitorRecordSession::queryByUuid(std::vector<VisitorRecordInfo>& rows, const std::string& uuid)
+{
+    if (uuid.empty()) {
+        return true;
+    }
+    return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord WHERE Uuid = ? ORDER BY rowid", {uuid}, rows);
+}
+
+bool VisitorRecordSession::queryRegisteredHolding(std::vector<VisitorRecordInfo>& rows, const std::string& employeeNo,
+                                                  const std::string& cardNo, const std::string& exceptId)
+{
+    return kRecordColumns.select(database(),
+                                 "SELECT* FROM VisitorRecord WHERE RegisterStatus = 'registered' "
+                                 "AND VisitorRecordID <> ? AND ((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
+                                 {exceptId, employeeNo, employeeNo, cardNo, cardNo}, rows);
 }
 
 bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
@@ -462,7 +493,8 @@ void VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
 {
     RowKit::CSQLite3Params params;
     const WhereClause where = searchFilter(condition, params);
-    kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
+    // A failed read gives no rows here; the terminal's search learns of it from searchCount.
+    (void)kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where.text(), params, rows);
 }
 
 int32_t VisitorRecordSession::searchCount(const VisitorSearchCondition& condition)
@@ -502,19 +534,19 @@ bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRec
     });
 }
 
-void VisitorRecordSession::queryAllCardNo(std::vector<int32_t>& cardNos)
+bool VisitorRecordSession::queryAllCardNo(std::vector<int32_t>& cardNos)
 {
-    queryNumbers(cardNos, "CardNo", "SELECT CardNo FROM VisitorRecord ORDER BY CardNo DESC;");
+    return queryNumbers(cardNos, "CardNo", "SELECT CardNo FROM VisitorRecord ORDER BY CardNo DESC;");
 }
 
-std::string VisitorRecordSession::queryEmployeeNoByUuid(const std::string& uuid)
+bool VisitorRecordSession::queryEmployeeNoByUuid(std::string& employeeNo, const std::string& uuid)
 {
-    return queryText("EmployeeNo", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+    return queryText(employeeNo, "EmployeeNo", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
-std::string VisitorRecordSession::queryIdByUuid(const std::string& uuid)
+bool VisitorRecordSession::queryIdByUuid(std::string& id, const std::string& uuid)
 {
-    return queryText("VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+    return queryText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
 bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
@@ -522,9 +554,9 @@ bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& r
     return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
 }
 
-void VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)
+bool VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)
 {
-    queryNumbers(employeeNos, "EmployeeNo", "SELECT EmployeeNo FROM VisitorRecord ORDER BY AuthCode DESC;");
+    return queryNumbers(employeeNos, "EmployeeNo", "SELECT EmployeeNo FROM VisitorRecord ORDER BY AuthCode DESC;");
 }
 
 bool VisitorRecordSession::update(const VisitorRecordInfo& row)
@@ -579,28 +611,35 @@ bool VisitorRecordManager::deleteVisitorRecord(const std::vector<std::string>& v
     return VisitorRecordSession::removeList(visitorRecordIds);
 }
 
-std::string VisitorRecordManager::queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status)
+bool VisitorRecordManager::queryByAuthCodeAndStatus(std::string& id, const std::string& authCode,
+                                                    const std::string& status)
 {
-    return VisitorRecordSession::queryIdByAuthCode(authCode, status);
+    return VisitorRecordSession::queryIdByAuthCode(id, authCode, status);
 }
 
-void VisitorRecordManager::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
+bool VisitorRecordManager::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
 {
-    VisitorRecordSession::queryByAuthCode(rows, authCode);
+    return VisitorRecordSession::queryByAuthCode(rows, authCode);
 }
 
-std::string newCardNo()
+bool newCardNo(std::string& number)
 {
     std::vector<int32_t> cardNos;
-    VisitorRecordSession::queryAllCardNo(cardNos);
-    return smallestFree(cardNos, kFirstCardNo);
+    if (!VisitorRecordSession::queryAllCardNo(cardNos)) {
+        return false;
+    }
+    number = smallestFree(cardNos, kFirstCardNo);
+    return true;
 }
 
-std::string newEmployeeNo()
+bool newEmployeeNo(std::string& number)
 {
     std::vector<int32_t> employeeNos;
-    VisitorRecordSession::queryAllEmployeeNo(employeeNos);
-    return smallestFree(employeeNos, kFirstEmployeeNo);
+    if (!VisitorRecordSession::queryAllEmployeeNo(employeeNos)) {
+        return false;
+    }
+    number = smallestFree(employeeNos, kFirstEmployeeNo);
+    return true;
 }
 
 }  // namespace visitorserver

@@ -85,16 +85,17 @@ using OverdueVisitorList = std::vector<std::pair<std::string, std::string>>;
 
 // The statements of table VisitorRecord, on the shared connection. Stateless and lock-free;
 // outside values are bound, never part of a statement's text. A write gives true only when it was
-// stored; a failed read gives no rows (empty text, 0, false). Lists are the caller's:
-// functions append and never clear them. Unless a query says otherwise, rows come in the order
-// the database returns them.
+// stored; a read gives true when its statement ran and false when it failed (the connection has
+// logged it), its outputs first: a row that is not there is a read that ran, with the output left
+// empty (or as it was, where said). Lists are the caller's: functions append and never clear them.
+// Unless a query says otherwise, rows come in the order the database returns them.
 class VisitorRecordSession {
 public:
     [[nodiscard]] static bool insert(const VisitorRecordInfo& row);
     // All rows in one batch, in list order; on a failure none is stored.
     [[nodiscard]] static bool insertList(const std::vector<VisitorRecordInfo>& rows);
     // Reads the first row with that id into `row`; leaves `row` as it was when there is none.
-    static void queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
+    [[nodiscard]] static bool queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
     [[nodiscard]] static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
     // Rows "registered" or "notRegister" whose AppointmentLeaveTime names a moment at most the
     // moment `time` names (Keel::TimeUtil::ReadMoment), and those whose AppointmentLeaveTime is
@@ -102,7 +103,7 @@ public:
     // they were stored. Read a part at a time, each part one statement: outside a batch, other
     // statements may run and change rows between two parts. False when a read failed (the list may
     // then hold a part of the rows).
-    static bool queryOverdue(OverdueVisitorList& list, const std::string& time);
+    [[nodiscard]] static bool queryOverdue(OverdueVisitorList& list, const std::string& time);
     // The RegisterStatus of the record with that id when queryOverdue would list it at `time`, ""
     // when it would not (or there is no such record); false when the read failed.
     [[nodiscard]] static bool overdueStatus(const std::string& visitorRecordId, const std::string& time,
@@ -111,18 +112,26 @@ public:
     [[nodiscard]] static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                      const std::string& time);
     [[nodiscard]] static bool updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
-    // True when a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
-    static bool isAccessGroupUsed(const std::string& accessGroupGuid);
-    // VisitorRecordID of the first row with that code and status; empty when there is none.
-    static std::string queryIdByAuthCode(const std::string& authCode, const std::string& status);
-    // VisitorRecordID of the first row with that code, uuid and status; empty when there is none
-    // or when the code or the uuid is empty (an empty key names no visitor).
-    static std::string queryIdByAuthCodeAndUuid(const std::string& authCode, const std::string& uuid,
+    // `used`: a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
+    [[nodiscard]] static bool isAccessGroupUsed(bool& used, const std::string& accessGroupGuid);
+    // `id`: VisitorRecordID of the first row with that code and status; empty when there is none.
+    [[nodiscard]] static bool queryIdByAuthCode(std::string& id, const std::string& authCode,
                                                 const std::string& status);
-    static void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
+    // `id`: VisitorRecordID of the first row with that code, uuid and status; empty when there is
+    // none or when the code or the uuid is empty (an empty key names no visitor; no statement runs).
+    [[nodiscard]] static bool queryIdByAuthCodeAndUuid(std::string& id, const std::string& authCode,
+                                                       const std::string& uuid, const std::string& status);
+    [[nodiscard]] static bool queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
+    // Every row with that uuid, in the order they were stored; none for the empty uuid (no
+    // statement runs).
+    [[nodiscard]] static bool queryByUuid(std::vector<VisitorRecordInfo>& rows, const std::string& uuid);
+    // The "registered" rows other than `exceptId` that hold `employeeNo` as their EmployeeNo or
+    // `cardNo` as their CardNo (an empty number matches nothing).
+    [[nodiscard]] static bool queryRegisteredHolding(std::vector<VisitorRecordInfo>& rows, const std::string& employeeNo,
+                                                     const std::string& cardNo, const std::string& exceptId);
     // One page of the rows the condition selects (false when the query failed); queryCount counts
     // them over all pages (-1 when the count cannot be read).
-    static bool queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
+    [[nodiscard]] static bool queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
     static int32_t queryCount(const VisitorRecordCondition& condition);
     // Every row the condition selects; an empty condition selects every row.
     static void search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
@@ -138,15 +147,15 @@ public:
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
     [[nodiscard]] static bool removeList(const std::vector<std::string>& visitorRecordIds);
     // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
-    static void queryAllCardNo(std::vector<int32_t>& cardNos);
+    [[nodiscard]] static bool queryAllCardNo(std::vector<int32_t>& cardNos);
     // EmployeeNo, respectively VisitorRecordID, of the first row with that uuid; empty when none.
-    static std::string queryEmployeeNoByUuid(const std::string& uuid);
-    static std::string queryIdByUuid(const std::string& uuid);
+    [[nodiscard]] static bool queryEmployeeNoByUuid(std::string& employeeNo, const std::string& uuid);
+    [[nodiscard]] static bool queryIdByUuid(std::string& id, const std::string& uuid);
     // Rows whose last permission download failed on some or all devices (DownloadResult >= 2).
     // False when the query failed.
-    static bool queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
+    [[nodiscard]] static bool queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
     // Numeric value of every stored EmployeeNo, by AuthCode descending.
-    static void queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
+    [[nodiscard]] static bool queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
     // Writes the row over the stored rows with its VisitorRecordID, else with its AuthCode, else
     // with its Uuid; nothing when all three are empty. The columns written depend on the key.
     [[nodiscard]] static bool update(const VisitorRecordInfo& row);
@@ -164,8 +173,9 @@ public:
     [[nodiscard]] bool modifyVisitorRecord(const VisitorRecordInfo& row);
     [[nodiscard]] bool updateVisitorRecordStatus(const VisitorRecordInfo& row);
     [[nodiscard]] bool deleteVisitorRecord(const std::vector<std::string>& visitorRecordIds);
-    std::string queryByAuthCodeAndStatus(const std::string& authCode, const std::string& status);
-    void queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
+    [[nodiscard]] bool queryByAuthCodeAndStatus(std::string& id, const std::string& authCode,
+                                                const std::string& status);
+    [[nodiscard]] bool queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
 
 private:
     friend class Keel::CSingleton<VisitorRecordManager>;
@@ -177,7 +187,8 @@ private:
 // upward, that no stored visitor record holds, in decimal. Employee numbers start above
 // 1000000000 + 9999, the numbers of the appointments' visitors (1000000000 + their code), so the
 // two never collide. Nothing is reserved: a number is taken once a row holding it is stored.
-std::string newCardNo();
-std::string newEmployeeNo();
+// False (`number` untouched) when the numbers in use cannot be read.
+[[nodiscard]] bool newCardNo(std::string& number);
+[[nodiscard]] bool newEmployeeNo(std::string& number);
 
 }  // namespace visitorserver

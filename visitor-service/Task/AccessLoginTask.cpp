@@ -20,7 +20,10 @@ void CAccessLoginTask::Exec()
         LOG_INFO("Device[%s] logged in; its back-off has ended.", protocol::logExcerpt(deviceGuid_).c_str());
     }
     std::vector<FailStatusRecordInfo> failures;
-    FailStatusRecordSession::queryByDevice(failures, deviceGuid_, CMD_DELETE);
+    if (!FailStatusRecordSession::queryByDevice(failures, deviceGuid_, CMD_DELETE)) {
+        LOG_ERROR("CAccessLoginTask cannot read the failed removals of the device; they run at its next login.");
+        return;
+    }
     for (const FailStatusRecordInfo& failure : failures) {
         LOG_INFO("Access Del, strVisitorRecordGuid[%s]", failure.VisitorRecordID.c_str());
         downloads.addDownload(failure.VisitorRecordID, CMD_DELETE);

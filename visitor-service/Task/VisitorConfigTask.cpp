@@ -11,8 +11,14 @@ VisitorRightListCfgTask::VisitorRightListCfgTask(const std::string& deviceGuid) 
 
 void VisitorRightListCfgTask::Exec()
 {
+    protocol::VisitorRightListCfg rights;
+    if (!buildVisitorRightList(rights)) {
+        LOG_ERROR("Config VisitorRightListCfg not sent, device[%s]: the access-point groups cannot be read",
+                  protocol::logExcerpt(deviceGuid_).c_str());
+        return;
+    }
     std::string error;
-    if (!terminal::send(terminal::kVisitorRightListCfg, buildVisitorRightList(), deviceGuid_, error)) {
+    if (!terminal::send(terminal::kVisitorRightListCfg, rights, deviceGuid_, error)) {
         LOG_ERROR("Config VisitorRightListCfg Error, device[%s], error[%s]", protocol::logExcerpt(deviceGuid_).c_str(),
                   protocol::logExcerpt(error).c_str());
     }

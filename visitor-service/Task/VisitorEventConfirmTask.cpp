@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <initializer_list>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -69,15 +69,15 @@ int32_t genderOf(const std::string& sex)
     return sex == "female" ? 2 : 0;
 }
 
-// The record's access-point groups: those of the event that exist, else the default group
-// (none: empty).
-std::string accessGroupsOf(const protocol::VisitorEvent& event)
+// The record's access-point groups into `joined`: those of the event that exist, else the default
+// group (none: empty). False when a read failed.
+bool accessGroupsOf(std::string& joined, const protocol::VisitorEvent& event)
 {
     std::vector<std::string> groups;
     for (const protocol::VisitorRight& right : event.visitorRightList) {
         VisitAccessGroupInfo group;
-        if (!right.uuid.empty()) {
-            VisitAccessGroupSession::queryByGuid(group, right.uuid);
+        if (!right.uuid.empty() && !VisitAccessGroupSession::queryByGuid(group, right.uuid)) {
+            return false;
         }
         if (!group.AccessGroupGuid.empty() &&
             std::find(groups.begin(), groups.end(), group.AccessGroupGuid) == groups.end()) {
@@ -85,11 +85,10 @@ std::string accessGroupsOf(const protocol::VisitorEvent& event)
         }
     }
     if (groups.empty()) {
-        return VisitAccessGroupSession::queryDefaultGroupGuid();
+        return VisitAccessGroupSession::queryDefaultGroupGuid(joined);
     }
-    std::string joined;
     joinNumbers(joined, groups, ';');
-    return joined;
+    return true;
 }
 
 // The terminal's reference of the visitor's face picture, when it is a picture-store key (letters,
@@ -112,30 +111,70 @@ std::string faceImageOf(const protocol::AlarmContent& content)
     return key;
 }
 
-// The end of a walk-in's visit day: 23:59:59 local time of the date that begins `visitTime`,
-// written by the formatter whose texts the check-out compares with. Empty when the text does not
-// begin with a readable date.
-std::string endOfVisitDay(const std::string& visitTime)
+// The end of a visit day: 23:59:59 local time of the local date of the moment that the first of
+// `times` names (not the date written in its text: "2026-12-16T20:00:00Z" is 16 December at
+// +08:00 but 17 December at +14:00), else of the service's own moment now (the arrival). Written
+// by the formatter whose texts the check-out compares with, with the local zone offset.
+std::string endOfVisitDay(std::initializer_list<const std::string*> times)
 {
+    time_t moment = Keel::WallClock::Now();
+    for (const std::string* text : times) {
+        time_t named = 0;
+        if (Keel::TimeUtil::ReadMoment(*text, named)) {
+            moment = named;
+            break;
+        }
+    }
     struct tm day {};
-    char rest = 0;
-    if (std::sscanf(visitTime.c_str(), "%4d-%2d-%2d%c", &day.tm_year, &day.tm_mon, &day.tm_mday, &rest) < 3 ||
-        (rest != 0 && rest != 'T' && rest != ' ')) {
+    if (localtime_r(&moment, &day) == nullptr) {
         return std::string();
     }
-    const int month = day.tm_mon;
-    day.tm_year -= 1900;
-    day.tm_mon -= 1;
     day.tm_hour = 23;
     day.tm_min = 59;
     day.tm_sec = 59;
-    day.tm_isdst = -1;
-    const int mday = day.tm_mday;
+    day.tm_isdst = -1;  // whatever the zone says for that evening
     const time_t end = mktime(&day);
-    if (end == static_cast<time_t>(-1) || day.tm_mday != mday || day.tm_mon != month - 1) {
-        return std::string();  // no such date (30 February)
+    return end == static_cast<time_t>(-1) ? std::string() : Keel::TimeUtil::TimeT2LocalTimeStrISO(end);
+}
+
+// Whether two visit times name the same visit: both empty, or the same moment (a text that names
+// no moment only as the same text).
+bool sameVisitTime(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty()) {
+        return a.empty() && b.empty();
     }
-    return Keel::TimeUtil::TimeT2LocalTimeStrISO(end);
+    time_t first = 0;
+    time_t second = 0;
+    if (Keel::TimeUtil::ReadMoment(a, first) && Keel::TimeUtil::ReadMoment(b, second)) {
+        return first == second;
+    }
+    return a == b;
+}
+
+// Whether `visitTime` names a moment after the one `earlier` names (or `earlier` names none).
+bool laterVisitTime(const std::string& visitTime, const std::string& earlier)
+{
+    time_t moment = 0;
+    time_t before = 0;
+    if (!Keel::TimeUtil::ReadMoment(visitTime, moment)) {
+        return false;
+    }
+    return !Keel::TimeUtil::ReadMoment(earlier, before) || moment > before;
+}
+
+bool signedOff(const std::string& registerStatus)
+{
+    return registerStatus == kSignOff || registerStatus == kOverdueAutoSignOff;
+}
+
+// Logs a read of the event that failed: nothing is changed and the terminal gets no answer, so it
+// reports the event again.
+void readFailed(const protocol::VisitorEvent& event)
+{
+    LOG_ERROR("confirm visitor event could not read the visitor data, registerType[%s]; nothing is changed and no "
+              "answer sent",
+              protocol::logExcerpt(event.registerType).c_str());
 }
 
 // The credential kinds of the visitor: "1" card, "2" QR code, "3" face, joined with ",".
@@ -157,7 +196,8 @@ std::string authTypeOf(const protocol::VisitorEvent& event, const std::string& f
 }
 
 // The columns taken from the event as they stand (all but the identifier, CardNo and EmployeeNo).
-void fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& event,
+// False when a read failed.
+bool fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& event,
                    const protocol::AlarmContent& content)
 {
     record.AuthCode = event.authCode;
@@ -166,7 +206,9 @@ void fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& even
     record.LeaveTime = event.leaveTime;
     record.ReceptionistName = event.receptionistName;
     record.ReceptionistDepartment = event.receptionistDepartment;
-    record.AccessGroupGuid = accessGroupsOf(event);
+    if (!accessGroupsOf(record.AccessGroupGuid, event)) {
+        return false;
+    }
     record.RegisterType = event.registerType;
     record.RegisterStatus = event.registerStatus;
     storedDetails(record) = terminalDetails(event);
@@ -176,6 +218,7 @@ void fillFromEvent(VisitorRecordInfo& record, const protocol::VisitorEvent& even
     record.FaceImageUrl = faceImageOf(content);
     record.AuthType = authTypeOf(event, record.FaceImageUrl);
     record.UpdateTime = Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now());
+    return true;
 }
 
 // Sends the confirmation with `result` to the terminal that reported the event; without a QR
@@ -204,16 +247,20 @@ VisitorRecordManager& visitorRecords()
 // ("registered"), any other event by code as "notRegister". A registration also ends the
 // appointment, in the same batch; its code is freed once that batch has committed, and only when
 // it deleted the appointment's row. When there is no such record nothing changes (codes are
-// reused, so the code alone names no visitor): the identifier stays empty. False when a write
-// failed; the batch is then undone.
+// reused, so the code alone names no visitor): the identifier stays empty. A registration's leave
+// time is the event's, else the booked one, else the end of its visit day. False when a read or a
+// write failed; the batch is then undone.
 bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event)
 {
     const bool signOff = event.registerStatus == kSignOff;
-    if (signOff) {
-        record.VisitorRecordID =
-            VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegisteredStatus);
-    } else if (!event.authCode.empty()) {
-        record.VisitorRecordID = visitorRecords().queryByAuthCodeAndStatus(event.authCode, kNotRegister);
+    const bool found = signOff ? VisitorRecordSession::queryIdByAuthCodeAndUuid(record.VisitorRecordID, event.authCode,
+                                                                                 event.uuid, kRegisteredStatus)
+                               : event.authCode.empty() ||
+                                     visitorRecords().queryByAuthCodeAndStatus(record.VisitorRecordID, event.authCode,
+                                                                               kNotRegister);
+    if (!found) {
+        readFailed(event);
+        return false;
     }
     if (record.VisitorRecordID.empty()) {
         LOG_ERROR("confirm visitor event found no appointment visitor to update, registerStatus[%s]",
@@ -222,6 +269,19 @@ bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorE
     }
     if (signOff) {
         return visitorRecords().updateVisitorRecordStatus(record);
+    }
+    // An empty leave time of the event never erases the booked one.
+    VisitorRecordInfo booked;
+    if (!VisitorRecordSession::queryById(booked, record.VisitorRecordID)) {
+        readFailed(event);
+        return false;
+    }
+    if (record.AppointmentLeaveTime.empty()) {
+        record.AppointmentLeaveTime = booked.AppointmentLeaveTime;
+    }
+    if (record.AppointmentLeaveTime.empty() && record.State == 1) {
+        record.AppointmentLeaveTime =
+            endOfVisitDay({&record.VisitTime, &record.AppointmentVisitTime, &booked.AppointmentVisitTime});
     }
     if (record.State != 1) {
         return visitorRecords().modifyVisitorRecord(record);
@@ -243,8 +303,61 @@ bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorE
     return true;
 }
 
+// The last of the walk-in and companion visits of `visits` (those of one uuid, in stored order)
+// that is not signed off (`current`), and the last of them whatever its status (`latest`); null
+// when there is none.
+struct UuidVisits {
+    const VisitorRecordInfo* current = nullptr;
+    const VisitorRecordInfo* latest = nullptr;
+};
+
+UuidVisits walkInVisitsOf(const std::vector<VisitorRecordInfo>& visits)
+{
+    UuidVisits found;
+    for (const VisitorRecordInfo& visit : visits) {
+        if (visit.RegisterType == kAppointment) {
+            continue;
+        }
+        found.latest = &visit;
+        if (!signedOff(visit.RegisterStatus)) {
+            found.current = &visit;
+        }
+    }
+    return found;
+}
+
+// A companion's leave time when its event brings none: its master visitor's stored one, else the
+// end of its visit day. False when a read failed.
+bool companionLeaveTime(VisitorRecordInfo& record)
+{
+    if (!record.AppointmentLeaveTime.empty()) {
+        return true;
+    }
+    if (!record.MasterVisitorUuid.empty()) {
+        std::vector<VisitorRecordInfo> masters;
+        if (!VisitorRecordSession::queryByUuid(masters, record.MasterVisitorUuid)) {
+            return false;
+        }
+        const UuidVisits master = walkInVisitsOf(masters);
+        const VisitorRecordInfo* visit = master.current != nullptr ? master.current : master.latest;
+        if (visit == nullptr && !masters.empty()) {
+            visit = &masters.back();  // an appointment visitor as master
+        }
+        if (visit != nullptr) {
+            record.AppointmentLeaveTime = visit->AppointmentLeaveTime;
+        }
+    }
+    if (record.AppointmentLeaveTime.empty()) {
+        record.AppointmentLeaveTime = endOfVisitDay({&record.VisitTime, &record.AppointmentVisitTime});
+    }
+    return true;
+}
+
 // A walk-in's or a companion's record, found by the visitor's uuid (`stored`, empty id when
-// there is none) or new. False when the write failed.
+// there is none) or new. Its leave time: a walk-in's the end of the visit day of its
+// "appointmentVisitTime", else of its "visitTime", else of its arrival; a companion's the event's,
+// else its master's, else the end of its visit day (also without a master). False when a read or
+// the write failed.
 bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, const VisitorRecordInfo& stored)
 {
     record.VisitorRecordID = stored.VisitorRecordID;
@@ -253,12 +366,15 @@ bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent&
         record.VisitorRecordID = Keel::GuidUtil::CreateGuid();
     }
     if (event.registerType == kNoAppointment) {
-        const std::string end = endOfVisitDay(record.AppointmentVisitTime);
-        if (!end.empty()) {
-            record.AppointmentLeaveTime = end;
+        record.AppointmentLeaveTime = endOfVisitDay({&record.AppointmentVisitTime, &record.VisitTime});
+    } else {
+        if (record.MasterVisitorUuid.empty()) {
+            record.AppointmentLeaveTime.clear();
         }
-    } else if (record.MasterVisitorUuid.empty()) {
-        record.AppointmentLeaveTime.clear();
+        if (!companionLeaveTime(record)) {
+            readFailed(event);
+            return false;
+        }
     }
     if (isNew) {
         return visitorRecords().addVisitorRecord(record);
@@ -333,21 +449,26 @@ void VisitorEventConfirmTask::Exec()
             answer(content, confirm, kAppointmentNotExist, false);
             return;
         }
-        if (!VisitorRecordSession::queryIdByAuthCodeAndUuid(event.authCode, event.uuid, kRegisteredStatus).empty()) {
-            answer(content, confirm, kAppointmentRegistered, false);
+        std::vector<VisitorRecordInfo> rows;
+        if (!visitorRecords().queryByAuthCode(rows, event.authCode)) {
+            readFailed(event);
             return;
         }
-        std::vector<VisitorRecordInfo> rows;
-        visitorRecords().queryByAuthCode(rows, event.authCode);
         if (rows.empty()) {
             answer(content, confirm, kAppointmentNotExist, false);
             return;
         }
-        bool waiting = false;
-        for (const VisitorRecordInfo& row : rows) {
-            waiting = waiting || row.RegisterStatus == kNotRegister;
-        }
-        if (!waiting) {
+        // The same registration reported again: a record of the code that carries this uuid as
+        // registered, or already signed off (or in another status) with the same visit time. Codes
+        // are reused, so a replay after the visitor left must not take the code's next visitor.
+        const bool replay = std::any_of(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
+            return row.Uuid == event.uuid &&
+                   (row.RegisterStatus == kRegisteredStatus ||
+                    (row.RegisterStatus != kNotRegister && sameVisitTime(row.VisitTime, event.visitTime)));
+        });
+        const bool waiting = std::any_of(rows.begin(), rows.end(),
+                                         [](const VisitorRecordInfo& row) { return row.RegisterStatus == kNotRegister; });
+        if (replay || !waiting) {
             answer(content, confirm, kAppointmentRegistered, false);
             return;
         }
@@ -359,23 +480,42 @@ void VisitorEventConfirmTask::Exec()
     record.Name = event.visitorName;
     record.State = stateOf(event.registerStatus);
 
-    // A walk-in or companion reported again keeps the person and card numbers that were
-    // downloaded for it, so that a later removal takes away what is on the devices.
-    VisitorRecordInfo stored;
+    // A walk-in or companion reported again (its visit not signed off) keeps the person and card
+    // numbers that were downloaded for it, so that a later removal takes away what is on the
+    // devices. After a sign-off the same visit reported again changes nothing; a later visit is a
+    // new record with the person's numbers, and the earlier visit stays as it was.
+    VisitorRecordInfo stored;   // the record this event updates; none: a new record
+    VisitorRecordInfo numbers;  // whose person and card numbers it keeps
     if (walkIn) {
-        const std::string storedId = VisitorRecordSession::queryIdByUuid(event.uuid);
-        if (!storedId.empty()) {
-            VisitorRecordSession::queryById(stored, storedId);
-            stored.VisitorRecordID = storedId;
+        std::vector<VisitorRecordInfo> visits;
+        if (!VisitorRecordSession::queryByUuid(visits, event.uuid)) {
+            readFailed(event);
+            return;
+        }
+        const UuidVisits found = walkInVisitsOf(visits);
+        if (found.current != nullptr) {
+            stored = *found.current;
+            numbers = stored;
+        } else if (found.latest != nullptr) {
+            if (event.registerStatus == kSignOff || !laterVisitTime(event.visitTime, found.latest->VisitTime)) {
+                LOG_INFO("VisitorEvent of a visit already signed off, struInfo.strGuid[%s]; nothing is changed",
+                         found.latest->VisitorRecordID.c_str());
+                answer(content, confirm, kSuccess, false);
+                return;
+            }
+            numbers = *found.latest;
         }
     }
 
     record.Gender = genderOf(event.sex);
     record.VisitReason = event.reason;
-    record.CardNo = stored.CardNo.empty() ? event.cardNo : stored.CardNo;
+    record.CardNo = numbers.CardNo.empty() ? event.cardNo : numbers.CardNo;
     if (event.currentEvent && event.registerStatus != kSignOff) {
         if (record.CardNo.empty()) {
-            record.CardNo = newCardNo();
+            if (!newCardNo(record.CardNo)) {
+                readFailed(event);
+                return;
+            }
             if (event.orCodeEnabled) {
                 confirm.qrCodeInfo.cardNo = record.CardNo;
             }
@@ -386,13 +526,19 @@ void VisitorEventConfirmTask::Exec()
     confirm.qrCodeInfo.valid = kQrCodeValid;
     confirm.qrCodeInfo.times = kQrCodeTimes;
 
-    fillFromEvent(record, event, content);
-    record.EmployeeNo = stored.EmployeeNo;
-    if (record.EmployeeNo.empty() && (record.State == 2 || record.RegisterType == kAppointment)) {
-        record.EmployeeNo = VisitorRecordSession::queryEmployeeNoByUuid(event.uuid);
+    if (!fillFromEvent(record, event, content)) {
+        readFailed(event);
+        return;
     }
-    if (record.EmployeeNo.empty()) {
-        record.EmployeeNo = newEmployeeNo();
+    record.EmployeeNo = numbers.EmployeeNo;
+    if (record.EmployeeNo.empty() && (record.State == 2 || record.RegisterType == kAppointment) &&
+        !VisitorRecordSession::queryEmployeeNoByUuid(record.EmployeeNo, event.uuid)) {
+        readFailed(event);
+        return;
+    }
+    if (record.EmployeeNo.empty() && !newEmployeeNo(record.EmployeeNo)) {
+        readFailed(event);
+        return;
     }
 
     const bool kept = walkIn ? storeWalkInVisitor(record, event, stored) : storeAppointmentVisitor(record, event);

@@ -35,7 +35,8 @@ public:
         auto found = groups_.find(guid);
         if (found == groups_.end()) {
             VisitAccessGroupInfo row;
-            VisitAccessGroupSession::queryByGuid(row, guid);
+            // A group that cannot be read shows no name (the connection logged it).
+            (void)VisitAccessGroupSession::queryByGuid(row, guid);
             found = groups_.emplace(guid, row).first;
         }
         return found->second;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "App/Application.h"
-#include "App/ExitWindow.h"
+#include "Communication/ExitWindow.h"
 #include "Communication/Cmd/CmdManager.h"
 #include "CommonMethod/UserDataPath.h"
 #include "Logic/AccessPointGroupLogic.h"

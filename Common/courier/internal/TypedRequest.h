@@ -13,6 +13,7 @@ namespace detail {
 struct CallOptions {
     std::string deviceGuid;  // the device of a BodyFormat::RecordForDevice row
     int timeoutMs = 0;       // the wait for the reply; 0 or less: the row's time-out
+    std::string* message = nullptr;  // when set, gets the reply envelope's "msg" when one was read
 };
 
 // Sends request by kind's row of kRoutes through the client installed with CourierInit, and

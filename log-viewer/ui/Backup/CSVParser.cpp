@@ -13,16 +13,22 @@ namespace {
 
 const char* const kLoadingAnimation = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
+// The entries whose records make one piece of the file.
+constexpr std::size_t kEntriesAPiece = 4096;
+
 }  // namespace
 
 CCSVParser::CCSVParser(QWidget* processingParent) : m_processingParent(processingParent) {}
 
-CCSVParser::~CCSVParser() = default;
+CCSVParser::~CCSVParser() {
+    m_writer.reset();  // before the stream it writes to
+}
 
 bool CCSVParser::openFile(const QString& path) {
     if (path.isEmpty()) {
         return false;
     }
+    closeFile();
     m_lines.clear();
     m_headerWritten = false;
     m_filePath = VexaGUIToolkit::ConvertFromUnicode(path);
@@ -44,7 +50,22 @@ void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
     }
     // Entries go straight from their UTF-8 fields into records: the local code page here is
     // UTF-8 (Keel::UTF8ToLocal gives the text unchanged), so no conversion is needed.
-    appendCsvBackupRecords(m_lines, logs);
+    if (m_stream == nullptr || !m_stream->is_open()) {
+        appendCsvBackupRecords(m_lines, logs);  // kept for an export that will say it failed
+        return;
+    }
+    // The records are built in pieces, two at a time, while the pieces before them are written.
+    if (m_writer == nullptr) {
+        mini::csv::ofstream* stream = m_stream.get();
+        m_writer = std::make_unique<CBackgroundWriter>([stream](std::string_view text) {
+            stream->write_lines(text);
+            return true;  // a failed write shows at the flush, which exportFile reports
+        });
+    }
+    m_writer->write(m_lines);  // the rows before these first
+    m_writer->writeBuilt(logs.size(), kEntriesAPiece, [&logs](CTextBuffer& text, std::size_t first, std::size_t n) {
+        appendCsvBackupRecords(text, logs.data() + first, n);
+    });
 }
 
 void CCSVParser::writeRow(const QStringList& cells) {
@@ -65,12 +86,19 @@ void CCSVParser::startExport() {
 }
 
 bool CCSVParser::exportFile() {
+    // The pieces handed over reach the file first, then the rest with the flush.
+    if (m_writer != nullptr) {
+        m_writer->finish();
+        m_writer.reset();
+    }
     const bool written = m_stream != nullptr && Keel::CSVConvert::CSVExportLines(*m_stream, m_lines.view());
+    m_lines.clear();
     emit signalWriteOver(written ? 1 : 0);
     return written;
 }
 
 void CCSVParser::closeFile() {
+    m_writer.reset();  // waits for the pieces handed over
     if (m_stream != nullptr) {
         m_stream->close();
         m_stream.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JSONStruct/LogRecords.h"
+#include "logdata/BackgroundWriter.h"
 #include "logdata/TextBuffer.h"
 #include "minicsv/MiniCSV.h"
 
@@ -30,7 +31,9 @@ public:
     // Opens path for writing (emptying the file) and drops the rows built before; false for an
     // empty path or a file that cannot be opened.
     bool openFile(const QString& path);
-    // Adds the title rows (once per opened file) and one row per entry.
+    // Adds the title rows (once per opened file) and one row per entry. With an open file, the
+    // rows go to it in pieces, written on a thread of their own while the next are built (on two
+    // more threads); returns once each piece has been handed over.
     void writeLogs(const std::vector<protocol::LogData>& logs);
     // Adds one row of cells, each neutralised and quoted where needed.
     void writeRow(const QStringList& cells);
@@ -48,9 +51,11 @@ signals:
     void signalWriteOver(int result);
 
 private:
-    // The records built so far, each ended with mini::csv::kLineEnd, in the local code page: one
-    // text, so that a backup of many entries costs no allocation per entry.
+    // The records built and not yet handed to the writer, each ended with mini::csv::kLineEnd,
+    // in the local code page: one text, so that a backup of many entries costs no allocation
+    // per entry.
     CTextBuffer m_lines;
+    std::unique_ptr<CBackgroundWriter> m_writer;
     std::string m_filePath;            // in the local code page
     bool m_headerWritten = false;
     QPointer<QWidget> m_processingParent;

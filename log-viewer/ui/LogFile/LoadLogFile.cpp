@@ -59,12 +59,10 @@ CLoadLogFile::CLoadLogFile(QWidget* parent)
     m_proxy = new CClientLogFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_pages = new CLogPageModel(this);
-    connect(m_pages, &CLogPageModel::pageChanged, m_pTableLoadLog,
-            &VexaGUIToolkit::CMultiPageTableView::SetPageInfo);
-    connect(m_pTableLoadLog, &VexaGUIToolkit::CMultiPageTableView::SignalPreviousPage, m_pages,
-            &CLogPageModel::previousPage);
-    connect(m_pTableLoadLog, &VexaGUIToolkit::CMultiPageTableView::SignalNextPage, m_pages,
-            &CLogPageModel::nextPage);
+    connect(m_pages, &CLogPageModel::pageChanged, m_pTableLoadLog, [this](int pageNo, int pageCount) {
+        m_pTableLoadLog->SetPageInfo(pageNo, pageCount, m_proxy->rowCount());
+    });
+    connect(m_pTableLoadLog, &VexaGUIToolkit::CMultiPageTableView::SignalGoToPage, m_pages, &CLogPageModel::setPage);
     m_pages->setSourceModel(m_proxy);
     m_pages->setPageSize(kPageSize);
     m_pTableLoadLog->SetModel(m_pages);

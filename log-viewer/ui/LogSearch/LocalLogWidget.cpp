@@ -10,6 +10,7 @@
 #include <QRegExp>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 
 #include "courier/LogViewerComm.h"
 #include "keel/CodePage.h"
+#include "keel/Error.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
 #include "keel/Singleton.h"
@@ -66,6 +68,9 @@ constexpr int kSortRole = 396;
 constexpr int kSearchLineLength = 32;
 constexpr int kCaptureFile = 0;
 constexpr int kClipFile = 1;
+// The IPC link's error of a request that got no answer in time (or a link that stayed busy).
+constexpr int kIpcErrorModule = 67;
+constexpr int kNoAnswerInTime = 1015;
 
 // Allowed dates of the range: from, and up to (the last month ends on the 30th at start-up, on
 // the 31st after a calendar switch); the Nepali ones likewise.
@@ -92,6 +97,40 @@ void writeOperationLog(int code)
 void notice(const QString& text, QWidget* parent)
 {
     ViewDeck::CInformationMgr::ShowInformationAtScreenRightBottom(text, parent, false, false, false);
+}
+
+// The wait of each attempt of a log search or backup fetch: the route's (10 s, three attempts
+// of a busy link at most), or a shorter one from VS_LOG_REQUEST_TIMEOUT_MS (1 to 10000 ms), with
+// which a test meets a log store that never answers without waiting long.
+constexpr int kLongestLogRequestWaitMs = 10000;
+
+courier::LogRequestOptions logRequestOptions(std::string& message)
+{
+    courier::LogRequestOptions options;
+    bool number = false;
+    const int wait = qEnvironmentVariableIntValue("VS_LOG_REQUEST_TIMEOUT_MS", &number);
+    if (number && wait > 0) {
+        options.timeoutMs = std::min(wait, kLongestLogRequestWaitMs);
+    }
+    options.message = &message;
+    return options;
+}
+
+// Why a log request failed: the framework's message, or, when none came back, why not. On the
+// thread that made the request, whose last error it reads.
+void explainFailure(std::string& message)
+{
+    if (!message.empty()) {
+        return;
+    }
+    const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
+    if (error == Keel::Error::ErrorCode(kIpcErrorModule, kNoAnswerInTime)) {
+        message = QCoreApplication::translate("Log::CLocalLogWidget", "TheFrameworkDidNotAnswerInTime").toStdString();
+    } else {
+        message = QCoreApplication::translate("Log::CLocalLogWidget", "RequestError")
+                      .arg(QStringLiteral("%1-%2").arg(error.first).arg(error.second))
+                      .toStdString();
+    }
 }
 
 QDateTime plusYears(const QDateTime& moment, int years)
@@ -131,9 +170,6 @@ CLocalLogWidget::~CLocalLogWidget()
     CSwitchUserMgr::Instance().removeObserver(this);
     delete m_snapshot;
     m_snapshot = nullptr;
-    m_result.reset();
-    m_condition.reset();
-    m_conditions.clearFilters();
 }
 
 CLogFilterWidget* CLocalLogWidget::popup(int column) const
@@ -236,6 +272,36 @@ void CLocalLogWidget::initWidget()
     showRange(known ? calendar : VexaGUIToolkit::Gregorian, start, end, kLastDayAtStart);
     m_calendarMode = known ? calendar : VexaGUIToolkit::Gregorian;
 
+    m_search = new CLogSearch(
+        [](protocol::LogFilterConditionSupportedData& reply, const protocol::LogCodition& condition,
+           std::string& message) {
+            const bool answered =
+                courier::CSearchFilterLogsComm::request(reply, condition, logRequestOptions(message));
+            if (!answered) {
+                explainFailure(message);
+            }
+            return answered;
+        },
+        [](protocol::LogFilterConditionSupportedData& reply, std::string& message) {
+            const bool answered = courier::CLogBackupComm::request(reply, logRequestOptions(message));
+            if (!answered) {
+                explainFailure(message);
+            }
+            return answered;
+        },
+        this);
+    m_search->setRunner([this](CLogSearch::Request request, const std::function<void()>& job) {
+        runBehindDialog(request, job);
+    });
+    connect(m_search, &CLogSearch::resultReady, this, &CLocalLogWidget::showData);
+    connect(m_search, &CLogSearch::requestFailed, this, &CLocalLogWidget::onRequestFailed);
+    connect(m_search, &CLogSearch::requestFinished, this, [this](CLogSearch::Request request) {
+        if (request == CLogSearch::Search || request == CLogSearch::Filter) {
+            // The arrow shows the sort of the rows shown, also after a request that failed.
+            m_pTableLog->SetSortIndicator(m_search->conditions().sortColumn(), sortOrder());
+        }
+    });
+
     m_model = new CClientLogModel(this);
     m_proxy = new VexaGUIToolkit::CMutilColumnFilterProxyModel(this);
     m_proxy->setDynamicSortFilter(false);
@@ -257,7 +323,6 @@ void CLocalLogWidget::initWidget()
     connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SignalTableHeaderClicked, this,
             &CLocalLogWidget::onTableHeaderClicked);
     connect(view, &VexaGUIToolkit::CTableView::SignalClicked, this, &CLocalLogWidget::OnClickAction);
-    connect(this, &CLocalLogWidget::signalShowData, this, &CLocalLogWidget::showData);
     connect(m_pBtnShrink, &QPushButton::clicked, this, &CLocalLogWidget::onShrinkBtnClicked);
 
     m_binding = new CLogTableBinding(this, view, m_model, LogTable::Search, QStringLiteral("CLocalLogWidget"));
@@ -336,34 +401,33 @@ void CLocalLogWidget::onSearchBtnClicked()
     query.logType = (m_pCheckBoxOperatorLog->isChecked() ? kOperationLogBit : 0) +
                     (m_pCheckBoxSystemLog->isChecked() ? kSystemLogBit : 0);
     // A new search drops the column filters and sorts newest first.
-    auto condition = m_conditions.search(query, m_pTableLog->GetPageSize());
-    m_pTableLog->SetSortIndicator(m_conditions.sortColumn(), sortOrder());
-
-    runRequest(std::move(condition), ResultFlags{true, true});
+    m_flags = ResultFlags{true, true};
+    m_search->search(query, m_pTableLog->GetPageSize());
     writeOperationLog(kSearchStartedCode);
 }
 
 Qt::SortOrder CLocalLogWidget::sortOrder() const
 {
-    return m_conditions.descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
+    return m_search->conditions().descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
 }
 
 void CLocalLogWidget::onPageInfoChanged(int iPageSize, int iPageNo)
 {
     // Another page of the same result, as the framework sorted and filtered it. Its reply offers no
     // filter values: the popups keep theirs.
-    runRequest(m_conditions.page(iPageSize, iPageNo), ResultFlags{});
+    m_flags = ResultFlags{};
+    m_search->page(iPageSize, iPageNo);
 }
 
 void CLocalLogWidget::onTableHeaderClicked(int iColumn)
 {
     if (iColumn == CClientLogModel::OperationColumn || columnKey(iColumn).empty()) {
         // Not sortable: the arrow stays where the rows are sorted.
-        m_pTableLog->SetSortIndicator(m_conditions.sortColumn(), sortOrder());
+        m_pTableLog->SetSortIndicator(m_search->conditions().sortColumn(), sortOrder());
         return;
     }
     if (m_model->rowCount() == 0) {
-        m_pTableLog->SetSortIndicator(m_conditions.sortColumn(), sortOrder());
+        m_pTableLog->SetSortIndicator(m_search->conditions().sortColumn(), sortOrder());
         return;
     }
     requestFiltered(iColumn);
@@ -377,23 +441,23 @@ void CLocalLogWidget::onFilter(int iIndex)
     std::vector<std::string> checked;
     if (m_binding->takeChoice(iIndex, reset, checked)) {
         if (reset) {
-            m_conditions.clearFilter(iIndex);
+            m_search->conditions().clearFilter(iIndex);
         } else {
-            m_conditions.setFilter(iIndex, std::move(checked));
+            m_search->conditions().setFilter(iIndex, std::move(checked));
         }
     }
     // A filter keeps the sort the table shows.
-    requestFiltered(m_conditions.sortColumn());
+    requestFiltered(m_search->conditions().sortColumn());
 }
 
 void CLocalLogWidget::requestFiltered(int sortColumn)
 {
     const Qt::SortOrder order = m_pTableLog->GetSortOrder();
-    if (sortColumn != m_conditions.sortColumn()) {
+    if (sortColumn != m_search->conditions().sortColumn()) {
         m_pTableLog->SetSortIndicator(sortColumn, order);
     }
-    runRequest(m_conditions.filtered(m_pTableLog->GetPageSize(), sortColumn, order == Qt::DescendingOrder),
-               ResultFlags{true, false});
+    m_flags = ResultFlags{true, false};
+    m_search->filter(m_pTableLog->GetPageSize(), sortColumn, order == Qt::DescendingOrder);
 }
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
@@ -401,31 +465,30 @@ void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
     m_binding->openPopup(iIndex);
 }
 
-void CLocalLogWidget::runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags)
+void CLocalLogWidget::runBehindDialog(CLogSearch::Request request, const std::function<void()>& job)
 {
-    m_condition = std::move(condition);
-    m_flags = flags;
-    VexaGUIToolkit::CWaitWatcher<bool>::run(this, &CLocalLogWidget::searchWorker, this,
-                                            QString::fromLatin1(kSearchAnimation), tr("Processing"));
+    // The fetch and a backup's writing run on a worker behind the processing dialog; the window
+    // keeps repainting however long the framework takes or however many entries come.
+    m_job = job;
+    const char* animation = request == CLogSearch::Backup ? kBackupAnimation : kSearchAnimation;
+    VexaGUIToolkit::CWaitWatcher<int>::run(this, &CLocalLogWidget::runJob, this, QString::fromLatin1(animation),
+                                           tr("Processing"));
+    m_job = nullptr;
 }
 
-bool CLocalLogWidget::searchWorker()
+int CLocalLogWidget::runJob()
 {
-    auto result = std::make_unique<protocol::LogFilterConditionSupportedData>();
-    const bool answered = courier::CSearchFilterLogsComm::request(*result, *m_condition);
-    m_result = std::move(result);
-    if (answered) {
-        emit signalShowData();
-    }
-    return answered;
+    m_job();
+    return 0;
 }
 
 void CLocalLogWidget::showData()
 {
-    if (!m_result) {
+    protocol::LogFilterConditionSupportedData* result = m_search->result();
+    if (result == nullptr) {
         return;
     }
-    std::vector<protocol::LogData>& rows = m_result->logDataList;
+    std::vector<protocol::LogData>& rows = result->logDataList;
     if (m_calendarMode == VexaGUIToolkit::ThaiBuddhist) {
         for (protocol::LogData& row : rows) {
             row.time = VexaGUIToolkit::TextGregorianToTextThai(utf8(row.time)).toStdString();
@@ -441,16 +504,42 @@ void CLocalLogWidget::showData()
     // Telling the pager what came must not ask for a page.
     disconnect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
                &CLocalLogWidget::onPageInfoChanged);
-    m_pTableLog->SetFilterCondition(m_result->total, m_result->pageNo, m_result->pageSize);
+    m_pTableLog->SetFilterCondition(result->total, result->pageNo, result->pageSize);
     connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
             &CLocalLogWidget::onPageInfoChanged);
 
     if (m_flags.refreshOffered) {
-        updateFilterValues(m_result->logFilterConditionSupported);
+        updateFilterValues(result->logFilterConditionSupported);
     }
     if (m_flags.resetIcons) {
         m_binding->showFilterIconsForRows();
     }
+}
+
+void CLocalLogWidget::onRequestFailed(CLogSearch::Request request, const QString& message)
+{
+    QString failed;
+    switch (request) {
+    case CLogSearch::Search:
+        failed = tr("TheSearchFailed");
+        break;
+    case CLogSearch::Page:
+        failed = tr("ThePageRequestFailed");
+        break;
+    case CLogSearch::Filter:
+        failed = tr("TheFilterOrSortRequestFailed");
+        break;
+    case CLogSearch::Backup:
+        m_backupFailure = message;  // said with the backup's other outcomes
+        return;
+    }
+    // The table keeps the rows it showed; the notice says that they are the earlier result.
+    QStringList lines{failed};
+    if (!message.isEmpty()) {
+        lines << message;
+    }
+    lines << tr("TheTableStillShowsThePreviousResult");
+    notice(lines.join(QLatin1Char('\n')), this);
 }
 
 void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
@@ -534,15 +623,21 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         ViewDeck::CInformationMgr::ShowInfoAtRightBottomANDAddEvent(tr("TheFormatIsNotSupported"), this);
         return;
     }
-    // The fetch and the writing run on a worker behind the processing dialog; the window keeps
-    // repainting however long the framework takes or however many entries come.
     m_backupPath = strXmlName;
-    const BackupOutcome outcome = static_cast<BackupOutcome>(VexaGUIToolkit::CWaitWatcher<int>::run(
-        this, &CLocalLogWidget::backupWorker, this, QString::fromLatin1(kBackupAnimation), tr("Processing")));
+    m_backupFailure.clear();
+    BackupOutcome outcome = BackupOutcome::FetchFailed;
+    m_search->backup([this, &outcome](std::vector<protocol::LogData>& entries) { outcome = writeBackup(entries); });
     switch (outcome) {
-    case BackupOutcome::FetchFailed:
-        notice(tr("BackupFailed"), this);
+    case BackupOutcome::FetchFailed: {
+        // The framework's reason, and the way out: the backup takes the last search's entries.
+        QStringList lines{tr("BackupFailed")};
+        if (!m_backupFailure.isEmpty()) {
+            lines << m_backupFailure;
+        }
+        lines << tr("TheBackupTakesTheLastSearchsFilters");
+        notice(lines.join(QLatin1Char('\n')), this);
         break;
+    }
     case BackupOutcome::FileNotOpened:
         notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
         return;  // nothing was attempted on the file
@@ -559,18 +654,14 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
     writeOperationLog(kBackupAttemptedCode);
 }
 
-int CLocalLogWidget::backupWorker()
+CLocalLogWidget::BackupOutcome CLocalLogWidget::writeBackup(std::vector<protocol::LogData>& entries)
 {
-    protocol::LogFilterConditionSupportedData backup;
-    if (!courier::CLogBackupComm::request(backup)) {
-        return static_cast<int>(BackupOutcome::FetchFailed);
-    }
     std::atomic<int> written{-1};
     const auto keep = [&written](int result) { written = result; };
     if (m_backupPath.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
         CLogWriteThread writer;
         writer.setFilePath(m_backupPath);
-        writer.setLogData(std::move(backup.logDataList));  // not needed here afterwards
+        writer.setLogData(std::move(entries));  // not needed here afterwards
         QObject::connect(&writer, &CLogWriteThread::signalSendWriteOver, keep);
         writer.start(QThread::InheritPriority);
         writer.wait();
@@ -578,19 +669,19 @@ int CLocalLogWidget::backupWorker()
         CCSVParser parser(nullptr);
         QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
         if (!parser.openFile(m_backupPath)) {
-            return static_cast<int>(BackupOutcome::FileNotOpened);
+            return BackupOutcome::FileNotOpened;
         }
-        parser.writeLogs(backup.logDataList);
+        parser.writeLogs(entries);
         parser.exportFile();
         parser.closeFile();
     }
     switch (written.load()) {
     case 1:
-        return static_cast<int>(BackupOutcome::Written);
+        return BackupOutcome::Written;
     case 0:
-        return static_cast<int>(BackupOutcome::NotWritten);
+        return BackupOutcome::NotWritten;
     default:
-        return static_cast<int>(BackupOutcome::NoResult);
+        return BackupOutcome::NoResult;
     }
 }
 

@@ -5,13 +5,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "JSONStruct/LogRecords.h"
-#include "logdata/LogSearchConditions.h"
+#include "logdata/LogSearch.h"
 #include "logical/Communication/SwitchUserMgr.h"
 #include "vexaguitoolkit/CalendarManager.h"
 #include "vexaguitoolkit/ItemDataRole.h"
@@ -41,10 +42,10 @@ class CLogFilterWidget;
 class CLogTableBinding;
 
 // The log search window ("LogSearch"): the user picks a time range, a user (or all) and the log
-// kinds, and the window asks the framework for the logs page by page (courier's
-// CSearchFilterLogsComm on a worker of Qt's global pool, behind a modal processing dialog, the
-// result back by a queued signal). Sorting, paging and the column filters go to the framework
-// with the last search's query; the search line filters the page shown. A row's capture opens
+// kinds, and the window's search object (CLogSearch over courier's CSearchFilterLogsComm and
+// CLogBackupComm) asks the framework for the logs page by page, each fetch on a worker of Qt's
+// global pool behind a modal processing dialog. Sorting, paging and the column filters go to the
+// framework with the last search's query; the search line filters the page shown. A row's capture opens
 // in the snapshot dialog and its clip in the player; the found logs can be backed up to an XML
 // or CSV file. Lives on the GUI thread; only updateSwitchUser is called on another.
 class CLocalLogWidget : public QWidget, public CSwitchUserMgrObserver {
@@ -75,14 +76,13 @@ public:
     QPushButton* shrinkButton() const { return m_pBtnShrink; }
     CLogFilterWidget* popup(int column) const;
     // The condition of the last request (null before the first).
-    const protocol::LogCodition* condition() const { return m_condition.get(); }
+    const protocol::LogCodition* condition() const { return m_search->lastCondition(); }
+    CLogSearch* logSearch() const { return m_search; }
     int calendarMode() const { return m_calendarMode; }
 
 signals:
     void signalUpdateFramePermession();
     void signalStopChase();
-    // A request succeeded; emitted on the worker.
-    void signalShowData();
 
 public slots:
     void onUpdateFramePermession();
@@ -100,6 +100,10 @@ public slots:
     void onUpdateUsers();
     void onWidgetFilter(const QString& strText);
     void onShrinkBtnClicked();
+    // A search, page or filter request failed: a notice says so, with the framework's message,
+    // and that the table still shows the previous result. A failed backup fetch's message is kept
+    // for the backup's notice.
+    void onRequestFailed(Log::CLogSearch::Request request, const QString& message);
 
 private:
     // Which parts of the window a result refreshes.
@@ -113,10 +117,11 @@ private:
     void initWidget();
     void loadUsers();
     void applyPermission();
-    // The worker: asks the framework with the current condition and keeps the reply as the
-    // current result; emits signalShowData when the framework answered. Pool thread.
-    bool searchWorker();
+    // Shows the search object's result as the flags of its request say.
     void showData();
+    // The search object's runner: the job on a worker behind the processing dialog.
+    void runBehindDialog(CLogSearch::Request request, const std::function<void()>& job);
+    int runJob();
     // Hands the popups the values the framework offers.
     void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
     // Asks for page 1 sorted by sortColumn's key (in the header's order) with every column's
@@ -126,11 +131,9 @@ private:
     Qt::SortOrder sortOrder() const;
     // How a backup ended, as the backup worker reports it.
     enum class BackupOutcome { FetchFailed, FileNotOpened, Written, NotWritten, NoResult };
-    // The backup worker: fetches the entries and writes them to the backup path in its format;
-    // a BackupOutcome. Touches no widget. Pool thread.
-    int backupWorker();
-    // Replaces the current condition and runs the worker behind the processing dialog.
-    void runRequest(std::unique_ptr<protocol::LogCodition> condition, ResultFlags flags);
+    // Writes the fetched entries to the backup path in its format; how that went. Touches no
+    // widget. Pool thread.
+    BackupOutcome writeBackup(std::vector<protocol::LogData>& entries);
     void showCapture(const QString& pictureGuid);
     void playClip(const QString& clipGuid);
     // Shows a Gregorian range in the calendar, with the allowed dates ending on lastDay of the
@@ -166,19 +169,17 @@ private:
     VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
 
     CClientLogModel* m_model = nullptr;
-    // The last search's query, the sort in force and the filters of the confirmed popups (a reset
-    // takes the column out), from which every request is built.
-    CLogSearchConditions m_conditions;
+    // Runs every request; its conditions keep the last search's query, the sort in force and the
+    // filters of the confirmed popups (a reset takes the column out).
+    CLogSearch* m_search = nullptr;
     // The header, the column widths and the popups, with the values the framework offers per column.
     CLogTableBinding* m_binding = nullptr;
     VexaGUIToolkit::CSnapShotDialog* m_snapshot = nullptr;
     VexaGUIToolkit::CMutilColumnFilterProxyModel* m_proxy = nullptr;
-    // Written on the GUI thread before a request and read by its worker; the worker replaces the
-    // result, which the GUI thread reads once the worker has finished.
-    std::unique_ptr<protocol::LogCodition> m_condition;
-    std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
     ResultFlags m_flags;
+    std::function<void()> m_job;  // the fetch runJob runs on the worker
     QString m_backupPath;  // of the backup in progress
+    QString m_backupFailure;  // why its fetch failed
     int m_calendarMode = VexaGUIToolkit::Gregorian;
     // The calendar the range edit's dates are in: the calendar mode, but for a switch that
     // converts nothing (Nepali and Thai) or a range the Nepali table does not reach (Gregorian).

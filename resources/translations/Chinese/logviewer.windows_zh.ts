@@ -78,6 +78,34 @@
         <source>UnknownError</source>
         <translation>未知错误。</translation>
     </message>
+    <message>
+        <source>TheSearchFailed</source>
+        <translation>查询失败。</translation>
+    </message>
+    <message>
+        <source>ThePageRequestFailed</source>
+        <translation>无法获取该页。</translation>
+    </message>
+    <message>
+        <source>TheFilterOrSortRequestFailed</source>
+        <translation>无法应用筛选或排序。</translation>
+    </message>
+    <message>
+        <source>TheTableStillShowsThePreviousResult</source>
+        <translation>表格中仍为上一次的结果。</translation>
+    </message>
+    <message>
+        <source>TheBackupTakesTheLastSearchsFilters</source>
+        <translation>备份使用上一次查询的条件和筛选：请缩小查询范围（时间、用户、日志类型、列筛选）后重新备份。</translation>
+    </message>
+    <message>
+        <source>TheFrameworkDidNotAnswerInTime</source>
+        <translation>日志存储未能及时响应。</translation>
+    </message>
+    <message>
+        <source>RequestError</source>
+        <translation>框架返回错误 %1。</translation>
+    </message>
 </context>
 <context>
     <name>CLogFilterWidgetClass</name>

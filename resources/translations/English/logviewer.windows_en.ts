@@ -78,6 +78,34 @@
         <source>UnknownError</source>
         <translation>Unknown error.</translation>
     </message>
+    <message>
+        <source>TheSearchFailed</source>
+        <translation>The search failed.</translation>
+    </message>
+    <message>
+        <source>ThePageRequestFailed</source>
+        <translation>The page could not be fetched.</translation>
+    </message>
+    <message>
+        <source>TheFilterOrSortRequestFailed</source>
+        <translation>The filter or sort could not be applied.</translation>
+    </message>
+    <message>
+        <source>TheTableStillShowsThePreviousResult</source>
+        <translation>The table still shows the previous result.</translation>
+    </message>
+    <message>
+        <source>TheBackupTakesTheLastSearchsFilters</source>
+        <translation>The backup takes the entries of the last search with its filters: narrow the search (time range, users, log kinds, column filters) and back up again.</translation>
+    </message>
+    <message>
+        <source>TheFrameworkDidNotAnswerInTime</source>
+        <translation>The log store did not answer in time.</translation>
+    </message>
+    <message>
+        <source>RequestError</source>
+        <translation>The framework reported error %1.</translation>
+    </message>
 </context>
 <context>
     <name>CLogFilterWidgetClass</name>

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "App/ExitWindow.h"
+#include "Communication/ExitWindow.h"
 #include "Communication/Cmd/CmdManager.h"
 #include "Communication/LpcInterface.h"
 #include "CommonMethod/UserDataPath.h"
@@ -269,12 +269,8 @@ void CLpcCmd::templateTest()
         envelope.code = replies::kTemplateInputRefused.code;
         envelope.msg = replies::kTemplateInputRefused.text + checkError;
     } else {
-        bool stored = false;
-        {
-            CDatabaseConn::CBatch batch(instance<CDatabaseConn>());
-            stored = TestSession::insert(request.test);
-        }
-        if (stored) {
+        // The row counts as stored only once its batch has committed.
+        if (CDatabaseConn::runBatch([&] { return TestSession::insert(request.test); })) {
             auto data = std::make_shared<protocol::TemplateTestRspData>();
             data->templateTestRsp.test = Keel::GuidUtil::CreateGuid();
             envelope.data = data;

@@ -86,8 +86,8 @@ void CDeviceDownload::startDownloadData()
         command_ = CMD_ADD;  // a modify is carried out as delete, then add
         LOG_INFO("startDownloadData, CMD_MODIFY.VisitorRecordGuid:[%s],DeviceGuid:[%s]", info_.visitorRecordId.c_str(),
                  info_.deviceId.c_str());
-        info_.iResult = FailStatusRecordSession::queryFailType(info_.visitorRecordId, info_.deviceId);
-        if (info_.iResult == -1) {
+        if (!FailStatusRecordSession::queryFailType(info_.iResult, info_.visitorRecordId, info_.deviceId) ||
+            info_.iResult == -1) {
             LOG_INFO("iResult == -1.VisitorRecordGuid:[%s],DeviceGuid:[%s]", info_.visitorRecordId.c_str(),
                      info_.deviceId.c_str());
         }
@@ -268,16 +268,18 @@ void CDeviceDownload::runSteps()
     } else if (command_ == CMD_DELETE) {
         // Every delete step runs; any that leaves its item on the device fails the device.
         LOG_INFO("==========CMD_DELETE");
-        if (m_bEnableFace) {
+        if (m_bEnableFace && !info_.keepPerson) {
             LOG_INFO("==========delFaces2()");
             judgeDeleteStep(delFaces(), Failures::kFailFace);
         }
-        if (!info_.CardNo.empty()) {
+        if (!info_.CardNo.empty() && !info_.keepCard) {
             LOG_INFO("==========delCards2()");
             judgeDeleteStep(delCards(), Failures::kFailCard);
         }
-        LOG_INFO("==========delPersons2()");
-        judgeDeleteStep(delPersons(), Failures::kFailPerson);
+        if (!info_.keepPerson) {
+            LOG_INFO("==========delPersons2()");
+            judgeDeleteStep(delPersons(), Failures::kFailPerson);
+        }
     }
 }
 

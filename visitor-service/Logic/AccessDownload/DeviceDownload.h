@@ -32,6 +32,10 @@ struct DeviceDownloadInfo {
     std::string facePicture;  // raw picture bytes
     int facePictureSize = 0;
     int iResult = 0;  // the device's outcome: 1 succeeded, 3 failed
+    // A removal leaves the person (and face), respectively the card, that another registered visit
+    // holds on this device.
+    bool keepPerson = false;
+    bool keepCard = false;
     CMDDownload command = CMD_ADD;
 };
 

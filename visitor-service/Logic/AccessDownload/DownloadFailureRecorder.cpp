@@ -26,7 +26,9 @@ bool CDownloadFailureRecorder::clear() const
 {
     // Read first: a delete is a synced write even when it matches nothing, and the devices of a
     // record would queue behind one another for it.
-    if (FailStatusRecordSession::queryFailType(visitorRecordId_, deviceId_) == -1) {
+    // A read that failed removes anyway.
+    int32_t failType = -1;
+    if (FailStatusRecordSession::queryFailType(failType, visitorRecordId_, deviceId_) && failType == -1) {
         return true;
     }
     return FailStatusRecordSession::removeResult(visitorRecordId_, deviceId_);

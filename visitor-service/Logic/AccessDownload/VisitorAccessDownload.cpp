@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "Communication/LpcInterface.h"
 #include "DatabaseSession/FailStatusRecordSession.h"
@@ -14,6 +15,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "JSONStruct/VisitorNotifyRecords.h"
 #include "Logic/AccessDownload/CardNumberMask.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "courier/InternalCGetPicFromPicStorage.h"
 #include "keel/Clock.h"
 #include "keel/Log.h"
@@ -28,9 +30,8 @@ constexpr int kAllSucceeded = 1;
 constexpr int kSomeFailed = 2;
 constexpr int kAllFailed = 3;
 
-// The local date and time of a stored time text, without its zone: the text before its first
-// "+", and before a "-" or "Z" zone after the time of day. "2021-03-01T09:00:00+08:00" and
-// "2021-03-01T09:00:00-05:00" both give "2021-03-01T09:00:00".
+// A stored time text that names no moment, without its zone: the text before its first "+", and
+// before a "-" or "Z" zone after the time of day.
 std::string withoutZone(const std::string& stored)
 {
     std::string text = stored.substr(0, stored.find('+'));
@@ -42,6 +43,22 @@ std::string withoutZone(const std::string& stored)
         }
     }
     return text;
+}
+
+// The time a device is sent for a stored time text: the local date and time of the moment it
+// names (the devices keep local time and take no zone), "YYYY-MM-DDThh:mm:ss".
+// "2021-03-01T01:00:00Z" at +08:00 gives "2021-03-01T09:00:00". A text that names no moment
+// loses its zone only.
+std::string deviceTime(const std::string& stored)
+{
+    time_t moment = 0;
+    if (Keel::TimeUtil::ReadMoment(stored, moment)) {
+        const std::string local = Keel::TimeUtil::TimeT2LocalTimeStrISO(moment);
+        if (local.size() >= 19) {
+            return local.substr(0, 19);
+        }
+    }
+    return withoutZone(stored);
 }
 
 // When a visitor's permission on the devices begins and ends, as local texts without zone.
@@ -59,13 +76,86 @@ ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now)
     const std::string today = Keel::TimeUtil::TimeT2StrDate(now);
     const std::string begin = row.VisitTime.empty() ? today + "T00:00:00" : row.VisitTime;
     const std::string end = row.AppointmentLeaveTime.empty() ? today + "T23:59:59" : row.AppointmentLeaveTime;
-    ValidityWindow window{withoutZone(begin), withoutZone(end)};
+    ValidityWindow window{deviceTime(begin), deviceTime(end)};
     time_t from = 0;
     time_t to = 0;
     if (Keel::TimeUtil::ReadMoment(begin, from) && Keel::TimeUtil::ReadMoment(end, to) && to < from) {
         window.end = window.begin.substr(0, 10) + "T23:59:59";
     }
     return window;
+}
+
+// The access-point groups of `row` into `groups`: its own, else the default group (none when there
+// is no default group). False when a read failed.
+bool groupsOf(std::vector<std::string>& groups, const VisitorRecordInfo& row)
+{
+    if (!row.AccessGroupGuid.empty()) {
+        splitString(groups, row.AccessGroupGuid, ';');
+        return true;
+    }
+    std::string defaultGroup;
+    if (!VisitAccessGroupSession::queryDefaultGroupGuid(defaultGroup)) {
+        return false;
+    }
+    if (!defaultGroup.empty()) {
+        groups.push_back(defaultGroup);
+    }
+    return true;
+}
+
+// The devices that the doors of `row`'s groups are on, added to `devices`. False when a read failed.
+bool devicesOf(std::set<std::string>& devices, const VisitorRecordInfo& row)
+{
+    std::vector<std::string> groups;
+    if (!groupsOf(groups, row)) {
+        return false;
+    }
+    for (const std::string& group : groups) {
+        std::vector<VisitAccessGroupDoorInfo> doors;
+        if (!VisitAccessGroupDoorSession::queryByGroup(doors, group)) {
+            return false;
+        }
+        for (const VisitAccessGroupDoorInfo& door : doors) {
+            devices.insert(door.DeviceGuid);
+        }
+    }
+    return true;
+}
+
+// What other registered visits hold of a record that is being removed: the devices where one
+// holds its person number, those where one holds its card number, and the visits holding its
+// person whose window differs from the removed record's (sent again).
+struct HeldElsewhere {
+    std::set<std::string> personOn;
+    std::set<std::string> cardOn;
+    std::vector<std::string> resend;
+};
+
+bool heldElsewhere(HeldElsewhere& held, const VisitorRecordInfo& row, const ValidityWindow& window)
+{
+    std::vector<VisitorRecordInfo> others;
+    if (!VisitorRecordSession::queryRegisteredHolding(others, row.EmployeeNo, row.CardNo, row.VisitorRecordID)) {
+        return false;
+    }
+    for (const VisitorRecordInfo& other : others) {
+        const bool samePerson = !row.EmployeeNo.empty() && other.EmployeeNo == row.EmployeeNo;
+        const bool sameCard = !row.CardNo.empty() && other.CardNo == row.CardNo;
+        std::set<std::string> devices;
+        if (!devicesOf(devices, other)) {
+            return false;
+        }
+        if (samePerson) {
+            held.personOn.insert(devices.begin(), devices.end());
+            const ValidityWindow otherWindow = validityWindow(other, Keel::WallClock::Now());
+            if (otherWindow.begin != window.begin || otherWindow.end != window.end) {
+                held.resend.push_back(other.VisitorRecordID);
+            }
+        }
+        if (sameCard) {
+            held.cardOn.insert(devices.begin(), devices.end());
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,7 +188,7 @@ void VisitorAccessDownload::setCMDDownload(CMDDownload iType)
     command_ = iType;
 }
 
-void VisitorAccessDownload::initData()
+bool VisitorAccessDownload::initData()
 {
     clearDevices();
     notified_.store(false, std::memory_order_release);
@@ -106,7 +196,10 @@ void VisitorAccessDownload::initData()
     accessGroups_.clear();
     recordDevices_.clear();
     VisitorRecordInfo row;
-    VisitorRecordSession::queryById(row, visitorRecordId_);
+    if (!VisitorRecordSession::queryById(row, visitorRecordId_)) {
+        LOG_ERROR("initData, visitor record [%s] cannot be read; no device is sent anything.", visitorRecordId_.c_str());
+        return false;
+    }
     if (command_ == CMD_BY_STATUS) {
         command_ = row.RegisterStatus == kRegistered ? CMD_MODIFY : CMD_DELETE;
     }
@@ -115,7 +208,7 @@ void VisitorAccessDownload::initData()
         // default group. The record ends with result 3, still notified.
         LOG_WARN("initData, no visitor record [%s]; no device is sent anything.", visitorRecordId_.c_str());
         running_.store(0, std::memory_order_release);
-        return;
+        return true;
     }
 
     LOG_INFO("initData, EmployeeNo[%s], Name[%s], CardNo[%s]", maskedEmployeeNo(row.EmployeeNo).c_str(),
@@ -137,21 +230,19 @@ void VisitorAccessDownload::initData()
     LOG_INFO("initData, FaceData[%s]", ("<" + std::to_string(facePicture_.size()) + " bytes>").c_str());
     facePictureSize_ = static_cast<int>(facePicture_.size());
 
-    if (row.AccessGroupGuid.empty()) {
-        const std::string defaultGroup = VisitAccessGroupSession::queryDefaultGroupGuid();
-        if (!defaultGroup.empty()) {
-            accessGroups_.push_back(defaultGroup);
-            // Not stored (the connection logged it): this download still uses the default group.
-            (void)VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, defaultGroup);
-        }
-    } else {
-        splitString(accessGroups_, row.AccessGroupGuid, ';');
+    if (!groupsOf(accessGroups_, row)) {
+        return false;
+    }
+    if (row.AccessGroupGuid.empty() && !accessGroups_.empty()) {
+        // Not stored (the connection logged it): this download still uses the default group.
+        (void)VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, accessGroups_.front());
     }
 
     // A delete goes only to the devices where an earlier delete of this record failed, if any.
     std::vector<FailStatusRecordInfo> failedDeletes;
-    if (command_ == CMD_DELETE) {
-        FailStatusRecordSession::queryByRecordAndType(failedDeletes, visitorRecordId_, CMD_DELETE);
+    if (command_ == CMD_DELETE &&
+        !FailStatusRecordSession::queryByRecordAndType(failedDeletes, visitorRecordId_, CMD_DELETE)) {
+        return false;
     }
     std::vector<std::string> onlyDevices;
     for (const FailStatusRecordInfo& failure : failedDeletes) {
@@ -167,7 +258,9 @@ void VisitorAccessDownload::initData()
     recordDevices_.clear();
     for (const std::string& group : accessGroups_) {
         std::vector<VisitAccessGroupDoorInfo> doors;
-        VisitAccessGroupDoorSession::queryByGroup(doors, group);
+        if (!VisitAccessGroupDoorSession::queryByGroup(doors, group)) {
+            return false;
+        }
         for (const VisitAccessGroupDoorInfo& door : doors) {
             if (std::find(recordDevices_.begin(), recordDevices_.end(), door.DeviceGuid) == recordDevices_.end()) {
                 recordDevices_.push_back(door.DeviceGuid);
@@ -183,8 +276,17 @@ void VisitorAccessDownload::initData()
         }
     }
 
+    // A removal leaves on a device the person (and face) and the card that another registered
+    // visit holds there.
+    HeldElsewhere held;
+    if (command_ == CMD_DELETE && !heldElsewhere(held, row, window)) {
+        return false;
+    }
+
     for (const auto& [deviceId, doors] : doorsByDevice) {
         DeviceDownloadInfo info;
+        info.keepPerson = held.personOn.count(deviceId) != 0;
+        info.keepCard = held.cardOn.count(deviceId) != 0;
         info.visitorRecordId = visitorRecordId_;
         info.EmployeeNo = employeeNo_;
         info.Name = name_;
@@ -202,6 +304,12 @@ void VisitorAccessDownload::initData()
         devices_.push_back(std::move(device));
     }
     running_.store(static_cast<int>(devices_.size()), std::memory_order_release);
+    // The visits that keep what this removal leaves get their own window again where it differs.
+    for (const std::string& id : held.resend) {
+        LOG_INFO("initData, visitor record [%s] keeps the person; its window is sent again.", id.c_str());
+        Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(id, CMD_ADD);
+    }
+    return true;
 }
 
 void VisitorAccessDownload::startDownload()
@@ -370,7 +478,8 @@ void VisitorAccessDownload::notifyResult(int result) const
     data.result = result;
     for (size_t i = 0; i < accessGroups_.size(); ++i) {
         VisitAccessGroupInfo group;
-        VisitAccessGroupSession::queryByGuid(group, accessGroups_[i]);
+        // A name that cannot be read is left out of the notification (the connection logged it).
+        (void)VisitAccessGroupSession::queryByGuid(group, accessGroups_[i]);
         if (i != 0) {
             data.accessGroup += ',';
         }

@@ -44,8 +44,9 @@ public:
     void setCMDDownload(CMDDownload iType);
     // The one controller to download to ("" every controller of the record's groups).
     void setOnlyDevice(const std::string& deviceGuid) { onlyDevice_ = deviceGuid; }
-    // Loads the record and creates one device worker per device of its access-point groups.
-    void initData();
+    // Loads the record and creates one device worker per device of its access-point groups. False
+    // when a read failed: no device worker is made and the record's download has not run.
+    [[nodiscard]] bool initData();
     // Starts every device worker in turn; with none, sends the notification with result 3.
     void startDownload();
     // Told by each device worker's thread once, at the end of its work. Any device thread.

@@ -286,7 +286,15 @@ void VisitorAccessDownloadManager::download(const QueuedItem& queued)
         if (stop_.load(std::memory_order_acquire)) {
             worker.requestStop();  // stop() may have looked at the workers before this one came
         }
-        worker.initData();
+        if (!worker.initData()) {
+            // A read failed: the record's failure is stored and its stored item stays, so it runs
+            // again at the next start.
+            recordFailure(queued.item.visitorRecordId);
+            LOG_ERROR("Download of visitor record [%s] could not read its data; it runs again at the next start.",
+                      queued.item.visitorRecordId.c_str());
+            forget(worker);
+            return;
+        }
         if (stop_.load(std::memory_order_acquire)) {
             worker.clearDevices();  // none of them started
         } else {
@@ -341,7 +349,11 @@ void VisitorAccessDownloadManager::ended(const Running& running)
 void VisitorAccessDownloadManager::queueMissed(const std::string& deviceGuid)
 {
     std::vector<FailStatusRecordInfo> failures;
-    FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_ADD);
+    if (!FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_ADD)) {
+        LOG_ERROR("Failed to read what Device[%s] missed; it is queued at its next login or back-off's end.",
+                  deviceGuid.c_str());
+        return;
+    }
     const time_t now = Keel::WallClock::Now();
     const std::unordered_set<std::string> queued = queuedFor(deviceGuid);
     for (const FailStatusRecordInfo& failure : failures) {
@@ -349,7 +361,9 @@ void VisitorAccessDownloadManager::queueMissed(const std::string& deviceGuid)
             continue;
         }
         VisitorRecordInfo row;
-        VisitorRecordSession::queryById(row, failure.VisitorRecordID);
+        if (!VisitorRecordSession::queryById(row, failure.VisitorRecordID)) {
+            continue;  // not read (the connection logged it): left for the next login
+        }
         if (row.VisitorRecordID.empty() || row.RegisterStatus != "registered" || !validityStillOpen(row, now)) {
             continue;
         }
@@ -360,6 +374,14 @@ void VisitorAccessDownloadManager::queueMissed(const std::string& deviceGuid)
                  deviceGuid.c_str());
         addDownload(DownloadQueueItem{failure.VisitorRecordID, CMD_BY_STATUS, deviceGuid});
     }
+}
+
+void VisitorAccessDownloadManager::forget(const VisitorAccessDownload& worker)
+{
+    std::lock_guard<std::mutex> lock(workersLock_);
+    running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                  [&worker](const Running& running) { return running.worker.get() == &worker; }),
+                   running_.end());
 }
 
 std::unordered_set<std::string> VisitorAccessDownloadManager::queuedFor(const std::string& deviceGuid) const

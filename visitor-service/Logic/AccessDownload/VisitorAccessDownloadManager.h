@@ -115,6 +115,8 @@ private:
     // queues what the controllers whose back-off ended missed. Manager's thread.
     void tend(const VisitorAccessDownload* inProgress = nullptr);
     size_t runningCount() const;
+    // Takes a record that never started its devices out of the records in progress.
+    void forget(const VisitorAccessDownload& worker);
     // The records queued for that one controller and waiting.
     std::unordered_set<std::string> queuedFor(const std::string& deviceGuid) const;
     // Stores DownloadResult 3 for a record whose download ended by an exception.

@@ -6,11 +6,12 @@
 
 namespace visitorserver {
 
-protocol::VisitorRightListCfg buildVisitorRightList()
+bool buildVisitorRightList(protocol::VisitorRightListCfg& list)
 {
     std::vector<VisitAccessGroupInfo> groups;
-    VisitAccessGroupSession::queryAll(groups);
-    protocol::VisitorRightListCfg list;
+    if (!VisitAccessGroupSession::queryAll(groups)) {
+        return false;
+    }
     for (const VisitAccessGroupInfo& group : groups) {
         protocol::VisitorRight right;
         right.uuid = group.AccessGroupGuid;
@@ -19,7 +20,7 @@ protocol::VisitorRightListCfg buildVisitorRightList()
         right.items = {"remark", "uuid"};
         list.visitorRightList.push_back(right);
     }
-    return list;
+    return true;
 }
 
 }  // namespace visitorserver

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "Communication/Cmd/LpcCmd.h"
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
@@ -40,11 +39,14 @@ std::vector<VisitAccessGroupDoorInfo> toDoorRows(const std::string& guid, const 
     return rows;
 }
 
-// True when an appointment, or a visitor record that is registered or still to register, names
-// the group.
-bool isGroupUsed(const std::string& guid)
+// `used`: an appointment, or a visitor record that is registered or still to register, names the
+// group. False when a read failed.
+[[nodiscard]] bool isGroupUsed(bool& used, const std::string& guid)
 {
-    return AppointmentSession::isAccessPointGroupUsed(guid) || VisitorRecordSession::isAccessGroupUsed(guid);
+    if (!AppointmentSession::isAccessPointGroupUsed(used, guid)) {
+        return false;
+    }
+    return used || VisitorRecordSession::isAccessGroupUsed(used, guid);
 }
 
 }  // namespace
@@ -130,7 +132,11 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
             outcome = Outcome::NotFound;
             return true;
         }
-        if (VisitAccessGroupSession::isNameUsed(request.groupName, guid)) {
+        bool nameUsed = false;
+        if (!VisitAccessGroupSession::isNameUsed(nameUsed, request.groupName, guid)) {
+            return false;
+        }
+        if (nameUsed) {
             outcome = Outcome::NameUsed;
             return true;
         }
@@ -186,7 +192,11 @@ void CAccessPointGroupLogic::deleteAccessPointGroup(std::string& reply, const st
                 notFound = true;
                 return false;
             }
-            if (isGroupUsed(guid)) {
+            bool used = false;
+            if (!isGroupUsed(used, guid)) {
+                return false;
+            }
+            if (used) {
                 result.code = kGroupInUseCode;
             } else if (VisitAccessGroupSession::remove(guid)) {
                 result.code = kSuccessCode;

@@ -13,7 +13,6 @@
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AppointmentRecords.h"
 #include "JSONStruct/StringConvert.h"
-#include "Communication/Cmd/LpcCmd.h"
 #include "Logic/Handlers/RequestFrame.h"
 #include "Logic/VisitorDetails.h"
 #include "ipcbridge/IpcSettings.h"

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "Communication/Cmd/LpcCmd.h"
 #include "DatabaseSession/BasicSettingSession.h"
 #include "JSONStruct/BasicSettingRecords.h"
 #include "Logic/Handlers/RequestFrame.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Communication/Cmd/LpcCmd.h"
 #include "Communication/LpcInterface.h"
+#include "Communication/Replies.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/ParseJSONUtil.h"
 

@@ -8,6 +8,7 @@
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/VisitorTerminalConfigRecords.h"
 #include "Logic/AccessDownload/VisitorRightList.h"
+#include "Logic/Handlers/RequestFrame.h"
 #include "courier/InteralGetAllDeviceInfo.h"
 #include "keel/Log.h"
 
@@ -23,6 +24,11 @@ constexpr int32_t kVisitorTerminal = 108;
 
 void VisitorConfigTaskManager::setRightConfig(std::string& reply)
 {
+    protocol::VisitorRightListCfg rights;
+    if (!buildVisitorRightList(rights)) {
+        handler::answerDatabaseFailed(reply);
+        return;
+    }
     auto data = std::make_shared<protocol::VisitorRightConfigResultData>();
     protocol::DeviceQueryCondition condition;
     condition.queryType = kQueryType;
@@ -30,7 +36,6 @@ void VisitorConfigTaskManager::setRightConfig(std::string& reply)
     protocol::DeviceResponseListData terminals;
     // Without the device list the reply is still a success, with no terminal in it.
     if (courier::CInteralGetAllDeviceInfo::request(terminals, condition)) {
-        const protocol::VisitorRightListCfg rights = buildVisitorRightList();
         for (const protocol::DeviceResponse& terminal : terminals.deviceResponseList) {
             protocol::RightListResult result;
             result.ip = terminal.loginIp;

@@ -1,4 +1,4 @@
-#include "App/ExitWindow.h"
+#include "Communication/ExitWindow.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "Task/CallTask.h"
+#include "Communication/CallTask.h"
 
 #include "CommonMethod/NotifyCenterManager.h"
 #include "Communication/Cmd/CmdManager.h"

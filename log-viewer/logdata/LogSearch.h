@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JSONStruct/LogRecords.h"
+#include "logdata/LogSearchConditions.h"
+
+namespace Log {
+
+// The log search without its window: runs a search, a page, a filter or sort request and the
+// backup fetch through the fetch functions it is given, keeps the last answered result and says
+// by signal what came of each request. The conditions of every request come from conditions()
+// (the last query, the sort in force, the column filters).
+//
+// A request is built and reported on the calling thread; only the fetch (and, for a backup, the
+// writing of the fetched entries) runs inside the runner, which the window makes a worker behind
+// its processing dialog and which runs the job at once without one. One request at a time: a
+// request asked for while another runs is refused, so a repeated click never sends a page twice.
+// A failed request keeps the last result as it was. GUI thread (or the test's thread) only.
+class CLogSearch : public QObject {
+    Q_OBJECT
+public:
+    enum Request { Search, Page, Filter, Backup };
+    Q_ENUM(Request)
+
+    // Asks the framework for the page condition names. True when it answered with success; on
+    // false, message gets what the framework said, or a description of why no answer came.
+    using SearchFetch = std::function<bool(protocol::LogFilterConditionSupportedData& reply,
+                                           const protocol::LogCodition& condition, std::string& message)>;
+    // Asks the framework for the entries of the last search, as SearchFetch.
+    using BackupFetch = std::function<bool(protocol::LogFilterConditionSupportedData& reply, std::string& message)>;
+    // Runs job to its end and returns then; request says which request it serves.
+    using Runner = std::function<void(Request request, const std::function<void()>& job)>;
+
+    CLogSearch(SearchFetch search, BackupFetch backup, QObject* parent = nullptr);
+    ~CLogSearch() override;
+
+    // The runner of the fetches; without one (or with an empty one) a fetch runs at once.
+    void setRunner(Runner runner);
+
+    // A new search for query: page 1 of pageSize rows, newest first, no column filters.
+    bool search(const protocol::LogQueryCondition& query, int pageSize);
+    // Page pageNo of pageSize rows of the last search, as that search sorted and filtered it.
+    bool page(int pageSize, int pageNo);
+    // Page 1 of the last query sorted by sortColumn with every column filter of conditions().
+    bool filter(int pageSize, int sortColumn, bool descending);
+    // Fetches the entries of the last search and, when that succeeded, hands them to write inside
+    // the runner. False when the fetch failed (requestFailed says why) or another request runs.
+    bool backup(const std::function<void(std::vector<protocol::LogData>& entries)>& write);
+
+    CLogSearchConditions& conditions() { return m_conditions; }
+    const CLogSearchConditions& conditions() const { return m_conditions; }
+    // The condition of the last search, page or filter request sent; null before the first.
+    const protocol::LogCodition* lastCondition() const { return m_condition.get(); }
+    // The last result answered: its rows, total, page and offered values; null before the first.
+    const protocol::LogFilterConditionSupportedData* result() const { return m_result.get(); }
+    protocol::LogFilterConditionSupportedData* result() { return m_result.get(); }
+    bool running() const { return m_running; }
+
+signals:
+    // A request starts, and it has ended (ok when the framework answered with success).
+    void requestStarted(Log::CLogSearch::Request request);
+    void requestFinished(Log::CLogSearch::Request request, bool ok);
+    // A search, page or filter request was answered: result() holds its rows and total.
+    void resultReady(Log::CLogSearch::Request request);
+    // A request failed; message is the framework's, or why no answer came (may be empty). After
+    // a search, page or filter request, result() still holds the previous result.
+    void requestFailed(Log::CLogSearch::Request request, const QString& message);
+
+private:
+    // Sends condition; on failure the conditions go back to before (when given).
+    bool run(Request request, std::unique_ptr<protocol::LogCodition> condition, const CLogSearchConditions* before);
+    void runJob(Request request, const std::function<void()>& job);
+
+    SearchFetch m_searchFetch;
+    BackupFetch m_backupFetch;
+    Runner m_runner;
+    CLogSearchConditions m_conditions;
+    std::unique_ptr<protocol::LogCodition> m_condition;
+    std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
+    bool m_running = false;
+};
+
+}  // namespace Log

@@ -1,0 +1,299 @@
+// A visit keeps its day, in process at a site at +08:00: every registered visitor gets a leave time
+// and the night pass signs each off at that time; replays find the visit they report; and a read
+// that fails refuses whatever it guards, changing nothing.
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DatabaseSession/DownloadQueueSession.h"
+#include "DatabaseSession/VisitorRecordSession.h"
+#include "FailingReads.h"
+#include "JSONStruct/AlarmEventNotifyRecords.h"
+#include "JSONStruct/VisitorTerminalRecords.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "Logic/AccessPointGroupLogic.h"
+#include "Logic/AutoCheckout/AutoCheckOutTask.h"
+#include "Task/VisitorEventConfirmTask.h"
+#include "TerminalEventsKit.h"
+#include "keel/TimeUtil.h"
+#include "keel/WallClock.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using handlertest::columnOf;
+using handlertest::FailingReads;
+using handlertest::insertRow;
+using handlertest::Reply;
+using handlertest::rowCount;
+using visitorserver::VisitorRecordInfo;
+
+time_t momentOf(const std::string& text)
+{
+    time_t moment = 0;
+    EXPECT_TRUE(Keel::TimeUtil::ReadMoment(text, moment)) << text;
+    return moment;
+}
+
+// A terminal's visitor event; `more` adds members to its JSON object.
+void visitorEvent(const std::string& uuid, const std::string& registerType, const std::string& status,
+                  const std::string& more = "")
+{
+    auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
+    alarm->alarmContent.eventType = 1602;
+    alarm->alarmContent.deviceGuid = "T1";
+    alarm->alarmContent.detail = R"({"VisitorEvent": {"uuid": ")" + uuid + R"(", "name": "V )" + uuid +
+                                 R"(", "registerType": ")" + registerType + R"(", "registerStatus": ")" + status +
+                                 "\"" + more + "}}";
+    visitorserver::VisitorEventConfirmTask(alarm).Exec();
+}
+
+// An appointment's visitor waiting for code `code`, booked to leave at `leaveTime`.
+void bookAppointment(const std::string& id, const std::string& code, const std::string& leaveTime)
+{
+    insertRow("Appointment", {{"AppointmentID", id}, {"AuthCode", code}});
+    insertRow("VisitorRecord", {{"VisitorRecordID", id}, {"AuthCode", code}, {"RegisterType", "appointment"},
+                                {"RegisterStatus", "notRegister"}, {"AppointmentLeaveTime", leaveTime}});
+}
+
+// A visit of uuid `uuid` as stored.
+void storeVisit(const std::string& id, const std::string& uuid, const std::string& registerType,
+                const std::string& status, const std::string& visitTime, const std::string& code = "")
+{
+    insertRow("VisitorRecord", {{"VisitorRecordID", id}, {"Uuid", uuid}, {"AuthCode", code},
+                                {"RegisterType", registerType}, {"RegisterStatus", status}, {"VisitTime", visitTime},
+                                {"EmployeeNo", "1000010005"}, {"CardNo", "1000000005"}});
+}
+
+// The "status visitTime" of every visit of `uuid`, in stored order.
+std::vector<std::string> visitsOf(const std::string& uuid)
+{
+    std::vector<VisitorRecordInfo> rows;
+    EXPECT_TRUE(visitorserver::VisitorRecordSession::queryByUuid(rows, uuid));
+    std::vector<std::string> out;
+    for (const VisitorRecordInfo& row : rows) {
+        out.push_back(row.RegisterStatus + " " + row.VisitTime);
+    }
+    return out;
+}
+
+std::string statusOfUuid(const std::string& uuid)
+{
+    return columnOf("VisitorRecord", "Uuid", uuid, "RegisterStatus");
+}
+
+class VisitDayConcurrency : public terminaltest::TerminalTest {
+protected:
+    // The results of the terminal's confirmations so far, "+QR" marking one with a QR code.
+    std::vector<std::string> answers()
+    {
+        std::vector<std::string> out;
+        for (const terminaltest::TerminalCommand& command : framework->commands()) {
+            const protocol::JsonPtr json(cJSON_Parse(command.inBuffer.c_str()));
+            const cJSON* confirm = cJSON_GetObjectItemCaseSensitive(json.get(), "VisitorEventConfirm");
+            const cJSON* result = cJSON_GetObjectItemCaseSensitive(confirm, "result");
+            out.push_back(std::string(cJSON_IsString(result) ? result->valuestring : "?") +
+                          (cJSON_GetObjectItemCaseSensitive(confirm, "QRCodeInfo") != nullptr ? "+QR" : ""));
+        }
+        return out;
+    }
+
+    support::TimeZone zone{"<+08>-8"};
+    Keel::ScopedTestWallClock clock;
+};
+
+// Visitors registered on 16 December by every road get a leave time; a start-up pass at 17:01
+// signs none of them off, and the night passes sign each off at its own time. A visit day is the
+// local date of the moment: 23:30Z on the 15th is the 16th here.
+TEST_F(VisitDayConcurrency, TheNightPassSignsEachVisitorOffAtItsOwnTime)
+{
+    clock.set(int64_t(momentOf("2026-12-16T17:01:00+08:00")) * 1000);
+    bookAppointment("booked", "0042", "2026-12-16 23:00:00");
+    bookAppointment("early", "0043", "2026-12-16T23:00:00+08:00");
+    bookAppointment("unbooked", "0044", "");
+    insertRow("VisitorRecord", {{"VisitorRecordID", "gone"}, {"Uuid", "UG"}, {"RegisterType", "noAppointment"},
+                                {"RegisterStatus", "registered"}, {"AppointmentLeaveTime", "2026-12-16T10:00:00+08:00"}});
+
+    // The booked leave time stays when the event brings none; the event's wins over it.
+    visitorEvent("UA", "appointment", "registered", R"(, "authCode": "0042", "visitTime": "2026-12-16T09:00:00+08:00")");
+    visitorEvent("UE", "appointment", "registered",
+                 R"(, "authCode": "0043", "visitTime": "2026-12-16T09:00:00+08:00", "appointmentLeaveTime": "2026-12-16T20:00:00+08:00")");
+    visitorEvent("UN", "appointment", "registered", R"(, "authCode": "0044", "visitTime": "2026-12-16T01:00:00Z")");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "appointmentVisitTime": "2026-12-16T10:00:00+08:00")");
+    visitorEvent("UV", "noAppointment", "registered", R"(, "visitTime": "2026-12-15T23:30:00Z")");
+    visitorEvent("UX", "noAppointment", "registered");  // no time at all: the day of its arrival
+    visitorEvent("UC", "goTogether", "registered", R"(, "masterVisitorUuid": "UW", "visitTime": "2026-12-16T10:00:00+08:00")");
+    visitorEvent("UM", "goTogether", "registered", R"(, "masterVisitorUuid": "UG")");  // the master's own time
+    visitorEvent("UO", "goTogether", "registered",
+                 R"(, "visitTime": "2026-12-16T16:00:00+08:00", "appointmentLeaveTime": "2026-12-16T12:00:00+08:00")");
+    EXPECT_EQ(answers().size(), 9u);
+
+    const std::string endOfDay = "2026-12-16T23:59:59+08:00";
+    const struct {
+        const char* uuid;
+        std::string leaveTime;
+    } stored[] = {
+        {"UA", "2026-12-16 23:00:00"}, {"UE", "2026-12-16T20:00:00+08:00"}, {"UN", endOfDay}, {"UW", endOfDay},
+        {"UV", endOfDay},          {"UX", endOfDay},                    {"UC", endOfDay}, {"UM", "2026-12-16T10:00:00+08:00"},
+        {"UO", endOfDay},
+    };
+    for (const auto& s : stored) {
+        EXPECT_EQ(columnOf("VisitorRecord", "Uuid", s.uuid, "AppointmentLeaveTime"), s.leaveTime) << s.uuid;
+    }
+
+    const struct {
+        std::string time;
+        std::set<std::string> signedOff;  // by then
+    } passes[] = {
+        {visitorserver::AutoCheckOutTask::startOfDay(Keel::WallClock::Now()), {}},
+        {"2026-12-16T10:00:00+08:00", {"UM"}},
+        {"2026-12-16T20:00:00+08:00", {"UM", "UE"}},
+        {"2026-12-16T23:00:00+08:00", {"UM", "UE", "UA"}},
+        {"2026-12-16T23:59:58+08:00", {"UM", "UE", "UA"}},
+        {"2026-12-16T23:59:59+08:00", {"UM", "UE", "UA", "UN", "UW", "UV", "UX", "UC", "UO"}},
+    };
+    for (const auto& pass : passes) {
+        SCOPED_TRACE(pass.time);
+        visitorserver::AutoCheckOutTask::signOff(pass.time, false, [](const std::string&, visitorserver::CMDDownload) {});
+        for (const auto& s : stored) {
+            EXPECT_EQ(statusOfUuid(s.uuid), pass.signedOff.count(s.uuid) ? "overdueAutoSignOff" : "registered")
+                << s.uuid;
+        }
+    }
+}
+
+// An appointment registration reported again after its visitor left takes nothing from the code's
+// next visitor; the same person booked again, with a new visit time, registers. A walk-in reported
+// again after its sign-off changes nothing; a later visit is a new record with the same numbers.
+TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
+{
+    const std::string morning = "2026-12-16T09:00:00+08:00";
+    const struct {
+        const char* name;
+        const char* uuid;
+        const char* type;
+        const char* more;
+        const char* answer;  // what changes nothing carries no QR code
+        std::vector<std::string> visits;  // of the uuid afterwards
+        bool nextVisitorWaits;            // the waiting appointment "E" of code 0008 keeps its record
+    } cases[] = {
+        {"a live replay", "UA", "appointment", R"(, "authCode": "0008", "visitTime": "2026-12-16T09:00:00+08:00")",
+         "appointmentRegistered", {"signOff " + morning}, true},
+        {"a replay in another offset, as a sync", "UA", "appointment",
+         R"(, "authCode": "0008", "visitTime": "2026-12-16T01:00:00Z", "currentEvent": false)", "appointmentRegistered",
+         {"signOff " + morning}, true},
+        {"a new visit under the code's next appointment", "UA", "appointment",
+         R"(, "authCode": "0008", "visitTime": "2026-12-17T09:00:00+08:00")", "success+QR",
+         {"signOff " + morning, "registered 2026-12-17T09:00:00+08:00"}, false},
+        {"a walk-in reported again", "UW", "noAppointment", R"(, "visitTime": "2026-12-16T01:00:00Z")", "success",
+         {"signOff " + morning}, true},
+        {"an earlier walk-in visit", "UW", "noAppointment", R"(, "visitTime": "2026-12-15T09:00:00+08:00")", "success",
+         {"signOff " + morning}, true},
+        {"a later walk-in visit", "UW", "noAppointment", R"(, "visitTime": "2026-12-16T14:00:00+08:00")", "success+QR",
+         {"signOff " + morning, "registered 2026-12-16T14:00:00+08:00"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        storeVisit("A", "UA", "appointment", "signOff", morning, "0008");
+        storeVisit("W", "UW", "noAppointment", "signOff", morning);
+        bookAppointment("E", "0008", "");
+
+        visitorEvent(c.uuid, c.type, "registered", c.more);
+
+        EXPECT_EQ(answers(), std::vector<std::string>{c.answer});
+        EXPECT_EQ(visitsOf(c.uuid), c.visits);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "E", "RegisterStatus"),
+                  c.nextVisitorWaits ? "notRegister" : "registered");
+        EXPECT_EQ(rowCount("Appointment"), c.nextVisitorWaits ? 1 : 0);
+        if (c.visits.size() == 2) {
+            // The new visit keeps the person's numbers, so one person stays one person on the devices.
+            std::vector<VisitorRecordInfo> rows;
+            ASSERT_TRUE(visitorserver::VisitorRecordSession::queryByUuid(rows, c.uuid));
+            EXPECT_EQ(rows.back().EmployeeNo, "1000010005");
+            if (c.uuid == std::string("UW")) {
+                EXPECT_EQ(rows.back().CardNo, "1000000005");
+            }
+        }
+    }
+}
+
+// One row per read that guards a change: with its table unreadable, the change is refused and
+// nothing is changed; never a success, never a wrong row.
+TEST_F(VisitDayConcurrency, AGuardReadThatFailsRefuses)
+{
+    auto& groups = Keel::CSingleton<visitorserver::CAccessPointGroupLogic>::Instance();
+    auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+    const struct {
+        const char* name;
+        const char* table;
+        std::function<void()> run;       // under the failing reads
+        std::function<void()> expected;  // once the table reads again
+    } rows[] = {
+        {"a group still named by an appointment is not deleted", "Appointment",
+         [&] {
+             std::string reply;
+             groups.deleteAccessPointGroup(reply, R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": ["G1"]}})");
+             EXPECT_EQ(Reply(reply).code, "0-5") << reply;
+         },
+         [] { EXPECT_EQ(rowCount("VisitAccessGroup"), 1); }},
+        {"a group is not renamed", "VisitAccessGroup",
+         [&] {
+             std::string reply;
+             groups.modifyAccessPointGroup(reply, R"({"visitAccessGroupModifyParam": {"name": "Hall", "objectModifyList": []}})", "G1");
+             EXPECT_EQ(Reply(reply).code, "0-5") << reply;
+         },
+         [] { EXPECT_EQ(columnOf("VisitAccessGroup", "AccessGroupGuid", "G1", "GroupName"), "Lobby"); }},
+        {"a stored walk-in is not taken for a new one", "VisitorRecord",
+         [] { visitorEvent("UW", "noAppointment", "registered", R"(, "currentEvent": true)"); },
+         [this] {
+             EXPECT_TRUE(answers().empty()) << "no answer: the terminal reports it again";
+             EXPECT_EQ(visitsOf("UW"), std::vector<std::string>{"registered 2026-12-16T09:00:00+08:00"});
+             EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "CardNo"), "1000000005");
+         }},
+        {"no number is handed out", "VisitorRecord",
+         [] {
+             std::string card = "kept";
+             std::string employee = "kept";
+             EXPECT_FALSE(visitorserver::newCardNo(card));
+             EXPECT_FALSE(visitorserver::newEmployeeNo(employee));
+             EXPECT_EQ(card + employee, "keptkept");
+         },
+         [] {}},
+        {"a download that cannot read its record runs again at the next start", "VisitorRecord",
+         [&] {
+             downloads.addDownload("W", visitorserver::CMD_DELETE);
+             EXPECT_TRUE(support::eventually([&] {
+                 return log.has(Keel::LogLevel::Error,
+                                "Download of visitor record [W] could not read its data; it runs again at the next start.");
+             }));
+         },
+         [&] {
+             EXPECT_EQ(rowCount("DownloadQueue"), 1) << "the item stays stored";
+             downloads.stop();
+             downloads.start();
+             EXPECT_TRUE(support::eventually([] { return rowCount("DownloadQueue") == 0; }));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset();
+        ASSERT_TRUE(handlertest::database().execute("DELETE FROM DownloadQueue"));
+        insertRow("VisitAccessGroup", {{"AccessGroupGuid", "G1"}, {"GroupName", "Lobby"}});
+        insertRow("Appointment", {{"AppointmentID", "P"}, {"AuthCode", "0001"}, {"AccessPointGroupID", "G1"}});
+        storeVisit("W", "UW", "noAppointment", "registered", "2026-12-16T09:00:00+08:00");
+        {
+            const FailingReads failing(row.table);
+            row.run();
+        }
+        row.expected();
+    }
+}
+
+}  // namespace
