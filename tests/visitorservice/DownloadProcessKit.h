@@ -37,6 +37,20 @@ protected:
         post("/host/notify", R"({"type": "deviceLogin", "data": {"guid": ")" + device + R"(", "deviceCategory": 102}})");
     }
 
+    // The records of the download-failed list (their last download failed on some or all
+    // devices); -1 without an answer.
+    int downloadFailedCount()
+    {
+        const std::string answer =
+            post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", {{"X-Method", "POST_GET"}});
+        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
+        const cJSON* list = cJSON_GetObjectItemCaseSensitive(
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
+                                             "queryVisitorRecordResultList"),
+            "visitorRecordResultList");
+        return cJSON_IsArray(list) ? cJSON_GetArraySize(list) : -1;
+    }
+
     // The download failures of `record`, each as "<device> <error code>".
     std::vector<std::string> failures(const std::string& record)
     {

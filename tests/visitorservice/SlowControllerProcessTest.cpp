@@ -74,11 +74,12 @@ protected:
             EXPECT_EQ(failures(guid), std::vector<std::string>{std::string(kSlow) + " 67-1015"}) << guid;
         }
         EXPECT_TRUE(persons(kSlow).empty());
+        EXPECT_EQ(downloadFailedCount(), static_cast<int>(count));
         return guids;
     }
 
-    // True once the slow controller holds every one of `count` walk-ins and no record is left
-    // with a failure.
+    // True once the slow controller holds every one of the walk-ins, no record is left with a
+    // failure and the download-failed list is empty.
     bool slowControllerHoldsThemAll(const std::vector<std::string>& guids)
     {
         if (persons(kSlow).size() != guids.size()) {
@@ -89,7 +90,7 @@ protected:
                 return false;
             }
         }
-        return true;
+        return downloadFailedCount() == 0;
     }
 };
 
@@ -166,7 +167,7 @@ TEST_F(SlowControllerProcessConcurrency, ASlowControllerGetsWhatItMissedAtTheEnd
 {
     auto service = start("service.out", {{"VS_DOWNLOAD_BACKOFF_MS", "3000"}});
     ASSERT_TRUE(serviceUp(gateway_));
-    const std::vector<std::string> guids = walkInsBesideASlowController(3);
+    const std::vector<std::string> guids = walkInsBesideASlowController(10);
 
     post("/host/devices/" + std::string(kSlow) + "/faults", "{}");
     EXPECT_TRUE(eventually([&] { return slowControllerHoldsThemAll(guids); }));
