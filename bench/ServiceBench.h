@@ -152,6 +152,22 @@ private:
     httplib::Headers headers_;
 };
 
+// The service's database file and the framework's set-up file below `dir` (made by a first
+// start); false when either is missing.
+inline bool findUserData(const std::string& dir, std::string& database, std::string& setup)
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+        const auto& path = entry.path();
+        if (path.filename() == "VisitorManagement" && path.parent_path().filename() == "VisitorManagement.S") {
+            database = path.string();
+        } else if (path.filename() == "DESetup.xml" && path.parent_path().filename() == "Framework.S") {
+            setup = path.string();
+        }
+    }
+    return !database.empty() && !setup.empty();
+}
+
 // POSTs `body` to route `url` through the service's gateway once and adds the time to
 // `latencies`; true when the reply is a success (code "0-0").
 inline bool postOnce(RunningService& service, const std::string& url, const std::string& body, Latencies& latencies)

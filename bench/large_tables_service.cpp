@@ -73,17 +73,8 @@ public:
         }
         std::string database;
         std::string setup;
-        std::error_code ignored;
-        for (const auto& entry : benchservice::fs::recursive_directory_iterator(dir_, ignored)) {
-            const auto& path = entry.path();
-            if (path.filename() == "VisitorManagement" && path.parent_path().filename() == "VisitorManagement.S") {
-                database = path.string();
-            } else if (path.filename() == "DESetup.xml" && path.parent_path().filename() == "Framework.S") {
-                setup = path.string();
-            }
-        }
         comm_method::CDataEncryptionConfig config;
-        if (database.empty() || !config.loadConfig(setup)) {
+        if (!benchservice::findUserData(dir_, database, setup) || !config.loadConfig(setup)) {
             return;
         }
         try {

@@ -114,6 +114,14 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
         "UPDATE VisitorRecord SET LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
     },
+    /* 8 */
+    {
+        // A queued download for one controller of the record (a controller that missed it);
+        // empty for every controller of the record's groups.
+        "ALTER TABLE DownloadQueue ADD COLUMN DeviceGuid TEXT NOT NULL DEFAULT ''",
+        // The controller's missed records, read at its login.
+        "CREATE INDEX FailStatusRecordByDevice ON FailStatusRecord (DeviceGuid, DownloadType)",
+    },
 };
 
 }  // namespace

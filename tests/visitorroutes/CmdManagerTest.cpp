@@ -345,19 +345,28 @@ TEST_F(RoutedService, AfterClearNothingIsRouted)
     expectNoReply(call);
 }
 
-TEST_F(RoutedService, ClientDisconnectedAnswersTheCallAndEndsTheExitWait)
+// Also while the tables are still empty (a stop during the service's start) or emptied again.
+TEST_F(RoutedService, ClientDisconnectedAnswersTheCallAndEndsTheExitWaitWhetherOrNotTheTablesAreFilled)
 {
-    Keel::LogCapture log;
-    const auto call = routetest::makeCall({{"method", "clientDisconnected"}, {"protocol", "lpc"}}, "");
-    ASSERT_TRUE(manager().dispatchLpc("clientDisconnected", call));
-    EXPECT_TRUE(log.has(LogLevel::Info, "Exit Process Success."));
-    const auto reply = link->sink.waitFor(call.id1);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->id2, call.id2);
-    EXPECT_EQ(reply->text1, call.text1);
-    EXPECT_EQ(reply->headers, call.headers);
-    EXPECT_EQ(reply->body, "");
-    visitorserver::waitExit();  // returns at once: the wake-up came first and is kept
+    for (const bool filled : {true, false}) {
+        SCOPED_TRACE(filled ? "tables filled" : "tables empty");
+        if (!filled) {
+            manager().clear();
+        }
+        Keel::LogCapture log;
+        const auto call = routetest::makeCall({{"method", "clientDisconnected"}, {"protocol", "lpc"}}, "");
+        ASSERT_TRUE(manager().dispatchLpc("clientDisconnected", call));
+        EXPECT_TRUE(log.has(LogLevel::Info, "Exit Process Success."));
+        const auto reply = link->sink.waitFor(call.id1);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->id2, call.id2);
+        EXPECT_EQ(reply->text1, call.text1);
+        EXPECT_EQ(reply->headers, call.headers);
+        EXPECT_EQ(reply->body, "");
+        visitorserver::waitExit();  // returns at once: the wake-up came first and is kept
+    }
+    manager().initHttpMap();
+    manager().initLpcMap();
 }
 
 // ---- Permission codes ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // component of its own, the real VisitorService started (and stopped, and started again) by the
 // test, visitor terminals and access controllers simulated by the host, and what they received.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,11 +22,48 @@ const std::string kVisitorManagement = "/Orbit/v1/visitorManagement/";
 
 class DownloadProcessTest : public ::testing::Test {
 protected:
-    std::unique_ptr<hosttest::ChildProcess> start(const std::string& output)
+    // The service, with `settings` over the test's own.
+    std::unique_ptr<hosttest::ChildProcess> start(const std::string& output,
+                                                  std::map<std::string, std::string> settings = {})
     {
-        return servicetest::startService(
-            {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
-            installation_.dir() + "/" + output);
+        settings["VS_IPC_DIR"] = installation_.runtimeDir();
+        settings["VS_PUBLIC_USERS_DIR"] = installation_.usersDir();
+        return servicetest::startService(settings, installation_.dir() + "/" + output);
+    }
+
+    // The "deviceLogin" of an access controller (category 102), as the framework pushes it.
+    void controllerLogin(const std::string& device)
+    {
+        post("/host/notify", R"({"type": "deviceLogin", "data": {"guid": ")" + device + R"(", "deviceCategory": 102}})");
+    }
+
+    // The records of the download-failed list (their last download failed on some or all
+    // devices); -1 without an answer.
+    int downloadFailedCount()
+    {
+        const std::string answer =
+            post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", {{"X-Method", "POST_GET"}});
+        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
+        const cJSON* list = cJSON_GetObjectItemCaseSensitive(
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
+                                             "queryVisitorRecordResultList"),
+            "visitorRecordResultList");
+        return cJSON_IsArray(list) ? cJSON_GetArraySize(list) : -1;
+    }
+
+    // The download failures of `record`, each as "<device> <error code>".
+    std::vector<std::string> failures(const std::string& record)
+    {
+        const std::string answer =
+            post(kVisitorManagement + "visitor/visitorErrorRecord/" + record, "{}", {{"X-Method", "POST_GET"}});
+        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
+        const cJSON* response = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
+                                                                 "VisitorErrorRecordResponse");
+        std::vector<std::string> out;
+        for (const cJSON* entry : elements(cJSON_GetObjectItemCaseSensitive(response, "VisitorErrorRecordList"))) {
+            out.push_back(text(entry, "DeviceGuid") + " " + text(entry, "ErrorCode"));
+        }
+        return out;
     }
 
     // A POST through the gateway that must answer 200; its body.

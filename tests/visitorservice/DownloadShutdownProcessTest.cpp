@@ -70,4 +70,45 @@ TEST_F(DownloadShutdownProcessConcurrency, AStopDuringADownloadEndsNormallyAndTh
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));
 }
 
+// A stop that comes while the start-up check-out still signs off 100,000 overdue visitors: the
+// framework's "clientDisconnected" is honoured, the pass rolls back at its next record, and the
+// service ends with its normal status; no record is left half-changed (the next start runs the
+// pass again).
+TEST_F(DownloadShutdownProcessConcurrency, AStopDuringTheStartUpPassEndsNormallyAndChangesNoRecord)
+{
+    constexpr int kOverdue = 100000;
+    auto service = start("service.out");
+    ASSERT_TRUE(serviceUp(gateway_));
+    callMethod(gateway_, "clientDisconnected");
+    ASSERT_EQ(service->waitExit(), std::optional<int>(1));
+    const std::string root = userDataRoot(installation_.usersDir());
+    {
+        Database database(root);
+        ASSERT_TRUE(database.execute(
+            "INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AppointmentLeaveTime) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "SELECT 'R' || i, 'registered', '' FROM n",
+            {kOverdue}));
+    }
+
+    service = start("service-again.out");
+    ASSERT_TRUE(serviceUp(gateway_, 2));
+    callMethod(gateway_, "clientDisconnected");
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+
+    Database database(root);
+    RowKit::CSQLite3Recordset counts;
+    ASSERT_TRUE(database.query("SELECT SUM(RegisterStatus = 'registered'), SUM(RegisterStatus = 'overdueAutoSignOff') "
+                               "FROM VisitorRecord",
+                               {}, counts));
+    const int stillRegistered = counts.GetInt(0);
+    const int signedOff = counts.GetInt(1);
+    if (occurrences(serviceLogPath(root), "was stopped; nothing of it is stored") == 1) {
+        EXPECT_EQ(stillRegistered, kOverdue);
+    } else {
+        ADD_FAILURE() << "the pass ended before the stop came";
+        EXPECT_EQ(signedOff, kOverdue);
+    }
+}
+
 }  // namespace

@@ -65,6 +65,8 @@ struct SimDevice {
     // When set, answers every exchange instead (the request, and its index among the device's
     // exchanges).
     std::function<BatchAnswer(const protocol::BatchPassThroughReq&, size_t)> batch;
+    // When set, runs before the "AccessControl" query is answered (a late device waits there).
+    std::function<void()> beforeCapability;
 };
 
 // The text of a batch reply that reports every item of request with `code`.
@@ -154,6 +156,13 @@ public:
         }
         return out;
     }
+    // How many "AccessControl" queries the device was asked.
+    int capabilityQueries(const std::string& device) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = capabilityQueries_.find(device);
+        return found == capabilityQueries_.end() ? 0 : found->second;
+    }
     // The first exchange of `command` on the device (a default request when there is none).
     protocol::BatchPassThroughReq firstOf(const std::string& device, int command) const
     {
@@ -203,6 +212,11 @@ public:
         const SimDevice device = found->second;
         switch (row->kind) {
         case courier::RequestKind::AccessTotalCapability:
+            capabilityQueries_[guid] += 1;
+            if (device.beforeCapability) {
+                lock.unlock();
+                device.beforeCapability();
+            }
             return handlertest::frameworkAnswer(rsp, device.capabilityCode,
                           "{\"AccessControl\": {\"isSupportUserInfo\": \"" + device.userInfo +
                               "\", \"isSupportFDLib\": \"" + device.fdLib + "\"}}");
@@ -247,6 +261,7 @@ private:
     }
 
     mutable std::mutex mutex_;
+    std::map<std::string, int> capabilityQueries_;
     std::map<std::string, SimDevice> devices_;
     std::map<std::string, std::string> pictures_;
     std::vector<Exchange> exchanges_;

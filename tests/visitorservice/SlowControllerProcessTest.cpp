@@ -22,6 +22,7 @@ using downloadprocess::kVisitorManagement;
 const char kSlowTerminal[] = "VT1";
 const char kFast[] = "ACS-FAST";
 const char kSlow[] = "ACS-SLOW";
+const char kFast2[] = "ACS-FAST2";
 
 class SlowControllerProcessConcurrency : public downloadprocess::DownloadProcessTest {
 protected:
@@ -44,19 +45,52 @@ protected:
         return out;
     }
 
-    // The download failures of `record`, each as "<device> <error code>".
-    std::vector<std::string> failures(const std::string& record)
+    // Three controllers of the default group, the first answering 16 s late; walk-ins at the
+    // slow terminal. The guids of the records of `count` walk-ins, each queued once the fast
+    // controllers hold the one before.
+    std::vector<std::string> walkInsBesideASlowController(size_t count)
     {
-        const std::string answer =
-            post(kVisitorManagement + "visitor/visitorErrorRecord/" + record, "{}", {{"X-Method", "POST_GET"}});
-        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
-        const cJSON* response = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
-                                                                 "VisitorErrorRecordResponse");
-        std::vector<std::string> out;
-        for (const cJSON* entry : elements(cJSON_GetObjectItemCaseSensitive(response, "VisitorErrorRecordList"))) {
-            out.push_back(text(entry, "DeviceGuid") + " " + text(entry, "ErrorCode"));
+        terminal(kSlowTerminal);
+        for (const char* device : {kSlow, kFast, kFast2}) {
+            post("/host/devices/" + std::string(device) + "/device", R"({"profile": "person"})");
         }
-        return out;
+        post("/host/devices/" + std::string(kSlow) + "/faults", R"({"slowMs": 16000})");
+        defaultGroup({kSlow, kFast, kFast2});
+        for (size_t n = 1; n <= count; ++n) {
+            walkIn(kSlowTerminal, "U" + std::to_string(n));
+            EXPECT_TRUE(eventually([&] { return persons(kFast).size() >= n && persons(kFast2).size() >= n; })) << n;
+        }
+        const std::map<std::string, std::string> records = recordsByName();
+        std::vector<std::string> guids;
+        for (size_t n = 1; n <= count; ++n) {
+            const auto record = records.find("Walk-in U" + std::to_string(n));
+            EXPECT_NE(record, records.end()) << n;
+            guids.push_back(record == records.end() ? std::string() : record->second);
+        }
+        // Each record ends once the slow controller's capability query has timed out (the first)
+        // or at once in its back-off (the others), with the time-out's failure row for it.
+        EXPECT_TRUE(eventually([&] { return downloads().size() >= count; }));
+        for (const std::string& guid : guids) {
+            EXPECT_EQ(failures(guid), std::vector<std::string>{std::string(kSlow) + " 67-1015"}) << guid;
+        }
+        EXPECT_TRUE(persons(kSlow).empty());
+        EXPECT_EQ(downloadFailedCount(), static_cast<int>(count));
+        return guids;
+    }
+
+    // True once the slow controller holds every one of the walk-ins, no record is left with a
+    // failure and the download-failed list is empty.
+    bool slowControllerHoldsThemAll(const std::vector<std::string>& guids)
+    {
+        if (persons(kSlow).size() != guids.size()) {
+            return false;
+        }
+        for (const std::string& guid : guids) {
+            if (!failures(guid).empty()) {
+                return false;
+            }
+        }
+        return downloadFailedCount() == 0;
     }
 };
 
@@ -100,6 +134,43 @@ TEST_F(SlowControllerProcessConcurrency, WalkInsAreAnsweredAndTheirRecordsEndInO
     EXPECT_TRUE(receivedBy(kSlow).empty());
     EXPECT_EQ(failures(expected.front()), std::vector<std::string>{std::string(kSlow) + " 67-1015"});
     EXPECT_EQ(persons(kFast).size(), visitors.size());
+
+    callMethod(gateway_, "clientDisconnected");
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+}
+
+}  // namespace
+
+namespace {
+
+// Ten walk-ins beside a controller 16 s late: every visitor reaches the fast controllers, each
+// queued only once the one before is there; the slow controller, fast again, gets all ten at its
+// login, and no failure is left. Nothing is pushed through the permission route.
+TEST_F(SlowControllerProcessConcurrency, ASlowControllerGetsEveryVisitorItMissedAtItsLogin)
+{
+    auto service = start("service.out");
+    ASSERT_TRUE(serviceUp(gateway_));
+    const std::vector<std::string> guids = walkInsBesideASlowController(10);
+
+    post("/host/devices/" + std::string(kSlow) + "/faults", "{}");
+    controllerLogin(kSlow);
+    EXPECT_TRUE(eventually([&] { return slowControllerHoldsThemAll(guids); }));
+    EXPECT_EQ(persons(kFast).size(), guids.size());
+
+    callMethod(gateway_, "clientDisconnected");
+    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+}
+
+// Without a login: once its (short) back-off has ended, the controller, fast again, gets what it
+// missed.
+TEST_F(SlowControllerProcessConcurrency, ASlowControllerGetsWhatItMissedAtTheEndOfItsBackOff)
+{
+    auto service = start("service.out", {{"VS_DOWNLOAD_BACKOFF_MS", "3000"}});
+    ASSERT_TRUE(serviceUp(gateway_));
+    const std::vector<std::string> guids = walkInsBesideASlowController(10);
+
+    post("/host/devices/" + std::string(kSlow) + "/faults", "{}");
+    EXPECT_TRUE(eventually([&] { return slowControllerHoldsThemAll(guids); }));
 
     callMethod(gateway_, "clientDisconnected");
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));

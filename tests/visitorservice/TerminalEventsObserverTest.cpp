@@ -66,11 +66,14 @@ void storeFailure(const std::string& record, const std::string& device, int down
 
 class TerminalEventsLoginConcurrency : public terminaltest::TerminalTest {};
 
-// Only the removals that failed on this controller are queued again, in the order read.
-TEST_F(TerminalEventsLoginConcurrency, AControllerThatLogsInGetsItsFailedRemovalsQueuedAgain)
+// The removals that failed on this controller are queued again, in the order read; then the
+// registered visitor whose addition did not reach it (L2) is queued for it alone (command 3, its
+// status decides). Another controller's failures are not this login's affair.
+TEST_F(TerminalEventsLoginConcurrency, AControllerThatLogsInGetsItsFailedRemovalsAndMissedAdditionsQueuedAgain)
 {
     storeFailure("L1", "ACS1", 0);
-    storeFailure("L2", "ACS1", 1);  // an addition that failed
+    storeFailure("L2", "ACS1", 1);  // an addition that did not reach it
+    insertRow("VisitorRecord", {{"VisitorRecordID", std::string("L2")}, {"RegisterStatus", std::string("registered")}});
     storeFailure("L3", "ACS1", 0);
     storeFailure("L4", "ACS2", 0);  // another controller's
     visitorserver::CAccessLoginTask(std::string("ACS1")).Exec();
@@ -79,8 +82,9 @@ TEST_F(TerminalEventsLoginConcurrency, AControllerThatLogsInGetsItsFailedRemoval
     EXPECT_TRUE(log.has(LogLevel::Info, "CAccessLoginTask DeviceGuid:[ACS1]"));
     EXPECT_TRUE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L1]"));
     EXPECT_TRUE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L3]"));
-    ASSERT_TRUE(terminaltest::waitForDownloads(log, records, 2));
-    EXPECT_EQ(terminaltest::takenDownloads(log, records), (std::vector<std::pair<std::string, int>>{{"L1", 0}, {"L3", 0}}));
+    ASSERT_TRUE(terminaltest::waitForDownloads(log, records, 3));
+    EXPECT_EQ(terminaltest::takenDownloads(log, records),
+              (std::vector<std::pair<std::string, int>>{{"L1", 0}, {"L3", 0}, {"L2", 3}}));
     EXPECT_FALSE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L2]"));
     EXPECT_FALSE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L4]"));
 }

@@ -11,6 +11,7 @@ const RowColumnMap<DownloadQueueRow> kQueueColumns("DownloadQueue", {
     {"ItemKey", &DownloadQueueRow::ItemKey},
     {"VisitorRecordID", &DownloadQueueRow::VisitorRecordID},
     {"Command", &DownloadQueueRow::Command},
+    {"DeviceGuid", &DownloadQueueRow::DeviceGuid},
 });
 
 }  // namespace
@@ -27,7 +28,7 @@ bool DownloadQueueSession::remove(const std::string& itemKey)
 
 bool DownloadQueueSession::queryAll(std::vector<DownloadQueueRow>& rows)
 {
-    return kQueueColumns.select(database(), "SELECT ItemKey, VisitorRecordID, Command FROM DownloadQueue ORDER BY Seq", {},
+    return kQueueColumns.select(database(), "SELECT ItemKey, VisitorRecordID, Command, DeviceGuid FROM DownloadQueue ORDER BY Seq", {},
                            rows);
 }
 

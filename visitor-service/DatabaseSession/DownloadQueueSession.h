@@ -11,6 +11,7 @@ struct DownloadQueueRow {
     std::string ItemKey;          // names the item; unique
     std::string VisitorRecordID;
     int32_t Command = 0;          // the CMDDownload
+    std::string DeviceGuid;       // the one controller it is for; "" every controller of the record
 };
 
 // The stored download queue, table DownloadQueue: every queued permission download from its

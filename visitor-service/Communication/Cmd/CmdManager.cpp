@@ -19,6 +19,8 @@ namespace visitorserver {
 
 namespace {
 
+constexpr const char kClientDisconnected[] = "clientDisconnected";
+
 const std::string kGuidSegment = "<guid>";
 // A reply from this size on gives its memory back to the system once it is sent.
 constexpr size_t kLargeReplyBytes = 4 * 1024 * 1024;
@@ -54,7 +56,7 @@ const RouteRow kMethods[] = {
     {"getPermCode", &CLpcCmd::getPermissionCode},
     {"exportConfigurationFiles", &CLpcCmd::exportConfigFile},
     {"importConfigurationFiles", &CLpcCmd::importConfigFile},
-    {"clientDisconnected", &CLpcCmd::exitProcess},
+    {kClientDisconnected, &CLpcCmd::exitProcess},
 };
 
 // A permission item as the framework defines it: four flags, two numbers and a description.
@@ -167,7 +169,11 @@ bool CCmdManager::dispatchHttp(const std::string& url, const ipcbridge::tag_LPCC
 bool CCmdManager::dispatchLpc(const std::string& method, const ipcbridge::tag_LPCCallBackData& call)
 {
     Callback callback = nullptr;
-    if (!isValidMethod(method) || !findLpcCallback(callback, method)) {
+    if (method == kClientDisconnected) {
+        // The framework's stop is honoured whenever the link is up: also while the service is
+        // still starting (the method table not filled yet) and while it stops.
+        callback = &CLpcCmd::exitProcess;
+    } else if (!isValidMethod(method) || !findLpcCallback(callback, method)) {
         return false;
     }
     return run(callback, call, std::string());

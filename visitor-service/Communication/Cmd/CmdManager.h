@@ -39,7 +39,8 @@ public:
 
     // Runs call through the route of url (or the operation of the IPC method) and, when the call
     // wants one, sends the reply. False, with nothing sent, when the url or method has no entry
-    // (logged); otherwise true, or lpcReply's result when a reply was sent. Any thread.
+    // (logged); otherwise true, or lpcReply's result when a reply was sent. "clientDisconnected"
+    // always has its operation, before init and after clear too. Any thread.
     bool dispatchHttp(const std::string& url, const ipcbridge::tag_LPCCallBackData& call);
     bool dispatchLpc(const std::string& method, const ipcbridge::tag_LPCCallBackData& call);
 

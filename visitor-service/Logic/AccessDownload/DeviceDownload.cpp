@@ -9,6 +9,7 @@
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "courier/AccessCapabilityComm.h"
 #include "courier/AccessParamComm.h"
+#include "keel/Clock.h"
 #include "keel/Log.h"
 
 namespace visitorserver {
@@ -17,6 +18,8 @@ namespace {
 // Error codes in their text form.
 constexpr const char kDeviceUnreachable[] = "60-13001";
 constexpr const char kDeviceUnreachableOther[] = "50-7";
+// The framework's time-out: also the code of a device skipped in its back-off.
+constexpr const char kTimedOut[] = "67-1015";
 
 // The device's answer to a delete of an item it does not hold: the item is already gone, which
 // is what the delete is for, so the step counts as done. Every other failing code of a delete
@@ -92,6 +95,9 @@ void CDeviceDownload::startDownloadData()
         info_.iResult = 1;
     }
     join();  // a worker is started once; nothing is held here in practice
+    if (controllers() != nullptr) {
+        ticket_ = controllers()->enter(info_.deviceId);  // in record order: the manager's thread
+    }
     try {
         thread_ = std::thread(&CDeviceDownload::downloadProc, this);
     } catch (const std::system_error& e) {
@@ -102,8 +108,35 @@ void CDeviceDownload::startDownloadData()
     }
 }
 
+CControllerWatch* CDeviceDownload::controllers() const
+{
+    return owner_->controllers();
+}
+
+bool CDeviceDownload::isLate(int64_t lateMs) const
+{
+    if (ticket_ != 0 && controllers()->behindOthers(info_.deviceId, ticket_)) {
+        return true;
+    }
+    const int64_t since = queryingSinceMs_.load(std::memory_order_acquire);
+    return since != 0 && Keel::Clock::NowMs() - since >= lateMs;
+}
+
+void CDeviceDownload::waitForTurn()
+{
+    if (ticket_ == 0) {
+        return;
+    }
+    if (!controllers()->waitTurn(info_.deviceId, ticket_, [this] { return owner_->stopRequested(); })) {
+        throw DownloadStopped();
+    }
+}
+
 void CDeviceDownload::finish()
 {
+    if (ticket_ != 0) {
+        controllers()->leave(info_.deviceId, ticket_);
+    }
     owner_->onDeviceFinished(this);
     owner_->markDeviceFinished([this] { finished_.store(true, std::memory_order_release); });
 }
@@ -151,10 +184,26 @@ void CDeviceDownload::queryDevice()
     // would choose the wrong form of every step.
     std::string error;
     stopped();
+    if (controllers() != nullptr && controllers()->inBackoff(info_.deviceId)) {
+        // It did not answer in time lately: this record does not wait for it again. Its failure
+        // row says so, and the record is queued for it again when it answers.
+        plan_.unreachableCode = kTimedOut;
+        LOG_WARN("Device[%s] is in its back-off; it is sent nothing.", info_.deviceId.c_str());
+        return;
+    }
+    queryingSinceMs_.store(Keel::Clock::NowMs(), std::memory_order_release);
     courier::accessCapabilityComm::requestTotalCapability(plan_.m_struAccessCapability, info_.deviceId, error);
+    queryingSinceMs_.store(0, std::memory_order_release);
     stopped();
-    if (error == kDeviceUnreachable || error == kDeviceUnreachableOther ||
-        CBatchExchange::isCode(error, kTimeoutModule, kTimeoutNumber)) {
+    const bool timedOut = CBatchExchange::isCode(error, kTimeoutModule, kTimeoutNumber);
+    if (controllers() != nullptr) {
+        if (timedOut) {
+            controllers()->silent(info_.deviceId);
+        } else {
+            controllers()->answered(info_.deviceId);
+        }
+    }
+    if (error == kDeviceUnreachable || error == kDeviceUnreachableOther || timedOut) {
         plan_.unreachableCode = error;
         LOG_WARN("Device[%s] cannot be reached [%s]; it is sent nothing.", info_.deviceId.c_str(), error.c_str());
         return;
@@ -181,6 +230,7 @@ void CDeviceDownload::queryDevice()
 
 void CDeviceDownload::runSteps()
 {
+    waitForTurn();
     queryDevice();
     const std::vector<int> doors = plan_.deviceDoors(info_.deviceId);
     m_bEnableFace = !getFaceCardReaders(doors, Plan::kFaceReaderKind).empty();
@@ -269,6 +319,9 @@ void CDeviceDownload::execDownloadRequest(const std::vector<protocol::BatchPassT
     for (const protocol::BatchPassThroughReq& request : requests) {
         const std::string code = exchange.run(request, results[request.command]);
         batchGuid_ = exchange.batchGuid();
+        if (controllers() != nullptr && CBatchExchange::isCode(code, kTimeoutModule, kTimeoutNumber)) {
+            controllers()->silent(info_.deviceId);  // the device never finished within the step's bound
+        }
         if (CBatchExchange::isCode(code, kOfflineModule, kOfflineNumber) && command_ == CMD_DELETE) {
             LOG_INFO("===delete OffLine:[device:%s]-[VisitorRecordGuid:%s]", info_.deviceId.c_str(),
                      info_.visitorRecordId.c_str());

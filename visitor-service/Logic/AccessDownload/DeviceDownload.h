@@ -67,6 +67,9 @@ public:
     const std::string& deviceId() const { return info_.deviceId; }
     // The device's outcome (1 or 3); read once isFinished, or by the owner's onDeviceFinished.
     int result() const { return info_.iResult; }
+    // True while the device waits behind an earlier record on its controller, or its capability
+    // query has been in flight for `lateMs` (Keel::Clock). Any thread.
+    bool isLate(int64_t lateMs) const;
 
     // The face-capable card readers of the doors (kind 2), joined with ","; see CDeviceCommandPlan.
     std::string getFaceCardReaders(const std::vector<int>& doors, int kind) const;
@@ -121,7 +124,14 @@ private:
     bool unreachable() const { return !plan_.unreachableCode.empty(); }
     CDownloadFailureRecorder failures() const { return {info_.visitorRecordId, info_.deviceId}; }
 
+    // The owner's controllers (null without them): the lane's turn, the back-off's skip, and
+    // what the capability query and the exchanges tell of the controller.
+    CControllerWatch* controllers() const;
+    void waitForTurn();
+
     CMDDownload command_ = CMD_ADD;
+    uint64_t ticket_ = 0;                       // in the controller's lane; 0 without one
+    std::atomic<int64_t> queryingSinceMs_{0};  // a capability query in flight since; 0 none
     std::atomic<bool> finished_{false};
     bool m_bEnableFace = false;
     std::string batchGuid_;

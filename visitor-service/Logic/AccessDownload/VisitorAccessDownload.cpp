@@ -160,7 +160,16 @@ bool heldElsewhere(HeldElsewhere& held, const VisitorRecordInfo& row, const Vali
 
 }  // namespace
 
+bool validityStillOpen(const VisitorRecordInfo& row, time_t now)
+{
+    const ValidityWindow window = validityWindow(row, now);
+    time_t end = 0;
+    return !Keel::TimeUtil::ReadMoment(window.end, end) || end >= now;
+}
+
 VisitorAccessDownload::VisitorAccessDownload() = default;
+
+VisitorAccessDownload::VisitorAccessDownload(CControllerWatch* controllers) : controllers_(controllers) {}
 
 VisitorAccessDownload::~VisitorAccessDownload()
 {
@@ -183,7 +192,9 @@ bool VisitorAccessDownload::initData()
 {
     clearDevices();
     notified_.store(false, std::memory_order_release);
+    devicesEnded_.store(false, std::memory_order_release);
     accessGroups_.clear();
+    recordDevices_.clear();
     VisitorRecordInfo row;
     if (!VisitorRecordSession::queryById(row, visitorRecordId_)) {
         LOG_ERROR("initData, visitor record [%s] cannot be read; no device is sent anything.", visitorRecordId_.c_str());
@@ -238,15 +249,22 @@ bool VisitorAccessDownload::initData()
         LOG_INFO("initData, strDeviceGuid[%s]", failure.DeviceGuid.c_str());
         onlyDevices.push_back(failure.DeviceGuid);
     }
+    if (!onlyDevice_.empty()) {
+        onlyDevices.assign(1, onlyDevice_);  // a download for one controller
+    }
     LOG_INFO("initData, AccessPointGroupGuid[%s]", row.AccessGroupGuid.c_str());
 
     std::map<std::string, std::vector<int>> doorsByDevice;  // devices in byte order of their ids
+    recordDevices_.clear();
     for (const std::string& group : accessGroups_) {
         std::vector<VisitAccessGroupDoorInfo> doors;
         if (!VisitAccessGroupDoorSession::queryByGroup(doors, group)) {
             return false;
         }
         for (const VisitAccessGroupDoorInfo& door : doors) {
+            if (std::find(recordDevices_.begin(), recordDevices_.end(), door.DeviceGuid) == recordDevices_.end()) {
+                recordDevices_.push_back(door.DeviceGuid);
+            }
             if (!onlyDevices.empty() &&
                 std::find(onlyDevices.begin(), onlyDevices.end(), door.DeviceGuid) == onlyDevices.end()) {
                 continue;
@@ -297,8 +315,7 @@ bool VisitorAccessDownload::initData()
 void VisitorAccessDownload::startDownload()
 {
     if (devices_.empty()) {
-        notifyResult(kAllFailed);
-        notified_.store(true, std::memory_order_release);
+        endDevices();
         return;
     }
     for (const auto& device : devices_) {
@@ -321,7 +338,21 @@ void VisitorAccessDownload::onDeviceFinished(CDeviceDownload*)
         // start, so it is not notified now.
         return;
     }
-    notifyResult(recordResult());
+    endDevices();
+}
+
+void VisitorAccessDownload::endDevices()
+{
+    result_.store(recordResult(), std::memory_order_release);
+    devicesEnded_.store(true, std::memory_order_release);
+    if (controllers_ == nullptr) {
+        notifyEnd();
+    }
+}
+
+void VisitorAccessDownload::notifyEnd()
+{
+    notifyResult(result_.load(std::memory_order_acquire));
     notified_.store(true, std::memory_order_release);
 }
 
@@ -333,6 +364,24 @@ bool VisitorAccessDownload::isFinished() const
         }
     }
     return true;
+}
+
+bool VisitorAccessDownload::onlyLateLeft(int64_t lateMs) const
+{
+    const bool someEnded = std::any_of(devices_.begin(), devices_.end(), [](const auto& device) {
+        return device->isFinished();
+    });
+    bool anyLeft = false;
+    for (const auto& device : devices_) {
+        if (device->isFinished()) {
+            continue;
+        }
+        if (!device->isLate(someEnded ? 0 : lateMs)) {
+            return false;
+        }
+        anyLeft = true;
+    }
+    return anyLeft;
 }
 
 bool VisitorAccessDownload::waitForDevices(int64_t ms)
@@ -380,7 +429,7 @@ void VisitorAccessDownload::markDeviceFinished(const std::function<void()>& mark
 void VisitorAccessDownload::updateDownloadResult()
 {
     // Not stored (the connection logged it): the record keeps its earlier result.
-    (void)VisitorRecordSession::updateDownloadResult(visitorRecordId_, recordResult());
+    (void)VisitorRecordSession::updateDownloadResult(visitorRecordId_, result_.load(std::memory_order_acquire));
 }
 
 void VisitorAccessDownload::clearDevices()
@@ -393,6 +442,23 @@ void VisitorAccessDownload::clearDevices()
 
 int VisitorAccessDownload::recordResult() const
 {
+    if (!onlyDevice_.empty() && !visitorRecordId_.empty()) {
+        // One controller's download: the record's other controllers count by their failure rows.
+        std::vector<FailStatusRecordInfo> failures;
+        if (!FailStatusRecordSession::queryByRecord(failures, visitorRecordId_)) {
+            return kSomeFailed;
+        }
+        if (failures.empty()) {
+            return kAllSucceeded;
+        }
+        size_t failedDevices = 0;
+        for (const std::string& device : recordDevices_) {
+            failedDevices += std::any_of(failures.begin(), failures.end(), [&device](const FailStatusRecordInfo& row) {
+                return row.DeviceGuid == device;
+            }) ? 1 : 0;
+        }
+        return failedDevices >= recordDevices_.size() ? kAllFailed : kSomeFailed;
+    }
     if (devices_.empty()) {
         return kAllFailed;
     }

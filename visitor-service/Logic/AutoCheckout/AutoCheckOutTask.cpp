@@ -139,6 +139,8 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
         return !signedOffAny || appointments.removeAppointmentsInBatch(signedOff, freedCodes);
     });
     if (stopped) {
+        LOG_INFO("The automatic check-out at [%s] was stopped; nothing of it is stored, the next start runs it.",
+                 time.c_str());
         return;
     }
     if (!committed) {
