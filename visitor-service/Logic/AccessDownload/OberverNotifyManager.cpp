@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "DatabaseSession/RecordDeviceSession.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "JSONStruct/DeviceNotifyRecords.h"
 
@@ -23,6 +24,9 @@ void COberverNotifyManager::updateNotify(const Param& param)
         // on devices stay as they are.
         // Not removed (the connection logged it): the notification has no one to answer.
         (void)VisitAccessGroupDoorSession::removeByDevice(removed->guid);
+        // It holds nobody any more as far as a later removal is concerned.
+        // Not removed (the connection logged it): a removal would then still be sent there.
+        (void)RecordDeviceSession::removeDevice(removed->guid);
     }
 }
 

@@ -4,8 +4,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,10 @@ public:
     const std::vector<std::unique_ptr<CDeviceDownload>>& devices() const { return devices_; }
 
 private:
+    // The devices this download goes to, into `targets`, from the devices of the record's groups
+    // with their doors (`groupDoors`). False when a read failed.
+    [[nodiscard]] bool downloadTargets(std::set<std::string>& targets, const VisitorRecordInfo& row,
+                                       const std::map<std::string, std::vector<int>>& groupDoors);
     int recordResult() const;
     void notifyResult(int result) const;
     // The devices have ended: the result is judged, and notified unless the manager does it.
@@ -105,7 +111,8 @@ private:
 
     CControllerWatch* controllers_ = nullptr;
     std::string onlyDevice_;
-    std::vector<std::string> recordDevices_;  // every controller of the record's groups
+    std::vector<std::string> recordDevices_;  // every controller of the record's groups (and set, removing)
+    bool judgeByRows_ = false;                // the result comes from the record's failure rows
     std::atomic<int> result_{3};              // judged by the last device to end
     std::atomic<bool> failed_{false};
     std::vector<std::unique_ptr<CDeviceDownload>> devices_;
