@@ -88,13 +88,7 @@ protected:
     // The records of the download-failed list; -1 without a list.
     int downloadFailedCount()
     {
-        const std::string answer = post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", "POST_GET");
-        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
-        const cJSON* list = cJSON_GetObjectItemCaseSensitive(
-            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
-                                             "queryVisitorRecordResultList"),
-            "visitorRecordResultList");
-        return cJSON_IsArray(list) ? cJSON_GetArraySize(list) : -1;
+        return downloadFailedListed(post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", "POST_GET"));
     }
 
     // Walk-in Walt (W1) registers at the terminal and is answered.
