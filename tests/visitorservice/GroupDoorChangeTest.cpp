@@ -220,4 +220,30 @@ TEST_F(GroupDoorChangeConcurrency, ASignOffReachesAControllerTheGroupNoLongerNam
     EXPECT_TRUE(recordDevices("W1").empty());
 }
 
+// The person of a removed visit stays on a controller only while another registered visit of the
+// same number may be held there: R2, whose add never reached P1 (offline then), keeps nothing of
+// R1 on P1, so R1's sign-off takes the person off P1.
+TEST_F(GroupDoorChangeConcurrency, APersonStaysOnlyForAnotherVisitThatControllerMayHold)
+{
+    group("Hall", {{"P1", 1}});
+    for (const char* id : {"R1", "R2"}) {
+        Visitor v;
+        v.id = id;
+        v.employeeNo = "E";
+        v.accessGroups = "Hall";
+        addVisitor(v);
+    }
+    groupChangeQueue().addDownload("R1", visitorserver::CMD_ADD);
+    ASSERT_TRUE(eventually([&] { return persons("P1") == std::set<std::string>{"E"}; }));
+    faults("P1", R"({"offline": true})");
+    groupChangeQueue().addDownload("R2", visitorserver::CMD_ADD);
+    ASSERT_TRUE(eventually([] { return downloadResult("R2") == 3; }));
+    EXPECT_TRUE(recordDevices("R2").empty());
+
+    faults("P1", "{}");
+    signOff("R1");
+    EXPECT_TRUE(eventually([&] { return persons("P1").empty(); }));
+    EXPECT_TRUE(eventually([] { return downloadResult("R1") == 1; }));
+}
+
 }  // namespace

@@ -26,10 +26,15 @@ namespace visitorserver {
 // The last device to end judges the record's result; the "downloadPermission" notification is
 // the manager's (notifyEnd), or that device's when there is no manager (see the constructor).
 //
-// Record result: 1 every device succeeded, 2 some failed, 3 every device failed or no device.
-// A download for one controller of the record (setOnlyDevice) judges over all the record's
-// controllers by their failure rows: 1 when the record has none left, 3 when every controller of
-// its groups has one, else 2.
+// Devices: those of the record's groups; a removal of a record no longer "registered" also every
+// controller that may hold it (RecordDeviceSession), and a removal of a "registered" record only
+// where an earlier delete failed and none of its groups names a door.
+//
+// Record result: 1 every device succeeded and no failure row of the record is left, 2 some failed
+// (or a row is left on another controller), 3 every device failed or no device. A download for
+// one controller of the record (setOnlyDevice), and a removal of a "registered" record, judge over
+// all the record's controllers by their failure rows: 1 when the record has none left, 3 when
+// every controller of its groups has one, else 2.
 class VisitorAccessDownload : public Keel::CNoncopyable {
 public:
     VisitorAccessDownload();
