@@ -177,16 +177,18 @@ TEST_F(GroupDoorChangeConcurrency, AControllerThatRefusedPartOfAnAddLosesTheVisi
     EXPECT_EQ(recordDevices("W1"), std::set<std::string>{"P2"});
 }
 
-// P1 held W1 and is then removed (and cannot be reached any more): W1's sign-off is not owed
-// there, so it ends with 1 and no failure row once P2 has lost W1.
+// P1 held W1, went offline (W1's download again failed there) and is then removed: W1's sign-off
+// is not owed there, so it ends with 1 and no failure row once P2 has lost W1.
 TEST_F(GroupDoorChangeConcurrency, AControllerRemovedIsNoLongerOwedAVisitorsRemoval)
 {
     group("Hall", {{"P1", 1}, {"P2", 1}});
     registered("W1", "Hall");
     ASSERT_TRUE(eventually([] { return downloadResult("W1") == 1; }));
     ASSERT_EQ(recordDevices("W1"), (std::set<std::string>{"P1", "P2"}));
-
     faults("P1", R"({"offline": true})");
+    groupChangeQueue().addDownload("W1", visitorserver::CMD_BY_STATUS);
+    ASSERT_TRUE(eventually([] { return downloadResult("W1") == 2; }));
+
     auto removed = std::make_shared<protocol::DeviceRemovedNotifyData>();
     removed->guid = "P1";
     Keel::CSingleton<visitorserver::COberverNotifyManager>::Instance().updateNotify({"deviceRemoved", removed});
