@@ -140,9 +140,10 @@ TEST_F(GroupDoorChangeConcurrency, AVisitorKeepsADoorThatAnotherOfItsGroupsStill
     modify("Hall", {{"P2", 1}});
     ASSERT_TRUE(eventually([&] { return persons("P2") == std::set<std::string>{"U", "V"}; }));
     ASSERT_TRUE(eventually([&] { return persons("P1") == std::set<std::string>{"V"}; }));
-    EXPECT_TRUE(eventually([] { return downloadResult("U") == 1 && downloadResult("V") == 1; }));
-    EXPECT_EQ(recordDevices("U"), std::set<std::string>{"P2"});
+    // U's removal from P1 has ended once P1 is out of its set (its result was 1 before).
+    EXPECT_TRUE(eventually([] { return recordDevices("U") == std::set<std::string>{"P2"}; }));
     EXPECT_EQ(recordDevices("V"), (std::set<std::string>{"P1", "P2"}));
+    EXPECT_TRUE(eventually([] { return downloadResult("U") == 1 && downloadResult("V") == 1; }));
 }
 
 // Door 2 of P1 leaves the group while door 1 stays: the visitor is sent again with door 1 alone.
