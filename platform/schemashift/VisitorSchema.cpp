@@ -122,6 +122,20 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // The controller's missed records, read at its login.
         "CREATE INDEX FailStatusRecordByDevice ON FailStatusRecord (DeviceGuid, DownloadType)",
     },
+    /* 9 */
+    {
+        // The controllers that may hold each visitor record, so that a removal reaches every one
+        // of them after its groups' doors changed; filled for the registered records with the
+        // controllers of their groups' doors (a record without groups has the default group's).
+        "CREATE TABLE VisitorRecordDevice (VisitorRecordID TEXT, DeviceGuid TEXT, UNIQUE (VisitorRecordID, DeviceGuid))",
+        "CREATE INDEX VisitorRecordDeviceByDevice ON VisitorRecordDevice (DeviceGuid)",
+        "INSERT OR IGNORE INTO VisitorRecordDevice (VisitorRecordID, DeviceGuid) "
+        "SELECT DISTINCT r.VisitorRecordID, d.DeviceGuid FROM VisitorRecord r JOIN VisitAccessGroupDoor d ON "
+        "CASE WHEN ifnull(r.AccessGroupGuid, '') = '' "
+        "THEN d.AccessGroupGuid IN (SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1) "
+        "ELSE instr(';' || r.AccessGroupGuid || ';', ';' || d.AccessGroupGuid || ';') > 0 END "
+        "WHERE r.RegisterStatus = 'registered' AND ifnull(r.VisitorRecordID, '') <> ''",
+    },
 };
 
 }  // namespace

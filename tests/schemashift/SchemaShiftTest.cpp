@@ -193,6 +193,40 @@ TEST_F(SchemaShiftTest, RegisteredVisitsStoredWithoutALeaveTimeGetTheEndOfTheirL
     }
 }
 
+// The step that adds the controllers that may hold each record fills them for the registered
+// records from their groups' doors: several groups, a group id inside another's, no group (the
+// default group), and a record no longer registered (nothing: its removal went out before).
+TEST_F(SchemaShiftTest, RegisteredVisitsMayBeHeldByTheControllersOfTheirGroupsDoors)
+{
+    const std::vector<SchemaStep>& steps = *SchemaShift::findSchema("VisitorManagement");
+    const auto setStep = std::find_if(steps.begin(), steps.end(), [](const SchemaStep& step) {
+        return step.front().find("CREATE TABLE VisitorRecordDevice") != std::string::npos;
+    });
+    ASSERT_NE(setStep, steps.end()) << "no step adds the controllers that may hold a record";
+    CSQLite3Conn conn;
+    conn.Open(dbPath() + "sets", true, kKey);
+    std::string msg;
+    ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", std::vector<SchemaStep>(steps.begin(), setStep),
+                                           msg))
+        << msg;
+    conn.Execute("INSERT INTO VisitAccessGroup (AccessGroupGuid, DefaultGroup) VALUES ('G', 1), ('G2', 0), "
+                 "('H', 0)");
+    conn.Execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorNo) VALUES ('G', 'P1', 1), "
+                 "('G', 'P1', 2), ('G2', 'P2', 1), ('H', 'P3', 1)");
+    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AccessGroupGuid) VALUES "
+                 "('two groups', 'registered', 'G;H'), ('an id inside another', 'registered', 'G2'), "
+                 "('default group', 'registered', ''), ('signed off', 'signOff', 'G')");
+    ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", steps, msg)) << msg;
+    std::vector<std::string> pairs;
+    CSQLite3Recordset records;
+    conn.Execute("SELECT VisitorRecordID, DeviceGuid FROM VisitorRecordDevice ORDER BY 1, 2", records);
+    for (; !records.IsEOF(); records.Next()) {
+        pairs.push_back(records.GetString(0) + " " + records.GetString(1));
+    }
+    EXPECT_EQ(pairs, (std::vector<std::string>{"an id inside another P2", "default group P1", "two groups P1",
+                                               "two groups P3"}));
+}
+
 TEST_F(SchemaShiftTest, FailedStepLeavesTheVersionBeforeItAndANewerDatabaseIsRefused)
 {
     CSQLite3Conn conn;

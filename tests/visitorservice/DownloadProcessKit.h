@@ -41,14 +41,8 @@ protected:
     // devices); -1 without an answer.
     int downloadFailedCount()
     {
-        const std::string answer =
-            post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", {{"X-Method", "POST_GET"}});
-        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
-        const cJSON* list = cJSON_GetObjectItemCaseSensitive(
-            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
-                                             "queryVisitorRecordResultList"),
-            "visitorRecordResultList");
-        return cJSON_IsArray(list) ? cJSON_GetArraySize(list) : -1;
+        return servicetest::downloadFailedListed(
+            post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", {{"X-Method", "POST_GET"}}));
     }
 
     // The download failures of `record`, each as "<device> <error code>".

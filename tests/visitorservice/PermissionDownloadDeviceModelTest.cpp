@@ -109,8 +109,8 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, TheDevicesHoldWhatEachCommandLe
         {"add", visitorserver::CMD_ADD, "registered", false, true},
         {"add again", visitorserver::CMD_ADD, "registered", true, true},
         {"modify", visitorserver::CMD_MODIFY, "registered", true, true},
-        {"delete", visitorserver::CMD_DELETE, "registered", true, false},
-        {"delete of what is already gone", visitorserver::CMD_DELETE, "registered", false, false},
+        {"delete", visitorserver::CMD_DELETE, "signOff", true, false},
+        {"delete of what is already gone", visitorserver::CMD_DELETE, "signOff", false, false},
         {"by status, registered", visitorserver::CMD_BY_STATUS, "registered", false, true},
         {"by status, signed off", visitorserver::CMD_BY_STATUS, "signOff", true, false},
     };
@@ -187,6 +187,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
         addVisitor(visitor(id, "G1"));
         ASSERT_EQ(download(id, visitorserver::CMD_ADD), 1);
         nextNotification();
+        ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff'"));
 
         ASSERT_EQ(frameworkhost::setDeviceModelFaults(hostDevices->devices.models(), failing, c.faults).status, 200);
         EXPECT_EQ(download(id, visitorserver::CMD_DELETE), 2);
@@ -200,7 +201,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
         EXPECT_EQ(listed(kept, "cards", "cardNo"), c.cardKept ? Texts{kCard} : Texts{});
         EXPECT_EQ(listed(hostDevices->contents(fine), "persons", "employeeNo"), Texts{});
 
-        // The retry goes to the failing device only and, with the fault gone, clears its row.
+        // The retry (to both: the record is no longer registered), with the fault gone, clears its row.
         frameworkhost::setDeviceModelFaults(hostDevices->devices.models(), failing, "{}");
         EXPECT_EQ(download(id, visitorserver::CMD_DELETE), 1);
         EXPECT_EQ(nextNotification().result, 1);
@@ -260,6 +261,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, TheFaceBelongsToTheVisitorsOwnC
 
         download(id, visitorserver::CMD_ADD);
         if (c.deleteAfter) {
+            ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff'"));
             EXPECT_EQ(download(id, visitorserver::CMD_DELETE), 1);
         }
         const auto faceAdds = [&] {
@@ -335,6 +337,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, CardNumbersAreMaskedInTheDownlo
     addVisitor(visitor("R", "G1"));
     Keel::LogCapture log;
     download("R", visitorserver::CMD_ADD);
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff'"));
     download("R", visitorserver::CMD_DELETE);
 
     size_t masked = 0;

@@ -184,7 +184,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, TheStepsFollowTheCommandAndTheVisito
         {"add without card or picture", visitorserver::CMD_ADD, "registered", false, false, "1", {8200, 8201}},
         {"modify as delete then add", visitorserver::CMD_MODIFY, "registered", true, false, "1",
          {8203, 8200, 8201, 8204}},
-        {"delete with face readers and no card", visitorserver::CMD_DELETE, "registered", false, false, "1",
+        {"delete with face readers and no card", visitorserver::CMD_DELETE, "signOff", false, false, "1",
          {8209, 8200}},
         {"by status, registered", visitorserver::CMD_BY_STATUS, "registered", false, false, "", {8200, 8201}},
         {"by status, Registered", visitorserver::CMD_BY_STATUS, "Registered", true, false, "", {8203, 8200}},
@@ -349,6 +349,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnOfflineDeviceDuringADeleteIsCancel
     v.id = "R1";
     v.cardNo = "C1";
     v.accessGroups = "G1";
+    v.registerStatus = "signOff";
     addVisitor(v);
 
     EXPECT_EQ(download("R1", visitorserver::CMD_DELETE), 3);
@@ -539,6 +540,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnUnreachableDeviceIsSentNothingAndF
         v.id = id;
         v.cardNo = "C1";
         v.accessGroups = "G1";
+        v.registerStatus = c.cmd == visitorserver::CMD_DELETE ? "signOff" : "registered";
         addVisitor(v);
 
         EXPECT_EQ(download(id, c.cmd), 3);

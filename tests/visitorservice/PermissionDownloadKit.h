@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "Communication/LpcInterface.h"
+#include "DatabaseSession/RecordDeviceSession.h"
 #include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/JsonText.h"
@@ -364,6 +366,14 @@ inline void addFailure(const std::string& record, const std::string& device, int
                                    {"FailType", failType},
                                    {"ErrorCode", "1-2"},
                                    {"DownloadType", downloadType}});
+}
+
+// The controllers that may hold `record` (its stored set).
+inline std::set<std::string> recordDevices(const std::string& record)
+{
+    std::set<std::string> devices;
+    EXPECT_TRUE(visitorserver::RecordDeviceSession::queryByRecord(devices, record));
+    return devices;
 }
 
 inline int downloadResult(const std::string& record)

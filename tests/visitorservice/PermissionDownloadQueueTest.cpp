@@ -131,7 +131,7 @@ TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordQueuedTwiceIsDownloadedT
     SimDevice sim;
     sim.userInfo = "true";
     framework->addDevice("D", sim);
-    addVisitors({"R"});
+    addVisitors({"R"}, "signOff");  // a removal reaches the doors of a record no longer registered
     downloadManager().stop();
     downloadManager().addDownload(visitorserver::DownloadQueueItem{"R", visitorserver::CMD_ADD});
     downloadManager().addDownload("R", visitorserver::CMD_DELETE);
@@ -154,7 +154,8 @@ TEST_F(PermissionDownloadQueueConcurrency, StopGivesUpTheRecordInProgressWhichRu
     plain.userInfo = "true";
     framework->addDevice("E", plain);
     addDoor("G1", "E", 1);
-    addVisitors({"A", "B"});
+    addVisitors({"A"}, "signOff");
+    addVisitors({"B"});
     downloadManager().addDownload("A", visitorserver::CMD_DELETE);
     downloadManager().addDownload("B", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A's exchange in flight
@@ -211,25 +212,37 @@ TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutGroupsTakesTheDefaultGr
     EXPECT_EQ(member(framework->firstOf("D", 8201).batchSendDataList.at(0).inBuffer, "UserInfo", "doorRight"), "2");
 }
 
-// A delete goes only to the devices where an earlier delete of the record failed.
-TEST_F(PermissionDownloadQueueConcurrency, ADeleteGoesOnlyWhereAnEarlierDeleteFailed)
+// A registered record's delete goes only where an earlier delete of it failed, and never to a
+// controller its groups name now (R: X, which left its group, but not E, which is in it again).
+// A record no longer registered loses every controller of its groups and every one that may hold
+// it, whatever its failure rows (S: D and E of its group and X, where an add was sent earlier).
+TEST_F(PermissionDownloadQueueConcurrency, ADeleteGoesOnlyWhereAnEarlierDeleteFailedWhileTheRecordIsRegistered)
 {
     SimDevice sim;
     sim.userInfo = "true";
     framework->addDevice("D", sim);
     framework->addDevice("E", sim);
+    framework->addDevice("X", sim);
     addDoor("G1", "E", 1);
-    addVisitors({"R", "S"});
+    addVisitors({"R"});
+    addVisitors({"S"}, "signOff");
     addFailure("R", "E", 1, visitorserver::CMD_DELETE);
-    addFailure("S", "E", 1, visitorserver::CMD_ADD);  // an add failure restricts nothing
+    addFailure("R", "X", 1, visitorserver::CMD_DELETE);
+    addFailure("S", "E", 1, visitorserver::CMD_DELETE);
+    ASSERT_TRUE(database().execute("INSERT INTO VisitorRecordDevice VALUES ('S', 'X'), ('S', 'D')"));
 
     downloadManager().addDownload("R", visitorserver::CMD_DELETE);
     downloadManager().addDownload("S", visitorserver::CMD_DELETE);
     ASSERT_EQ(notifications(2).size(), 2u);
     ASSERT_TRUE(eventually([] { return downloadResult("S") == 1; }));
     EXPECT_EQ(framework->commands("D"), (Commands{8200}));        // S only
-    EXPECT_EQ(framework->commands("E"), (Commands{8200, 8200}));  // R and S
-    EXPECT_EQ(failureOf("R", "E"), "");  // the delete succeeded this time
+    EXPECT_EQ(framework->commands("E"), (Commands{8200}));        // S only: R's groups name E
+    EXPECT_EQ(framework->commands("X"), (Commands{8200, 8200}));  // R and S
+    EXPECT_EQ(failureOf("R", "X"), "");  // the delete succeeded this time
+    EXPECT_NE(failureOf("R", "E"), "");  // still owed, so R is not counted as done
+    EXPECT_EQ(downloadResult("R"), 2);
+    EXPECT_EQ(failureOf("S", "E"), "");
+    EXPECT_EQ(recordDevices("S"), std::set<std::string>{});  // the removals took S out of every set
 }
 
 // Three devices ending 1, 3, 1: one notification with 2, DownloadResult 2; the failed device's

@@ -44,7 +44,7 @@ protected:
     {
         visitortest::prepareVisitorDatabase();
         for (const char* table : {"Appointment", "VisitorRecord", "FailStatusRecord", "VisitAccessGroup", "VisitReason",
-                                  "DownloadQueue"}) {
+                                  "DownloadQueue", "VisitorRecordDevice"}) {
             ASSERT_TRUE(database().execute(std::string("DELETE FROM ") + table)) << table;
         }
     }

@@ -145,6 +145,17 @@ inline std::optional<int> disconnect(const hosttest::GatewayClient& gateway, con
     return status;
 }
 
+// How many records the download-failed list's answer `answer` lists; -1 without a list.
+inline int downloadFailedListed(const std::string& answer)
+{
+    const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
+    const cJSON* list = cJSON_GetObjectItemCaseSensitive(
+        cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
+                                         "queryVisitorRecordResultList"),
+        "visitorRecordResultList");
+    return cJSON_IsArray(list) ? cJSON_GetArraySize(list) : -1;
+}
+
 // The value of the text member `key` of the JSON object text `json`; "" when there is none.
 inline std::string member(const std::string& json, const char* key)
 {

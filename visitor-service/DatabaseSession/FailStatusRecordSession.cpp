@@ -64,6 +64,11 @@ bool FailStatusRecordSession::removeResult(const std::string& visitorRecordId, c
     return removed;
 }
 
+bool FailStatusRecordSession::removeDevice(const std::string& deviceGuid)
+{
+    return database().execute("DELETE FROM FailStatusRecord WHERE DeviceGuid = ?", {deviceGuid});
+}
+
 bool FailStatusRecordSession::queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                                             int32_t downloadType)
 {

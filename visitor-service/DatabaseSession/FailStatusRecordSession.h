@@ -34,6 +34,8 @@ public:
                                             const std::string& deviceGuid);
     // Deletes the pair's row. Logs the pair (Info) whether or not a row was there.
     [[nodiscard]] static bool removeResult(const std::string& visitorRecordId, const std::string& deviceGuid);
+    // Deletes every row of the device (a device removed is owed nothing).
+    [[nodiscard]] static bool removeDevice(const std::string& deviceGuid);
     // Every row of the device stored under the download command `downloadType`.
     [[nodiscard]] static bool queryByDevice(std::vector<FailStatusRecordInfo>& rows, const std::string& deviceGuid,
                               int32_t downloadType);

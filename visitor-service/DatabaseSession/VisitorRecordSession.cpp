@@ -389,6 +389,16 @@ bool VisitorRecordSession::isAccessGroupUsed(bool& used, const std::string& acce
                     {accessGroupGuid});
 }
 
+bool VisitorRecordSession::queryRegisteredInGroup(std::vector<VisitorRecordInfo>& rows,
+                                                  const std::string& accessGroupGuid, bool defaultGroup)
+{
+    return kRecordColumns.select(database(),
+                                 "SELECT* FROM VisitorRecord WHERE RegisterStatus = 'registered' "
+                                 "AND (instr(';' || ifnull(AccessGroupGuid, '') || ';', ';' || ? || ';') > 0 "
+                                 "OR (? AND ifnull(AccessGroupGuid, '') = ''))",
+                                 {accessGroupGuid, defaultGroup ? 1 : 0}, rows);
+}
+
 bool VisitorRecordSession::queryIdByAuthCode(std::string& id, const std::string& authCode, const std::string& status)
 {
     return queryText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",

@@ -116,6 +116,10 @@ public:
     [[nodiscard]] static bool updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
     // `used`: a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
     [[nodiscard]] static bool isAccessGroupUsed(bool& used, const std::string& accessGroupGuid);
+    // The "registered" records whose AccessGroupGuid names group `accessGroupGuid` (one of its
+    // ";"-separated ids), and, when `defaultGroup`, those without any group.
+    [[nodiscard]] static bool queryRegisteredInGroup(std::vector<VisitorRecordInfo>& rows,
+                                                     const std::string& accessGroupGuid, bool defaultGroup);
     // `id`: VisitorRecordID of the first row with that code and status; empty when there is none.
     [[nodiscard]] static bool queryIdByAuthCode(std::string& id, const std::string& authCode,
                                                 const std::string& status);

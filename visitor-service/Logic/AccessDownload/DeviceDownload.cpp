@@ -5,6 +5,7 @@
 
 #include "Communication/LpcInterface.h"
 #include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/RecordDeviceSession.h"
 #include "JSONStruct/StringConvert.h"
 #include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "courier/AccessCapabilityComm.h"
@@ -241,6 +242,11 @@ void CDeviceDownload::runSteps()
         // The deletes before an add clear what an earlier download left; the add's own steps
         // decide the device's result.
         LOG_INFO("==========CMD_ADD or CMD_MODIFY");
+        if (!unreachable()) {
+            // From here the controller may hold the record, whatever it answers.
+            // Not stored (the connection logged it): a later removal still reaches its groups' doors.
+            (void)RecordDeviceSession::add(info_.visitorRecordId, info_.deviceId);
+        }
         if (withFace) {
             LOG_INFO("==========delFaces1()");
             delFaces();
@@ -303,6 +309,11 @@ void CDeviceDownload::clearFailRecord()
     if (info_.iResult == 1) {
         // Not removed (the connection logged it): the row stays until the next result.
         (void)failures().clear();
+        if (command_ == CMD_DELETE) {
+            // The controller no longer holds the record (or kept only what another visit holds).
+            // Not removed (the connection logged it): a later removal goes there once more.
+            (void)RecordDeviceSession::remove(info_.visitorRecordId, info_.deviceId);
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/RecordDeviceSession.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "JSONStruct/DeviceNotifyRecords.h"
 
@@ -23,6 +25,12 @@ void COberverNotifyManager::updateNotify(const Param& param)
         // on devices stay as they are.
         // Not removed (the connection logged it): the notification has no one to answer.
         (void)VisitAccessGroupDoorSession::removeByDevice(removed->guid);
+        // It holds nobody and is owed nothing any more: a later removal does not go there, and
+        // its failure rows no longer keep a record in the download-failed list.
+        // Not removed (the connection logged it): a removal would then still be sent there.
+        (void)RecordDeviceSession::removeDevice(removed->guid);
+        // Not removed (the connection logged it): the rows stay until the records' next results.
+        (void)FailStatusRecordSession::removeDevice(removed->guid);
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <ctime>
 #include <map>
 #include <set>
 
 #include "Communication/LpcInterface.h"
 #include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/RecordDeviceSession.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/DeviceListRecords.h"
@@ -103,25 +105,6 @@ bool groupsOf(std::vector<std::string>& groups, const VisitorRecordInfo& row)
     return true;
 }
 
-// The devices that the doors of `row`'s groups are on, added to `devices`. False when a read failed.
-bool devicesOf(std::set<std::string>& devices, const VisitorRecordInfo& row)
-{
-    std::vector<std::string> groups;
-    if (!groupsOf(groups, row)) {
-        return false;
-    }
-    for (const std::string& group : groups) {
-        std::vector<VisitAccessGroupDoorInfo> doors;
-        if (!VisitAccessGroupDoorSession::queryByGroup(doors, group)) {
-            return false;
-        }
-        for (const VisitAccessGroupDoorInfo& door : doors) {
-            devices.insert(door.DeviceGuid);
-        }
-    }
-    return true;
-}
-
 // What other registered visits hold of a record that is being removed: the devices where one
 // holds its person number, those where one holds its card number, and the visits holding its
 // person whose window differs from the removed record's (sent again).
@@ -140,8 +123,9 @@ bool heldElsewhere(HeldElsewhere& held, const VisitorRecordInfo& row, const Vali
     for (const VisitorRecordInfo& other : others) {
         const bool samePerson = !row.EmployeeNo.empty() && other.EmployeeNo == row.EmployeeNo;
         const bool sameCard = !row.CardNo.empty() && other.CardNo == row.CardNo;
+        // Only where the other visit may itself be held: a controller it never reached keeps nothing.
         std::set<std::string> devices;
-        if (!devicesOf(devices, other)) {
+        if (!RecordDeviceSession::queryByRecord(devices, other.VisitorRecordID)) {
             return false;
         }
         if (samePerson) {
@@ -195,6 +179,7 @@ bool VisitorAccessDownload::initData()
     devicesEnded_.store(false, std::memory_order_release);
     accessGroups_.clear();
     recordDevices_.clear();
+    judgeByRows_ = false;
     VisitorRecordInfo row;
     if (!VisitorRecordSession::queryById(row, visitorRecordId_)) {
         LOG_ERROR("initData, visitor record [%s] cannot be read; no device is sent anything.", visitorRecordId_.c_str());
@@ -238,24 +223,7 @@ bool VisitorAccessDownload::initData()
         (void)VisitorRecordSession::updateAccessGroupGuid(visitorRecordId_, accessGroups_.front());
     }
 
-    // A delete goes only to the devices where an earlier delete of this record failed, if any.
-    std::vector<FailStatusRecordInfo> failedDeletes;
-    if (command_ == CMD_DELETE &&
-        !FailStatusRecordSession::queryByRecordAndType(failedDeletes, visitorRecordId_, CMD_DELETE)) {
-        return false;
-    }
-    std::vector<std::string> onlyDevices;
-    for (const FailStatusRecordInfo& failure : failedDeletes) {
-        LOG_INFO("initData, strDeviceGuid[%s]", failure.DeviceGuid.c_str());
-        onlyDevices.push_back(failure.DeviceGuid);
-    }
-    if (!onlyDevice_.empty()) {
-        onlyDevices.assign(1, onlyDevice_);  // a download for one controller
-    }
-    LOG_INFO("initData, AccessPointGroupGuid[%s]", row.AccessGroupGuid.c_str());
-
-    std::map<std::string, std::vector<int>> doorsByDevice;  // devices in byte order of their ids
-    recordDevices_.clear();
+    std::map<std::string, std::vector<int>> groupDoors;  // devices in byte order of their ids
     for (const std::string& group : accessGroups_) {
         std::vector<VisitAccessGroupDoorInfo> doors;
         if (!VisitAccessGroupDoorSession::queryByGroup(doors, group)) {
@@ -265,15 +233,22 @@ bool VisitorAccessDownload::initData()
             if (std::find(recordDevices_.begin(), recordDevices_.end(), door.DeviceGuid) == recordDevices_.end()) {
                 recordDevices_.push_back(door.DeviceGuid);
             }
-            if (!onlyDevices.empty() &&
-                std::find(onlyDevices.begin(), onlyDevices.end(), door.DeviceGuid) == onlyDevices.end()) {
-                continue;
-            }
-            std::vector<int>& list = doorsByDevice[door.DeviceGuid];
+            std::vector<int>& list = groupDoors[door.DeviceGuid];
             if (std::find(list.begin(), list.end(), door.DoorNo) == list.end()) {
                 list.push_back(door.DoorNo);
             }
         }
+    }
+    LOG_INFO("initData, AccessPointGroupGuid[%s]", row.AccessGroupGuid.c_str());
+    judgeByRows_ = !onlyDevice_.empty() || (command_ == CMD_DELETE && row.RegisterStatus == kRegistered);
+    std::set<std::string> targets;
+    if (!downloadTargets(targets, row, groupDoors)) {
+        return false;
+    }
+    std::map<std::string, std::vector<int>> doorsByDevice;  // a device outside the groups has no doors
+    for (const std::string& device : targets) {
+        const auto doors = groupDoors.find(device);
+        doorsByDevice[device] = doors == groupDoors.end() ? std::vector<int>() : doors->second;
     }
 
     // A removal leaves on a device the person (and face) and the card that another registered
@@ -308,6 +283,60 @@ bool VisitorAccessDownload::initData()
     for (const std::string& id : held.resend) {
         LOG_INFO("initData, visitor record [%s] keeps the person; its window is sent again.", id.c_str());
         Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(id, CMD_ADD);
+    }
+    return true;
+}
+
+bool VisitorAccessDownload::downloadTargets(std::set<std::string>& targets, const VisitorRecordInfo& row,
+                                            const std::map<std::string, std::vector<int>>& groupDoors)
+{
+    const auto inGroups = [&groupDoors](const std::string& device) { return groupDoors.count(device) != 0; };
+    if (command_ != CMD_DELETE) {
+        for (const auto& entry : groupDoors) {
+            if (onlyDevice_.empty() || entry.first == onlyDevice_) {
+                targets.insert(entry.first);
+            }
+        }
+        return true;
+    }
+    if (row.RegisterStatus != kRegistered) {
+        // A record no longer registered is taken off every controller that may hold it and those
+        // of its groups' doors now, whatever its failure rows; its result covers them all.
+        std::set<std::string> mayHold;
+        if (!RecordDeviceSession::queryByRecord(mayHold, visitorRecordId_)) {
+            return false;
+        }
+        for (const std::string& device : mayHold) {
+            if (std::find(recordDevices_.begin(), recordDevices_.end(), device) == recordDevices_.end()) {
+                recordDevices_.push_back(device);
+            }
+        }
+        if (!onlyDevice_.empty()) {
+            targets.insert(onlyDevice_);
+            return true;
+        }
+        targets = std::move(mayHold);
+        for (const auto& entry : groupDoors) {
+            targets.insert(entry.first);
+        }
+        return true;
+    }
+    // A registered record is taken off only where an earlier delete failed (or the one controller
+    // named), never off a controller that one of its groups names now.
+    if (!onlyDevice_.empty()) {
+        targets.insert(onlyDevice_);
+    } else {
+        std::vector<FailStatusRecordInfo> failedDeletes;
+        if (!FailStatusRecordSession::queryByRecordAndType(failedDeletes, visitorRecordId_, CMD_DELETE)) {
+            return false;
+        }
+        for (const FailStatusRecordInfo& failure : failedDeletes) {
+            LOG_INFO("initData, strDeviceGuid[%s]", failure.DeviceGuid.c_str());
+            targets.insert(failure.DeviceGuid);
+        }
+    }
+    for (auto device = targets.begin(); device != targets.end();) {
+        device = inGroups(*device) ? targets.erase(device) : std::next(device);
     }
     return true;
 }
@@ -442,8 +471,9 @@ void VisitorAccessDownload::clearDevices()
 
 int VisitorAccessDownload::recordResult() const
 {
-    if (!onlyDevice_.empty() && !visitorRecordId_.empty()) {
-        // One controller's download: the record's other controllers count by their failure rows.
+    if (judgeByRows_) {
+        // One controller's download, or a registered record's removal: the record's controllers
+        // count by their failure rows.
         std::vector<FailStatusRecordInfo> failures;
         if (!FailStatusRecordSession::queryByRecord(failures, visitorRecordId_)) {
             return kSomeFailed;
@@ -468,7 +498,16 @@ int VisitorAccessDownload::recordResult() const
         allSucceeded = allSucceeded && device->result() == kAllSucceeded;
         allFailed = allFailed && device->result() == kAllFailed;
     }
-    return allSucceeded ? kAllSucceeded : allFailed ? kAllFailed : kSomeFailed;
+    if (allSucceeded) {
+        // A failure row left on a controller this download did not go to (a removal still owed)
+        // keeps the record from counting as done.
+        std::vector<FailStatusRecordInfo> failures;
+        if (!FailStatusRecordSession::queryByRecord(failures, visitorRecordId_) || !failures.empty()) {
+            return kSomeFailed;
+        }
+        return kAllSucceeded;
+    }
+    return allFailed ? kAllFailed : kSomeFailed;
 }
 
 void VisitorAccessDownload::notifyResult(int result) const

@@ -4,8 +4,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,15 @@ namespace visitorserver {
 // The last device to end judges the record's result; the "downloadPermission" notification is
 // the manager's (notifyEnd), or that device's when there is no manager (see the constructor).
 //
-// Record result: 1 every device succeeded, 2 some failed, 3 every device failed or no device.
-// A download for one controller of the record (setOnlyDevice) judges over all the record's
-// controllers by their failure rows: 1 when the record has none left, 3 when every controller of
-// its groups has one, else 2.
+// Devices: those of the record's groups; a removal of a record no longer "registered" also every
+// controller that may hold it (RecordDeviceSession), and a removal of a "registered" record only
+// where an earlier delete failed and none of its groups names a door.
+//
+// Record result: 1 every device succeeded and no failure row of the record is left, 2 some failed
+// (or a row is left on another controller), 3 every device failed or no device. A download for
+// one controller of the record (setOnlyDevice), and a removal of a "registered" record, judge over
+// all the record's controllers by their failure rows: 1 when the record has none left, 3 when
+// every controller of its groups has one, else 2.
 class VisitorAccessDownload : public Keel::CNoncopyable {
 public:
     VisitorAccessDownload();
@@ -98,6 +105,10 @@ public:
     const std::vector<std::unique_ptr<CDeviceDownload>>& devices() const { return devices_; }
 
 private:
+    // The devices this download goes to, into `targets`, from the devices of the record's groups
+    // with their doors (`groupDoors`). False when a read failed.
+    [[nodiscard]] bool downloadTargets(std::set<std::string>& targets, const VisitorRecordInfo& row,
+                                       const std::map<std::string, std::vector<int>>& groupDoors);
     int recordResult() const;
     void notifyResult(int result) const;
     // The devices have ended: the result is judged, and notified unless the manager does it.
@@ -105,7 +116,8 @@ private:
 
     CControllerWatch* controllers_ = nullptr;
     std::string onlyDevice_;
-    std::vector<std::string> recordDevices_;  // every controller of the record's groups
+    std::vector<std::string> recordDevices_;  // every controller of the record's groups (and set, removing)
+    bool judgeByRows_ = false;                // the result comes from the record's failure rows
     std::atomic<int> result_{3};              // judged by the last device to end
     std::atomic<bool> failed_{false};
     std::vector<std::unique_ptr<CDeviceDownload>> devices_;

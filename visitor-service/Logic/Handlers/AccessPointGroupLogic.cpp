@@ -1,13 +1,19 @@
 #include "Logic/AccessPointGroupLogic.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/RecordDeviceSession.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AccessPointGroupRecords.h"
+#include "JSONStruct/StringConvert.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/Handlers/RequestFrame.h"
 #include "keel/GuidUtil.h"
 
@@ -47,6 +53,80 @@ std::vector<VisitAccessGroupDoorInfo> toDoorRows(const std::string& guid, const 
         return false;
     }
     return used || VisitorRecordSession::isAccessGroupUsed(used, guid);
+}
+
+// Door numbers by the device they are on.
+using DeviceDoors = std::map<std::string, std::set<int32_t>>;
+
+void addDoors(DeviceDoors& into, const std::vector<VisitAccessGroupDoorInfo>& doors)
+{
+    for (const VisitAccessGroupDoorInfo& door : doors) {
+        into[door.DeviceGuid].insert(door.DoorNo);
+    }
+}
+
+// The downloads, one controller each, that group `guid`'s change of doors from `before` to
+// `after` owes each of its "registered" records: an add (by status, so that it carries the doors
+// the record has when it runs) to every controller whose doors for the record changed and that
+// one of its groups still reaches, and a removal to every controller that may hold the record or
+// has a failure row of it and that none of its groups reaches any more. False when a read failed.
+[[nodiscard]] bool downloadsForDoorChange(std::vector<DownloadQueueItem>& items, const std::string& guid,
+                                          bool defaultGroup, const std::vector<VisitAccessGroupDoorInfo>& before,
+                                          const std::vector<VisitAccessGroupDoorInfo>& after)
+{
+    DeviceDoors groupBefore;
+    DeviceDoors groupAfter;
+    addDoors(groupBefore, before);
+    addDoors(groupAfter, after);
+    if (groupBefore == groupAfter) {
+        return true;
+    }
+    std::vector<VisitorRecordInfo> records;
+    if (!VisitorRecordSession::queryRegisteredInGroup(records, guid, defaultGroup)) {
+        return false;
+    }
+    std::map<std::string, std::vector<VisitAccessGroupDoorInfo>> otherGroups;  // read once each
+    for (const VisitorRecordInfo& record : records) {
+        std::vector<std::string> groups;
+        splitString(groups, record.AccessGroupGuid, ';');
+        DeviceDoors was = groupBefore;
+        DeviceDoors now = groupAfter;
+        for (const std::string& group : groups) {
+            if (group == guid) {
+                continue;
+            }
+            auto doors = otherGroups.find(group);
+            if (doors == otherGroups.end()) {
+                doors = otherGroups.emplace(group, std::vector<VisitAccessGroupDoorInfo>()).first;
+                if (!VisitAccessGroupDoorSession::queryByGroup(doors->second, group)) {
+                    return false;
+                }
+            }
+            addDoors(was, doors->second);
+            addDoors(now, doors->second);
+        }
+        for (const auto& [device, doors] : now) {
+            const auto earlier = was.find(device);
+            if (earlier == was.end() || earlier->second != doors) {
+                items.push_back({record.VisitorRecordID, CMD_BY_STATUS, device});
+            }
+        }
+        std::set<std::string> owed;
+        std::vector<FailStatusRecordInfo> failures;
+        if (!RecordDeviceSession::queryByRecord(owed, record.VisitorRecordID) ||
+            !FailStatusRecordSession::queryByRecord(failures, record.VisitorRecordID)) {
+            return false;
+        }
+        for (const FailStatusRecordInfo& failure : failures) {
+            owed.insert(failure.DeviceGuid);
+        }
+        for (const std::string& device : owed) {
+            if (now.count(device) == 0) {
+                items.push_back({record.VisitorRecordID, CMD_DELETE, device});
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -123,7 +203,9 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
     // leaves the group as it was.
     enum class Outcome { Stored, NotFound, NameUsed };
     Outcome outcome = Outcome::Stored;
+    std::vector<DownloadQueueItem> downloads;
     const bool ran = CDatabaseConn::runBatch([&] {
+        downloads.clear();
         VisitAccessGroupInfo existing;
         if (!VisitAccessGroupSession::queryByGuid(existing, guid)) {
             return false;
@@ -145,8 +227,13 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
         group.GroupName = request.groupName;
         group.DefaultGroup = request.defaultGroup;
         group.Description = request.description;
-        return VisitAccessGroupSession::update(group) && VisitAccessGroupDoorSession::removeByGroup(guid) &&
-               VisitAccessGroupDoorSession::insertList(toDoorRows(guid, request.objectModifyList));
+        // The doors are replaced whole; the registered visitors of the group follow them.
+        std::vector<VisitAccessGroupDoorInfo> before;
+        const std::vector<VisitAccessGroupDoorInfo> after = toDoorRows(guid, request.objectModifyList);
+        return VisitAccessGroupDoorSession::queryByGroup(before, guid) && VisitAccessGroupSession::update(group) &&
+               VisitAccessGroupDoorSession::removeByGroup(guid) && VisitAccessGroupDoorSession::insertList(after) &&
+               downloadsForDoorChange(downloads, guid, existing.DefaultGroup == 1 || request.defaultGroup == 1,
+                                      before, after);
     });
     if (!ran) {
         handler::answerDatabaseFailed(reply);
@@ -161,6 +248,11 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
         envelope.msg = "name existed.";
         reply = envelope.ToJson();
         return;
+    }
+    // Queued once the batch has committed; the route answers without waiting for them.
+    auto& queue = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    for (DownloadQueueItem& item : downloads) {
+        queue.addDownload(std::move(item));
     }
     auto data = std::make_shared<protocol::VisitAccessGroupModifyResultData>();
     data->visitAccessGroupModifyResult.groupName = request.groupName;
