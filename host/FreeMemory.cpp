@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include "osl/OslMemory.h"
+
 namespace frameworkhost {
 
 void tuneHeapForLargeBlocks()
@@ -12,7 +14,7 @@ void tuneHeapForLargeBlocks()
 void giveBackFreeMemory(size_t bytes)
 {
     if (bytes >= kGiveBackAfterBytes) {
-        ::malloc_trim(0);
+        OSL_ReleaseFreeMemory();
     }
 }
 
