@@ -70,6 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    // Each input from a loopback address of its own: at thousands of inputs a second the
+    // connections the intake ended wait out TIME_WAIT, and one address would soon meet its own
+    // earlier connections there (or run out of ports).
+    static uint32_t client = 0;
+    client = (client + 1) % 0xFFFFFF;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl((127u << 24) | (client == 0 ? 1 : client));
+    fuzzkit::require(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0, "no client address");
     const timeval patience{20, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
     fuzzkit::require(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0, "no connection");
@@ -86,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while ((n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0) {
         replies.append(buffer, static_cast<size_t>(n));
     }
+    const int error = n < 0 ? errno : 0;
     ::close(fd);
-    fuzzkit::require(n == 0 || errno == ECONNRESET, "the intake never ended the connection");
+    fuzzkit::require(n == 0 || error == ECONNRESET, "the intake never ended the connection");
     fuzzkit::require(replies.empty() || replies.rfind("HTTP/1.1 ", 0) == 0, "a reply without a status line", replies);
     size_t now = 0;
     {
