@@ -4,13 +4,18 @@
 // client then ends its side and reads until the intake closes the connection. Whatever it sent,
 // only a request with the token and a whole body by its Content-Length is served, never more
 // requests than it sent heads, and every reply is an HTTP status line.
+//
+// libFuzzer checks for slow inputs from a SIGALRM handler installed without SA_RESTART, so the
+// client's socket calls can end early with EINTR; each call here resumes after one.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +54,71 @@ frameworkhost::CGatewayIntake& intake(int& port)
     return running;
 }
 
+// Connects fd to address; true once the connection is made.
+bool connectTo(int fd, const sockaddr_in& address)
+{
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        return true;
+    }
+    if (errno != EINTR) {
+        return false;
+    }
+    // Interrupted, the connection goes on being made: wait for it and read how it ended.
+    pollfd ready{fd, POLLOUT, 0};
+    while (::poll(&ready, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    int error = 0;
+    socklen_t length = sizeof(error);
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+void sendAll(int fd, const std::string& bytes)
+{
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // the intake ended the connection: what it answered is read next
+        }
+        sent += static_cast<size_t>(n);
+    }
+}
+
+// Reads what the intake sends until it ends the connection (0), resets it (ECONNRESET) or
+// `patience` passes without its end (ETIMEDOUT); the replies go to `replies`.
+int readUntilEnd(int fd, std::string& replies, std::chrono::seconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return ETIMEDOUT;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            return errno;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0) {
+            replies.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            return 0;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return errno;
+        }
+    }
+}
+
 size_t count(const std::string& text, const std::string& what)
 {
     size_t found = 0;
@@ -79,25 +149,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl((127u << 24) | (client == 0 ? 1 : client));
     fuzzkit::require(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0, "no client address");
-    const timeval patience{20, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
-    fuzzkit::require(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0, "no connection");
+    fuzzkit::require(connectTo(fd, address), "no connection");
     size_t before = 0;
     {
         std::lock_guard<std::mutex> lock(servedMutex);
         before = served;
     }
-    (void)!::send(fd, input.data(), input.size(), MSG_NOSIGNAL);
+    sendAll(fd, input);
     ::shutdown(fd, SHUT_WR);
     std::string replies;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0) {
-        replies.append(buffer, static_cast<size_t>(n));
-    }
-    const int error = n < 0 ? errno : 0;
+    const int end = readUntilEnd(fd, replies, std::chrono::seconds(20));
     ::close(fd);
-    fuzzkit::require(n == 0 || error == ECONNRESET, "the intake never ended the connection");
+    fuzzkit::require(end != ETIMEDOUT, "the intake never ended the connection");
+    fuzzkit::require(end == 0 || end == ECONNRESET, "the connection failed", std::strerror(end));
     fuzzkit::require(replies.empty() || replies.rfind("HTTP/1.1 ", 0) == 0, "a reply without a status line", replies);
     size_t now = 0;
     {

@@ -24,17 +24,12 @@ fi
 cmake --build "${dir}" -j "${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Runs one target over its corpus and for SECONDS more, its output in build/fuzz/fuzz_<target>.log;
-# a target named in FUZZ_SEEDS_ONLY (blank-separated) runs over its corpus alone.
+# Runs one target over its corpus and for SECONDS more, its output in build/fuzz/fuzz_<target>.log.
 run_target() {
   local target=$1
   local work="${dir}/corpus/${target}" findings="${dir}/findings/${target}"
   mkdir -p "${work}" "${findings}"
-  local limit=(-max_total_time="${seconds}")
-  if [[ " ${FUZZ_SEEDS_ONLY:-} " == *" ${target} "* ]]; then
-    limit=(-runs=0)  # the seed corpus alone, no new inputs
-  fi
-  "${dir}/fuzz/fuzz_${target}" "${limit[@]}" -max_len=8192 -timeout=30 -rss_limit_mb=2048 \
+  "${dir}/fuzz/fuzz_${target}" -max_total_time="${seconds}" -max_len=8192 -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="${findings}/" "${work}" "fuzz/corpus/${target}" \
     >"${dir}/fuzz_${target}.log" 2>&1
 }

@@ -75,10 +75,7 @@ rm -f "${syntax_out}"
 # The fuzz targets (fuzz/, clang): each over its seed corpus and for a short time; each target
 # counts as one test in the closing line, a failed fuzz build as one failure.
 fuzz_out=$(mktemp)
-# fuzz_gateway_request runs over its seeds alone here: with every core busy, about one run in
-# eight of a minute's new inputs meets a connection that the intake leaves open for 20 s, which is
-# being looked into; `scripts/fuzz.sh 60 gateway_request` shows it.
-FUZZ_SEEDS_ONLY=gateway_request FUZZ_BUILD_JOBS=${jobs} FUZZ_RUN_JOBS=${jobs} bash scripts/fuzz.sh 15 2>&1 | tee "${fuzz_out}" || status=1
+FUZZ_BUILD_JOBS=${jobs} FUZZ_RUN_JOBS=${jobs} bash scripts/fuzz.sh 15 2>&1 | tee "${fuzz_out}" || status=1
 fuzz_line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "${fuzz_out}" | tail -n 1 || true)
 if [ -n "${fuzz_line}" ]; then
   total_passed=$((total_passed + $(sed -E 's/^fuzz: ([0-9]+) passed.*/\1/' <<<"${fuzz_line}")))
