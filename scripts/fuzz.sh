@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# in build/fuzz, then runs every target over its seed corpus and for SECONDS more (default 60).
-# A finding stops that target and is kept in build/fuzz/findings/<target>/; the script then exits
-# non-zero. New inputs that the runs find go to build/fuzz/corpus/<target>/, never into the repository.
+# in build/fuzz, optimised (or in FUZZ_BUILD_DIR, see below), then runs every target over its seed
+# corpus and for SECONDS more (default 60). A finding stops that target and is kept in
+# <build>/findings/<target>/; the script then exits non-zero. New inputs that the runs find go to
+# <build>/corpus/<target>/, never into the repository.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-dir=build/fuzz
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=true
 
-cmake -S . -B "${dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVS_SANITIZE=ON -DVS_FUZZ=ON -DVS_LINE_TABLES_ONLY=ON -DVS_UNITY_BUILD=ON \
-  -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF -DVS_BUILD_LOGVIEWER=OFF >/dev/null
+# FUZZ_BUILD_DIR names a build already configured with VS_FUZZ=ON, the sanitizers and
+# -fsanitize=fuzzer-no-link (the test command's sanitizer build); it is used as it is.
+dir=${FUZZ_BUILD_DIR:-build/fuzz}
+if [ -z "${FUZZ_BUILD_DIR:-}" ]; then
+  cmake -S . -B "${dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVS_SANITIZE=ON -DVS_FUZZ=ON -DVS_LINE_TABLES_ONLY=ON -DVS_UNITY_BUILD=ON \
+    -DVS_BUILD_TESTS=OFF -DVS_BUILD_BENCH=OFF -DVS_BUILD_LOGVIEWER=OFF >/dev/null
+fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(envelopes request_body registry record_engine xml_document setup_file ipc_frame log_excerpt gateway_request

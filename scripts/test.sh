@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (normal, and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs every test in both builds, then runs every fuzz target of fuzz/ briefly. The concurrency tests (test
+# UndefinedBehaviorSanitizer, which also makes the fuzz targets) and runs every test in both builds,
+# then runs every fuzz target of fuzz/ briefly. The concurrency tests (test
 # suites whose name ends in "Concurrency") also run under ThreadSanitizer, in a build of only them and
 # the programs they start. The product's sources are also checked with g++, one source at a time
 # (scripts/syntax-check.sh). Exits non-zero when any build, check or test fails.
@@ -58,8 +59,11 @@ build_and_test() {
 # Every build runs even when an earlier one failed, so the closing line counts them all.
 status=0
 build_and_test build/release "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_BUILD_BENCH=ON || status=1
+# The sanitizer build also makes the fuzz targets, its code instrumented for them (coverage only;
+# the tests run as they would without it), so they need no build of their own.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build_and_test build/asan "" "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON || status=1
+  build_and_test build/asan "" "" -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON \
+  -DVS_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link || status=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PWD}/tests/tsan.supp \
   build_and_test build/tsan concurrency-tests Concurrency -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_TSAN=ON || status=1
 # The product's sources with g++ -fsyntax-only, one at a time, no unity batch, no precompiled
@@ -72,10 +76,10 @@ else
   total_failed=$((total_failed + 1))
 fi
 rm -f "${syntax_out}"
-# The fuzz targets (fuzz/, clang): each over its seed corpus and for a short time; each target
-# counts as one test in the closing line, a failed fuzz build as one failure.
+# The fuzz targets (fuzz/, clang, from the sanitizer build): each over its seed corpus and for a
+# short time; each target counts as one test in the closing line, a failed fuzz build as one failure.
 fuzz_out=$(mktemp)
-FUZZ_BUILD_JOBS=${jobs} FUZZ_RUN_JOBS=${jobs} bash scripts/fuzz.sh 15 2>&1 | tee "${fuzz_out}" || status=1
+FUZZ_BUILD_DIR=build/asan FUZZ_BUILD_JOBS=${jobs} FUZZ_RUN_JOBS=${jobs} bash scripts/fuzz.sh 15 2>&1 | tee "${fuzz_out}" || status=1
 fuzz_line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "${fuzz_out}" | tail -n 1 || true)
 if [ -n "${fuzz_line}" ]; then
   total_passed=$((total_passed + $(sed -E 's/^fuzz: ([0-9]+) passed.*/\1/' <<<"${fuzz_line}")))
