@@ -72,8 +72,7 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
     event.kind = EventKind::Request;
     event.url = header(call.headers, kUrlHeader);
     event.method = header(call.headers, kMethodHeader);
-    event.body = call.body;
-    journal_.add(event);
+    journal_.add(event, call.body);
 
     ipcbridge::tag_LPCReplyData reply;
     reply.id1 = call.id1;
@@ -123,8 +122,7 @@ void CComponentLink::OnReply(const ipcbridge::PeerInfo& peer, const ipcbridge::t
     event.component = peer.component;
     event.kind = EventKind::Reply;
     event.url = header(reply.headers, kUrlHeader);
-    event.body = reply.body;
-    journal_.add(event);
+    journal_.add(event, reply.body);
 }
 
 CallResult CComponentLink::request(const RouteTarget& target, ipcbridge::tag_LPCCallBackData& call,
@@ -145,8 +143,7 @@ CallResult CComponentLink::request(const RouteTarget& target, ipcbridge::tag_LPC
     event.kind = EventKind::Reply;
     event.url = url;
     event.method = method;
-    event.body = reply.body;
-    journal_.add(event);
+    journal_.add(event, reply.body);
     result.status = CallResult::Answered;
     result.headers = std::move(reply.headers);
     result.body = std::move(reply.body);

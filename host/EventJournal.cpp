@@ -30,10 +30,10 @@ std::string journalExcerpt(const std::string& text)
     return protocol::maskedExcerpt(text, kJournalBodyBytes);
 }
 
-uint64_t CEventJournal::addLocked(HostEvent& event)
+uint64_t CEventJournal::addLocked(HostEvent& event, const std::string& body)
 {
     event.seq = ++lastSeq_;
-    event.body = journalExcerpt(event.body);
+    event.body = journalExcerpt(body);
     events_.push_back(event);
     if (events_.size() > kJournalCapacity) {
         events_.pop_front();
@@ -43,8 +43,14 @@ uint64_t CEventJournal::addLocked(HostEvent& event)
 
 uint64_t CEventJournal::add(HostEvent event)
 {
+    const std::string body = std::move(event.body);
+    return add(std::move(event), body);
+}
+
+uint64_t CEventJournal::add(HostEvent event, const std::string& body)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    return addLocked(event);
+    return addLocked(event, body);
 }
 
 uint64_t CEventJournal::addNotification(const std::string& component, const std::string& type, const std::string& body)
@@ -53,9 +59,8 @@ uint64_t CEventJournal::addNotification(const std::string& component, const std:
     event.component = component;
     event.kind = EventKind::Notify;
     event.method = type;
-    event.body = body;
     std::lock_guard<std::mutex> lock(mutex_);
-    const uint64_t seq = addLocked(event);
+    const uint64_t seq = addLocked(event, body);
     notifications_.push_back({seq, component, type, event.body});
     if (notifications_.size() > kJournalCapacity) {
         notifications_.pop_front();

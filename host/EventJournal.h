@@ -50,6 +50,9 @@ class CEventJournal {
 public:
     // Records `event` (seq and body excerpt are set here) and gives its seq.
     uint64_t add(HostEvent event);
+    // The same with the excerpt of `body` as the event's body: a large body the caller keeps is
+    // read here, never copied whole.
+    uint64_t add(HostEvent event, const std::string& body);
     // Records a notification as a Notify event and in the notification list; gives its seq.
     uint64_t addNotification(const std::string& component, const std::string& type, const std::string& body);
 
@@ -61,7 +64,7 @@ public:
     std::vector<NotificationEntry> notifications() const;
 
 private:
-    uint64_t addLocked(HostEvent& event);
+    uint64_t addLocked(HostEvent& event, const std::string& body);
 
     mutable std::mutex mutex_;
     uint64_t lastSeq_ = 0;

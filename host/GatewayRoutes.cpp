@@ -52,8 +52,9 @@ std::string& bodyOf(const httplib::Request& req)
 
 // A request head read whole by the intake, served from memory; the reply is gathered and goes to
 // the socket in one piece as soon as it is whole by its Content-Length (before the request's log
-// line), or at flush. A reply without a Content-Length (streamed in chunks) goes out in pieces
-// as it is written.
+// line), or at flush; a large body that completes it is sent from the writer's bytes right after
+// the head. A reply without a Content-Length (streamed in chunks) goes out in pieces as it is
+// written.
 class WholeRequestStream : public httplib::Stream {
 public:
     WholeRequestStream(int fd, const std::string& request) : fd_(fd), request_(request) {}
@@ -72,6 +73,14 @@ public:
     ssize_t write(const char* ptr, size_t size) override
     {
         written_ += size;
+        if (!sent_ && status_ != 0 && !streamed_ && size >= kReplyPiece && whole(size)) {
+            // A large body that completes the reply goes out from the writer's own bytes, after
+            // the head: a reply of many megabytes is not copied once more.
+            sent_ = true;
+            taken_ = taken_ && sendAll(reply_.data(), reply_.size()) && sendAll(ptr, size);
+            reply_.clear();
+            return taken_ ? static_cast<ssize_t>(size) : -1;
+        }
         reply_.append(ptr, size);
         if (status_ == 0) {
             readHead();
@@ -93,7 +102,7 @@ public:
     {
         if (!sent_ && taken_) {
             sent_ = !streamed_;
-            taken_ = sendAll();
+            taken_ = sendAll(reply_.data(), reply_.size());
             reply_.clear();
         }
         return taken_;
@@ -116,19 +125,17 @@ private:
         streamed_ = length_ == std::string::npos || length_ > headEnd_;
     }
 
-    // Whether the reply written so far holds its whole head and, by its Content-Length, body.
-    bool whole() const
+    // Whether the reply written so far and `more` bytes after it hold its whole head and, by its
+    // Content-Length, body.
+    bool whole(size_t more = 0) const
     {
-        return reply_.size() >= headEnd_ + 4 + std::strtoull(reply_.c_str() + length_ + 18, nullptr, 10);
+        return reply_.size() + more >= headEnd_ + 4 + std::strtoull(reply_.c_str() + length_ + 18, nullptr, 10);
     }
 
-    // Sends all of the reply written so far, waiting for the client at most until the write
-    // deadline.
-    bool sendAll() const
+    // Sends the `size` bytes at `ptr`, waiting for the client at most until the write deadline.
+    bool sendAll(const char* ptr, size_t size) const
     {
         const auto end = SteadyClock::now() + kWriteDeadline;
-        const char* ptr = reply_.data();
-        const size_t size = reply_.size();
         size_t sent = 0;
         while (sent < size) {
             const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -262,13 +269,16 @@ struct CGatewayRoutes::Impl : GatewayServices {
         addRoutes();
     }
 
-    void answerWith(httplib::Response& res, const CallResult& result, const std::string& target)
+    // The component's answer as the reply; its body is moved into the reply, not copied.
+    void answerWith(httplib::Response& res, CallResult result, const std::string& target)
     {
         switch (result.status) {
         case CallResult::Answered: {
             const auto type = result.headers.find("Content-Type");
             res.status = 200;
-            res.set_content(result.body, type == result.headers.end() ? kJsonType : type->second.c_str());
+            res.body = std::move(result.body);
+            res.headers.erase("Content-Type");
+            res.set_header("Content-Type", type == result.headers.end() ? kJsonType : type->second.c_str());
             return;
         }
         case CallResult::NoReply:

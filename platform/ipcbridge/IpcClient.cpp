@@ -97,7 +97,7 @@ struct CIpcClient::Impl {
     {
         int error = kLpcOk;
         const std::shared_ptr<Session> s = Current(error);
-        return s != nullptr ? detail::Succeeded(s->link.Send(detail::EncodeFrame(fields), detail::DeadlineIn(waitMs)))
+        return s != nullptr ? detail::Succeeded(s->link.Send(fields, detail::DeadlineIn(waitMs)))
                             : Fail(error);
     }
 

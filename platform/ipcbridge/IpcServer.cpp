@@ -424,7 +424,7 @@ struct CIpcServer::Impl {
 
     bool Send(Connection& c, const FrameFields& fields)
     {
-        return detail::Succeeded(c.link.Send(detail::EncodeFrame(fields), detail::DeadlineIn(options.sendTimeoutMs)));
+        return detail::Succeeded(c.link.Send(fields, detail::DeadlineIn(options.sendTimeoutMs)));
     }
 };
 

@@ -1,8 +1,15 @@
 #include "ipcbridge/internal/Frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "ipcbridge/LPCError.h"
+#include "ipcbridge/internal/Link.h"
 
 using ipcbridge::detail::DecodeFrame;
 using ipcbridge::detail::EncodeFrame;
@@ -85,6 +92,60 @@ TEST(IpcFrame, MalformedPayloadsAreRejected)
     for (const Case& c : cases) {
         EXPECT_FALSE(DecodeFrame(c.payload.data(), c.payload.size(), m)) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of every size, sent over one stream back to back, each read whole and in order: small
+// ones around large ones, which the reader hands on with its own buffer, the sender writing
+// each body from the caller's text.
+TEST(IpcFrame, FramesOfEverySizeArriveWholeAndInOrderOverALink)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const size_t kMax = 4 * 1024 * 1024;
+    ipcbridge::detail::CLink writer(fds[0], kMax);
+    ipcbridge::detail::CLink readerSide(fds[1], kMax);  // owns and closes the reading end
+    ipcbridge::detail::CFrameReader reader(fds[1], kMax);
+
+    struct Case {
+        const char* name;
+        size_t bodyBytes;
+    };
+    const Case cases[] = {
+        {"empty body", 0},         {"small", 10},           {"large", 3 * 1024 * 1024},
+        {"small after large", 7},  {"just over the buffer", 64 * 1024 + 1},
+        {"large again", 1024 * 1024}, {"small last", 1},
+    };
+    std::vector<std::string> bodies;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string body(cases[i].bodyBytes, '\0');
+        for (size_t at = 0; at < body.size(); ++at) {
+            body[at] = static_cast<char>('a' + (at * 7 + i) % 26);
+        }
+        bodies.push_back(std::move(body));
+    }
+    const std::string text1 = "0";
+    const ipcbridge::LPCHeaders headers{{"url", "/Orbit/v1/visitorManagement/appointment"}};
+    std::thread sender([&] {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const FrameFields fields{FrameKind::Reply, static_cast<int32_t>(i), 2, 0, false, &text1, nullptr, &headers,
+                                     &bodies[i]};
+            EXPECT_EQ(writer.Send(fields, ipcbridge::detail::DeadlineIn(60000)), ipcbridge::kLpcOk) << cases[i].name;
+        }
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Message m;
+        ASSERT_EQ(reader.Read(m), ipcbridge::detail::CFrameReader::Result::Frame);
+        EXPECT_EQ(m.id1, static_cast<int32_t>(i));
+        EXPECT_EQ(m.text1, text1);
+        EXPECT_EQ(m.headers, headers);
+        EXPECT_TRUE(m.body == bodies[i]) << m.body.size() << " bytes";
+    }
+    sender.join();
 }
 
 }  // namespace

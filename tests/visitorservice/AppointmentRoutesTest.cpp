@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -236,6 +238,49 @@ TEST_F(AppointmentRoutes, ListingAllGivesEveryAppointmentWithTheNameOfItsVisitRe
             EXPECT_EQ(result.appointmentID, added[2].guid);
             EXPECT_EQ(result.authCode, added[2].code);
         }
+    }
+}
+
+// Each element of the list of all appointments is the text the record engine prints for it, its
+// numbers read back as they were stored, whatever their sign or size.
+TEST_F(AppointmentRoutes, ListingAllPrintsEachElementAsTheRecordEngineDoes)
+{
+    const struct {
+        const char* name;
+        int32_t gender;
+        int32_t accompanying;
+        int32_t identityType;
+    } cases[] = {
+        {"zeros", 0, 0, 0},
+        {"one digit each", 2, 7, 1},
+        {"negative", -1, -35, -2147483647 - 1},
+        {"largest", 2147483647, 1000000, 99},
+    };
+    ASSERT_TRUE(handlertest::database().execute("DELETE FROM Appointment"));
+    for (const auto& c : cases) {
+        insertRow("Appointment", {{"AppointmentID", c.name}, {"Gender", c.gender},
+                                  {"AccompanyingPersonnelNumber", c.accompanying}, {"IdentityType", c.identityType}});
+    }
+
+    std::string reply;
+    appointmentLogic().queryAppointment(reply);
+    const Reply answer(reply);
+    ASSERT_EQ(answer.code, "0-0");
+    const auto list = answer.dataAs<protocol::QueryAppointmentResultList>();
+    ASSERT_EQ(list.appointmentResultList.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto listed = std::find_if(list.appointmentResultList.begin(), list.appointmentResultList.end(),
+                                         [&](const auto& result) { return result.appointmentID == c.name; });
+        ASSERT_NE(listed, list.appointmentResultList.end());
+        EXPECT_EQ(listed->gender, c.gender);
+        EXPECT_EQ(listed->accompanyingPersonnelNumber, c.accompanying);
+        EXPECT_EQ(listed->identityType, c.identityType);
+        const protocol::JsonPtr engine(listed->ToJson());
+        char* printed = cJSON_PrintUnformatted(engine.get());
+        ASSERT_NE(printed, nullptr);
+        EXPECT_NE(reply.find(printed), std::string::npos) << printed;
+        cJSON_free(printed);
     }
 }
 

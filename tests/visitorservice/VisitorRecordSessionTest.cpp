@@ -566,6 +566,16 @@ TEST_F(VisitorRecordTable, SearchNarrowsByEveryMemberThatIsSet)
                   c.startTime = "2024-05-02T00:00:00+08:00";
               }),
               Ids{"b"});
+    EXPECT_EQ(search([](C& c) {
+                  c.registerStatus = {"registered", "notRegister"};
+                  c.phoneNo = "5678";
+              }),
+              Ids{"a"});
+    EXPECT_EQ(search([](C& c) {
+                  c.registerStatus = {"registered", "notRegister"};
+                  c.cardNo = "1000000002";
+              }),
+              Ids{"b"});
     // The ends are instants in any form: UTC, another offset, a blank before the time, no seconds.
     EXPECT_EQ(search([](C& c) {
                   c.startTime = "2024-05-02T01:00:00Z";

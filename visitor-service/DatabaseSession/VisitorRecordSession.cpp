@@ -521,10 +521,19 @@ bool VisitorRecordSession::searchIds(std::vector<int64_t>& ids, const VisitorSea
 {
     RowKit::CSQLite3Params params;
     const WhereClause where = searchFilter(condition, params);
-    // One pass in whatever order the engine finds them (a status list reads the status index
-    // alone), then one sort of the numbers here.
+    // One pass in whatever order the engine finds them, then one sort of the numbers here. A
+    // status list without a sharper criterion (uuid, code, card: each has an index of its own)
+    // reads the status index alone; of the two that lead with the status, the engine would take
+    // the one that also holds visit time and name, whose pages are a third more to read and
+    // decrypt than those of (RegisterStatus, AppointmentLeaveTime), which the check-out passes
+    // read too.
+    const bool byStatusAlone = !condition.registerStatus.empty() && condition.uuid.empty() &&
+                               condition.authCode.empty() && condition.cardNo.empty();
     const size_t first = ids.size();
-    const bool read = database().executeEach("SELECT rowid FROM VisitorRecord" + where.text(), params,
+    const bool read = database().executeEach(std::string("SELECT rowid FROM VisitorRecord") +
+                                                 (byStatusAlone ? " INDEXED BY VisitorRecordByStatus" : "") +
+                                                 where.text(),
+                                             params,
                                              [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetInt64(0)); });
     std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
     return read;

@@ -91,6 +91,17 @@ public:
         Skip(size);
         return true;
     }
+    // A text stepped over, not copied: `at` is where its bytes start from `base`.
+    bool TextAt(const char* base, size_t& at)
+    {
+        uint32_t size = 0;
+        if (!U32(size) || size > left_) {
+            return false;
+        }
+        at = static_cast<size_t>(at_ - base);
+        Skip(size);
+        return true;
+    }
     size_t left() const { return left_; }
 
 private:
@@ -112,14 +123,24 @@ size_t TextBytes(const std::string* text)
 
 std::string EncodeFrame(const FrameFields& fields)
 {
+    std::string frame = EncodeFrameHead(fields);
+    if (fields.body != nullptr) {
+        frame.append(*fields.body);
+    }
+    return frame;
+}
+
+std::string EncodeFrameHead(const FrameFields& fields)
+{
     size_t size = kFixedBytes - 4 * 4 + TextBytes(fields.text1) + TextBytes(fields.text2) + 4 + TextBytes(fields.body);
     if (fields.headers != nullptr) {
         for (const auto& entry : *fields.headers) {
             size += 8 + entry.first.size() + entry.second.size();
         }
     }
+    const size_t bodyBytes = fields.body != nullptr ? fields.body->size() : 0;
     std::string out;
-    out.reserve(kSizeFieldBytes + size);
+    out.reserve(kSizeFieldBytes + size - bodyBytes);
     Writer w(out);
     w.U32(static_cast<uint32_t>(size));  // callers refuse frames over the limit, far below 4 GiB
     w.U8(static_cast<uint8_t>(fields.kind));
@@ -136,11 +157,11 @@ std::string EncodeFrame(const FrameFields& fields)
             w.Text(&entry.second);
         }
     }
-    w.Text(fields.body);
+    w.U32(static_cast<uint32_t>(bodyBytes));
     return out;
 }
 
-bool DecodeFrame(const char* data, size_t size, Message& out)
+bool DecodeFrame(const char* data, size_t size, Message& out, size_t* bodyAt)
 {
     if (size < kFixedBytes) {
         return false;
@@ -169,7 +190,7 @@ bool DecodeFrame(const char* data, size_t size, Message& out)
         }
         out.headers.emplace_hint(out.headers.end(), std::move(key), std::move(value));
     }
-    return r.Text(out.body) && r.left() == 0;
+    return (bodyAt != nullptr ? r.TextAt(data, *bodyAt) : r.Text(out.body)) && r.left() == 0;
 }
 
 tag_LPCCallBackData TakeCall(Message& m)
@@ -186,7 +207,9 @@ tag_LPCCallBackData TakeCall(Message& m)
     return call;
 }
 
-CFrameReader::CFrameReader(int fd, size_t maxFrameBytes) : fd_(fd), max_(maxFrameBytes), buffer_(kInitialBuffer) {}
+CFrameReader::CFrameReader(int fd, size_t maxFrameBytes) : fd_(fd), max_(maxFrameBytes), buffer_(kInitialBuffer, '\0')
+{
+}
 
 CFrameReader::Result CFrameReader::Read(Message& out)
 {
@@ -200,12 +223,26 @@ CFrameReader::Result CFrameReader::Read(Message& out)
             }
             need = kSizeFieldBytes + size;
             if (have >= need) {
+                if (need > kInitialBuffer && begin_ == 0 && end_ == need && buffer_.size() == need) {
+                    // A large frame fills the buffer alone: its body, the frame's tail, becomes the
+                    // message's body with the buffer itself (the bytes before it moved out),
+                    // instead of a copy into as many new bytes.
+                    size_t bodyAt = 0;
+                    if (!DecodeFrame(buffer_.data() + kSizeFieldBytes, size, out, &bodyAt)) {
+                        return Result::Malformed;
+                    }
+                    buffer_.erase(0, kSizeFieldBytes + bodyAt);
+                    out.body = std::move(buffer_);
+                    buffer_.assign(kInitialBuffer, '\0');
+                    begin_ = end_ = 0;
+                    return Result::Frame;
+                }
                 const bool ok = DecodeFrame(buffer_.data() + begin_ + kSizeFieldBytes, size, out);
                 begin_ += need;
                 if (begin_ == end_) {
                     begin_ = end_ = 0;
                     if (buffer_.size() > kInitialBuffer) {  // give back the room of a large frame
-                        std::vector<char>(kInitialBuffer).swap(buffer_);
+                        std::string(kInitialBuffer, '\0').swap(buffer_);
                     }
                 }
                 return ok ? Result::Frame : Result::Malformed;

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "ipcbridge/LPCData.h"
 
@@ -52,10 +51,14 @@ struct FrameFields {
 
 // The whole frame, size field included.
 std::string EncodeFrame(const FrameFields& fields);
+// The frame up to its body's bytes (its size field counts the body): the frame is these bytes
+// followed by *fields.body.
+std::string EncodeFrameHead(const FrameFields& fields);
 
 // Decodes the `size` bytes that follow a size field; false when they are not one well-formed
-// frame of a known kind (short, trailing bytes, a length past the end).
-bool DecodeFrame(const char* data, size_t size, Message& out);
+// frame of a known kind (short, trailing bytes, a length past the end). With `bodyAt`, the body
+// is not copied into `out`: *bodyAt is where it starts in `data` (it runs to the end).
+bool DecodeFrame(const char* data, size_t size, Message& out, size_t* bodyAt = nullptr);
 
 // The call record of a received call frame; the message's texts are moved out.
 tag_LPCCallBackData TakeCall(Message& m);
@@ -78,7 +81,7 @@ public:
 private:
     int fd_;
     size_t max_;
-    std::vector<char> buffer_;
+    std::string buffer_;
     size_t begin_ = 0;  // first unread byte
     size_t end_ = 0;    // one past the last received byte
 };

@@ -45,7 +45,21 @@ int CLink::Send(const std::string& frame, Deadline deadline)
     if (!TakeTurn(deadline)) {
         return kLpcTimeout;
     }
-    const int result = Write(frame, deadline);
+    const int result = Write(frame, nullptr, deadline);
+    EndTurn();
+    return result;
+}
+
+int CLink::Send(const FrameFields& fields, Deadline deadline)
+{
+    const std::string head = EncodeFrameHead(fields);
+    if (head.size() + (fields.body != nullptr ? fields.body->size() : 0) > max_ + kSizeFieldBytes) {
+        return kLpcFrameTooLarge;
+    }
+    if (!TakeTurn(deadline)) {
+        return kLpcTimeout;
+    }
+    const int result = Write(head, fields.body, deadline);
     EndTurn();
     return result;
 }
@@ -69,14 +83,18 @@ void CLink::EndTurn()
     turnFree_.notify_one();
 }
 
-int CLink::Write(const std::string& frame, Deadline deadline)
+int CLink::Write(const std::string& head, const std::string* body, Deadline deadline)
 {
+    const size_t total = head.size() + (body != nullptr ? body->size() : 0);
     size_t sent = 0;
-    while (sent < frame.size()) {
+    while (sent < total) {
         if (broken_) {
             return kLpcLinkLost;
         }
-        const ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const bool inHead = sent < head.size();
+        const char* from = inHead ? head.data() + sent : body->data() + (sent - head.size());
+        const size_t count = inHead ? head.size() - sent : total - sent;
+        const ssize_t n = ::send(fd_, from, count, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) {
             sent += static_cast<size_t>(n);
             continue;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "ipcbridge/internal/Frame.h"
 #include "keel/Singleton.h"
 
 namespace ipcbridge {
@@ -31,6 +32,9 @@ public:
     // kLpcTimeout when nothing of it went out in time; kLpcLinkLost when the link is broken —
     // a frame cut off by the deadline breaks it, since the stream cannot resume mid-frame.
     int Send(const std::string& frame, Deadline deadline);
+    // The same for the frame of `fields`, whose body is written from the caller's text, not
+    // copied into the frame first.
+    int Send(const FrameFields& fields, Deadline deadline);
 
     // Shuts the socket down both ways: the reader sees the end of the stream, writers fail.
     void Shutdown();
@@ -47,7 +51,8 @@ private:
     // The turn to write: one frame at a time, waited for with a deadline.
     bool TakeTurn(Deadline deadline);
     void EndTurn();
-    int Write(const std::string& frame, Deadline deadline);  // with the turn held
+    // Writes `head` and then `body` (null: none) as one frame, with the turn held.
+    int Write(const std::string& head, const std::string* body, Deadline deadline);
 
     std::mutex turnMutex_;
     std::condition_variable turnFree_;

@@ -112,7 +112,7 @@ int CPendingCalls::Exchange(CLink& link, const FrameFields& fields, Deadline dea
     const auto slot = std::make_shared<Slot>();
     int error = Open(key, slot);
     if (error == kLpcOk) {
-        error = link.Send(EncodeFrame(fields), deadline);
+        error = link.Send(fields, deadline);
         if (error != kLpcOk) {
             Cancel(key);
         } else {

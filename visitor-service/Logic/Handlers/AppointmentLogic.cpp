@@ -1,6 +1,8 @@
 #include "Logic/AppointmentLogic.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -104,10 +106,36 @@ AppointmentSession::OnListed appendTo(protocol::QueryAppointmentResultList& list
     };
 }
 
+// Turns the whole numbers among the members of `object` into raw items of their digits, which
+// print as the same text: the JSON library prints every number through a floating-point format
+// and reads it back, which cost the list of all appointments a tenth of its time.
+void numbersAsDigits(cJSON* object)
+{
+    for (cJSON* item = object->child; item != nullptr; item = item->next) {
+        if (!cJSON_IsNumber(item) || item->valuedouble != static_cast<double>(item->valueint)) {
+            continue;
+        }
+        char digits[16];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), item->valueint);
+        const size_t length = static_cast<size_t>(end.ptr - digits);
+        char* raw = static_cast<char*>(cJSON_malloc(length + 1));
+        if (raw == nullptr) {
+            continue;  // printed as a number
+        }
+        std::memcpy(raw, digits, length);
+        raw[length] = '\0';
+        item->valuestring = raw;  // freed with the item
+        item->type = cJSON_Raw | (item->type & cJSON_StringIsConst);
+    }
+}
+
 // The text of one reply element, without blanks.
 void appendElementText(std::string& text, const protocol::AppointmentResult& result)
 {
     const protocol::JsonPtr json(result.ToJson());
+    if (json) {
+        numbersAsDigits(json.get());
+    }
     char* printed = json ? cJSON_PrintUnformatted(json.get()) : nullptr;
     if (printed != nullptr) {
         text += printed;
