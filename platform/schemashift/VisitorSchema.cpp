@@ -136,6 +136,13 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "ELSE instr(';' || r.AccessGroupGuid || ';', ';' || d.AccessGroupGuid || ';') > 0 END "
         "WHERE r.RegisterStatus = 'registered' AND ifnull(r.VisitorRecordID, '') <> ''",
     },
+    /* 10 */
+    {
+        // A terminal's search that names statuses and no visitor reads its set of rows here: the
+        // status and the row alone, a third of the pages of the indexes that lead with the status
+        // and also hold a time.
+        "CREATE INDEX VisitorRecordByRegisterStatus ON VisitorRecord (RegisterStatus)",
+    },
 };
 
 }  // namespace

@@ -523,15 +523,13 @@ bool VisitorRecordSession::searchIds(std::vector<int64_t>& ids, const VisitorSea
     const WhereClause where = searchFilter(condition, params);
     // One pass in whatever order the engine finds them, then one sort of the numbers here. A
     // status list without a sharper criterion (uuid, code, card: each has an index of its own)
-    // reads the status index alone; of the two that lead with the status, the engine would take
-    // the one that also holds visit time and name, whose pages are a third more to read and
-    // decrypt than those of (RegisterStatus, AppointmentLeaveTime), which the check-out passes
-    // read too.
+    // reads the index of the status alone; the engine would take one that also holds times (and
+    // a name), whose pages are two to three times as many to read and decrypt.
     const bool byStatusAlone = !condition.registerStatus.empty() && condition.uuid.empty() &&
                                condition.authCode.empty() && condition.cardNo.empty();
     const size_t first = ids.size();
     const bool read = database().executeEach(std::string("SELECT rowid FROM VisitorRecord") +
-                                                 (byStatusAlone ? " INDEXED BY VisitorRecordByStatus" : "") +
+                                                 (byStatusAlone ? " INDEXED BY VisitorRecordByRegisterStatus" : "") +
                                                  where.text(),
                                              params,
                                              [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetInt64(0)); });
