@@ -215,7 +215,7 @@ struct CIpcClient::Impl {
         FrameFields hello{FrameKind::Hello};
         hello.flag = detail::kProtocolVersion;
         hello.text1 = &id;
-        int error = s.link.Send(detail::EncodeFrame(hello), detail::DeadlineIn(kHandshakeWaitMs));
+        int error = s.link.Send(hello, detail::DeadlineIn(kHandshakeWaitMs));
         if (error != kLpcOk) {
             return error == kLpcTimeout ? kLpcConnectFailed : error;
         }

@@ -212,7 +212,7 @@ struct CIpcServer::Impl {
         const std::string text = reason;
         FrameFields refused{FrameKind::Refused};
         refused.text1 = &text;
-        c.link.Send(detail::EncodeFrame(refused), detail::DeadlineIn(options.sendTimeoutMs));
+        c.link.Send(refused, detail::DeadlineIn(options.sendTimeoutMs));
         LOG_WARN("IPC peer [%s] (pid %d, user %u) on [%s] refused: %s.", Printable(peer.component).c_str(), peer.pid,
                  peer.uid, peer.serverName.c_str(), reason);
         handler->OnConnect(peer);
@@ -262,7 +262,7 @@ struct CIpcServer::Impl {
         welcome.id1 = peer.id;
         std::lock_guard<std::mutex> lock(mutex);
         c.peer = peer;
-        if (c.link.Send(detail::EncodeFrame(welcome), detail::DeadlineIn(options.sendTimeoutMs)) != kLpcOk) {
+        if (c.link.Send(welcome, detail::DeadlineIn(options.sendTimeoutMs)) != kLpcOk) {
             c.peer.accepted = false;
             return false;
         }

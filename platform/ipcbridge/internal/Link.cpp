@@ -37,29 +37,18 @@ void CLink::SetReceiveTimeout(int ms)
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
 }
 
-int CLink::Send(const std::string& frame, Deadline deadline)
-{
-    if (frame.size() > max_ + kSizeFieldBytes) {
-        return kLpcFrameTooLarge;
-    }
-    if (!TakeTurn(deadline)) {
-        return kLpcTimeout;
-    }
-    const int result = Write(frame, nullptr, deadline);
-    EndTurn();
-    return result;
-}
-
 int CLink::Send(const FrameFields& fields, Deadline deadline)
 {
+    static const std::string kNoBody;
+    const std::string& body = fields.body != nullptr ? *fields.body : kNoBody;
     const std::string head = EncodeFrameHead(fields);
-    if (head.size() + (fields.body != nullptr ? fields.body->size() : 0) > max_ + kSizeFieldBytes) {
+    if (head.size() + body.size() > max_ + kSizeFieldBytes) {
         return kLpcFrameTooLarge;
     }
     if (!TakeTurn(deadline)) {
         return kLpcTimeout;
     }
-    const int result = Write(head, fields.body, deadline);
+    const int result = Write(head, body, deadline);
     EndTurn();
     return result;
 }
@@ -83,16 +72,16 @@ void CLink::EndTurn()
     turnFree_.notify_one();
 }
 
-int CLink::Write(const std::string& head, const std::string* body, Deadline deadline)
+int CLink::Write(const std::string& head, const std::string& body, Deadline deadline)
 {
-    const size_t total = head.size() + (body != nullptr ? body->size() : 0);
+    const size_t total = head.size() + body.size();
     size_t sent = 0;
     while (sent < total) {
         if (broken_) {
             return kLpcLinkLost;
         }
         const bool inHead = sent < head.size();
-        const char* from = inHead ? head.data() + sent : body->data() + (sent - head.size());
+        const char* from = inHead ? head.data() + sent : body.data() + (sent - head.size());
         const size_t count = inHead ? head.size() - sent : total - sent;
         const ssize_t n = ::send(fd_, from, count, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) {

@@ -27,13 +27,11 @@ public:
     int fd() const { return fd_; }
     size_t maxFrameBytes() const { return max_; }
 
-    // Writes one whole frame (size field included), waiting at most until `deadline` for the
-    // turn to write and for room in the socket. kLpcOk; kLpcFrameTooLarge (nothing sent);
-    // kLpcTimeout when nothing of it went out in time; kLpcLinkLost when the link is broken —
-    // a frame cut off by the deadline breaks it, since the stream cannot resume mid-frame.
-    int Send(const std::string& frame, Deadline deadline);
-    // The same for the frame of `fields`, whose body is written from the caller's text, not
-    // copied into the frame first.
+    // Writes the whole frame of `fields` (its body from the caller's text, not copied into the
+    // frame first), waiting at most until `deadline` for the turn to write and for room in the
+    // socket. kLpcOk; kLpcFrameTooLarge (nothing sent); kLpcTimeout when nothing of it went out
+    // in time; kLpcLinkLost when the link is broken — a frame cut off by the deadline breaks it,
+    // since the stream cannot resume mid-frame.
     int Send(const FrameFields& fields, Deadline deadline);
 
     // Shuts the socket down both ways: the reader sees the end of the stream, writers fail.
@@ -51,8 +49,8 @@ private:
     // The turn to write: one frame at a time, waited for with a deadline.
     bool TakeTurn(Deadline deadline);
     void EndTurn();
-    // Writes `head` and then `body` (null: none) as one frame, with the turn held.
-    int Write(const std::string& head, const std::string* body, Deadline deadline);
+    // Writes `head` and then `body` as one frame, with the turn held.
+    int Write(const std::string& head, const std::string& body, Deadline deadline);
 
     std::mutex turnMutex_;
     std::condition_variable turnFree_;
