@@ -1,5 +1,6 @@
 #include "rowkit/WalCheck.h"
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -58,53 +59,101 @@ bool validPageSize(uint32_t size)
     return size >= kSmallestPage && size <= kLargestPage && (size & (size - 1)) == 0;
 }
 
-// The frames of a log read with page size `pageSize`, salts `salt` (8 bytes) and checksum words in
-// `bigEndianWords` order, the first checked on from `start`.
-class Frames {
+using Salts = std::array<unsigned char, 8>;
+
+// The frames of a log read with one page size, one frame at a time from the start; only the frame
+// being looked at is held.
+class FrameReader {
 public:
-    Frames(const std::vector<unsigned char>& log, uint32_t pageSize, const unsigned char* salt, bool bigEndianWords)
-        : log_(log), pageSize_(pageSize), salt_(salt), bigEndianWords_(bigEndianWords)
+    FrameReader(const std::string& path, uint64_t logBytes, uint32_t pageSize)
+        : file_(path, std::ios::binary), pageSize_(pageSize), frame_(kFrameHeaderBytes + pageSize),
+          count_((logBytes - kWalHeaderBytes) / frame_.size())
     {
+        file_.seekg(static_cast<std::streamoff>(kWalHeaderBytes));
     }
 
-    size_t count() const { return (log_.size() - kWalHeaderBytes) / frameBytes(); }
-    uint64_t offset(size_t frame) const { return kWalHeaderBytes + uint64_t(frame) * frameBytes(); }
-    bool isCommit(size_t frame) const { return bigEndian(at(frame) + 4) != 0; }
-    Checksum storedSum(size_t frame) const { return stored(at(frame) + 16); }
+    uint64_t count() const { return count_; }
+    uint64_t offset(uint64_t frame) const { return kWalHeaderBytes + frame * frame_.size(); }
 
-    // Whether the frame carries the log's salts and the checksum taken on from `before`.
-    bool checks(size_t frame, Checksum before) const
+    // Reads the next frame; false at the end or when the file does not read.
+    bool next()
     {
-        const unsigned char* header = at(frame);
-        if (std::memcmp(header + 8, salt_, 8) != 0) {
+        if (read_ >= count_ ||
+            !file_.read(reinterpret_cast<char*>(frame_.data()), static_cast<std::streamsize>(frame_.size()))) {
             return false;
         }
-        Checksum sum = checksum(before, header, 8, bigEndianWords_);
-        sum = checksum(sum, header + kFrameHeaderBytes, pageSize_, bigEndianWords_);
-        return sum == storedSum(frame);
+        ++read_;
+        return true;
     }
 
-    // Commit frames after `frame` that check against the checksum their predecessor stores.
-    uint64_t committedAfter(size_t frame) const
+    bool isCommit() const { return bigEndian(frame_.data() + 4) != 0; }
+    Checksum storedSum() const { return stored(frame_.data() + 16); }
+    const unsigned char* salts() const { return frame_.data() + 8; }
+
+    // Whether the frame carries `salts` and the checksum taken on from `before`.
+    bool checks(const unsigned char* salts, Checksum before, bool bigEndianWords) const
     {
-        uint64_t committed = 0;
-        for (size_t later = frame + 1; later < count(); ++later) {
-            if (isCommit(later) && checks(later, storedSum(later - 1))) {
-                ++committed;
-            }
+        if (std::memcmp(frame_.data() + 8, salts, 8) != 0) {
+            return false;
         }
-        return committed;
+        Checksum sum = checksum(before, frame_.data(), 8, bigEndianWords);
+        sum = checksum(sum, frame_.data() + kFrameHeaderBytes, pageSize_, bigEndianWords);
+        return sum == storedSum();
     }
 
 private:
-    size_t frameBytes() const { return kFrameHeaderBytes + pageSize_; }
-    const unsigned char* at(size_t frame) const { return log_.data() + offset(frame); }
-
-    const std::vector<unsigned char>& log_;
+    std::ifstream file_;
     uint32_t pageSize_;
-    const unsigned char* salt_;
-    bool bigEndianWords_;
+    std::vector<unsigned char> frame_;
+    uint64_t count_;
+    uint64_t read_ = 0;
 };
+
+// A log whose header checks: the first frame that fails, and the commit frames after it that
+// carry the header's salts and check against their predecessors.
+WalCheck checkFromSoundHeader(const std::string& path, uint64_t size, const unsigned char* header)
+{
+    WalCheck result;
+    const bool bigEndianWords = bigEndian(header) == kMagicBigEndian;
+    FrameReader frames(path, size, bigEndian(header + 8));
+    Checksum before = stored(header + 24);
+    bool failed = false;
+    for (uint64_t frame = 0; frame < frames.count() && frames.next(); ++frame) {
+        const bool checks = frames.checks(header + 16, before, bigEndianWords);
+        if (!failed && !checks) {
+            failed = true;
+            result.damageOffset = frames.offset(frame);
+        } else if (failed && checks && frames.isCommit()) {
+            ++result.committedBeyond;
+        }
+        before = frames.storedSum();
+    }
+    result.damaged = result.committedBeyond > 0;
+    return result;
+}
+
+// A log whose header fails: the commit frames that chain and carry the salts of the first frame
+// that chains, read with `pageSize` and the words in `bigEndianWords` order.
+uint64_t committedWithoutHeader(const std::string& path, uint64_t size, const unsigned char* header,
+                                uint32_t pageSize, bool bigEndianWords)
+{
+    FrameReader frames(path, size, pageSize);
+    Checksum before = stored(header + 24);  // the first frame's predecessor, should those bytes be sound
+    bool found = false;
+    Salts salts{};
+    uint64_t committed = 0;
+    while (frames.next()) {
+        if (!found && frames.checks(frames.salts(), before, bigEndianWords)) {
+            found = true;
+            std::memcpy(salts.data(), frames.salts(), salts.size());
+        }
+        if (found && frames.isCommit() && frames.checks(salts.data(), before, bigEndianWords)) {
+            ++committed;
+        }
+        before = frames.storedSum();
+    }
+    return committed;
+}
 
 }  // namespace
 
@@ -115,45 +164,37 @@ WalCheck CheckWal(const std::string& walPath)
     if (!file) {
         return result;
     }
-    const std::streamoff size = file.tellg();
-    if (size < static_cast<std::streamoff>(kWalHeaderBytes)) {
+    const std::streamoff end = file.tellg();
+    if (end < static_cast<std::streamoff>(kWalHeaderBytes)) {
         return result;
     }
-    std::vector<unsigned char> log(static_cast<size_t>(size));
+    const uint64_t size = static_cast<uint64_t>(end);
+    unsigned char header[kWalHeaderBytes];
     file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(log.data()), size)) {
+    if (!file.read(reinterpret_cast<char*>(header), kWalHeaderBytes)) {
         return result;
     }
-    const unsigned char* header = log.data();
     const uint32_t magic = bigEndian(header);
     const uint32_t pageSize = bigEndian(header + 8);
-    const bool bigEndianWords = magic == kMagicBigEndian;
     const bool headerChecks = (magic == kMagicLittleEndian || magic == kMagicBigEndian) &&
                               bigEndian(header + 4) == kWalVersion && validPageSize(pageSize) &&
-                              checksum({}, header, 24, bigEndianWords) == stored(header + 24);
+                              checksum({}, header, 24, magic == kMagicBigEndian) == stored(header + 24);
     if (headerChecks) {
-        const Frames frames(log, pageSize, header + 16, bigEndianWords);
-        Checksum before = stored(header + 24);
-        for (size_t frame = 0; frame < frames.count(); ++frame) {
-            if (!frames.checks(frame, before)) {
-                result.committedBeyond = frames.committedAfter(frame);
-                result.damaged = result.committedBeyond > 0;
-                result.damageOffset = frames.offset(frame);
-                return result;
-            }
-            before = frames.storedSum(frame);
-        }
-        return result;
+        return checkFromSoundHeader(walPath, size, header);
     }
-    // A header that fails its check: whether frames with its salts follow and check against their
-    // predecessors, whatever page size the damaged header names.
-    for (uint32_t size = kSmallestPage; size <= kLargestPage; size *= 2) {
-        for (const bool words : {false, true}) {
-            const Frames frames(log, size, header + 16, words);
-            if (frames.count() >= 2 && frames.committedAfter(0) > 0) {
+    // The engine ignores a log whose header fails, so every write in it is lost once the log is
+    // written again. Its salts come from the frames, as its page size and byte order may be damaged.
+    std::vector<uint32_t> pageSizes = {kWalPageSize};
+    if (validPageSize(pageSize) && pageSize != kWalPageSize) {
+        pageSizes.push_back(pageSize);
+    }
+    for (const uint32_t tried : pageSizes) {
+        for (const bool words : {magic == kMagicBigEndian, magic != kMagicBigEndian}) {
+            const uint64_t committed = committedWithoutHeader(walPath, size, header, tried, words);
+            if (committed > 0) {
                 result.damaged = true;
                 result.damageOffset = 0;
-                result.committedBeyond = frames.committedAfter(0);
+                result.committedBeyond = committed;
                 return result;
             }
         }

@@ -14,6 +14,17 @@ using SchemaStep = std::vector<std::string>;
 // brings a database at PRAGMA user_version N-1 to N. Null for an unknown name.
 const std::vector<SchemaStep>* findSchema(const std::string& dbName);
 
+// The tables of the visitor database whose CardNo and EmployeeNo columns hold the person numbers
+// given to visitors: a number that a row of any of them holds (read as leading digits) is not
+// given out again.
+const std::vector<std::string>& personNumberHolders();
+
+// The triggers that keep the free-number floors of the visitor database (table FreeNumberFloor:
+// every number from a kind's First up to its Floor is held) when a row of `table`, a table with
+// CardNo and EmployeeNo columns, is deleted or its numbers change: a number let go below the floor
+// becomes the floor.
+std::vector<std::string> numberFloorTriggers(const std::string& table);
+
 // Brings the open database from its PRAGMA user_version to steps.size(), one step at a time; each
 // step and its new version are one transaction, so a failed step leaves the database at the
 // version before it. A database already at the last version is left alone. False, with `msg`

@@ -25,6 +25,28 @@ std::string leaveTimeForRegisteredVisits()
            "WHERE RegisterStatus = 'registered' AND ifnull(AppointmentLeaveTime, '') = ''";
 }
 
+// The person numbers' floors: every number from First up to Floor is held by a row, so that the
+// smallest free one is looked for from Floor on (the lookup raises it, the triggers lower it).
+std::vector<std::string> numberFloorStatements()
+{
+    std::vector<std::string> statements = {
+        "CREATE TABLE FreeNumberFloor (Kind TEXT PRIMARY KEY, First INTEGER, Floor INTEGER)",
+        "INSERT INTO FreeNumberFloor (Kind, First, Floor) VALUES ('CardNo', 1000000000, 1000000000), "
+        "('EmployeeNo', 1000010000, 1000010000)",
+    };
+    for (const std::string& table : personNumberHolders()) {
+        const std::vector<std::string> triggers = numberFloorTriggers(table);
+        statements.insert(statements.end(), triggers.begin(), triggers.end());
+    }
+    return statements;
+}
+
+std::vector<std::string> withStatements(std::vector<std::string> first, const std::vector<std::string>& more)
+{
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
 // The visitor database, one entry a version. To change the schema, append an entry; never edit an
 // entry that has been released, since databases in the field are already past it.
 const std::vector<SchemaStep> kVisitorManagementSteps = {
@@ -143,9 +165,57 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // and also hold a time.
         "CREATE INDEX VisitorRecordByRegisterStatus ON VisitorRecord (RegisterStatus)",
     },
+    /* 12 */
+    withStatements(
+        {
+            // The moment UpdateTime names, kept like the other two, for the terminal's time range.
+            "ALTER TABLE VisitorRecord ADD COLUMN UpdateInstant INTEGER",
+            "UPDATE VisitorRecord SET UpdateInstant = " + RowKit::storedMomentSql("UpdateTime"),
+            "DROP TRIGGER VisitorRecordInstantsOnInsert",
+            "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
+            "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") +
+                ", LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") +
+                ", UpdateInstant = " + RowKit::storedMomentSql("NEW.UpdateTime") + " WHERE rowid = NEW.rowid; END",
+            "CREATE TRIGGER VisitorRecordUpdateInstant AFTER UPDATE OF UpdateTime ON VisitorRecord BEGIN "
+            "UPDATE VisitorRecord SET UpdateInstant = " + RowKit::storedMomentSql("NEW.UpdateTime") +
+                " WHERE rowid = NEW.rowid; END",
+            // A status with a time range seeks the status and the moment: the page's visit range
+            // (with the name, so the page's count with a name reads the index alone) and leave
+            // range, the terminal's status list with or without its range, and its range alone.
+            // They take the place of the status with the visit text (the page compares moments)
+            // and of the status alone (the status with the update moment serves the status list).
+            "CREATE INDEX VisitorRecordByStatusAndVisitInstant ON VisitorRecord (RegisterStatus, VisitInstant, Name)",
+            "CREATE INDEX VisitorRecordByStatusAndLeaveInstant ON VisitorRecord (RegisterStatus, LeaveInstant)",
+            "CREATE INDEX VisitorRecordByStatusAndUpdateInstant ON VisitorRecord (RegisterStatus, UpdateInstant)",
+            "CREATE INDEX VisitorRecordByUpdateInstant ON VisitorRecord (UpdateInstant)",
+            "DROP INDEX VisitorRecordByStatusAndVisit",
+            "DROP INDEX VisitorRecordByRegisterStatus",
+        },
+        numberFloorStatements()),
 };
 
 }  // namespace
+
+const std::vector<std::string>& personNumberHolders()
+{
+    static const std::vector<std::string> tables = {"VisitorRecord"};
+    return tables;
+}
+
+std::vector<std::string> numberFloorTriggers(const std::string& table)
+{
+    const auto lower = [](const std::string& kind) {
+        const std::string number = "CAST(OLD." + kind + " AS INTEGER)";
+        return "UPDATE FreeNumberFloor SET Floor = " + number + " WHERE Kind = '" + kind + "' AND " + number +
+               " >= First AND " + number + " < Floor; ";
+    };
+    const std::string body = " BEGIN " + lower("CardNo") + lower("EmployeeNo") + "END";
+    return {
+        "CREATE TRIGGER " + table + "NumbersFreedOnDelete AFTER DELETE ON " + table + body,
+        "CREATE TRIGGER " + table + "NumbersFreedOnUpdate AFTER UPDATE OF CardNo, EmployeeNo ON " + table +
+            " WHEN OLD.CardNo IS NOT NEW.CardNo OR OLD.EmployeeNo IS NOT NEW.EmployeeNo" + body,
+    };
+}
 
 const std::vector<SchemaStep>* findSchema(const std::string& dbName)
 {

@@ -306,8 +306,8 @@ TEST_F(SchemaShiftTest, CheckOnTheCallersConnectionUpgradesThatConnectionAndFail
 namespace {
 
 // A visitor database written before the step that keeps the moments of VisitTime and LeaveTime
-// (a file exported then and imported now included): the step fills them for its stored rows, and
-// the database keeps them from then on at every write of either text.
+// (a file exported then and imported now included): the steps fill them, and that of UpdateTime,
+// for its stored rows, and the database keeps them from then on at every write of each text.
 TEST_F(SchemaShiftTest, TheVisitAndLeaveMomentsAreFilledForStoredRowsAndKeptByEveryWrite)
 {
     const std::vector<SchemaStep>& steps = *SchemaShift::findSchema("VisitorManagement");
@@ -321,33 +321,35 @@ TEST_F(SchemaShiftTest, TheVisitAndLeaveMomentsAreFilledForStoredRowsAndKeptByEv
     conn.Open(dbPath() + "VisitorManagement", true, std::string());
     std::string msg;
     ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", before, msg)) << msg;
-    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime) VALUES (?, ?, ?)",
-                 {"stored", "2024-05-01T10:00:00+08:00", "2024-05-01 03:30Z"});
+    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime, UpdateTime) VALUES (?, ?, ?, ?)",
+                 {"stored", "2024-05-01T10:00:00+08:00", "2024-05-01 03:30Z", "2024-05-01T03:30:00Z"});
     conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime) VALUES (?, ?, ?)",
                  {"no moment", "2024-05-01", ""});
     ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", steps, msg)) << msg;
 
     const auto moments = [&](const std::string& id) {
         CSQLite3Recordset records;
-        conn.Execute("SELECT VisitInstant, LeaveInstant, typeof(VisitInstant) AS Kind FROM VisitorRecord "
+        conn.Execute("SELECT VisitInstant, LeaveInstant, UpdateInstant, typeof(VisitInstant) AS Kind FROM VisitorRecord "
                      "WHERE VisitorRecordID = ?",
                      {id}, records);
-        return records.GetString("Kind") == "null" ? std::string("null")
-                                                   : records.GetString(0) + " " + records.GetString(1);
+        return records.GetString("Kind") == "null"
+                   ? std::string("null")
+                   : records.GetString(0) + " " + records.GetString(1) + " " + records.GetString(2);
     };
-    EXPECT_EQ(moments("stored"), "1714528800 1714534200");
+    EXPECT_EQ(moments("stored"), "1714528800 1714534200 1714534200");
     EXPECT_EQ(moments("no moment"), "null");
 
-    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime) VALUES (?, ?, ?)",
-                 {"added", "2024-05-01T02:00:00Z", "2024-05-01T03:30:00+00:00"});
-    EXPECT_EQ(moments("added"), "1714528800 1714534200");
+    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime, UpdateTime) VALUES (?, ?, ?, ?)",
+                 {"added", "2024-05-01T02:00:00Z", "2024-05-01T03:30:00+00:00", "2024-05-01 11:30+08:00"});
+    EXPECT_EQ(moments("added"), "1714528800 1714534200 1714534200");
     conn.Execute("UPDATE VisitorRecord SET VisitTime = ? WHERE VisitorRecordID = ?", {"2024-05-01T02:00:01Z", "stored"});
     conn.Execute("UPDATE VisitorRecord SET LeaveTime = ? WHERE VisitorRecordID = ?", {"2024-05-01T03:30:01Z", "stored"});
-    EXPECT_EQ(moments("stored"), "1714528801 1714534201");
-    conn.Execute("INSERT OR REPLACE INTO VisitorRecord (rowid, VisitorRecordID, VisitTime, LeaveTime) "
-                 "SELECT rowid, VisitorRecordID, '2024-05-01T02:00:02Z', LeaveTime FROM VisitorRecord "
+    conn.Execute("UPDATE VisitorRecord SET UpdateTime = ? WHERE VisitorRecordID = ?", {"2024-05-01T03:30:02Z", "stored"});
+    EXPECT_EQ(moments("stored"), "1714528801 1714534201 1714534202");
+    conn.Execute("INSERT OR REPLACE INTO VisitorRecord (rowid, VisitorRecordID, VisitTime, LeaveTime, UpdateTime) "
+                 "SELECT rowid, VisitorRecordID, '2024-05-01T02:00:02Z', LeaveTime, UpdateTime FROM VisitorRecord "
                  "WHERE VisitorRecordID = 'stored'");
-    EXPECT_EQ(moments("stored"), "1714528802 1714534201");
+    EXPECT_EQ(moments("stored"), "1714528802 1714534201 1714534202");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "keel/LogCapture.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "DatabaseSession/DatabaseConn.h"
 #include "VisitorDatabase.h"
+#include "schemashift/SchemaSteps.h"
 
 namespace {
 
@@ -625,6 +627,62 @@ TEST_P(FreeNumbers, SmallestNumberFromTheFirstThatNoRecordHolds)
     }
 }
 
+TEST_P(FreeNumbers, ANumberLetGoBelowTheFloorIsTheNextAgain)
+{
+    const std::string column = GetParam().column;
+    const auto n = [](int64_t above) { return std::to_string(GetParam().first + above); };
+    constexpr int kStored = 100;  // enough for the lookup to raise its floor past them
+    for (int i = 0; i < kStored; ++i) {
+        ASSERT_TRUE(database().execute("INSERT INTO VisitorRecord (VisitorRecordID, " + column + ") VALUES (?, ?)",
+                                       {"r" + std::to_string(i), n(i)}));
+    }
+    std::string number;
+    ASSERT_TRUE(GetParam().next(number));
+    EXPECT_EQ(number, n(kStored));
+    ASSERT_TRUE(GetParam().next(number));
+    EXPECT_EQ(number, n(kStored)) << "nothing is reserved";
+
+    ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord WHERE VisitorRecordID = 'r7'"));
+    ASSERT_TRUE(GetParam().next(number));
+    EXPECT_EQ(number, n(7)) << "a deleted record's number";
+    ASSERT_TRUE(database().execute("INSERT INTO VisitorRecord (" + column + ") VALUES (?)", {n(7)}));
+
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET " + column + " = 'other' WHERE VisitorRecordID = 'r40'"));
+    ASSERT_TRUE(GetParam().next(number));
+    EXPECT_EQ(number, n(40)) << "a number changed away";
+}
+
+// The permission ledger's shape: a number it holds for a controller is not given out, and is
+// again once its row goes.
+TEST_P(FreeNumbers, ANumberAnotherHolderKeepsIsSkippedUntilItsRowGoes)
+{
+    const std::string column = GetParam().column;
+    const auto n = [](int64_t above) { return std::to_string(GetParam().first + above); };
+    ASSERT_TRUE(database().execute("DROP TABLE IF EXISTS LedgerShaped"));
+    ASSERT_TRUE(database().execute(
+        "CREATE TABLE LedgerShaped (DeviceGuid TEXT, VisitorRecordID TEXT, EmployeeNo TEXT, CardNo TEXT)"));
+    ASSERT_TRUE(database().execute("CREATE INDEX LedgerShapedByCardNo ON LedgerShaped (CardNo)"));
+    ASSERT_TRUE(database().execute("CREATE INDEX LedgerShapedByEmployeeNo ON LedgerShaped (EmployeeNo)"));
+    for (const std::string& trigger : SchemaShift::numberFloorTriggers("LedgerShaped")) {
+        ASSERT_TRUE(database().execute(trigger));
+    }
+    const std::vector<std::string> holders = {"VisitorRecord", "LedgerShaped"};
+    const auto next = [&] {
+        std::string number;
+        EXPECT_TRUE(visitorserver::smallestFreeNumber(number, column, GetParam().first, holders));
+        return number;
+    };
+    ASSERT_TRUE(database().execute("INSERT INTO VisitorRecord (" + column + ") VALUES (?)", {n(0)}));
+    for (const std::string& held : {n(1), n(3), " " + n(2)}) {
+        ASSERT_TRUE(database().execute("INSERT INTO LedgerShaped (DeviceGuid, " + column + ") VALUES ('d', ?)", {held}));
+    }
+    EXPECT_EQ(next(), n(4));
+    EXPECT_EQ(next(), n(4));
+    ASSERT_TRUE(database().execute("DELETE FROM LedgerShaped WHERE " + column + " = ?", {n(1)}));
+    EXPECT_EQ(next(), n(1)) << "the controller lost it";
+    ASSERT_TRUE(database().execute("DROP TABLE LedgerShaped"));
+}
+
 // Card numbers from 1000000000; employee numbers above those of the appointments' visitors
 // (1000000000 + a code up to 9999), so a walk-in never takes an appointment visitor's number.
 INSTANTIATE_TEST_SUITE_P(Column, FreeNumbers,
@@ -728,6 +786,101 @@ TEST_F(VisitorRecordUpdate, StatusUpdateChoosesTheRecordByIdElseUuid)
             expected[id] = allColumnsBut(c.kept);
         }
         EXPECT_EQ(changes(), expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The plan the engine makes for each statement of the visitor-record page, its count and the
+// terminal's search: each names the index it seeks, so that a new index or a changed statement
+// cannot move a page onto one that reads every row of a status or of the table.
+TEST_F(VisitorRecordTable, EachPageStatementSeeksTheIndexMadeForIt)
+{
+    using Statement = std::function<std::string(RowKit::CSQLite3Params&)>;
+    const auto page = [](std::function<void(VisitorRecordCondition&)> set) -> Statement {
+        return [set](RowKit::CSQLite3Params& params) {
+            VisitorRecordCondition condition;
+            condition.pageNo = 3;
+            condition.pageSize = 20;
+            set(condition);
+            return VisitorRecordSession::pageStatement(condition, params);
+        };
+    };
+    const auto count = [](std::function<void(VisitorRecordCondition&)> set) -> Statement {
+        return [set](RowKit::CSQLite3Params& params) {
+            VisitorRecordCondition condition;
+            set(condition);
+            return VisitorRecordSession::countStatement(condition, params);
+        };
+    };
+    const auto search = [](std::function<void(VisitorSearchCondition&)> set) -> Statement {
+        return [set](RowKit::CSQLite3Params& params) {
+            VisitorSearchCondition condition;
+            set(condition);
+            return VisitorRecordSession::searchIdsStatement(condition, params);
+        };
+    };
+    using C = VisitorRecordCondition;
+    using S = VisitorSearchCondition;
+    const auto visitWeek = [](C& c) {
+        c.visitBeginTime = "2024-05-06T00:00:00+08:00";
+        c.visitEndTime = "2024-05-12T23:59:59+08:00";
+    };
+    const auto leaveWeek = [](C& c) {
+        c.leaveBeginTime = "2024-05-06T00:00:00+08:00";
+        c.leaveEndTime = "2024-05-12T23:59:59+08:00";
+    };
+    struct Case {
+        const char* name;
+        Statement statement;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"page: a status and a visit week", page([&](C& c) { c.registerStatus = "signOff"; visitWeek(c); }),
+         "VisitorRecordByStatusAndVisitInstant"},
+        {"count: a status and a visit week", count([&](C& c) { c.registerStatus = "signOff"; visitWeek(c); }),
+         "VisitorRecordByStatusAndVisitInstant"},
+        {"page: a status and a leave week", page([&](C& c) { c.registerStatus = "signOff"; leaveWeek(c); }),
+         "VisitorRecordByStatusAndLeaveInstant"},
+        {"count: a status and a leave week", count([&](C& c) { c.registerStatus = "signOff"; leaveWeek(c); }),
+         "VisitorRecordByStatusAndLeaveInstant"},
+        {"page: a visit week", page(visitWeek), "VisitorRecordByVisitInstant"},
+        {"page: a leave week", page(leaveWeek), "VisitorRecordByLeaveInstant"},
+        {"count: a name and a status", count([](C& c) { c.name = "x"; c.registerStatus = "signOff"; }),
+         "VisitorRecordByStatusAndVisitInstant"},
+        {"count: a name", count([](C& c) { c.name = "x"; }), "VisitorRecordByName"},
+        {"search: statuses", search([](S& c) { c.registerStatus = {"registered", "signOff"}; }),
+         "VisitorRecordByStatusAndUpdateInstant"},
+        {"search: statuses and a range",
+         search([](S& c) {
+             c.registerStatus = {"registered", "signOff"};
+             c.startTime = "2024-05-06T00:00:00+08:00";
+             c.endTime = "2024-05-12T23:59:59+08:00";
+         }),
+         "VisitorRecordByStatusAndUpdateInstant (RegisterStatus=? AND UpdateInstant>? AND UpdateInstant<?)"},
+        {"search: a range", search([](S& c) { c.startTime = "2024-05-06T00:00:00+08:00"; }),
+         "VisitorRecordByUpdateInstant"},
+        {"search: a uuid and statuses", search([](S& c) { c.uuid = "u"; c.registerStatus = {"registered"}; }),
+         "VisitorRecordByUuid"},
+        {"search: a code and a range",
+         search([](S& c) {
+             c.authCode = "0001";
+             c.startTime = "2024-05-06T00:00:00+08:00";
+         }),
+         "VisitorRecordByAuthCode"},
+        {"search: a card", search([](S& c) { c.cardNo = "1000000001"; }), "VisitorRecordByCardNo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowKit::CSQLite3Params params;
+        const std::string sql = c.statement(params);
+        std::string plan;
+        ASSERT_TRUE(database().executeEach("EXPLAIN QUERY PLAN " + sql, params, [&](const RowKit::CSQLite3Row& row) {
+            plan += row.GetString(3) + "\n";
+        }));
+        EXPECT_NE(plan.find(std::string("INDEX ") + c.index), std::string::npos) << sql << "\n" << plan;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "CommonMethod/UserDataPath.h"
 #include "keel/CodePage.h"
@@ -37,19 +38,40 @@ bool guarded(Run run)
 
 std::atomic<bool> logAside{false};
 
+// Whether the files `a` and `b` hold the same bytes, read a piece at a time.
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream first(a, std::ios::binary | std::ios::ate);
+    std::ifstream second(b, std::ios::binary | std::ios::ate);
+    if (!first || !second || first.tellg() != second.tellg()) {
+        return false;
+    }
+    first.seekg(0);
+    second.seekg(0);
+    constexpr size_t kPiece = 64 * 1024;
+    std::vector<char> one(kPiece);
+    std::vector<char> other(kPiece);
+    while (first && second) {
+        first.read(one.data(), static_cast<std::streamsize>(kPiece));
+        second.read(other.data(), static_cast<std::streamsize>(kPiece));
+        if (first.gcount() != second.gcount() ||
+            std::memcmp(one.data(), other.data(), static_cast<size_t>(first.gcount())) != 0) {
+            return false;
+        }
+    }
+    return first.eof() && second.eof();
+}
+
 // Copies the damaged log `wal` beside it, to the first free name of "<wal>.damaged", ".damaged.1",
 // ...; a copy already there with the same bytes is kept as it is. The name of the copy, or ""
 // when none could be written.
 std::string copyLogAside(const std::string& wal)
 {
-    std::ifstream source(wal, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
     constexpr int kMostCopies = 100;
     for (int n = 0; n < kMostCopies; ++n) {
         const std::string name = wal + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
         if (::access(name.c_str(), F_OK) == 0) {
-            std::ifstream kept(name, std::ios::binary);
-            if (std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()) == bytes) {
+            if (sameBytes(name, wal)) {
                 return name;
             }
             continue;

@@ -12,7 +12,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
-#include "rowkit/StoredMoment.h"
+#include "schemashift/SchemaSteps.h"
 
 namespace visitorserver {
 
@@ -178,16 +178,9 @@ bool runUpdate(const Info& row, const std::vector<const char*>& columns, const c
 constexpr int64_t kFirstCardNo = 1000000000;
 constexpr int64_t kFirstEmployeeNo = 1000010000;  // above 1000000000 + any appointment code
 
-// The smallest number from `first` upward that is not among `taken`.
-std::string smallestFree(const std::vector<int32_t>& taken, int64_t first)
-{
-    const std::unordered_set<int64_t> values(taken.begin(), taken.end());
-    int64_t number = first;
-    while (values.count(number) != 0) {
-        ++number;
-    }
-    return std::to_string(number);
-}
+// Numbers a lookup passes over before it raises its kind's floor (a write): a few taken numbers
+// above the floor cost less to step over than a write each time.
+constexpr int64_t kRaiseFloorAfter = 32;
 
 }  // namespace
 
@@ -439,21 +432,33 @@ bool VisitorRecordSession::queryRegisteredHolding(std::vector<VisitorRecordInfo>
                                  {exceptId, employeeNo, employeeNo, cardNo, cardNo}, rows);
 }
 
-bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
+std::string VisitorRecordSession::pageStatement(const VisitorRecordCondition& condition, RowKit::CSQLite3Params& params)
 {
-    RowKit::CSQLite3Params params;
     const std::string where = pageFilter(condition, params);
     params.push_back(pageOffset(condition.pageNo, condition.pageSize));
     params.push_back(boundedPageSize(condition.pageSize));
-    return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
+    return "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?";
+}
+
+std::string VisitorRecordSession::countStatement(const VisitorRecordCondition& condition,
+                                                 RowKit::CSQLite3Params& params)
+{
+    return "SELECT COUNT(*) FROM VisitorRecord" + pageFilter(condition, params);
+}
+
+bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
+{
+    RowKit::CSQLite3Params params;
+    const std::string sql = pageStatement(condition, params);
+    return kRecordColumns.select(database(), sql, params, rows);
 }
 
 int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition)
 {
     RowKit::CSQLite3Params params;
-    const std::string where = pageFilter(condition, params);
+    const std::string sql = countStatement(condition, params);
     RowKit::CSQLite3Recordset records;
-    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where, params, records)) {
+    if (!database().execute(sql, params, records)) {
         return -1;
     }
     return records.IsEOF() ? 0 : records.GetInt(0);
@@ -466,6 +471,10 @@ namespace {
 WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLite3Params& params)
 {
     WhereClause where;
+    // A uuid, a code or a card seeks its own index; the statuses and the range then only narrow
+    // what it found ("+" keeps the engine from seeking them instead).
+    const bool sharper = !condition.uuid.empty() || !condition.authCode.empty() || !condition.cardNo.empty();
+    const std::string unsought = sharper ? "+" : "";
     const auto addEqual = [&](const char* column, const std::string& value) {
         if (!value.empty()) {
             where.add(std::string(column) + " = ?");
@@ -483,11 +492,12 @@ WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLit
     }
     addEqual("CardNo", condition.cardNo);
     if (!condition.registerStatus.empty()) {
-        where.add("RegisterStatus IN (" + sqlPlaceholders(condition.registerStatus.size()) + ")");
+        where.add(unsought + "RegisterStatus IN (" + sqlPlaceholders(condition.registerStatus.size()) + ")");
         params.insert(params.end(), condition.registerStatus.begin(), condition.registerStatus.end());
     }
     // Each end alone narrows the search, compared as the moment it names with the moment the
-    // stored UpdateTime names; an end that names no moment holds nobody.
+    // stored UpdateTime names (UpdateInstant, indexed, kept by the database at every write); an end
+    // that names no moment holds nobody.
     const auto addEnd = [&](const std::string& end, const char* comparison) {
         if (end.empty()) {
             return;
@@ -497,7 +507,7 @@ WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLit
             where.add("0");
             return;
         }
-        where.add(RowKit::storedMomentSql("UpdateTime") + comparison + "?");
+        where.add(unsought + "UpdateInstant" + comparison + "?");
         params.push_back(static_cast<int64_t>(at));
     };
     addEnd(condition.startTime, " >= ");
@@ -517,22 +527,28 @@ bool VisitorRecordSession::search(std::vector<VisitorRecordInfo>& rows, const Vi
     return searchIds(ids, condition) && searchRows(rows, positions, ids);
 }
 
+std::string VisitorRecordSession::searchIdsStatement(const VisitorSearchCondition& condition,
+                                                     RowKit::CSQLite3Params& params)
+{
+    const WhereClause where = searchFilter(condition, params);
+    // A status list without a sharper criterion (uuid, code, card: each has an index of its own)
+    // seeks the statuses, and the range when there is one, in the index of the status and the
+    // update moment (the engine would take one that also holds other times and a name).
+    const bool byStatus = !condition.registerStatus.empty() && condition.uuid.empty() &&
+                          condition.authCode.empty() && condition.cardNo.empty();
+    return std::string("SELECT rowid FROM VisitorRecord") +
+           (byStatus ? " INDEXED BY VisitorRecordByStatusAndUpdateInstant" : "") + where.text();
+}
+
 bool VisitorRecordSession::searchIds(std::vector<int64_t>& ids, const VisitorSearchCondition& condition)
 {
     RowKit::CSQLite3Params params;
-    const WhereClause where = searchFilter(condition, params);
-    // One pass in whatever order the engine finds them, then one sort of the numbers here. A
-    // status list without a sharper criterion (uuid, code, card: each has an index of its own)
-    // reads the index of the status alone; the engine would take one that also holds times (and
-    // a name), whose pages are two to three times as many to read and decrypt.
-    const bool byStatusAlone = !condition.registerStatus.empty() && condition.uuid.empty() &&
-                               condition.authCode.empty() && condition.cardNo.empty();
+    const std::string sql = searchIdsStatement(condition, params);
+    // One pass in whatever order the engine finds them, then one sort of the numbers here.
     const size_t first = ids.size();
-    const bool read = database().executeEach(std::string("SELECT rowid FROM VisitorRecord") +
-                                                 (byStatusAlone ? " INDEXED BY VisitorRecordByRegisterStatus" : "") +
-                                                 where.text(),
-                                             params,
-                                             [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetInt64(0)); });
+    const bool read = database().executeEach(sql, params, [&](const RowKit::CSQLite3Row& row) {
+        ids.push_back(row.GetInt64(0));
+    });
     std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
     return read;
 }
@@ -659,24 +675,68 @@ bool VisitorRecordManager::queryByAuthCode(std::vector<VisitorRecordInfo>& rows,
     return VisitorRecordSession::queryByAuthCode(rows, authCode);
 }
 
-bool newCardNo(std::string& number)
+bool smallestFreeNumber(std::string& number, const std::string& column, int64_t first,
+                        const std::vector<std::string>& holders)
 {
-    std::vector<int32_t> cardNos;
-    if (!VisitorRecordSession::queryAllCardNo(cardNos)) {
+    CDatabaseConn& db = database();
+    // Held from reading the floor to raising it, so that no number below the new floor is let go
+    // in between.
+    RowKit::CSQLite3Conn::CBatch batch(db);
+    int64_t from = first;
+    if (!batch.Begun() ||
+        !db.executeEach("SELECT Floor FROM FreeNumberFloor WHERE Kind = ?", {column},
+                        [&](const RowKit::CSQLite3Row& row) { from = std::max(first, row.GetInt64(0)); })) {
         return false;
     }
-    number = smallestFree(cardNos, kFirstCardNo);
+    // A number is held by a text that reads as it (leading digits after blanks and a sign): its
+    // decimal digits, with anything after them, found by the index on the column; and, read once,
+    // the few texts that begin before the digit 1 (blanks, a sign, leading zeros).
+    std::unordered_set<int64_t> oddlyWritten;
+    for (const std::string& table : holders) {
+        if (!db.executeEach("SELECT CAST(" + column + " AS INTEGER) FROM " + table + " WHERE " + column + " > '' AND " +
+                                column + " < '1' AND CAST(" + column + " AS INTEGER) >= ?",
+                            {from}, [&](const RowKit::CSQLite3Row& row) { oddlyWritten.insert(row.GetInt64(0)); })) {
+            return false;
+        }
+    }
+    const auto held = [&](int64_t candidate, bool& isHeld) {
+        isHeld = oddlyWritten.count(candidate) != 0;
+        const std::string digits = std::to_string(candidate);
+        for (size_t i = 0; i < holders.size() && !isHeld; ++i) {
+            if (!queryAny(isHeld,
+                          "SELECT 1 FROM " + holders[i] + " WHERE " + column + " >= ? AND " + column + " < ? AND CAST(" +
+                              column + " AS INTEGER) = ? LIMIT 1",
+                          {digits, digits + "\xff", candidate})) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int64_t candidate = from;
+    for (bool isHeld = true;; ++candidate) {
+        if (!held(candidate, isHeld)) {
+            return false;
+        }
+        if (!isHeld) {
+            break;
+        }
+    }
+    if (candidate - from >= kRaiseFloorAfter &&
+        !db.execute("UPDATE FreeNumberFloor SET Floor = ? WHERE Kind = ? AND Floor < ?", {candidate, column, candidate})) {
+        return false;
+    }
+    number = std::to_string(candidate);
     return true;
+}
+
+bool newCardNo(std::string& number)
+{
+    return smallestFreeNumber(number, "CardNo", kFirstCardNo, SchemaShift::personNumberHolders());
 }
 
 bool newEmployeeNo(std::string& number)
 {
-    std::vector<int32_t> employeeNos;
-    if (!VisitorRecordSession::queryAllEmployeeNo(employeeNos)) {
-        return false;
-    }
-    number = smallestFree(employeeNos, kFirstEmployeeNo);
-    return true;
+    return smallestFreeNumber(number, "EmployeeNo", kFirstEmployeeNo, SchemaShift::personNumberHolders());
 }
 
 }  // namespace visitorserver

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keel/Singleton.h"
+#include "rowkit/SQLite3Conn.h"
 
 namespace visitorserver {
 
@@ -139,6 +140,11 @@ public:
     // them over all pages (-1 when the count cannot be read).
     [[nodiscard]] static bool queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
     static int32_t queryCount(const VisitorRecordCondition& condition);
+    // The statements queryPage, queryCount and searchIds run for a condition, their values
+    // appended to `params`.
+    static std::string pageStatement(const VisitorRecordCondition& condition, RowKit::CSQLite3Params& params);
+    static std::string countStatement(const VisitorRecordCondition& condition, RowKit::CSQLite3Params& params);
+    static std::string searchIdsStatement(const VisitorSearchCondition& condition, RowKit::CSQLite3Params& params);
     // Every row the condition selects, in the table's row order; an empty condition selects every
     // row. False when a read failed.
     [[nodiscard]] static bool search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
@@ -193,8 +199,17 @@ private:
 // upward, that no stored visitor record holds, in decimal. Employee numbers start above
 // 1000000000 + 9999, the numbers of the appointments' visitors (1000000000 + their code), so the
 // two never collide. Nothing is reserved: a number is taken once a row holding it is stored.
-// False (`number` untouched) when the numbers in use cannot be read.
+// Nor is a number that a row of any table of SchemaShift::personNumberHolders() holds. Each is
+// found from its kind's floor (table FreeNumberFloor) through the column's index, never by
+// reading every record. False (`number` untouched) when the numbers in use cannot be read.
 [[nodiscard]] bool newCardNo(std::string& number);
 [[nodiscard]] bool newEmployeeNo(std::string& number);
+
+// The smallest number from `first` upward, from the floor of kind `column` ("CardNo" or
+// "EmployeeNo") on, that no row of the `holders` tables holds in its `column` (read as leading
+// digits); raises the floor when it passed many held numbers. Every table of `holders` has the
+// column indexed and the floor triggers of SchemaShift::numberFloorTriggers.
+[[nodiscard]] bool smallestFreeNumber(std::string& number, const std::string& column, int64_t first,
+                                      const std::vector<std::string>& holders);
 
 }  // namespace visitorserver
