@@ -18,7 +18,7 @@ public:
             visitorserver::database().Open(path_, false, std::string());
             // A cache left at the engine's size only slows the next benchmark down.
             (void)visitorserver::database().execute("PRAGMA cache_size = -" +
-                                                    std::to_string(visitorserver::CDatabaseConn::cacheKiB()));
+                                                    std::to_string(visitorserver::CDatabaseConn::cacheKiBForFile(path_)));
         } catch (const RowKit::CSQlite3Error&) {
             // the next benchmark finds the connection closed and reports its statements as failed
         }

@@ -275,7 +275,7 @@ void FirstPageAfterOpen(benchmark::State& state)
         state.PauseTiming();
         database().Close();
         database().Open(Tables::instance().path(), false, std::string());
-        if (!database().execute("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiB()))) {
+        if (!database().execute("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiBForFile(Tables::instance().path())))) {
             state.SkipWithError("the page cache could not be set");
             break;
         }
@@ -299,7 +299,7 @@ void BareSqlCipherScan(benchmark::State& state)
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_open_v2(Tables::instance().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_key(db, kKey.data(), static_cast<int>(kKey.size())) != SQLITE_OK ||
-        sqlite3_exec(db, ("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiB())).c_str(), nullptr,
+        sqlite3_exec(db, ("PRAGMA cache_size = -" + std::to_string(CDatabaseConn::cacheKiBForFile(Tables::instance().path()))).c_str(), nullptr,
                      nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "SELECT * FROM VisitorRecord", -1, &stmt, nullptr) != SQLITE_OK) {
         state.SkipWithError("the database did not open");

@@ -263,3 +263,46 @@ TEST(DatabaseConnNoRoom, AFullDiskIsNamedAndAnyOtherIsNot)
         EXPECT_EQ(named, c.full ? 1u : 0u);
     }
 }
+
+namespace {
+
+// The page cache holds the whole database with room to grow, between a floor and a ceiling;
+// VS_DB_CACHE_MB, when it is a number of MiB the service takes, sets it whatever the size.
+TEST(DatabaseCache, FollowsTheDatabaseWithinItsBoundsUnlessSetByHand)
+{
+    constexpr unsigned long long kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        const char* setting;  // nullptr: unset
+        unsigned long long databaseBytes;
+        int cacheMiB;
+    };
+    const Case cases[] = {
+        {"a young site", nullptr, 3 * kMiB, CDatabaseConn::kLeastCacheMiB},
+        {"an empty setting", "", 3 * kMiB, CDatabaseConn::kLeastCacheMiB},
+        {"300,000 visits", nullptr, 228 * kMiB, 285},
+        {"past the ceiling", nullptr, 2048 * kMiB, CDatabaseConn::kCeilingCacheMiB},
+        {"set by hand, smaller", "16", 228 * kMiB, 16},
+        {"set by hand, past the ceiling", "1024", 228 * kMiB, 1024},
+        {"a setting that is no number of MiB", "64k", 228 * kMiB, 285},
+        {"a setting out of bounds", "4096", 3 * kMiB, CDatabaseConn::kLeastCacheMiB},
+    };
+    const char* before = std::getenv("VS_DB_CACHE_MB");
+    const std::string kept = before != nullptr ? before : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting != nullptr) {
+            ::setenv("VS_DB_CACHE_MB", c.setting, 1);
+        } else {
+            ::unsetenv("VS_DB_CACHE_MB");
+        }
+        EXPECT_EQ(CDatabaseConn::cacheKiB(c.databaseBytes), c.cacheMiB * 1024);
+    }
+    if (before != nullptr) {
+        ::setenv("VS_DB_CACHE_MB", kept.c_str(), 1);
+    } else {
+        ::unsetenv("VS_DB_CACHE_MB");
+    }
+}
+
+}  // namespace

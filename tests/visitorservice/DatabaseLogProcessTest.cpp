@@ -90,6 +90,22 @@ protected:
 
     std::string wal() const { return databasePath(root_) + "-wal"; }
 
+    // Starts the service on the changed log `damaged`: it keeps the log and a copy of it, says so
+    // once at Fatal, and answers every request that uses the database "0-5"; then kills it.
+    void expectKeptAside(const std::string& damaged)
+    {
+        auto service = start("service-again.out");
+        EXPECT_EQ(listed(*gateway_), -1) << "never a list without the answered writes";
+        EXPECT_EQ(replyCode(*gateway_, "POST_GET", kLogAppointments), "0-5");
+        EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-5");
+        EXPECT_EQ(replyCode(*gateway_, "POST", kLogTemplateTests, R"({"templateTest": {"test": "x"}})"), "0-5");
+        EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database log [" + wal() + "] is damaged"), 1u);
+        service->signal(SIGKILL);
+        service->waitExit();
+        EXPECT_EQ(support::readFile(wal()), damaged) << "the log is left as it was found";
+        EXPECT_EQ(support::readFile(wal() + ".damaged"), damaged) << "and a copy is kept beside it";
+    }
+
     hosttest::Installation installation_;
     std::string root_ = userDataRoot(installation_.usersDir());
     std::unique_ptr<hosttest::HostProcess> host_;
@@ -107,28 +123,40 @@ TEST_F(DatabaseLogProcessConcurrency, ADamagedLogIsKeptAndNoRequestIsAnsweredWit
         const std::string flipped(4096, '\x5a');
         log.write(flipped.data(), static_cast<std::streamsize>(flipped.size()));
     }
-    const std::string damaged = support::readFile(wal());
-
-    auto service = start("service-again.out");
-    EXPECT_EQ(listed(*gateway_), -1) << "never a list without the answered writes";
-    EXPECT_EQ(replyCode(*gateway_, "POST_GET", kLogAppointments), "0-5");
-    EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-5");
-    EXPECT_EQ(replyCode(*gateway_, "POST", kLogTemplateTests, R"({"templateTest": {"test": "x"}})"), "0-5");
-    EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database log [" + wal() + "] is damaged"), 1u);
-    service->signal(SIGKILL);
-    service->waitExit();
-    EXPECT_EQ(support::readFile(wal()), damaged) << "the log is left as it was found";
-    EXPECT_EQ(support::readFile(wal() + ".damaged"), damaged) << "and a copy is kept beside it";
+    expectKeptAside(support::readFile(wal()));
 
     // Discarding the damaged part, as docs/database.md tells the operator: what lies before it
     // is replayed, and the service answers again.
     fs::remove(wal() + ".damaged");
     fs::resize_file(wal(), 32);
-    service = start("service-restored.out");
+    auto service = start("service-restored.out");
     EXPECT_GE(listed(*gateway_), 0);
     EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-0");
     callMethod(*gateway_, "clientDisconnected");
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+}
+
+// The engine ignores a log whose header fails: with its salt bytes changed, every answered write
+// since the last checkpoint would be gone. The log of a second run (after a clean stop) is kept.
+TEST_F(DatabaseLogProcessConcurrency, ALogWhoseHeaderSaltsChangedIsKept)
+{
+    auto first = start("service-first.out");
+    ASSERT_EQ(addOne(*gateway_, -1), "0-0");
+    callMethod(*gateway_, "clientDisconnected");
+    ASSERT_EQ(first->waitExit(), std::optional<int>(1));
+    addAndKill();
+    {
+        std::fstream log(wal(), std::ios::in | std::ios::out | std::ios::binary);
+        std::string salts(8, '\0');
+        log.seekg(16);
+        log.read(&salts[0], 8);
+        for (char& byte : salts) {
+            byte = static_cast<char>(byte ^ 0xff);
+        }
+        log.seekp(16);
+        log.write(salts.data(), 8);
+    }
+    expectKeptAside(support::readFile(wal()));
 }
 
 TEST_F(DatabaseLogProcessConcurrency, ALogTornAtItsEndReplaysEveryAnsweredWrite)

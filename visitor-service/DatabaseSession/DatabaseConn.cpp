@@ -1,8 +1,10 @@
 #include "DatabaseSession/DatabaseConn.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -125,7 +127,7 @@ CDatabaseConn::CDatabaseConn()
     try {
         // The service is the file's one user while it runs: the log's index stays in memory.
         Open(path, true, std::string(), Sharing::Exclusive);
-        Execute("PRAGMA cache_size = -" + std::to_string(cacheKiB()));
+        Execute("PRAGMA cache_size = -" + std::to_string(cacheKiBForFile(path)));
     } catch (const RowKit::CSQlite3Error& error) {
         LOG_FATAL("data base error, error code: %d, error message: %s", error.ErrCode(), error.ErrMsg());
         reportNotWritable(path);
@@ -137,19 +139,35 @@ bool CDatabaseConn::logKeptAside()
     return logAside;
 }
 
-int CDatabaseConn::cacheKiB()
+int CDatabaseConn::cacheKiB(unsigned long long databaseBytes)
 {
+    const unsigned long long mib = 1024 * 1024;
+    const unsigned long long wanted = (databaseBytes + databaseBytes / 4 + mib - 1) / mib;
+    const int share = static_cast<int>(std::min<unsigned long long>(
+        std::max<unsigned long long>(wanted, kLeastCacheMiB), kCeilingCacheMiB));
     const char* configured = std::getenv("VS_DB_CACHE_MB");
     if (configured == nullptr || *configured == '\0') {
-        return kDefaultCacheMiB * 1024;
+        return share * 1024;
     }
     char* end = nullptr;
     const long value = std::strtol(configured, &end, 10);
     if (*configured < '0' || *configured > '9' || *end != '\0' || value < 1 || value > kMostCacheMiB) {
-        LOG_WARN("VS_DB_CACHE_MB must be a number of MiB from 1 to %ld; using %d.", kMostCacheMiB, kDefaultCacheMiB);
-        return kDefaultCacheMiB * 1024;
+        LOG_WARN("VS_DB_CACHE_MB must be a number of MiB from 1 to %ld; using %d.", kMostCacheMiB, share);
+        return share * 1024;
     }
     return static_cast<int>(value) * 1024;
+}
+
+int CDatabaseConn::cacheKiBForFile(const std::string& path)
+{
+    unsigned long long bytes = 0;
+    for (const std::string& file : {path, path + "-wal"}) {
+        struct stat status {};
+        if (::stat(file.c_str(), &status) == 0) {
+            bytes += static_cast<unsigned long long>(status.st_size);
+        }
+    }
+    return cacheKiB(bytes);
 }
 
 bool CDatabaseConn::execute(const std::string& sql)

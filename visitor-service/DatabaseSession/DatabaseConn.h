@@ -35,10 +35,17 @@ public:
     [[nodiscard]] bool executeEach(const std::string& sql, const RowKit::CSQLite3Params& params,
                      const std::function<void(const RowKit::CSQLite3Row& row)>& onRow);
 
-    // The engine's page cache of the connection, in KiB: VS_DB_CACHE_MB (a whole number of MiB,
-    // 1 to 1024) when set, else kDefaultCacheMiB. Read when the connection opens.
-    static constexpr int kDefaultCacheMiB = 64;
-    static int cacheKiB();
+    // The engine's page cache of the connection for a database of `databaseBytes` (the file and
+    // its log), in KiB: VS_DB_CACHE_MB (a whole number of MiB, 1 to 1024) when set; else the
+    // database's size and a quarter more (room to grow while the service runs), at least
+    // kLeastCacheMiB and at most kCeilingCacheMiB. A database that fits is decrypted once, so a
+    // request that reads every row costs the same whether the site is young or old.
+    // cacheKiBForFile takes the size of the file at `path` and its log as they are now; the
+    // connection sets it when it opens.
+    static constexpr int kLeastCacheMiB = 64;
+    static constexpr int kCeilingCacheMiB = 512;
+    static int cacheKiB(unsigned long long databaseBytes);
+    static int cacheKiBForFile(const std::string& path);
 
     // After a start-up that failed on the database: when the disk of `folder` has less than
     // kLeastFreeBytes free, says so (Fatal, and on the standard error stream, since a full disk
