@@ -38,6 +38,20 @@ std::vector<std::string> numberFloorStatements()
         const std::vector<std::string> triggers = numberFloorTriggers(table);
         statements.insert(statements.end(), triggers.begin(), triggers.end());
     }
+    // The floors of the numbers stored: the smallest number from First on that no row holds is
+    // First or one above a held number.
+    for (const std::string kind : {"CardNo", "EmployeeNo"}) {
+        std::string candidates = "SELECT First AS n";
+        std::string held;
+        for (const std::string& table : personNumberHolders()) {
+            const std::string number = "CAST(" + kind + " AS INTEGER)";
+            candidates += " UNION ALL SELECT " + number + " + 1 FROM " + table + " WHERE " + number + " >= First";
+            held += std::string(held.empty() ? "" : " UNION ALL ") + "SELECT " + number + " FROM " + table + " WHERE " +
+                    kind + " IS NOT NULL";
+        }
+        statements.push_back("UPDATE FreeNumberFloor SET Floor = (SELECT min(n) FROM (" + candidates +
+                             ") WHERE n NOT IN (" + held + ")) WHERE Kind = '" + kind + "'");
+    }
     return statements;
 }
 
@@ -172,8 +186,13 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
             "ALTER TABLE VisitorRecord ADD COLUMN UpdateInstant INTEGER",
             "UPDATE VisitorRecord SET UpdateInstant = " + RowKit::storedMomentSql("UpdateTime"),
             "DROP TRIGGER VisitorRecordInstantsOnInsert",
-            "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
-            "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") +
+            // A writer that stores the moments with the row (the service's insert) leaves the
+            // trigger nothing to do, and its indexes take each row once.
+            "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord WHEN "
+            "NEW.VisitInstant IS NOT " + RowKit::storedMomentSql("NEW.VisitTime") +
+                " OR NEW.LeaveInstant IS NOT " + RowKit::storedMomentSql("NEW.LeaveTime") +
+                " OR NEW.UpdateInstant IS NOT " + RowKit::storedMomentSql("NEW.UpdateTime") +
+                " BEGIN UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") +
                 ", LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") +
                 ", UpdateInstant = " + RowKit::storedMomentSql("NEW.UpdateTime") + " WHERE rowid = NEW.rowid; END",
             "CREATE TRIGGER VisitorRecordUpdateInstant AFTER UPDATE OF UpdateTime ON VisitorRecord BEGIN "

@@ -353,3 +353,33 @@ TEST_F(SchemaShiftTest, TheVisitAndLeaveMomentsAreFilledForStoredRowsAndKeptByEv
 }
 
 }  // namespace
+
+namespace {
+
+// A visitor database whose records hold person numbers before the free-number floors came: each
+// floor starts at the smallest number from its kind's first that no record holds.
+TEST_F(SchemaShiftTest, TheNumberFloorsStartAtTheSmallestFreeNumberOfTheStoredRecords)
+{
+    const std::vector<SchemaStep>& steps = *SchemaShift::findSchema("VisitorManagement");
+    const auto addsFloors = std::find_if(steps.begin(), steps.end(), [](const SchemaStep& step) {
+        return std::any_of(step.begin(), step.end(),
+                           [](const std::string& sql) { return sql.find("CREATE TABLE FreeNumberFloor") == 0; });
+    });
+    ASSERT_NE(addsFloors, steps.end());
+    CSQLite3Conn conn;
+    conn.Open(dbPath() + "VisitorManagement", true, std::string());
+    std::string msg;
+    ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", std::vector<SchemaStep>(steps.begin(), addsFloors),
+                                           msg))
+        << msg;
+    for (const char* card : {"1000000001", "1000000000", " 1000000002x", "1000000004", "", "abc"}) {
+        conn.Execute("INSERT INTO VisitorRecord (CardNo, EmployeeNo) VALUES (?, NULL)", {card});
+    }
+    ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", steps, msg)) << msg;
+    CSQLite3Recordset floors;
+    conn.Execute("SELECT group_concat(Kind || ' ' || Floor, ', ') FROM (SELECT * FROM FreeNumberFloor ORDER BY Kind)",
+                 floors);
+    EXPECT_EQ(floors.GetString(0), "CardNo 1000000003, EmployeeNo 1000010000");
+}
+
+}  // namespace

@@ -850,6 +850,7 @@ TEST_F(VisitorRecordTable, EachPageStatementSeeksTheIndexMadeForIt)
         {"page: a leave week", page(leaveWeek), "VisitorRecordByLeaveInstant"},
         {"count: a name and a status", count([](C& c) { c.name = "x"; c.registerStatus = "signOff"; }),
          "VisitorRecordByStatusAndVisitInstant"},
+        {"page: a name", page([](C& c) { c.name = "x"; }), "VisitorRecordByName"},
         {"count: a name", count([](C& c) { c.name = "x"; }), "VisitorRecordByName"},
         {"search: statuses", search([](S& c) { c.registerStatus = {"registered", "signOff"}; }),
          "VisitorRecordByStatusAndUpdateInstant"},

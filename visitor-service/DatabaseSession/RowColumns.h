@@ -57,6 +57,22 @@ public:
     // "INSERT INTO <table> (<every column>) VALUES (?, ...)".
     [[nodiscard]] bool insert(CDatabaseConn& db, const Row& row) const { return insertStatement(db, "INSERT INTO ", row); }
 
+    // A column an insert fills from one of the row's values through an SQL expression: a value the
+    // database derives from another (and keeps by a trigger for other writers) is then stored with
+    // its row at once, never first empty and then moved in each index that holds it.
+    // `expression` is given the placeholder of the value of the column named `source`.
+    struct Derived {
+        const char* name;
+        const char* source;
+        std::function<std::string(const std::string& value)> expression;
+    };
+
+    // "INSERT INTO <table> (<every column>, <each derived>) VALUES (?1, ..., <each expression>)".
+    [[nodiscard]] bool insert(CDatabaseConn& db, const Row& row, const std::vector<Derived>& derived) const
+    {
+        return insertStatement(db, "INSERT INTO ", row, derived);
+    }
+
     // The same as "INSERT OR REPLACE INTO ...": the row replaces a stored row that has the same
     // values in a unique column set.
     [[nodiscard]] bool replace(CDatabaseConn& db, const Row& row) const
@@ -157,7 +173,8 @@ private:
         }
     }
 
-    bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row) const
+    bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row,
+                         const std::vector<Derived>& derived = {}) const
     {
         RowKit::CSQLite3Params params;
         std::string names;
@@ -166,8 +183,28 @@ private:
             names += column.name;
             params.push_back(valueOf(row, column));
         }
-        return db.execute(verb + table_ + " (" + names + ") VALUES (" + sqlPlaceholders(columns_.size()) + ")",
-                          params);
+        std::string values = sqlPlaceholders(columns_.size());
+        if (!derived.empty()) {
+            values.clear();
+            for (size_t i = 1; i <= columns_.size(); ++i) {
+                values += (i == 1 ? "?" : ", ?") + std::to_string(i);
+            }
+            for (const Derived& column : derived) {
+                names += std::string(", ") + column.name;
+                values += ", " + column.expression("?" + std::to_string(position(column.source) + 1));
+            }
+        }
+        return db.execute(verb + table_ + " (" + names + ") VALUES (" + values + ")", params);
+    }
+
+    size_t position(const char* name) const
+    {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (std::string(columns_[i].name) == name) {
+                return i;
+            }
+        }
+        throw std::logic_error(std::string("no column ") + name + " in " + table_);
     }
 
     static RowKit::CSQLite3Param valueOf(const Row& row, const RowColumn<Row>& column)

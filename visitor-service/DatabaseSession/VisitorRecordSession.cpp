@@ -12,6 +12,7 @@
 #include "JSONStruct/StringConvert.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
+#include "rowkit/StoredMoment.h"
 #include "schemashift/SchemaSteps.h"
 
 namespace visitorserver {
@@ -186,7 +187,14 @@ constexpr int64_t kRaiseFloorAfter = 32;
 
 bool VisitorRecordSession::insert(const VisitorRecordInfo& row)
 {
-    return kRecordColumns.insert(database(), row);
+    // The moments of the three times, stored with the row (the triggers that keep them for other
+    // writers then leave it alone).
+    static const std::vector<RowColumnMap<Info>::Derived> kMoments = {
+        {"VisitInstant", "VisitTime", RowKit::storedMomentSql},
+        {"LeaveInstant", "LeaveTime", RowKit::storedMomentSql},
+        {"UpdateInstant", "UpdateTime", RowKit::storedMomentSql},
+    };
+    return kRecordColumns.insert(database(), row, kMoments);
 }
 
 bool VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
@@ -437,6 +445,13 @@ std::string VisitorRecordSession::pageStatement(const VisitorRecordCondition& co
     const std::string where = pageFilter(condition, params);
     params.push_back(pageOffset(condition.pageNo, condition.pageSize));
     params.push_back(boundedPageSize(condition.pageSize));
+    const bool nameAlone = !condition.name.empty() && params.size() == 3;
+    if (nameAlone) {
+        // A part of the name cannot be sought: the names' index is read whole (a small part of the
+        // table's pages), and the table only for the page's rows.
+        return "SELECT* FROM VisitorRecord WHERE rowid IN (SELECT rowid FROM VisitorRecord INDEXED BY "
+               "VisitorRecordByName" + where + " LIMIT ?, ?)";
+    }
     return "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?";
 }
 

@@ -109,7 +109,11 @@ void CVisitorRecordLogic::queryVisitorRecord(std::string& reply, const std::stri
 
     std::vector<VisitorRecordInfo> rows;
     const int32_t total = VisitorRecordSession::queryCount(condition);
-    auto data = total >= 0 && VisitorRecordSession::queryPage(rows, condition) ? toResultList(rows) : nullptr;
+    // A page that begins at or past the count holds nothing: it is not read (for a condition no
+    // row meets, a second pass over what the count read).
+    const bool read = total >= 0 && (total <= pageOffset(condition.pageNo, condition.pageSize) ||
+                                     VisitorRecordSession::queryPage(rows, condition));
+    auto data = read ? toResultList(rows) : nullptr;
     if (!data) {
         handler::answerDatabaseFailed(reply);
         return;
