@@ -445,8 +445,10 @@ std::string VisitorRecordSession::pageStatement(const VisitorRecordCondition& co
     const std::string where = pageFilter(condition, params);
     params.push_back(pageOffset(condition.pageNo, condition.pageSize));
     params.push_back(boundedPageSize(condition.pageSize));
-    const bool nameAlone = !condition.name.empty() && params.size() == 3;
-    if (nameAlone) {
+    const bool anyStatus = condition.registerStatus.empty() || condition.registerStatus == "All";
+    const bool anyVisit = condition.visitBeginTime.empty() || condition.visitEndTime.empty();
+    const bool anyLeave = condition.leaveBeginTime.empty() || condition.leaveEndTime.empty();
+    if (!condition.name.empty() && anyStatus && anyVisit && anyLeave) {
         // A part of the name cannot be sought: the names' index is read whole (a small part of the
         // table's pages), and the table only for the page's rows.
         return "SELECT* FROM VisitorRecord WHERE rowid IN (SELECT rowid FROM VisitorRecord INDEXED BY "
