@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DatabaseSession/DatabaseConn.h"
@@ -67,6 +68,7 @@ constexpr int kMiddle = 100000;
 constexpr int kLarge = 300000;
 constexpr int kVisitsADay = 100;
 constexpr int kBuildBatch = 10000;
+constexpr int kDrainLimitMs = 60000;
 constexpr int kStepBeforeStatusIndex = 9;
 constexpr int kStepOfStatusIndex = 10;
 // The week the week's figures read: 30 days before the newest visit, at every size.
@@ -346,6 +348,11 @@ void WalkInAnswer(benchmark::State& state)
         times.add(benchtimes::Clock::now() - start);
     }
     times.report(state);
+    // The downloads queued here are worked off before the next benchmark, which they would slow.
+    auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    for (int waited = 0; downloads.queuedCount() > 0 && waited < kDrainLimitMs; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string pageBody(const std::string& conditions, int pageNo)
