@@ -226,8 +226,16 @@ class Site {
 public:
     static Site& instance()
     {
-        static Site site;
-        return site;
+        static Site* site = new Site;
+        return *site;
+    }
+
+    // Closes the connection and removes the scratch folder with the copies.
+    void discard()
+    {
+        database().Close();
+        std::error_code ignored;
+        fs::remove_all(scratch_.dir(), ignored);
     }
 
     // The run's copy of the database of `rows` visits at `steps` (0: the newest schema), its
@@ -267,6 +275,8 @@ public:
 private:
     Site() : scratch_(kKey, "vs-bench-aged-site") {}
 
+    // Never destroyed: main removes the scratch folder itself (the download manager's thread may
+    // still use the connection while the process ends).
     benchservice::ScratchDatabase scratch_;
     std::map<std::string, std::string> copies_;
     std::string current_;
@@ -540,7 +550,7 @@ int main(int argc, char** argv)
 {
     registerAll();
     const std::string middle = "/" + std::to_string(kMiddle);
-    return benchfigures::run(
+    const int status = benchfigures::run(
         argc, argv,
         {
             grown("walk-in answer (goal 1.5)", "WalkInAnswer", 50, 200000),
@@ -555,4 +565,9 @@ int main(int argc, char** argv)
              {"AddPages" + middle, "log_pages"},
              {{{"AddPagesAtStep10" + middle, "log_pages"}, 5, 200}}},
         });
+    // The copies (the 300,000 one is 0.4 GB) go; the process ends without waiting for the
+    // download manager's thread.
+    std::fflush(nullptr);
+    Site::instance().discard();
+    std::_Exit(status);
 }
