@@ -25,6 +25,28 @@ std::string leaveTimeForRegisteredVisits()
            "WHERE RegisterStatus = 'registered' AND ifnull(AppointmentLeaveTime, '') = ''";
 }
 
+// The triggers that keep VisitInstant and LeaveInstant, the moments VisitTime and LeaveTime name as
+// `moment` reads them, at every insert and every write of either text.
+std::vector<std::string> instantTriggers(std::string (*moment)(const std::string&))
+{
+    return {
+        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + moment("NEW.VisitTime") + ", LeaveInstant = " +
+            moment("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + moment("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET LeaveInstant = " + moment("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+    };
+}
+
+// `first`, then `then`.
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 // The visitor database, one entry a version. To change the schema, append an entry; never edit an
 // entry that has been released, since databases in the field are already past it.
 const std::vector<SchemaStep> kVisitorManagementSteps = {
@@ -95,25 +117,20 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
     // that hold the person's number (the card number has its index).
     {leaveTimeForRegisteredVisits(), "CREATE INDEX VisitorRecordByEmployeeNo ON VisitorRecord (EmployeeNo)"},
     /* 7 */
-    {
-        // The moments VisitTime and LeaveTime name (seconds since 1970, NULL for a text that names
-        // none), indexed, so that a visit-time or leave-time range seeks instead of reading every
-        // row's text. Filled here for the stored rows (also those of a file exported before this
-        // step and imported), and kept by the database itself for every write of either text.
-        "ALTER TABLE VisitorRecord ADD COLUMN VisitInstant INTEGER",
-        "ALTER TABLE VisitorRecord ADD COLUMN LeaveInstant INTEGER",
-        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("VisitTime") + ", LeaveInstant = " +
-            RowKit::storedMomentSql("LeaveTime"),
-        "CREATE INDEX VisitorRecordByVisitInstant ON VisitorRecord (VisitInstant)",
-        "CREATE INDEX VisitorRecordByLeaveInstant ON VisitorRecord (LeaveInstant)",
-        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
-        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + ", LeaveInstant = " +
-            RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
-        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
-        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
-        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
-        "UPDATE VisitorRecord SET LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
-    },
+    // The moments VisitTime and LeaveTime name (seconds since 1970, NULL for a text that names
+    // none), indexed, so that a visit-time or leave-time range seeks instead of reading every
+    // row's text. Filled here for the stored rows (also those of a file exported before this
+    // step and imported), and kept by the database itself for every write of either text.
+    joined(
+        {
+            "ALTER TABLE VisitorRecord ADD COLUMN VisitInstant INTEGER",
+            "ALTER TABLE VisitorRecord ADD COLUMN LeaveInstant INTEGER",
+            "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("VisitTime") + ", LeaveInstant = " +
+                RowKit::storedMomentSql("LeaveTime"),
+            "CREATE INDEX VisitorRecordByVisitInstant ON VisitorRecord (VisitInstant)",
+            "CREATE INDEX VisitorRecordByLeaveInstant ON VisitorRecord (LeaveInstant)",
+        },
+        instantTriggers(RowKit::storedMomentSql)),
     /* 8 */
     {
         // A queued download for one controller of the record (a controller that missed it);
@@ -143,6 +160,19 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // and also hold a time.
         "CREATE INDEX VisitorRecordByRegisterStatus ON VisitorRecord (RegisterStatus)",
     },
+    /* 11 */
+    // The moments are read in every form the service reads a time in (offsets "+hhmm" and "+hh",
+    // "t" and "z" in lower case, as terminals write them): the triggers again with that reading,
+    // and the rows whose text the earlier reading left without a moment filled.
+    joined(
+        {
+            "DROP TRIGGER VisitorRecordInstantsOnInsert",
+            "DROP TRIGGER VisitorRecordVisitInstant",
+            "DROP TRIGGER VisitorRecordLeaveInstant",
+            "UPDATE VisitorRecord SET VisitInstant = " + RowKit::momentSql("VisitTime") + ", LeaveInstant = " +
+                RowKit::momentSql("LeaveTime") + " WHERE VisitInstant IS NULL OR LeaveInstant IS NULL",
+        },
+        instantTriggers(RowKit::momentSql)),
 };
 
 }  // namespace

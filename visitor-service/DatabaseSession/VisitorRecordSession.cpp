@@ -497,7 +497,7 @@ WhereClause searchFilter(const VisitorSearchCondition& condition, RowKit::CSQLit
             where.add("0");
             return;
         }
-        where.add(RowKit::storedMomentSql("UpdateTime") + comparison + "?");
+        where.add(RowKit::momentSql("UpdateTime") + comparison + "?");
         params.push_back(static_cast<int64_t>(at));
     };
     addEnd(condition.startTime, " >= ");
