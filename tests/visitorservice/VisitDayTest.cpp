@@ -19,6 +19,8 @@
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessPointGroupLogic.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
+#include "Logic/AutoCheckout/AutoTaskManager.h"
+#include "DatabaseSession/DatabaseConn.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "TerminalEventsKit.h"
 #include "keel/TimeUtil.h"
@@ -166,6 +168,58 @@ TEST_F(VisitDayConcurrency, TheNightPassSignsEachVisitorOffAtItsOwnTime)
                 << s.uuid;
         }
     }
+}
+
+// The night pass of 23:59:58 waits at its read behind a database batch while the wall clock goes
+// past midnight, and ends after it: the pass of 23:59:59 still runs, once, with its own moment, so
+// the day's walk-in is signed off that night, and coming back the next morning is a new visit
+// beside yesterday's.
+TEST_F(VisitDayConcurrency, ANightPassEndingAfterMidnightLeavesTheNextPassItsMoment)
+{
+    const auto moveTo = [this](const std::string& text) {
+        clock.set(int64_t(momentOf(text)) * 1000 + 500);  // half a second into that second
+    };
+    moveTo("2026-12-16T10:00:00+08:00");
+    insertRow("VisitorRecord", {{"VisitorRecordID", "before"}, {"Uuid", "UB"}, {"RegisterStatus", "notRegister"},
+                                {"AppointmentLeaveTime", "2026-12-15T18:00:00+08:00"}});
+    bookAppointment("booked", "0042", "2026-12-16T23:00:00+08:00");
+    visitorEvent("UA", "appointment", "registered", R"(, "authCode": "0042", "visitTime": "2026-12-16T09:00:00+08:00")");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-12-16T09:00:00+08:00")");
+    ASSERT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "AppointmentLeaveTime"), "2026-12-16T23:59:59+08:00");
+
+    auto& autoTasks = Keel::CSingleton<visitorserver::AutoTaskManager>::Instance();
+    struct Stop {
+        visitorserver::AutoTaskManager& tasks;
+        ~Stop() { tasks.stop(); }
+    } stop{autoTasks};
+    autoTasks.start();
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UB") == "overdueNotRegister"; })) << "start-up pass";
+
+    bool passWaited = false;
+    ASSERT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
+        moveTo("2026-12-16T23:59:58+08:00");
+        passWaited = support::eventually([] { return visitorserver::database().Waiting() >= 1; });
+        moveTo("2026-12-17T00:00:01+08:00");
+        return true;
+    }));
+    EXPECT_TRUE(passWaited) << "the night pass never came to its read";
+
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UW") == "overdueAutoSignOff"; }));
+    EXPECT_EQ(statusOfUuid("UA"), "overdueAutoSignOff");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UA", "LeaveTime"), "2026-12-16T23:59:58+08:00");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "LeaveTime"), "2026-12-16T23:59:59+08:00");
+
+    // Due by 23:59:59 but stored after that pass: a second pass of the night would take it at
+    // 23:59:59; the next night's first pass takes it at its own moment.
+    insertRow("VisitorRecord", {{"VisitorRecordID", "late"}, {"Uuid", "UL"}, {"RegisterStatus", "registered"},
+                                {"AppointmentLeaveTime", "2026-12-16T23:59:59+08:00"}});
+    moveTo("2026-12-17T09:00:00+08:00");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-12-17T09:00:00+08:00")");
+    EXPECT_EQ(visitsOf("UW"), (std::vector<std::string>{"overdueAutoSignOff 2026-12-16T09:00:00+08:00",
+                                                        "registered 2026-12-17T09:00:00+08:00"}));
+    moveTo("2026-12-17T23:59:58+08:00");
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UL") == "overdueAutoSignOff"; }));
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UL", "LeaveTime"), "2026-12-17T23:59:58+08:00");
 }
 
 // An appointment registration reported again after its visitor left takes nothing from the code's
