@@ -222,8 +222,9 @@ TEST_F(VisitDayConcurrency, ANightPassEndingAfterMidnightLeavesTheNextPassItsMom
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UL", "LeaveTime"), "2026-12-17T23:59:58+08:00");
 }
 
-// An appointment registration reported again after its visitor left takes nothing from the code's
-// next visitor; the same person booked again, with a new visit time, registers. A walk-in reported
+// An appointment registration reported again after its visitor left (with the same visit time in
+// any form, an earlier one or none) takes nothing from the code's next visitor, who then
+// registers; the same person booked again, with a later visit time, registers. A walk-in reported
 // again after its sign-off changes nothing; a later visit is a new record with the same numbers.
 TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
 {
@@ -241,6 +242,11 @@ TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
          "appointmentRegistered", {"signOff " + morning}, true},
         {"a replay in another offset, as a sync", "UA", "appointment",
          R"(, "authCode": "0008", "visitTime": "2026-12-16T01:00:00Z", "currentEvent": false)", "appointmentRegistered",
+         {"signOff " + morning}, true},
+        {"a replay without its visit time", "UA", "appointment", R"(, "authCode": "0008")", "appointmentRegistered",
+         {"signOff " + morning}, true},
+        {"a replay with an earlier visit time", "UA", "appointment",
+         R"(, "authCode": "0008", "visitTime": "2026-12-15T09:00:00+08:00")", "appointmentRegistered",
          {"signOff " + morning}, true},
         {"a new visit under the code's next appointment", "UA", "appointment",
          R"(, "authCode": "0008", "visitTime": "2026-12-17T09:00:00+08:00")", "success+QR",
@@ -261,11 +267,16 @@ TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
 
         visitorEvent(c.uuid, c.type, "registered", c.more);
 
-        EXPECT_EQ(answers(), std::vector<std::string>{c.answer});
+        EXPECT_EQ(answers().at(0), c.answer);
         EXPECT_EQ(visitsOf(c.uuid), c.visits);
         EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "E", "RegisterStatus"),
                   c.nextVisitorWaits ? "notRegister" : "registered");
         EXPECT_EQ(rowCount("Appointment"), c.nextVisitorWaits ? 1 : 0);
+        if (c.nextVisitorWaits) {  // and the code's next visitor then registers
+            visitorEvent("UE", "appointment", "registered", R"(, "authCode": "0008")");
+            EXPECT_EQ(answers().back(), "success+QR");
+            EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "E", "RegisterStatus"), "registered");
+        }
         if (c.visits.size() == 2) {
             // The new visit keeps the person's numbers, so one person stays one person on the devices.
             std::vector<VisitorRecordInfo> rows;
@@ -276,6 +287,28 @@ TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
             }
         }
     }
+}
+
+// A time of an event that names no moment counts as absent: a walk-in reported again keeps its
+// stored visit day, a companion its stored leave time, and the text is stored nowhere.
+TEST_F(VisitDayConcurrency, AnEventTimeThatNamesNoMomentKeepsTheStoredOne)
+{
+    clock.set(int64_t(momentOf("2026-12-17T08:00:00+08:00")) * 1000);
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-12-16T09:00:00+08:00")");
+    visitorEvent("UC", "goTogether", "registered",
+                 R"(, "masterVisitorUuid": "UW", "appointmentLeaveTime": "2026-12-16T18:00:00+0800")");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "garbage", "appointmentVisitTime": "20261217T100000")");
+    visitorEvent("UC", "goTogether", "registered",
+                 R"(, "masterVisitorUuid": "UW", "visitTime": "2026-12-17t10:00", "appointmentLeaveTime": "2026-02-30T10:00:00")");
+
+    EXPECT_EQ(visitsOf("UW"), std::vector<std::string>{"registered 2026-12-16T09:00:00+08:00"});
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "AppointmentVisitTime"), "");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "AppointmentLeaveTime"), "2026-12-16T23:59:59+08:00");
+    EXPECT_EQ(visitsOf("UC"), std::vector<std::string>{"registered 2026-12-17t10:00"});
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UC", "AppointmentLeaveTime"), "2026-12-16T18:00:00+0800");
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn, "confirm visitor event visitTime[garbage] names no time; it counts as absent"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn,
+                        "confirm visitor event appointmentLeaveTime[2026-02-30T10:00:00] names no time; it counts as absent"));
 }
 
 // One row per read that guards a change: with its table unreadable, the change is refused and
