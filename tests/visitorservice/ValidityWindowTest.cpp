@@ -1,6 +1,7 @@
 // The validity window a visitor's person carries on the devices: from the visit time to the
 // appointment leave time, as the local times of those moments without zone (the fixture's site is
-// at +08:00), never ending before it begins; "today" for an empty end is the wall clock's day.
+// at +08:00), never ending before it begins; "today" for an empty time, or one that names no
+// moment (never sent as text), is the wall clock's day.
 
 #include <ctime>
 #include <string>
