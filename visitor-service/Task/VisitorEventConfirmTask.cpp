@@ -547,40 +547,44 @@ bool startRecord(EventWork& work)
     return true;
 }
 
-// The visitor's card and person numbers: those kept from its visit, else the event's card number
-// and, for an appointment visitor or a sign-off, the person number stored for its uuid, else the
-// next free ones (a card number only for an event that happens now and is no sign-off); and the
-// answer's QR code. False when a read failed (logged).
-bool takeNumbers(EventWork& work)
+// The visitor's card number: the one kept from its visit, else the event's, else (for an event
+// that happens now and is no sign-off) the next free one; and the answer's QR code. False when a
+// read failed (logged).
+bool takeCardNumber(EventWork& work)
 {
     const protocol::VisitorEvent& event = work.event;
-    VisitorRecordInfo& record = work.record;
+    std::string& cardNo = work.record.CardNo;
     protocol::QRCodeInfo& qrCode = work.confirm.qrCodeInfo;
-    record.CardNo = work.numbers.CardNo.empty() ? event.cardNo : work.numbers.CardNo;
+    cardNo = work.numbers.CardNo.empty() ? event.cardNo : work.numbers.CardNo;
     if (event.currentEvent && event.registerStatus != kSignOff) {
-        if (record.CardNo.empty()) {
-            if (!newCardNo(record.CardNo)) {
+        if (cardNo.empty()) {
+            if (!newCardNo(cardNo)) {
                 readFailed(event);
                 return false;
             }
             if (event.orCodeEnabled) {
-                qrCode.cardNo = record.CardNo;
+                qrCode.cardNo = cardNo;
             }
         } else if (!event.cardNo.empty() || event.orCodeEnabled) {
-            qrCode.cardNo = record.CardNo;
+            qrCode.cardNo = cardNo;
         }
     }
     qrCode.valid = kQrCodeValid;
     qrCode.times = kQrCodeTimes;
+    return true;
+}
 
+// The visitor's person number: the one kept from its visit, else (for an appointment visitor or a
+// sign-off) the one stored for its uuid, else the next free one. False when a read failed (logged).
+bool takePersonNumber(EventWork& work)
+{
+    VisitorRecordInfo& record = work.record;
     record.EmployeeNo = work.numbers.EmployeeNo;
-    if (record.EmployeeNo.empty() && (record.State == 2 || record.RegisterType == kAppointment) &&
-        !VisitorRecordSession::queryEmployeeNoByUuid(record.EmployeeNo, event.uuid)) {
-        readFailed(event);
-        return false;
-    }
-    if (record.EmployeeNo.empty() && !newEmployeeNo(record.EmployeeNo)) {
-        readFailed(event);
+    const bool readRan =
+        !record.EmployeeNo.empty() || (record.State != 2 && record.RegisterType != kAppointment) ||
+        VisitorRecordSession::queryEmployeeNoByUuid(record.EmployeeNo, work.event.uuid);
+    if (!readRan || (record.EmployeeNo.empty() && !newEmployeeNo(record.EmployeeNo))) {
+        readFailed(work.event);
         return false;
     }
     return true;
@@ -622,7 +626,7 @@ void VisitorEventConfirmTask::Exec()
     if (!readEvent(work) || endsAtItsKind(work) || endsAsReplay(work) || endsAtItsVisit(work)) {
         return;
     }
-    if (!startRecord(work) || !takeNumbers(work) || !store(work)) {
+    if (!startRecord(work) || !takeCardNumber(work) || !takePersonNumber(work) || !store(work)) {
         return;
     }
     LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", work.record.VisitorRecordID.c_str());
