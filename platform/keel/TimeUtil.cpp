@@ -98,6 +98,7 @@ private:
 struct Leeway {
     bool blankSeparator = false;   // a blank in place of the "T"
     bool secondsOptional = false;  // "hh:mm" without ":ss"
+    bool extended = false;         // "t" and "z" in lower case, offsets "+hhmm" and "+hh"
 };
 
 // The moment a date-time text names, into `moment`; false for a text that does not read.
@@ -108,7 +109,7 @@ bool ReadDatetime(const std::string& text, Leeway leeway, time_t& moment)
     if (!in.number(4, year) || !in.skip('-') || !in.number(2, month) || !in.skip('-') || !in.number(2, day)) {
         return false;
     }
-    if (!in.skip('T') && !(leeway.blankSeparator && in.skip(' '))) {
+    if (!in.skip('T') && !(leeway.extended && in.skip('t')) && !(leeway.blankSeparator && in.skip(' '))) {
         return false;
     }
     if (!in.number(2, hour) || !in.skip(':') || !in.number(2, minute)) {
@@ -145,7 +146,7 @@ bool ReadDatetime(const std::string& text, Leeway leeway, time_t& moment)
     }
 
     int offsetSeconds = 0;
-    if (!in.skip('Z')) {
+    if (!in.skip('Z') && !(leeway.extended && in.skip('z'))) {
         int sign = 1;
         if (in.skip('-')) {
             sign = -1;
@@ -153,8 +154,15 @@ bool ReadDatetime(const std::string& text, Leeway leeway, time_t& moment)
             return false;
         }
         int offsetHours = 0, offsetMinutes = 0;
-        if (!in.number(2, offsetHours) || !in.skip(':') || !in.number(2, offsetMinutes) || offsetHours > 23 ||
-            offsetMinutes > 59) {
+        if (!in.number(2, offsetHours)) {
+            return false;
+        }
+        // "+hh:mm"; extended also "+hhmm" and "+hh"
+        const bool colon = in.skip(':');
+        if ((colon || (leeway.extended && !in.atEnd())) && !in.number(2, offsetMinutes)) {
+            return false;
+        }
+        if ((!colon && !leeway.extended) || offsetHours > 23 || offsetMinutes > 59) {
             return false;
         }
         offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
@@ -223,7 +231,36 @@ bool ReadMoment(const std::string& text, time_t& moment)
     Leeway leeway;
     leeway.blankSeparator = true;
     leeway.secondsOptional = true;
+    leeway.extended = true;
     return ReadDatetime(text, leeway, moment);
+}
+
+bool LocalDayOf(time_t t, LocalDay& day)
+{
+    struct tm parts = {};
+    if (!LocalParts(t, parts)) {
+        return false;
+    }
+    // Whatever the zone says for that midnight and that evening (daylight saving may differ).
+    parts.tm_isdst = -1;
+    parts.tm_hour = 0;
+    parts.tm_min = 0;
+    parts.tm_sec = 0;
+    struct tm evening = parts;
+    evening.tm_hour = 23;
+    evening.tm_min = 59;
+    evening.tm_sec = 59;
+    errno = 0;
+    const time_t first = mktime(&parts);
+    const bool firstRead = first != static_cast<time_t>(-1) || errno == 0;
+    errno = 0;
+    const time_t last = mktime(&evening);
+    if (!firstRead || (last == static_cast<time_t>(-1) && errno != 0)) {
+        return false;
+    }
+    day.first = first;
+    day.last = last;
+    return true;
 }
 
 }  // namespace TimeUtil

@@ -33,11 +33,23 @@ time_t ISODatetime2TimeT(const std::string& text);
 time_t StrDatetime2TimeT(const std::string& text);
 
 // The one reader for comparing times: the moment a date-time text names, into `moment`.
-// "YYYY-MM-DD", then "T" or a blank, then "hh:mm" with optional ":ss" (and a fraction of a
-// second, dropped), then "Z" or "+hh:mm"/"-hh:mm" for that offset, or nothing for local time
-// (daylight saving as the zone has it on that day). False, `moment` untouched, for any other
-// text or a field out of its range; moments before 1970 read too.
+// "YYYY-MM-DD", then "T", "t" or a blank, then "hh:mm" with optional ":ss" (and a fraction of a
+// second, dropped), then "Z" or "z", or an offset "+hh:mm", "+hhmm" or "+hh" (or "-") for that
+// offset, or nothing for local time (daylight saving as the zone has it on that day). False,
+// `moment` untouched, for any other text or a field out of its range; moments before 1970 read
+// too.
 bool ReadMoment(const std::string& text, time_t& moment);
+
+// A local calendar day: its first second (00:00:00 local time) and its last (23:59:59), each as
+// the zone has it on that day.
+struct LocalDay {
+    time_t first = 0;
+    time_t last = 0;
+};
+
+// The local day that `t` falls on, into `day`. False, `day` untouched, when the C library cannot
+// break `t` down or make those moments.
+bool LocalDayOf(time_t t, LocalDay& day);
 
 }  // namespace TimeUtil
 }  // namespace Keel

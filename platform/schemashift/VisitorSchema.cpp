@@ -25,6 +25,43 @@ std::string leaveTimeForRegisteredVisits()
            "WHERE RegisterStatus = 'registered' AND ifnull(AppointmentLeaveTime, '') = ''";
 }
 
+// The triggers that keep VisitInstant and LeaveInstant, the moments VisitTime and LeaveTime name as
+// `moment` reads them, at every insert and every write of either text.
+std::vector<std::string> instantTriggers(std::string (*moment)(const std::string&))
+{
+    return {
+        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + moment("NEW.VisitTime") + ", LeaveInstant = " +
+            moment("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + moment("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET LeaveInstant = " + moment("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+    };
+}
+
+// The triggers that keep the three moments (VisitInstant, LeaveInstant, UpdateInstant) as `moment`
+// reads their texts. A writer that stores the moments with the row (the service's insert) leaves the
+// insert trigger nothing to do, and the indexes take each row once.
+std::vector<std::string> threeInstantTriggers(std::string (*moment)(const std::string&))
+{
+    return {
+        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord WHEN "
+        "NEW.VisitInstant IS NOT " + moment("NEW.VisitTime") +
+            " OR NEW.LeaveInstant IS NOT " + moment("NEW.LeaveTime") +
+            " OR NEW.UpdateInstant IS NOT " + moment("NEW.UpdateTime") +
+            " BEGIN UPDATE VisitorRecord SET VisitInstant = " + moment("NEW.VisitTime") +
+            ", LeaveInstant = " + moment("NEW.LeaveTime") +
+            ", UpdateInstant = " + moment("NEW.UpdateTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET VisitInstant = " + moment("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET LeaveInstant = " + moment("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
+        "CREATE TRIGGER VisitorRecordUpdateInstant AFTER UPDATE OF UpdateTime ON VisitorRecord BEGIN "
+        "UPDATE VisitorRecord SET UpdateInstant = " + moment("NEW.UpdateTime") + " WHERE rowid = NEW.rowid; END",
+    };
+}
+
 // The person numbers' floors: every number from First up to Floor is held by a row, so that the
 // smallest free one is looked for from Floor on (the lookup raises it, the triggers lower it).
 std::vector<std::string> numberFloorStatements()
@@ -131,25 +168,20 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
     // that hold the person's number (the card number has its index).
     {leaveTimeForRegisteredVisits(), "CREATE INDEX VisitorRecordByEmployeeNo ON VisitorRecord (EmployeeNo)"},
     /* 7 */
-    {
-        // The moments VisitTime and LeaveTime name (seconds since 1970, NULL for a text that names
-        // none), indexed, so that a visit-time or leave-time range seeks instead of reading every
-        // row's text. Filled here for the stored rows (also those of a file exported before this
-        // step and imported), and kept by the database itself for every write of either text.
-        "ALTER TABLE VisitorRecord ADD COLUMN VisitInstant INTEGER",
-        "ALTER TABLE VisitorRecord ADD COLUMN LeaveInstant INTEGER",
-        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("VisitTime") + ", LeaveInstant = " +
-            RowKit::storedMomentSql("LeaveTime"),
-        "CREATE INDEX VisitorRecordByVisitInstant ON VisitorRecord (VisitInstant)",
-        "CREATE INDEX VisitorRecordByLeaveInstant ON VisitorRecord (LeaveInstant)",
-        "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord BEGIN "
-        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + ", LeaveInstant = " +
-            RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
-        "CREATE TRIGGER VisitorRecordVisitInstant AFTER UPDATE OF VisitTime ON VisitorRecord BEGIN "
-        "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") + " WHERE rowid = NEW.rowid; END",
-        "CREATE TRIGGER VisitorRecordLeaveInstant AFTER UPDATE OF LeaveTime ON VisitorRecord BEGIN "
-        "UPDATE VisitorRecord SET LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") + " WHERE rowid = NEW.rowid; END",
-    },
+    // The moments VisitTime and LeaveTime name (seconds since 1970, NULL for a text that names
+    // none), indexed, so that a visit-time or leave-time range seeks instead of reading every
+    // row's text. Filled here for the stored rows (also those of a file exported before this
+    // step and imported), and kept by the database itself for every write of either text.
+    withStatements(
+        {
+            "ALTER TABLE VisitorRecord ADD COLUMN VisitInstant INTEGER",
+            "ALTER TABLE VisitorRecord ADD COLUMN LeaveInstant INTEGER",
+            "UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("VisitTime") + ", LeaveInstant = " +
+                RowKit::storedMomentSql("LeaveTime"),
+            "CREATE INDEX VisitorRecordByVisitInstant ON VisitorRecord (VisitInstant)",
+            "CREATE INDEX VisitorRecordByLeaveInstant ON VisitorRecord (LeaveInstant)",
+        },
+        instantTriggers(RowKit::storedMomentSql)),
     /* 8 */
     {
         // A queued download for one controller of the record (a controller that missed it);
@@ -186,18 +218,8 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
             "ALTER TABLE VisitorRecord ADD COLUMN UpdateInstant INTEGER",
             "UPDATE VisitorRecord SET UpdateInstant = " + RowKit::storedMomentSql("UpdateTime"),
             "DROP TRIGGER VisitorRecordInstantsOnInsert",
-            // A writer that stores the moments with the row (the service's insert) leaves the
-            // trigger nothing to do, and its indexes take each row once.
-            "CREATE TRIGGER VisitorRecordInstantsOnInsert AFTER INSERT ON VisitorRecord WHEN "
-            "NEW.VisitInstant IS NOT " + RowKit::storedMomentSql("NEW.VisitTime") +
-                " OR NEW.LeaveInstant IS NOT " + RowKit::storedMomentSql("NEW.LeaveTime") +
-                " OR NEW.UpdateInstant IS NOT " + RowKit::storedMomentSql("NEW.UpdateTime") +
-                " BEGIN UPDATE VisitorRecord SET VisitInstant = " + RowKit::storedMomentSql("NEW.VisitTime") +
-                ", LeaveInstant = " + RowKit::storedMomentSql("NEW.LeaveTime") +
-                ", UpdateInstant = " + RowKit::storedMomentSql("NEW.UpdateTime") + " WHERE rowid = NEW.rowid; END",
-            "CREATE TRIGGER VisitorRecordUpdateInstant AFTER UPDATE OF UpdateTime ON VisitorRecord BEGIN "
-            "UPDATE VisitorRecord SET UpdateInstant = " + RowKit::storedMomentSql("NEW.UpdateTime") +
-                " WHERE rowid = NEW.rowid; END",
+            "DROP TRIGGER VisitorRecordVisitInstant",
+            "DROP TRIGGER VisitorRecordLeaveInstant",
             // A status with a time range seeks the status and the moment: the page's visit range
             // (with the name, so the page's count with a name reads the index alone) and leave
             // range, the terminal's status list with or without its range, and its range alone.
@@ -210,7 +232,22 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
             "DROP INDEX VisitorRecordByStatusAndVisit",
             "DROP INDEX VisitorRecordByRegisterStatus",
         },
-        numberFloorStatements()),
+        withStatements(threeInstantTriggers(RowKit::storedMomentSql), numberFloorStatements())),
+    /* 13 */
+    // The moments are read in every form the service reads a time in (offsets "+hhmm" and "+hh",
+    // "t" and "z" in lower case, as terminals write them): the triggers again with that reading,
+    // and the rows whose text the earlier reading left without a moment filled.
+    withStatements(
+        {
+            "DROP TRIGGER VisitorRecordInstantsOnInsert",
+            "DROP TRIGGER VisitorRecordVisitInstant",
+            "DROP TRIGGER VisitorRecordLeaveInstant",
+            "DROP TRIGGER VisitorRecordUpdateInstant",
+            "UPDATE VisitorRecord SET VisitInstant = " + RowKit::momentSql("VisitTime") + ", LeaveInstant = " +
+                RowKit::momentSql("LeaveTime") + ", UpdateInstant = " + RowKit::momentSql("UpdateTime") +
+                " WHERE VisitInstant IS NULL OR LeaveInstant IS NULL OR UpdateInstant IS NULL",
+        },
+        threeInstantTriggers(RowKit::momentSql)),
 };
 
 }  // namespace

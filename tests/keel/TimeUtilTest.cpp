@@ -154,8 +154,8 @@ TEST(TimeUtil, WrittenTextsReadBackToTheSameMomentAndSortInTimeOrder)
     }
 }
 
-// The reader every time comparison uses: any offset, a blank or "T", seconds optional; what it
-// cannot read it says so, and leaves the moment alone.
+// The reader every time comparison uses: any offset in any of its forms, a blank, "T" or "t",
+// seconds optional; what it cannot read it says so, and leaves the moment alone.
 TEST(TimeUtil, ReadMomentReadsEveryFormTheServiceCompares)
 {
     struct Row {
@@ -172,13 +172,25 @@ TEST(TimeUtil, ReadMomentReadsEveryFormTheServiceCompares)
         {"blank, no offset: local", "2026-12-16 09:30:00", true, kDec16At0130Utc},
         {"blank, no seconds, no offset", "2026-12-16 09:30", true, kDec16At0130Utc},
         {"fraction dropped", "2026-12-16T09:30:00.250+08:00", true, kDec16At0130Utc},
+        {"offset without colon", "2026-12-16T09:30:00+0800", true, kDec16At0130Utc},
+        {"offset of hours only", "2026-12-16T09:30:00+08", true, kDec16At0130Utc},
+        {"negative offset of hours only", "2026-12-15T20:30-05", true, kDec16At0130Utc},
+        {"negative offset without colon", "2026-12-15T22:00:00-0330", true, kDec16At0130Utc},
+        {"lower case t and z", "2026-12-16t01:30:00.5z", true, kDec16At0130Utc},
+        {"lower case t, no offset: local", "2026-12-16t09:30", true, kDec16At0130Utc},
         {"before the epoch", "1969-12-31T23:59:59Z", true, -1},
         {"empty", "", false, 0},
         {"date only", "2026-12-16", false, 0},
         {"hour only", "2026-12-16T09+08:00", false, 0},
         {"one-digit seconds", "2026-12-16T09:30:0+08:00", false, 0},
         {"31 April", "2026-04-31T09:30:00+08:00", false, 0},
-        {"offset without colon", "2026-12-16T09:30+0800", false, 0},
+        {"offset of three digits", "2026-12-16T09:30:00+080", false, 0},
+        {"offset of one digit", "2026-12-16T09:30:00+8", false, 0},
+        {"offset colon without minutes", "2026-12-16T09:30:00+08:", false, 0},
+        {"offset hour 24", "2026-12-16T09:30:00+2400", false, 0},
+        {"offset minute 60", "2026-12-16T09:30:00+0860", false, 0},
+        {"no separator", "20261216T093000", false, 0},
+        {"30 February", "2026-02-30T10:00:00", false, 0},
         {"two blanks", "2026-12-16  09:30:00", false, 0},
         {"words", "tomorrow at nine", false, 0},
     };
@@ -187,5 +199,39 @@ TEST(TimeUtil, ReadMomentReadsEveryFormTheServiceCompares)
         time_t moment = 12345;
         EXPECT_EQ(ReadMoment(row.text, moment), row.reads) << row.name;
         EXPECT_EQ(moment, row.reads ? row.expected : 12345) << row.name;
+    }
+}
+
+// A local day runs from its midnight to 23:59:59 of the zone on that day, also on the days the
+// clocks change (23 and 25 hours long) and whatever moment of the day is given.
+TEST(TimeUtil, LocalDayOfRunsFromMidnightToTheLastSecond)
+{
+    struct Row {
+        const char* name;
+        const char* zone;
+        const char* at;
+        const char* first;
+        const char* last;
+    };
+    const Row rows[] = {
+        {"east of UTC, just after midnight", kPlus8, "2026-12-16T00:00:00+08:00", "2026-12-16T00:00:00+08:00",
+         "2026-12-16T23:59:59+08:00"},
+        {"east of UTC, the last second", kPlus8, "2026-12-16T23:59:59+08:00", "2026-12-16T00:00:00+08:00",
+         "2026-12-16T23:59:59+08:00"},
+        {"the local date, not the written one", kPlus8, "2026-12-16T20:00:00Z", "2026-12-17T00:00:00+08:00",
+         "2026-12-17T23:59:59+08:00"},
+        {"summer time begins", kNewYork, "2026-03-08T12:00:00-04:00", "2026-03-08T00:00:00-05:00",
+         "2026-03-08T23:59:59-04:00"},
+        {"summer time ends", kNewYork, "2026-11-01T01:30:00-05:00", "2026-11-01T00:00:00-04:00",
+         "2026-11-01T23:59:59-05:00"},
+    };
+    for (const Row& row : rows) {
+        ScopedTimeZone zone(row.zone);
+        time_t at = 0;
+        ASSERT_TRUE(ReadMoment(row.at, at)) << row.name;
+        LocalDay day;
+        ASSERT_TRUE(LocalDayOf(at, day)) << row.name;
+        EXPECT_EQ(TimeT2LocalTimeStrISO(day.first), row.first) << row.name;
+        EXPECT_EQ(TimeT2LocalTimeStrISO(day.last), row.last) << row.name;
     }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,6 +34,7 @@ using handlertest::columnOf;
 using handlertest::insertRow;
 using handlertest::rowCount;
 using visitorserver::AutoCheckOutTask;
+using visitorserver::NightPasses;
 using visitorserver::CMDDownload;
 using Downloads = std::vector<std::pair<std::string, int>>;
 
@@ -218,6 +221,105 @@ TEST_F(AutoCheckOutPass, StatusesAndAppointmentDeletionsAreOneBatch)
     std::set<std::string> freed{pool.allocAuthCode(), pool.allocAuthCode()};
     EXPECT_EQ(freed, (std::set<std::string>{"0042", "0043"}));
     pool.initAuthCodePool();
+}
+
+// ---- which night passes are due ------------------------------------------------------------------
+
+// Every moment due at `now`, in the order given.
+std::vector<time_t> drain(NightPasses& nights, time_t now)
+{
+    std::vector<time_t> due;
+    for (time_t moment = 0; nights.nextDue(now, moment);) {
+        due.push_back(moment);
+    }
+    return due;
+}
+
+// Seeded schedules of looks at the clock (a quiet loop, passes that take seconds or hours, nights
+// slept through, restarts) in zones with and without daylight saving: each night's two moments are
+// due once, in order, at the first look at or after them, and never for a night before the day the
+// task started on (the start-up pass's). A look more than a night late leaves out only the nights
+// before the last one.
+TEST(NightPasses, EachNightIsDueOnceAtTheFirstLookAfterItsMomentsWhateverTheSchedule)
+{
+    for (const char* rule : {"<+08>-8", "EST5EDT,M3.2.0,M11.1.0", "<+14>-14", "<-0930>9:30"}) {
+        support::TimeZone zone(rule);
+        for (unsigned seed = 1; seed <= 150; ++seed) {
+            SCOPED_TRACE(std::string(rule) + " seed " + std::to_string(seed));
+            std::mt19937 random(seed);
+            time_t now = 1767225600 + static_cast<time_t>(random() % (365 * 86400));  // in 2026
+            std::optional<NightPasses> nights;
+            time_t startDay = 0;
+            std::set<time_t> run;
+            const auto start = [&] {
+                nights.emplace(now);
+                startDay = localMoment(now, 0, 0, 0, 0);
+                run.clear();
+            };
+            start();
+            for (int look = 0; look < 300; ++look) {
+                switch (random() % 8) {
+                case 0:
+                case 1:
+                    now += 1;  // the loop's pause
+                    break;
+                case 2:
+                    now += random() % 6;  // a pass of a few seconds
+                    break;
+                case 3:
+                case 4:  // a few seconds before the next night's first moment
+                    now = std::max(now, localMoment(now, 0, 23, 59, 58) - static_cast<time_t>(random() % 4));
+                    break;
+                case 5:
+                    now += random() % 7200;  // a pass of hours
+                    break;
+                case 6:
+                    now += random() % (3 * 86400);  // the machine slept
+                    break;
+                default:
+                    start();  // a restart: the start-up pass covers the nights before today
+                    break;
+                }
+                const std::vector<time_t> due = drain(*nights, now);
+                for (size_t i = 0; i < due.size(); ++i) {
+                    const std::string timeOfDay = Keel::TimeUtil::TimeT2StrTime(due[i]);
+                    EXPECT_TRUE(timeOfDay == "23:59:58" || timeOfDay == "23:59:59") << iso(due[i]);
+                    EXPECT_LE(due[i], now) << iso(due[i]) << " due at " << iso(now);
+                    EXPECT_GE(due[i], startDay) << iso(due[i]) << ": a night of the start-up pass";
+                    EXPECT_TRUE(i == 0 || due[i - 1] < due[i]) << "out of order";
+                    EXPECT_TRUE(run.insert(due[i]).second) << iso(due[i]) << " due twice";
+                }
+                // Every moment of last night and tonight that has come is run by now.
+                for (const int day : {-1, 0}) {
+                    for (const int second : {58, 59}) {
+                        const time_t firing = localMoment(now, day, 23, 59, second);
+                        if (firing <= now && firing >= startDay) {
+                            EXPECT_EQ(run.count(firing), 1u) << iso(firing) << " not due at " << iso(now);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A clock put back within the night due nothing again; put back by a day, that day's night is due
+// at its moments; the first night is the start's own, whatever the hour of the start.
+TEST(NightPasses, AClockPutBackADayRunsThatDaysNight)
+{
+    support::TimeZone zone("<+08>-8");
+    const auto at = [](const char* text) {
+        time_t t = 0;
+        EXPECT_TRUE(Keel::TimeUtil::ReadMoment(text, t)) << text;
+        return t;
+    };
+    NightPasses nights(at("2026-12-16T23:59:59+08:00"));
+    EXPECT_EQ(drain(nights, at("2026-12-16T23:59:59+08:00")),
+              (std::vector<time_t>{at("2026-12-16T23:59:58+08:00"), at("2026-12-16T23:59:59+08:00")}));
+    EXPECT_TRUE(drain(nights, at("2026-12-16T23:59:58+08:00")).empty()) << "put back within the night";
+    EXPECT_TRUE(drain(nights, at("2026-12-17T00:00:05+08:00")).empty());
+    EXPECT_TRUE(drain(nights, at("2026-12-15T12:00:00+08:00")).empty()) << "put back a day: not yet";
+    EXPECT_EQ(drain(nights, at("2026-12-15T23:59:58+08:00")), std::vector<time_t>{at("2026-12-15T23:59:58+08:00")});
 }
 
 // ---- a pass while a record is being downloaded ----------------------------------------------

@@ -149,7 +149,12 @@ TEST_F(RequestFrameTest, BodiesOutsideTheirBoundsAreRefusedNamingWhatAndStoreNot
          R"({"modifyAppointment": {"leaveExpectTime": "2026-13-01T18:00+08:00"}})", "leaveExpectTime is not a time."},
         {"expected times in every readable form", &addAppointment,
          R"({"addAppointment": {"appointmentList": [{"visitExpectTime": "2026-12-16 09:00", )"
-         R"("leaveExpectTime": "2026-12-16T18:00:00Z"}, {"visitExpectTime": "", "leaveExpectTime": ""}]}})",
+         R"("leaveExpectTime": "2026-12-16T18:00:00Z"}, {"visitExpectTime": "", "leaveExpectTime": ""}, )"
+         R"({"visitExpectTime": "2026-12-16t09:00:00+0800", "leaveExpectTime": "2026-12-16T18:00:00.5+08"}]}})",
+         ""},
+        {"filter times with short offsets and a lower-case t", &queryVisitorRecord,
+         R"({"queryVisitorRecordCondition": {"visitBeginTime": "2026-12-16t00:00:00z", )"
+         R"("visitEndTime": "2026-12-17T00:00:00+0800", "leaveBeginTime": "2026-12-16T00:00-05"}})",
          ""},
         {"a filter end that is no time", &queryVisitorRecord,
          R"({"queryVisitorRecordCondition": {"visitBeginTime": "2026-12-16", "visitEndTime": "2026-12-17"}})",

@@ -1,6 +1,7 @@
 // The validity window a visitor's person carries on the devices: from the visit time to the
 // appointment leave time, as the local times of those moments without zone (the fixture's site is
-// at +08:00), never ending before it begins; "today" for an empty end is the wall clock's day.
+// at +08:00), never ending before it begins; "today" for an empty time, or one that names no
+// moment (never sent as text), is the wall clock's day.
 
 #include <ctime>
 #include <string>
@@ -60,6 +61,14 @@ TEST_F(ValidityWindowConcurrency, AWindowNeverEndsBeforeItBegins)
         {"leave time in the past with no visit time", "", "2020-01-01T12:00:00+08:00", today + "T00:00:00",
          today + "T23:59:59"},
         {"no times: the wall clock's day", "", "", today + "T00:00:00", today + "T23:59:59"},
+        {"offsets without colon or of hours only, lower case", "2026-12-16t01:30:00z", "2026-12-16T05:00:00-0500",
+         "2026-12-16T09:30:00", "2026-12-16T18:00:00"},
+        {"offset of hours only", "2026-12-16T10:00:00+08", "2026-12-16T18:00+08", "2026-12-16T10:00:00",
+         "2026-12-16T18:00:00"},
+        {"texts that name no moment are never sent", "garbage", "2026-02-30T10:00:00", today + "T00:00:00",
+         today + "T23:59:59"},
+        {"a compact text names no moment either: the end of the wall clock's day", "2026-12-16T10:00:00+08:00",
+         "20261216T180000", "2026-12-16T10:00:00", today + "T23:59:59"},
     };
     int n = 0;
     for (const auto& c : cases) {

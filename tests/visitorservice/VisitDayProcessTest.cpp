@@ -5,6 +5,7 @@
 // one person on one day and a second visit after a sign-off: none changes who may open a door.
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -136,6 +137,68 @@ TEST_F(VisitDayProcessConcurrency, TwoVisitsOfOnePersonAndAVisitAfterASignOffKee
         << "the second visit is the same person on the controller";
     EXPECT_EQ(records(R"("name": "Walt")", {"name", "registerStatus", "visitTime"}),
               (std::vector<std::string>{"Walt registered 2026-12-16 15:00:00", "Walt signOff 2026-12-16 09:30:00"}));
+    stopService(service);
+}
+
+// Leave times in every form a terminal may write, through a registration and a restart, at a site
+// at +08:00: each that names a moment keeps its visitor until then (stored as written, sent to the
+// controller as that local time); a text that names no moment counts as absent, so the booked
+// leave time stays, and it reaches neither the record nor the controller.
+TEST_F(VisitDayProcessConcurrency, LeaveTimesInEveryFormKeepTheirVisitorThroughARestart)
+{
+    auto service = start("service.out");
+    ASSERT_TRUE(serviceUp(gateway_));
+    site({{"ACS1", "person"}});
+    const time_t now = time(nullptr);
+    const std::string nowLocal = Keel::TimeUtil::TimeT2LocalTimeStrISO(now);
+    const std::string tomorrow = Keel::TimeUtil::TimeT2StrDate(now + 86400);  // no night pass in between
+    const std::string bookedEnd = tomorrow + "T23:00:00";
+    const std::string toldEnd = tomorrow + "T23:30:00";
+    const struct {
+        const char* name;
+        std::string leaveTime;
+        bool names;  // a moment: 23:30 tomorrow, local
+    } forms[] = {
+        {"A offset with colon", toldEnd + "+08:00", true},
+        {"B offset of four digits", toldEnd + "+0800", true},
+        {"C offset of hours", toldEnd + "+08", true},
+        {"D in UTC", tomorrow + "T15:30:00Z", true},
+        {"E lower case", tomorrow + "t15:30:00.250z", true},
+        {"F local, blank, no seconds", tomorrow + " 23:30", true},
+        {"G words", "garbage", false},
+        {"H no such day", "2026-02-30T10:00:00", false},
+        {"I compact", "20261217T100000", false},
+    };
+    std::string elements;
+    for (const auto& form : forms) {
+        elements += std::string(elements.empty() ? "" : ", ") + R"({"name": ")" + form.name +
+                    R"(", "leaveExpectTime": ")" + bookedEnd + R"(+08:00"})";
+    }
+    const std::vector<std::string> codes = addAppointments(elements);
+    ASSERT_EQ(codes.size(), std::size(forms));
+    for (size_t i = 0; i < std::size(forms); ++i) {
+        SCOPED_TRACE(forms[i].name);
+        visitorEvent("U" + std::to_string(i), forms[i].name, "appointment", "registered", codes[i],
+                     R"(, "visitTime": ")" + nowLocal + R"(", "appointmentLeaveTime": ")" + forms[i].leaveTime + "\"");
+        EXPECT_EQ(answered(), "success+QR");
+    }
+    std::vector<std::string> expected;
+    for (const auto& form : forms) {
+        expected.push_back(std::string(form.name) + " " + nowLocal.substr(0, 19) + " " +
+                           (form.names ? toldEnd : bookedEnd));
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(eventually([&] { return windows("ACS1").size() == std::size(forms); }));
+
+    stopService(service);
+    service = start("service-again.out");
+    ASSERT_TRUE(serviceUp(gateway_, 2));
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        EXPECT_EQ(records(R"("name": ")" + std::string(form.name) + "\"", {"registerStatus", "appointmentLeaveTime"}),
+                  std::vector<std::string>{"registered " + tomorrow + (form.names ? " 23:30:00" : " 23:00:00")});
+    }
+    EXPECT_EQ(windows("ACS1"), expected);
     stopService(service);
 }
 

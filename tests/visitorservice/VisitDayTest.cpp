@@ -19,6 +19,8 @@
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessPointGroupLogic.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
+#include "Logic/AutoCheckout/AutoTaskManager.h"
+#include "DatabaseSession/DatabaseConn.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "TerminalEventsKit.h"
 #include "keel/TimeUtil.h"
@@ -168,8 +170,61 @@ TEST_F(VisitDayConcurrency, TheNightPassSignsEachVisitorOffAtItsOwnTime)
     }
 }
 
-// An appointment registration reported again after its visitor left takes nothing from the code's
-// next visitor; the same person booked again, with a new visit time, registers. A walk-in reported
+// The night pass of 23:59:58 waits at its read behind a database batch while the wall clock goes
+// past midnight, and ends after it: the pass of 23:59:59 still runs, once, with its own moment, so
+// the day's walk-in is signed off that night, and coming back the next morning is a new visit
+// beside yesterday's.
+TEST_F(VisitDayConcurrency, ANightPassEndingAfterMidnightLeavesTheNextPassItsMoment)
+{
+    const auto moveTo = [this](const std::string& text) {
+        clock.set(int64_t(momentOf(text)) * 1000 + 500);  // half a second into that second
+    };
+    moveTo("2026-12-16T10:00:00+08:00");
+    insertRow("VisitorRecord", {{"VisitorRecordID", "before"}, {"Uuid", "UB"}, {"RegisterStatus", "notRegister"},
+                                {"AppointmentLeaveTime", "2026-12-15T18:00:00+08:00"}});
+    bookAppointment("booked", "0042", "2026-12-16T23:00:00+08:00");
+    visitorEvent("UA", "appointment", "registered", R"(, "authCode": "0042", "visitTime": "2026-12-16T09:00:00+08:00")");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-12-16T09:00:00+08:00")");
+    ASSERT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "AppointmentLeaveTime"), "2026-12-16T23:59:59+08:00");
+
+    auto& autoTasks = Keel::CSingleton<visitorserver::AutoTaskManager>::Instance();
+    struct Stop {
+        visitorserver::AutoTaskManager& tasks;
+        ~Stop() { tasks.stop(); }
+    } stop{autoTasks};
+    autoTasks.start();
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UB") == "overdueNotRegister"; })) << "start-up pass";
+
+    bool passWaited = false;
+    ASSERT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
+        moveTo("2026-12-16T23:59:58+08:00");
+        passWaited = support::eventually([] { return visitorserver::database().Waiting() >= 1; });
+        moveTo("2026-12-17T00:00:01+08:00");
+        return true;
+    }));
+    EXPECT_TRUE(passWaited) << "the night pass never came to its read";
+
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UW") == "overdueAutoSignOff"; }));
+    EXPECT_EQ(statusOfUuid("UA"), "overdueAutoSignOff");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UA", "LeaveTime"), "2026-12-16T23:59:58+08:00");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "LeaveTime"), "2026-12-16T23:59:59+08:00");
+
+    // Due by 23:59:59 but stored after that pass: a second pass of the night would take it at
+    // 23:59:59; the next night's first pass takes it at its own moment.
+    insertRow("VisitorRecord", {{"VisitorRecordID", "late"}, {"Uuid", "UL"}, {"RegisterStatus", "registered"},
+                                {"AppointmentLeaveTime", "2026-12-16T23:59:59+08:00"}});
+    moveTo("2026-12-17T09:00:00+08:00");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-12-17T09:00:00+08:00")");
+    EXPECT_EQ(visitsOf("UW"), (std::vector<std::string>{"overdueAutoSignOff 2026-12-16T09:00:00+08:00",
+                                                        "registered 2026-12-17T09:00:00+08:00"}));
+    moveTo("2026-12-17T23:59:58+08:00");
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UL") == "overdueAutoSignOff"; }));
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UL", "LeaveTime"), "2026-12-17T23:59:58+08:00");
+}
+
+// An appointment registration reported again after its visitor left (with the same visit time in
+// any form, an earlier one or none) takes nothing from the code's next visitor, who then
+// registers; the same person booked again, with a later visit time, registers. A walk-in reported
 // again after its sign-off changes nothing; a later visit is a new record with the same numbers.
 TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
 {
@@ -187,6 +242,11 @@ TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
          "appointmentRegistered", {"signOff " + morning}, true},
         {"a replay in another offset, as a sync", "UA", "appointment",
          R"(, "authCode": "0008", "visitTime": "2026-12-16T01:00:00Z", "currentEvent": false)", "appointmentRegistered",
+         {"signOff " + morning}, true},
+        {"a replay without its visit time", "UA", "appointment", R"(, "authCode": "0008")", "appointmentRegistered",
+         {"signOff " + morning}, true},
+        {"a replay with an earlier visit time", "UA", "appointment",
+         R"(, "authCode": "0008", "visitTime": "2026-12-15T09:00:00+08:00")", "appointmentRegistered",
          {"signOff " + morning}, true},
         {"a new visit under the code's next appointment", "UA", "appointment",
          R"(, "authCode": "0008", "visitTime": "2026-12-17T09:00:00+08:00")", "success+QR",
@@ -207,11 +267,16 @@ TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
 
         visitorEvent(c.uuid, c.type, "registered", c.more);
 
-        EXPECT_EQ(answers(), std::vector<std::string>{c.answer});
+        EXPECT_EQ(answers().at(0), c.answer);
         EXPECT_EQ(visitsOf(c.uuid), c.visits);
         EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "E", "RegisterStatus"),
                   c.nextVisitorWaits ? "notRegister" : "registered");
         EXPECT_EQ(rowCount("Appointment"), c.nextVisitorWaits ? 1 : 0);
+        if (c.nextVisitorWaits) {  // and the code's next visitor then registers
+            visitorEvent("UE", "appointment", "registered", R"(, "authCode": "0008")");
+            EXPECT_EQ(answers().back(), "success+QR");
+            EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "E", "RegisterStatus"), "registered");
+        }
         if (c.visits.size() == 2) {
             // The new visit keeps the person's numbers, so one person stays one person on the devices.
             std::vector<VisitorRecordInfo> rows;
@@ -222,6 +287,28 @@ TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
             }
         }
     }
+}
+
+// A time of an event that names no moment counts as absent: a walk-in reported again keeps its
+// stored visit day, a companion its stored leave time, and the text is stored nowhere.
+TEST_F(VisitDayConcurrency, AnEventTimeThatNamesNoMomentKeepsTheStoredOne)
+{
+    clock.set(int64_t(momentOf("2026-12-17T08:00:00+08:00")) * 1000);
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-12-16T09:00:00+08:00")");
+    visitorEvent("UC", "goTogether", "registered",
+                 R"(, "masterVisitorUuid": "UW", "appointmentLeaveTime": "2026-12-16T18:00:00+0800")");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "garbage", "appointmentVisitTime": "20261217T100000")");
+    visitorEvent("UC", "goTogether", "registered",
+                 R"(, "masterVisitorUuid": "UW", "visitTime": "2026-12-17t10:00", "appointmentLeaveTime": "2026-02-30T10:00:00")");
+
+    EXPECT_EQ(visitsOf("UW"), std::vector<std::string>{"registered 2026-12-16T09:00:00+08:00"});
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "AppointmentVisitTime"), "");
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "AppointmentLeaveTime"), "2026-12-16T23:59:59+08:00");
+    EXPECT_EQ(visitsOf("UC"), std::vector<std::string>{"registered 2026-12-17t10:00"});
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UC", "AppointmentLeaveTime"), "2026-12-16T18:00:00+0800");
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn, "confirm visitor event visitTime[garbage] names no time; it counts as absent"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn,
+                        "confirm visitor event appointmentLeaveTime[2026-02-30T10:00:00] names no time; it counts as absent"));
 }
 
 // One row per read that guards a change: with its table unreadable, the change is refused and

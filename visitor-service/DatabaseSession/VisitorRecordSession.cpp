@@ -190,9 +190,9 @@ bool VisitorRecordSession::insert(const VisitorRecordInfo& row)
     // The moments of the three times, stored with the row (the triggers that keep them for other
     // writers then leave it alone).
     static const std::vector<RowColumnMap<Info>::Derived> kMoments = {
-        {"VisitInstant", "VisitTime", RowKit::storedMomentSql},
-        {"LeaveInstant", "LeaveTime", RowKit::storedMomentSql},
-        {"UpdateInstant", "UpdateTime", RowKit::storedMomentSql},
+        {"VisitInstant", "VisitTime", RowKit::momentSql},
+        {"LeaveInstant", "LeaveTime", RowKit::momentSql},
+        {"UpdateInstant", "UpdateTime", RowKit::momentSql},
     };
     return kRecordColumns.insert(database(), row, kMoments);
 }

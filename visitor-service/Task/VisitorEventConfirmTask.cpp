@@ -119,40 +119,16 @@ std::string endOfVisitDay(std::initializer_list<const std::string*> times)
 {
     time_t moment = Keel::WallClock::Now();
     for (const std::string* text : times) {
-        time_t named = 0;
-        if (Keel::TimeUtil::ReadMoment(*text, named)) {
-            moment = named;
+        if (Keel::TimeUtil::ReadMoment(*text, moment)) {
             break;
         }
     }
-    struct tm day {};
-    if (localtime_r(&moment, &day) == nullptr) {
-        return std::string();
-    }
-    day.tm_hour = 23;
-    day.tm_min = 59;
-    day.tm_sec = 59;
-    day.tm_isdst = -1;  // whatever the zone says for that evening
-    const time_t end = mktime(&day);
-    return end == static_cast<time_t>(-1) ? std::string() : Keel::TimeUtil::TimeT2LocalTimeStrISO(end);
+    Keel::TimeUtil::LocalDay day;
+    return Keel::TimeUtil::LocalDayOf(moment, day) ? Keel::TimeUtil::TimeT2LocalTimeStrISO(day.last) : std::string();
 }
 
-// Whether two visit times name the same visit: both empty, or the same moment (a text that names
-// no moment only as the same text).
-bool sameVisitTime(const std::string& a, const std::string& b)
-{
-    if (a.empty() || b.empty()) {
-        return a.empty() && b.empty();
-    }
-    time_t first = 0;
-    time_t second = 0;
-    if (Keel::TimeUtil::ReadMoment(a, first) && Keel::TimeUtil::ReadMoment(b, second)) {
-        return first == second;
-    }
-    return a == b;
-}
-
-// Whether `visitTime` names a moment after the one `earlier` names (or `earlier` names none).
+// Whether `visitTime` names a moment after the one `earlier` names (or `earlier` names none); an
+// empty `visitTime` is never later.
 bool laterVisitTime(const std::string& visitTime, const std::string& earlier)
 {
     time_t moment = 0;
@@ -161,6 +137,41 @@ bool laterVisitTime(const std::string& visitTime, const std::string& earlier)
         return false;
     }
     return !Keel::TimeUtil::ReadMoment(earlier, before) || moment > before;
+}
+
+// The event's times: a text that names no moment counts as absent (a Warn line with its excerpt),
+// so that it is never stored nor sent to a controller as text, and the stored or booked time stays.
+void dropTimesThatNameNoMoment(protocol::VisitorEvent& event)
+{
+    const struct {
+        const char* member;
+        std::string* text;
+    } times[] = {
+        {"visitTime", &event.visitTime},
+        {"leaveTime", &event.leaveTime},
+        {"appointmentVisitTime", &event.appointmentVisitTime},
+        {"appointmentLeaveTime", &event.appointmentLeaveTime},
+    };
+    for (const auto& time : times) {
+        time_t moment = 0;
+        if (!time.text->empty() && !Keel::TimeUtil::ReadMoment(*time.text, moment)) {
+            LOG_WARN("confirm visitor event %s[%s] names no time; it counts as absent", time.member,
+                     protocol::logExcerpt(*time.text).c_str());
+            time.text->clear();
+        }
+    }
+}
+
+// The times an event leaves absent keep those of the visit it updates.
+void keepStoredTimes(VisitorRecordInfo& record, const VisitorRecordInfo& stored)
+{
+    for (std::string VisitorRecordInfo::*time : {&VisitorRecordInfo::VisitTime, &VisitorRecordInfo::LeaveTime,
+                                                 &VisitorRecordInfo::AppointmentVisitTime,
+                                                 &VisitorRecordInfo::AppointmentLeaveTime}) {
+        if ((record.*time).empty()) {
+            record.*time = stored.*time;
+        }
+    }
 }
 
 bool signedOff(const std::string& registerStatus)
@@ -243,22 +254,20 @@ VisitorRecordManager& visitorRecords()
     return Keel::CSingleton<VisitorRecordManager>::Instance();
 }
 
-// An appointment visitor's record, updated: a sign-off finds it by code and uuid together
-// ("registered"), any other event by code as "notRegister". A registration also ends the
-// appointment, in the same batch; its code is freed once that batch has committed, and only when
-// it deleted the appointment's row. When there is no such record nothing changes (codes are
-// reused, so the code alone names no visitor): the identifier stays empty. A registration's leave
-// time is the event's, else the booked one, else the end of its visit day. False when a read or a
-// write failed; the batch is then undone.
-bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event)
+// An appointment visitor's record, updated inside the event's batch: a sign-off finds it by code
+// and uuid together ("registered"), any other event by code as "notRegister". A registration also
+// deletes the appointment's rows (`appointmentEnded`: a row was deleted). When there is no such
+// record nothing changes (codes are reused, so the code alone names no visitor): the identifier
+// stays empty. The times the event leaves absent keep the booked ones; a registration without a
+// leave time gets the end of its visit day. False when a read or a write failed.
+bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, bool& appointmentEnded)
 {
     const bool signOff = event.registerStatus == kSignOff;
-    const bool found = signOff ? VisitorRecordSession::queryIdByAuthCodeAndUuid(record.VisitorRecordID, event.authCode,
-                                                                                 event.uuid, kRegisteredStatus)
-                               : event.authCode.empty() ||
-                                     visitorRecords().queryByAuthCodeAndStatus(record.VisitorRecordID, event.authCode,
-                                                                               kNotRegister);
-    if (!found) {
+    const bool readRan = signOff ? VisitorRecordSession::queryIdByAuthCodeAndUuid(
+                                       record.VisitorRecordID, event.authCode, event.uuid, kRegisteredStatus)
+                                 : event.authCode.empty() || visitorRecords().queryByAuthCodeAndStatus(
+                                                                 record.VisitorRecordID, event.authCode, kNotRegister);
+    if (!readRan) {
         readFailed(event);
         return false;
     }
@@ -270,37 +279,21 @@ bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorE
     if (signOff) {
         return visitorRecords().updateVisitorRecordStatus(record);
     }
-    // An empty leave time of the event never erases the booked one.
     VisitorRecordInfo booked;
     if (!VisitorRecordSession::queryById(booked, record.VisitorRecordID)) {
         readFailed(event);
         return false;
     }
-    if (record.AppointmentLeaveTime.empty()) {
-        record.AppointmentLeaveTime = booked.AppointmentLeaveTime;
-    }
+    keepStoredTimes(record, booked);
     if (record.AppointmentLeaveTime.empty() && record.State == 1) {
-        record.AppointmentLeaveTime =
-            endOfVisitDay({&record.VisitTime, &record.AppointmentVisitTime, &booked.AppointmentVisitTime});
+        record.AppointmentLeaveTime = endOfVisitDay({&record.VisitTime, &record.AppointmentVisitTime});
     }
-    if (record.State != 1) {
-        return visitorRecords().modifyVisitorRecord(record);
-    }
-    auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
-    bool ended = false;
-    if (!CDatabaseConn::runBatch([&] {
-            return visitorRecords().modifyVisitorRecord(record) &&
-                   appointments.deleteAppointmentByAuthCode(event.authCode, ended);
-        })) {
+    if (!visitorRecords().modifyVisitorRecord(record)) {
         return false;
     }
-    if (ended) {
-        appointments.releaseAuthCode(event.authCode);
-        protocol::AppointmentDeleteNotifyData deleted;
-        deleted.authCode = event.authCode;
-        TWebsocket(deleted);
-    }
-    return true;
+    return record.State != 1 ||
+           Keel::CSingleton<AppointmentManager>::Instance().deleteAppointmentByAuthCode(event.authCode,
+                                                                                        appointmentEnded);
 }
 
 // The last of the walk-in and companion visits of `visits` (those of one uuid, in stored order)
@@ -313,17 +306,17 @@ struct UuidVisits {
 
 UuidVisits walkInVisitsOf(const std::vector<VisitorRecordInfo>& visits)
 {
-    UuidVisits found;
+    UuidVisits ofUuid;
     for (const VisitorRecordInfo& visit : visits) {
         if (visit.RegisterType == kAppointment) {
             continue;
         }
-        found.latest = &visit;
+        ofUuid.latest = &visit;
         if (!signedOff(visit.RegisterStatus)) {
-            found.current = &visit;
+            ofUuid.current = &visit;
         }
     }
-    return found;
+    return ofUuid;
 }
 
 // A companion's leave time when its event brings none: its master visitor's stored one, else the
@@ -353,11 +346,11 @@ bool companionLeaveTime(VisitorRecordInfo& record)
     return true;
 }
 
-// A walk-in's or a companion's record, found by the visitor's uuid (`stored`, empty id when
-// there is none) or new. Its leave time: a walk-in's the end of the visit day of its
-// "appointmentVisitTime", else of its "visitTime", else of its arrival; a companion's the event's,
-// else its master's, else the end of its visit day (also without a master). False when a read or
-// the write failed.
+// A walk-in's or a companion's record, inside the event's batch: the visit found by the visitor's
+// uuid (`stored`, empty id when there is none) or a new one. Its leave time: a walk-in's the end of
+// the visit day of its "appointmentVisitTime", else of its "visitTime", else of its arrival; a
+// companion's the event's (or stored), else its master's, else the end of its visit day (also
+// without a master). False when a read or the write failed.
 bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, const VisitorRecordInfo& stored)
 {
     record.VisitorRecordID = stored.VisitorRecordID;
@@ -399,161 +392,245 @@ void queuePermissions(const std::string& visitorRecordId, const protocol::Visito
     }
 }
 
-}  // namespace
+// One visitor event on its way through the steps of Exec.
+struct EventWork {
+    explicit EventWork(const protocol::AlarmContent& alarm) : content(alarm) {}
 
-void VisitorEventConfirmTask::Exec()
-{
-    const protocol::AlarmContent& content = notify_->alarmContent;
-    LOG_INFO("VisitorEventConfirmTask  Json, json[%s]", protocol::logExcerpt(content.detail).c_str());
+    const protocol::AlarmContent& content;
     protocol::VisitorEvent event;
-    if (!protocol::TParseJSONStr(event, content.detail)) {
-        LOG_ERROR("confirm visitor event json parse failed, json[%s]", protocol::logExcerpt(content.detail).c_str());
-        return;
+    protocol::VisitorEventConfirm confirm;
+    bool walkIn = false;        // "noAppointment" or "goTogether"
+    VisitorRecordInfo record;   // what is stored
+    VisitorRecordInfo stored;   // the walk-in or companion visit the event updates; none: a new record
+    VisitorRecordInfo numbers;  // whose person and card numbers the record keeps
+};
+
+// Reads the terminal's event: its JSON, the bounds of its texts, and its times (one that names no
+// moment counts as absent). False when the event ends here: no change, no answer.
+bool readEvent(EventWork& work)
+{
+    const std::string& detail = work.content.detail;
+    LOG_INFO("VisitorEventConfirmTask  Json, json[%s]", protocol::logExcerpt(detail).c_str());
+    if (!protocol::TParseJSONStr(work.event, detail)) {
+        LOG_ERROR("confirm visitor event json parse failed, json[%s]", protocol::logExcerpt(detail).c_str());
+        return false;
     }
     // Texts beyond the bounds of the visitor routes would be stored and then break every list
     // that holds them.
     std::string refusal;
-    if (!event.Check(refusal)) {
+    if (!work.event.Check(refusal)) {
         LOG_ERROR("confirm visitor event refused, reason[%s]; nothing is changed and no answer sent",
                   refusal.c_str());
-        return;
+        return false;
     }
-    protocol::VisitorEventConfirm confirm;
-    confirm.uuid = event.uuid;
+    dropTimesThatNameNoMoment(work.event);
+    work.confirm.uuid = work.event.uuid;
+    work.walkIn = work.event.registerType == kNoAppointment || work.event.registerType == kGoTogether;
+    return true;
+}
+
+// What the event's kind settles before any record is read: an overdue status is answered as it
+// stands; an event without a uuid or of an unknown register type gets no answer. True when the
+// event ends here.
+bool endsAtItsKind(EventWork& work)
+{
+    const protocol::VisitorEvent& event = work.event;
     // What the automatic check-out signed off stays as it is, whatever the register type.
     if (event.registerStatus == kOverdueAutoSignOff || event.registerStatus == kOverdueNotRegister) {
         LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", "");
-        answer(content, confirm, kSuccess, false);
-        return;
+        answer(work.content, work.confirm, kSuccess, false);
+        return true;
     }
     // Every record this event may change is found by the visitor's uuid: without one it names
     // no visitor.
     if (event.uuid.empty()) {
         LOG_ERROR("confirm visitor event without a uuid, registerType[%s]; nothing is changed and no answer sent",
                   protocol::logExcerpt(event.registerType).c_str());
-        return;
+        return true;
     }
     // An event of a register type the service does not know gets no answer at all: a "success"
     // would tell the terminal that a visitor was admitted.
-    const bool walkIn = event.registerType == kNoAppointment || event.registerType == kGoTogether;
-    if (event.registerType != kAppointment && !walkIn) {
+    if (event.registerType != kAppointment && !work.walkIn) {
         LOG_ERROR("confirm visitor event RegisterType error, [%s]", protocol::logExcerpt(event.registerType).c_str());
-        return;
+        return true;
     }
+    return false;
+}
 
-    // A registration with an appointment needs an appointment visitor of its code who has not
-    // come yet; the same registration reported again changes nothing.
-    if (event.registerType == kAppointment && event.registerStatus == kRegisteredStatus) {
-        LOG_INFO("struVisitorEvent.strAuthCode:[%s]", terminal::credentialForLog(event.authCode).c_str());
-        if (event.authCode.empty()) {
-            answer(content, confirm, kAppointmentNotExist, false);
-            return;
-        }
-        std::vector<VisitorRecordInfo> rows;
-        if (!visitorRecords().queryByAuthCode(rows, event.authCode)) {
-            readFailed(event);
-            return;
-        }
-        if (rows.empty()) {
-            answer(content, confirm, kAppointmentNotExist, false);
-            return;
-        }
-        // The same registration reported again: a record of the code that carries this uuid as
-        // registered, or already signed off (or in another status) with the same visit time. Codes
-        // are reused, so a replay after the visitor left must not take the code's next visitor.
-        const bool replay = std::any_of(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
-            return row.Uuid == event.uuid &&
-                   (row.RegisterStatus == kRegisteredStatus ||
-                    (row.RegisterStatus != kNotRegister && sameVisitTime(row.VisitTime, event.visitTime)));
-        });
-        const bool waiting = std::any_of(rows.begin(), rows.end(),
-                                         [](const VisitorRecordInfo& row) { return row.RegisterStatus == kNotRegister; });
-        if (replay || !waiting) {
-            answer(content, confirm, kAppointmentRegistered, false);
-            return;
-        }
+// A registration with an appointment needs an appointment visitor of its code who has not come
+// yet ("notRegister"). A record of the code that carries this uuid and has come is the same
+// registration reported again, unless the event's visit time is later than that record's (an
+// empty one never is): codes are reused, so a replay after the visitor left must not take the
+// code's next visitor; a later visit time is a new visit. True when the event ends here (answered,
+// or a read failed).
+bool endsAsReplay(EventWork& work)
+{
+    const protocol::VisitorEvent& event = work.event;
+    if (event.registerType != kAppointment || event.registerStatus != kRegisteredStatus) {
+        return false;
     }
+    LOG_INFO("struVisitorEvent.strAuthCode:[%s]", terminal::credentialForLog(event.authCode).c_str());
+    if (event.authCode.empty()) {
+        answer(work.content, work.confirm, kAppointmentNotExist, false);
+        return true;
+    }
+    std::vector<VisitorRecordInfo> rows;
+    if (!visitorRecords().queryByAuthCode(rows, event.authCode)) {
+        readFailed(event);
+        return true;
+    }
+    if (rows.empty()) {
+        answer(work.content, work.confirm, kAppointmentNotExist, false);
+        return true;
+    }
+    const bool replay = std::any_of(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
+        return row.Uuid == event.uuid && row.RegisterStatus != kNotRegister &&
+               !laterVisitTime(event.visitTime, row.VisitTime);
+    });
+    const bool waiting = std::any_of(rows.begin(), rows.end(),
+                                     [](const VisitorRecordInfo& row) { return row.RegisterStatus == kNotRegister; });
+    if (replay || !waiting) {
+        answer(work.content, work.confirm, kAppointmentRegistered, false);
+        return true;
+    }
+    return false;
+}
 
-    VisitorRecordInfo record;
+// The walk-in or companion visit the event updates. One reported again (its visit not signed off)
+// keeps the person and card numbers that were downloaded for it, so that a later removal takes
+// away what is on the devices. After a sign-off the same visit reported again changes nothing; a
+// later visit is a new record with the person's numbers, and the earlier visit stays. True when
+// the event ends here (answered, or a read failed).
+bool endsAtItsVisit(EventWork& work)
+{
+    if (!work.walkIn) {
+        return false;
+    }
+    const protocol::VisitorEvent& event = work.event;
+    std::vector<VisitorRecordInfo> rows;
+    if (!VisitorRecordSession::queryByUuid(rows, event.uuid)) {
+        readFailed(event);
+        return true;
+    }
+    const UuidVisits visits = walkInVisitsOf(rows);
+    if (visits.current != nullptr) {
+        work.stored = *visits.current;
+        work.numbers = work.stored;
+    } else if (visits.latest != nullptr) {
+        if (event.registerStatus == kSignOff || !laterVisitTime(event.visitTime, visits.latest->VisitTime)) {
+            LOG_INFO("VisitorEvent of a visit already signed off, struInfo.strGuid[%s]; nothing is changed",
+                     visits.latest->VisitorRecordID.c_str());
+            answer(work.content, work.confirm, kSuccess, false);
+            return true;
+        }
+        work.numbers = *visits.latest;
+    }
+    return false;
+}
+
+// The record's columns taken from the event. False when a read failed (logged).
+bool startRecord(EventWork& work)
+{
+    const protocol::VisitorEvent& event = work.event;
+    VisitorRecordInfo& record = work.record;
     record.Uuid = event.uuid;
     record.MasterVisitorUuid = event.masterVisitorUuid;
     record.Name = event.visitorName;
     record.State = stateOf(event.registerStatus);
-
-    // A walk-in or companion reported again (its visit not signed off) keeps the person and card
-    // numbers that were downloaded for it, so that a later removal takes away what is on the
-    // devices. After a sign-off the same visit reported again changes nothing; a later visit is a
-    // new record with the person's numbers, and the earlier visit stays as it was.
-    VisitorRecordInfo stored;   // the record this event updates; none: a new record
-    VisitorRecordInfo numbers;  // whose person and card numbers it keeps
-    if (walkIn) {
-        std::vector<VisitorRecordInfo> visits;
-        if (!VisitorRecordSession::queryByUuid(visits, event.uuid)) {
-            readFailed(event);
-            return;
-        }
-        const UuidVisits found = walkInVisitsOf(visits);
-        if (found.current != nullptr) {
-            stored = *found.current;
-            numbers = stored;
-        } else if (found.latest != nullptr) {
-            if (event.registerStatus == kSignOff || !laterVisitTime(event.visitTime, found.latest->VisitTime)) {
-                LOG_INFO("VisitorEvent of a visit already signed off, struInfo.strGuid[%s]; nothing is changed",
-                         found.latest->VisitorRecordID.c_str());
-                answer(content, confirm, kSuccess, false);
-                return;
-            }
-            numbers = *found.latest;
-        }
-    }
-
     record.Gender = genderOf(event.sex);
     record.VisitReason = event.reason;
-    record.CardNo = numbers.CardNo.empty() ? event.cardNo : numbers.CardNo;
+    if (!fillFromEvent(record, event, work.content)) {
+        readFailed(event);
+        return false;
+    }
+    keepStoredTimes(record, work.stored);
+    return true;
+}
+
+// The visitor's card number: the one kept from its visit, else the event's, else (for an event
+// that happens now and is no sign-off) the next free one; and the answer's QR code. False when a
+// read failed (logged).
+bool takeCardNumber(EventWork& work)
+{
+    const protocol::VisitorEvent& event = work.event;
+    std::string& cardNo = work.record.CardNo;
+    protocol::QRCodeInfo& qrCode = work.confirm.qrCodeInfo;
+    cardNo = work.numbers.CardNo.empty() ? event.cardNo : work.numbers.CardNo;
     if (event.currentEvent && event.registerStatus != kSignOff) {
-        if (record.CardNo.empty()) {
-            if (!newCardNo(record.CardNo)) {
+        if (cardNo.empty()) {
+            if (!newCardNo(cardNo)) {
                 readFailed(event);
-                return;
+                return false;
             }
             if (event.orCodeEnabled) {
-                confirm.qrCodeInfo.cardNo = record.CardNo;
+                qrCode.cardNo = cardNo;
             }
         } else if (!event.cardNo.empty() || event.orCodeEnabled) {
-            confirm.qrCodeInfo.cardNo = record.CardNo;
+            qrCode.cardNo = cardNo;
         }
     }
-    confirm.qrCodeInfo.valid = kQrCodeValid;
-    confirm.qrCodeInfo.times = kQrCodeTimes;
+    qrCode.valid = kQrCodeValid;
+    qrCode.times = kQrCodeTimes;
+    return true;
+}
 
-    if (!fillFromEvent(record, event, content)) {
-        readFailed(event);
-        return;
+// The visitor's person number: the one kept from its visit, else (for an appointment visitor or a
+// sign-off) the one stored for its uuid, else the next free one. False when a read failed (logged).
+bool takePersonNumber(EventWork& work)
+{
+    VisitorRecordInfo& record = work.record;
+    record.EmployeeNo = work.numbers.EmployeeNo;
+    const bool readRan =
+        !record.EmployeeNo.empty() || (record.State != 2 && record.RegisterType != kAppointment) ||
+        VisitorRecordSession::queryEmployeeNoByUuid(record.EmployeeNo, work.event.uuid);
+    if (!readRan || (record.EmployeeNo.empty() && !newEmployeeNo(record.EmployeeNo))) {
+        readFailed(work.event);
+        return false;
     }
-    record.EmployeeNo = numbers.EmployeeNo;
-    if (record.EmployeeNo.empty() && (record.State == 2 || record.RegisterType == kAppointment) &&
-        !VisitorRecordSession::queryEmployeeNoByUuid(record.EmployeeNo, event.uuid)) {
-        readFailed(event);
-        return;
-    }
-    if (record.EmployeeNo.empty() && !newEmployeeNo(record.EmployeeNo)) {
-        readFailed(event);
-        return;
-    }
+    return true;
+}
 
-    const bool kept = walkIn ? storeWalkInVisitor(record, event, stored) : storeAppointmentVisitor(record, event);
-    // A terminal told "success" admits the visitor: not for a record the database did not keep.
+// Stores the record in one batch (an appointment visitor's registration ends its appointment in
+// it); once it has committed, frees the code of the appointment it ended and queues the visitor's
+// permissions. False when nothing was stored: the batch is undone, and the terminal gets no answer
+// (a "success" admits the visitor).
+bool store(EventWork& work)
+{
+    bool appointmentEnded = false;
+    const bool kept = CDatabaseConn::runBatch([&] {
+        return work.walkIn ? storeWalkInVisitor(work.record, work.event, work.stored)
+                           : storeAppointmentVisitor(work.record, work.event, appointmentEnded);
+    });
     if (!kept) {
         LOG_ERROR("confirm visitor event not stored, struInfo.strGuid[%s]; no answer is sent",
-                  record.VisitorRecordID.c_str());
+                  work.record.VisitorRecordID.c_str());
+        return false;
+    }
+    if (appointmentEnded) {
+        Keel::CSingleton<AppointmentManager>::Instance().releaseAuthCode(work.event.authCode);
+        protocol::AppointmentDeleteNotifyData deleted;
+        deleted.authCode = work.event.authCode;
+        TWebsocket(deleted);
+    }
+    if (!work.record.VisitorRecordID.empty()) {
+        queuePermissions(work.record.VisitorRecordID, work.event);
+    }
+    return true;
+}
+
+}  // namespace
+
+void VisitorEventConfirmTask::Exec()
+{
+    EventWork work(notify_->alarmContent);
+    if (!readEvent(work) || endsAtItsKind(work) || endsAsReplay(work) || endsAtItsVisit(work)) {
         return;
     }
-
-    if (!record.VisitorRecordID.empty()) {
-        queuePermissions(record.VisitorRecordID, event);
+    if (!startRecord(work) || !takeCardNumber(work) || !takePersonNumber(work) || !store(work)) {
+        return;
     }
-    LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", record.VisitorRecordID.c_str());
-    answer(content, confirm, kSuccess, true);
+    LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", work.record.VisitorRecordID.c_str());
+    answer(work.content, work.confirm, kSuccess, true);
 }
 
 }  // namespace visitorserver

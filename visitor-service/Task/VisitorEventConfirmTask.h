@@ -10,7 +10,9 @@ namespace visitorserver {
 // protocol::VisitorEventConfirm (pass-through command 11000). Records are found by the event's
 // uuid (with the auth code for an appointment visitor), never by an empty key; an event without
 // a uuid, of an unknown register type, or whose write failed (its batch undone) gets an Error line
-// and no answer. Runs on the steal pool; reports nothing to a caller: failures are Error lines,
+// and no answer. A time of the event that names no moment counts as absent (a Warn line). The
+// steps of Exec: read the event, its kind, the replay check, the visit it updates, the record, the
+// numbers, the store (one batch, then the queued permissions), the answer. Runs on the steal pool; reports nothing to a caller: failures are Error lines,
 // and database changes made before a failed answer stand.
 class VisitorEventConfirmTask : public TerminalEventTask<VisitorEventConfirmTask> {
 public:

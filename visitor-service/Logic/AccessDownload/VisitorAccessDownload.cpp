@@ -32,35 +32,13 @@ constexpr int kAllSucceeded = 1;
 constexpr int kSomeFailed = 2;
 constexpr int kAllFailed = 3;
 
-// A stored time text that names no moment, without its zone: the text before its first "+", and
-// before a "-" or "Z" zone after the time of day.
-std::string withoutZone(const std::string& stored)
+// The time a device is sent for a moment: its local date and time, "YYYY-MM-DDThh:mm:ss" (the
+// devices keep local time and take no zone). "2021-03-01T01:00:00Z" at +08:00 gives
+// "2021-03-01T09:00:00".
+std::string deviceTime(time_t moment)
 {
-    std::string text = stored.substr(0, stored.find('+'));
-    const std::string::size_type timeOfDay = text.find('T');
-    if (timeOfDay != std::string::npos) {
-        const std::string::size_type zone = text.find_first_of("-Z", timeOfDay);
-        if (zone != std::string::npos) {
-            text.erase(zone);
-        }
-    }
-    return text;
-}
-
-// The time a device is sent for a stored time text: the local date and time of the moment it
-// names (the devices keep local time and take no zone), "YYYY-MM-DDThh:mm:ss".
-// "2021-03-01T01:00:00Z" at +08:00 gives "2021-03-01T09:00:00". A text that names no moment
-// loses its zone only.
-std::string deviceTime(const std::string& stored)
-{
-    time_t moment = 0;
-    if (Keel::TimeUtil::ReadMoment(stored, moment)) {
-        const std::string local = Keel::TimeUtil::TimeT2LocalTimeStrISO(moment);
-        if (local.size() >= 19) {
-            return local.substr(0, 19);
-        }
-    }
-    return withoutZone(stored);
+    const std::string local = Keel::TimeUtil::TimeT2LocalTimeStrISO(moment);
+    return local.size() >= 19 ? local.substr(0, 19) : std::string();
 }
 
 // When a visitor's permission on the devices begins and ends, as local texts without zone.
@@ -70,21 +48,22 @@ struct ValidityWindow {
 };
 
 // The window of `row`: its visit time to its appointment leave time; an empty begin is the start
-// of the day of `now`, an empty end the end of that day. The window never ends before it begins:
-// when the leave time comes before the visit time (a late arrival), the end is the end of the
-// visit day.
+// of the day of `now`, an empty end the end of that day, and so is a stored text that names no
+// moment (never sent as text). The window never ends before it begins: when the leave time comes
+// before the visit time (a late arrival), the end is the end of the visit day.
 ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now)
 {
-    const std::string today = Keel::TimeUtil::TimeT2StrDate(now);
-    const std::string begin = row.VisitTime.empty() ? today + "T00:00:00" : row.VisitTime;
-    const std::string end = row.AppointmentLeaveTime.empty() ? today + "T23:59:59" : row.AppointmentLeaveTime;
-    ValidityWindow window{deviceTime(begin), deviceTime(end)};
-    time_t from = 0;
-    time_t to = 0;
-    if (Keel::TimeUtil::ReadMoment(begin, from) && Keel::TimeUtil::ReadMoment(end, to) && to < from) {
-        window.end = window.begin.substr(0, 10) + "T23:59:59";
+    Keel::TimeUtil::LocalDay today{now, now};
+    Keel::TimeUtil::LocalDayOf(now, today);
+    time_t from = today.first;
+    time_t to = today.last;
+    Keel::TimeUtil::ReadMoment(row.VisitTime, from);
+    Keel::TimeUtil::ReadMoment(row.AppointmentLeaveTime, to);
+    Keel::TimeUtil::LocalDay visitDay{from, from};
+    if (to < from && Keel::TimeUtil::LocalDayOf(from, visitDay)) {
+        to = visitDay.last;
     }
-    return window;
+    return ValidityWindow{deviceTime(from), deviceTime(std::max(to, from))};
 }
 
 // The access-point groups of `row` into `groups`: its own, else the default group (none when there

@@ -75,11 +75,14 @@ void AutoCheckOutTask::Run()
         explicit PassStop(const StopFlag* stop) { tPassStop = stop; }
         ~PassStop() { tPassStop = nullptr; }
     } passStop(stop_.get());
-    signOff(startOfDay(Keel::WallClock::Now()), false);
+    const time_t start = Keel::WallClock::Now();
+    signOff(startOfDay(start), false);
+    NightPasses nights(start);
     do {
-        const time_t now = Keel::WallClock::Now();
-        if (isNightPassTime(now)) {
-            signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(now), true);
+        // Every pass whose moment has come, also one that went by while a pass ran, with its moment.
+        time_t moment = 0;
+        while (!stop_->isSet() && nights.nextDue(Keel::WallClock::Now(), moment)) {
+            signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(moment), true);
         }
     } while (!stop_->waitFor(kCheckOutPauseMs));
 }
@@ -160,19 +163,35 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
 
 std::string AutoCheckOutTask::startOfDay(time_t now)
 {
-    struct tm local {};
-    localtime_r(&now, &local);
-    local.tm_hour = 0;
-    local.tm_min = 0;
-    local.tm_sec = 0;
-    local.tm_isdst = -1;  // whatever the zone says for that midnight
-    return Keel::TimeUtil::TimeT2LocalTimeStrISO(mktime(&local));
+    Keel::TimeUtil::LocalDay day;
+    return Keel::TimeUtil::LocalDayOf(now, day) ? Keel::TimeUtil::TimeT2LocalTimeStrISO(day.first) : std::string();
 }
 
-bool AutoCheckOutTask::isNightPassTime(time_t now)
+NightPasses::NightPasses(time_t start)
 {
-    const std::string timeOfDay = Keel::TimeUtil::TimeT2StrTime(now);
-    return timeOfDay == "23:59:58" || timeOfDay == "23:59:59";
+    Keel::TimeUtil::LocalDay day;
+    covered_ = Keel::TimeUtil::LocalDayOf(start, day) ? day.first - 1 : start;
+}
+
+bool NightPasses::nextDue(time_t now, time_t& moment)
+{
+    Keel::TimeUtil::LocalDay today;
+    Keel::TimeUtil::LocalDay yesterday;
+    if (!Keel::TimeUtil::LocalDayOf(now, today) || !Keel::TimeUtil::LocalDayOf(today.first - 1, yesterday)) {
+        return false;
+    }
+    if (covered_ > today.last) {
+        covered_ = today.first - 1;  // the clock was put back by a day or more: from the night of its day
+    }
+    // The firing moments, 23:59:58 and 23:59:59 local time, of the night before and of tonight.
+    for (const time_t firing : {yesterday.last - 1, yesterday.last, today.last - 1, today.last}) {
+        if (firing > covered_ && firing <= now) {
+            covered_ = firing;
+            moment = firing;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace visitorserver

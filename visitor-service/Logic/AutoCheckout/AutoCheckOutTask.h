@@ -12,11 +12,28 @@
 
 namespace visitorserver {
 
+// Which night passes of the check-out are due: every night the two firing moments 23:59:58 and
+// 23:59:59 local time, each once, from the night of the day the task started on (the nights
+// before are the start-up pass's). A moment that went by while the loop was busy is due at its
+// next look, with that moment; when more than a night went by unseen, only the moments of the
+// night before the look's day and of its own day are. A clock put back by a day or more starts
+// again from the night of its day. Not thread-safe: the task's own.
+class NightPasses {
+public:
+    explicit NightPasses(time_t start);
+    // The earliest moment due at `now`, into `moment`, and from then on counted as run; false
+    // when none is due.
+    bool nextDue(time_t now, time_t& moment);
+
+private:
+    time_t covered_;  // the moments up to this one are run or the start-up pass's
+};
+
 // The automatic check-out: signs off every overdue visitor. Runs on AutoTaskManager's loop from
 // the manager's start to its stop: one pass at once for everything that fell due before today
-// (without notification), then, looking at the wall clock (Keel::WallClock) every 900 ms, one
-// pass whenever the local time of day reads "23:59:58" or "23:59:59" (with notification), that
-// is two or three passes every night.
+// (without notification), then, looking at the wall clock (Keel::WallClock) every 900 ms, each
+// night one pass at 23:59:58 and one at 23:59:59 (with notification; NightPasses), a pass whose
+// moment went by during another running at the next look with its own moment.
 //
 // A visitor record is overdue at the moment t when its RegisterStatus is "registered" or
 // "notRegister" and its AppointmentLeaveTime names a moment at most t, compared as moments
@@ -63,8 +80,6 @@ public:
 
     // The local midnight that began the day of `now`, as a local ISO date-time text.
     static std::string startOfDay(time_t now);
-    // True when the local time of day of `now` is "23:59:58" or "23:59:59".
-    static bool isNightPassTime(time_t now);
 
 private:
     std::shared_ptr<StopFlag> stop_;
