@@ -200,7 +200,7 @@ struct Places {
 
 Places placesIn(const QSize& size)
 {
-    Log::CLocalLogWidget window;
+    Log::CLocalLogWidget window{Log::LogFetches()};  // for its layout only: it fetches nothing
     window.resize(size);
     std::vector<protocol::LogData> rows(3);
     for (protocol::LogData& row : rows) {
