@@ -58,8 +58,9 @@ enum class ReplyFormat {
 };
 
 // The wait for a log backup fetch, whose reply may fill a whole frame (VS_IPC_MAX_FRAME, 64 MiB by
-// default): framework-host takes about MEASURED to build, send and hand over the largest one on a
-// busy two-core machine, so this leaves room several times over.
+// default). A backup of 150,000 entries (170,000 no longer fit one frame) took 8 s from the click
+// to the written file through framework-host on the shared development machine (load average
+// about 6); this leaves room for a machine many times slower.
 constexpr int kLogBackupWaitMs = 120000;
 
 struct Route {
