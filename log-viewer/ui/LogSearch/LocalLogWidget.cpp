@@ -254,7 +254,7 @@ void CLocalLogWidget::initWidget()
     m_proxy->setSortRole(kSortRole);
     m_pTableLog->SetModel(m_proxy);
 
-    connect(&m_users, &QFutureWatcher<Users>::finished, this, &CLocalLogWidget::showUsers);
+    connect(&m_users, &QFutureWatcher<std::vector<protocol::UserInfo>>::finished, this, &CLocalLogWidget::showUsers);
     loadUsers();
     m_pCheckBoxSystemLog->setChecked(true);
     m_pCheckBoxOperatorLog->setChecked(true);
@@ -295,21 +295,23 @@ void CLocalLogWidget::loadUsers()
     m_pPushButtonSearch->setEnabled(false);
     const auto fetch = m_fetches.users;
     m_users.setFuture(QtConcurrent::run([fetch] {
-        Users users;
-        users.fetched = fetch && fetch(users.list);
+        std::vector<protocol::UserInfo> users;
+        if (!fetch || !fetch(users)) {
+            users.clear();
+        }
         return users;
     }));
 }
 
 void CLocalLogWidget::showUsers()
 {
-    Users users = m_users.result();
+    std::vector<protocol::UserInfo> users = m_users.result();
     m_pComboBoxUser->clear();
     m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
     // A failed fetch leaves only "All", which then searches without naming users.
-    std::stable_sort(users.list.begin(), users.list.end(),
+    std::stable_sort(users.begin(), users.end(),
                      [](const protocol::UserInfo& a, const protocol::UserInfo& b) { return a.type < b.type; });
-    for (const protocol::UserInfo& user : users.list) {
+    for (const protocol::UserInfo& user : users) {
         m_pComboBoxUser->addItem(utf8(user.sname), utf8(user.guid));
     }
     if (m_usersAgain) {

@@ -179,12 +179,9 @@ private:
     VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
 
     LogFetches m_fetches;
-    // The user list's fetch; another is asked for when a reload comes while one runs.
-    struct Users {
-        bool fetched = false;
-        std::vector<protocol::UserInfo> list;
-    };
-    QFutureWatcher<Users> m_users;
+    // The user list's fetch (empty when it failed); another is asked for when a reload comes
+    // while one runs.
+    QFutureWatcher<std::vector<protocol::UserInfo>> m_users;
     bool m_usersAgain = false;
     CClientLogModel* m_model = nullptr;
     // Runs every request; its conditions keep the last search's query, the sort in force and the
