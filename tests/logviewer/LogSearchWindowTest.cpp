@@ -36,6 +36,7 @@
 #include "viewdeck/LocalLogManager.h"
 #include "viewdeck/PermissionManager.h"
 #include "viewdeck/Translations.h"
+#include "ui/Widgets/InformationMgr.h"
 
 #include <cJSON.h>
 
@@ -646,6 +647,31 @@ TEST_F(LogSearchWindow, AFailedRequestLeavesTheTableAndSaysSoWithTheFrameworksRe
     window->onPageInfoChanged(100, 2);
     EXPECT_EQ(takeNotices(), QStringList{"ThePageRequestFailed\nTheConnectionToTheFrameworkIsLost\n"
                                          "TheTableStillShowsThePreviousResult"});
+}
+
+TEST(LogNotice, WrapsWithinTheScreenStaysByItsLengthAndClosesOnAClick)
+{
+    using ViewDeck::CInformationMgr;
+    EXPECT_EQ(CInformationMgr::noticeMs("Done."), 4000 + 5 * 60);
+    EXPECT_EQ(CInformationMgr::noticeMs(QString(1000, 'x')), 30000);
+
+    QStringList words;
+    for (int word = 0; word < 60; ++word) {
+        words << "word" + QString::number(word);
+    }
+    CInformationMgr::ShowInformationAtScreenRightBottom(words.join(' '), nullptr, false, false, false);
+    QWidget* notice = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "CInformationNotice" && widget->isVisible()) {
+            notice = widget;
+        }
+    }
+    ASSERT_NE(notice, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(notice->frameGeometry())) << "the notice runs off the screen";
+    EXPECT_LE(notice->width(), CInformationMgr::kWidestNotice);
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(LogSearchWindow, AFailedPageSizeChangePutsTheBoxBackToTheSizeOfTheRowsShown)

@@ -17,6 +17,16 @@ namespace {
 
 constexpr int kNoticeMargin = 16;  // inside the notice, and between it and the screen's edges
 
+// A notice lies over the bottom right of the screen, where a window's pager often is, for as long
+// as its text takes to read: a click closes it sooner.
+class CNotice : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { close(); }
+};
+
 }  // namespace
 
 int CInformationMgr::noticeMs(const QString& text)
@@ -29,7 +39,7 @@ void CInformationMgr::ShowInformationAtScreenRightBottom(const QString& text, QW
 {
     // A top-level tool window, so that it shows over whatever window the framework embeds ours in;
     // the parent only picks the screen.
-    auto* notice = new QLabel(text, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto* notice = new CNotice(text, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     notice->setObjectName(QStringLiteral("CInformationNotice"));
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -8,7 +8,7 @@ namespace ViewDeck {
 
 // The client's notices and message boxes. A notice is a small frameless window at the bottom
 // right of the screen, its text wrapped to fit the screen, that closes itself once it has been
-// there long enough to be read (noticeMs; object name "CInformationNotice");
+// there long enough to be read (noticeMs), or when clicked (object name "CInformationNotice");
 // a message box has a title, a text and an OK button, is modal to its parent's window and does
 // not block the caller (object name "CMessageInfo"). Each deletes itself once closed. GUI thread.
 class CInformationMgr {
