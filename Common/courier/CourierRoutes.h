@@ -57,6 +57,12 @@ enum class ReplyFormat {
     ReturnData,
 };
 
+// The wait for a log backup fetch, whose reply may fill a whole frame (VS_IPC_MAX_FRAME, 64 MiB by
+// default). A backup of 150,000 entries (170,000 no longer fit one frame) took 8 s from the click
+// to the written file through framework-host on the shared development machine (load average
+// about 6); this leaves room for a machine many times slower.
+constexpr int kLogBackupWaitMs = 120000;
+
 struct Route {
     RequestKind kind;
     const char* name;  // the class (or operation) that sends it, for logs and docs
@@ -120,15 +126,18 @@ constexpr Route kRoutes[] = {
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
     // The log viewer's requests. A search gives one page of the logs that match the condition
     // (the reply's "data" is a protocol::LogFilterConditionSupportedData), a backup fetch the
-    // entries to back up, all of them. The user waits behind a modal dialog for each, so an
-    // attempt waits 10 s: with the three attempts of a busy link at most 30 s in all. The
-    // requests without a record of their own carry courier::NoCondition.
+    // entries to back up, all of them. Each is sent once: "1015" may mean that the framework did
+    // not answer in time while it still takes the request, and a second copy would only queue
+    // behind the first at a store that is already slow. The user waits behind a modal dialog:
+    // 10 s for a search; a backup fetch as long as the largest reply a frame carries takes
+    // (courier::kLogBackupWaitMs). The requests without a record of their own carry
+    // courier::NoCondition.
     {RequestKind::SearchFilterLogs, "CSearchFilterLogsComm",
      "/Orbit/v1/framework/log/search", HTTP_POST,
-     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, false},
     {RequestKind::LogBackup, "CLogBackupComm",
      "/Orbit/v1/framework/log/backup", HTTP_POST,
-     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, kLogBackupWaitMs, false},
     // The suite's users: the reply's "data" is {"userInfoList": [...]}.
     {RequestKind::AllUserBasicInfo, "CGetAllUserBasicInfoComm",
      "/Orbit/v1/framework/user/basicInfo", HTTP_POST,

@@ -16,7 +16,14 @@ namespace Log {
 // The log search without its window: runs a search, a page, a filter or sort request and the
 // backup fetch through the fetch functions it is given, keeps the last answered result and says
 // by signal what came of each request. The conditions of every request come from conditions()
-// (the last query, the sort in force, the column filters).
+// (the last query, the sort in force, the column filters); they change only when a request
+// succeeds, so they are always those of the rows shown.
+//
+// The framework keeps the last search it got and answers a page request and the backup fetch from
+// it. A search, filter or sort that failed may still have reached it (a store slower than the
+// wait takes the request all the same), so after one the framework's last search is unknown: the
+// next page request is a full one with the conditions of the rows shown, and a backup first sends
+// such a request for the page shown. Once one succeeds, page requests name only the page again.
 //
 // A request is built and reported on the calling thread; only the fetch (and, for a backup, the
 // writing of the fetched entries) runs inside the runner, which the window makes a worker behind
@@ -29,14 +36,25 @@ public:
     enum Request { Search, Page, Filter, Backup };
     Q_ENUM(Request)
 
-    // Asks the framework for the page condition names. True when it answered with success; on
-    // false, message gets what the framework said, or a description of why no answer came.
+    // Why a fetch failed.
+    struct Failure {
+        std::string message;   // the framework's message, or why no answer came (may be empty)
+        bool refused = false;  // the framework answered, with a failure code
+    };
+    // Asks the framework for the page condition names. True when it answered with success.
     using SearchFetch = std::function<bool(protocol::LogFilterConditionSupportedData& reply,
-                                           const protocol::LogCodition& condition, std::string& message)>;
+                                           const protocol::LogCodition& condition, Failure& failure)>;
     // Asks the framework for the entries of the last search, as SearchFetch.
-    using BackupFetch = std::function<bool(protocol::LogFilterConditionSupportedData& reply, std::string& message)>;
+    using BackupFetch = std::function<bool(protocol::LogFilterConditionSupportedData& reply, Failure& failure)>;
     // Runs job to its end and returns then; request says which request it serves.
     using Runner = std::function<void(Request request, const std::function<void()>& job)>;
+
+    // A column filter that a filter request changes: the column's values, or none (reset).
+    struct FilterChange {
+        int column = -1;
+        bool reset = false;
+        std::vector<std::string> values;
+    };
 
     CLogSearch(SearchFetch search, BackupFetch backup, QObject* parent = nullptr);
     ~CLogSearch() override;
@@ -48,14 +66,19 @@ public:
     bool search(const protocol::LogQueryCondition& query, int pageSize);
     // Page pageNo of pageSize rows of the last search, as that search sorted and filtered it.
     bool page(int pageSize, int pageNo);
-    // Page 1 of the last query sorted by sortColumn with every column filter of conditions().
-    bool filter(int pageSize, int sortColumn, bool descending);
+    // Page 1 of the last query sorted by sortColumn with every column filter of conditions(),
+    // change applied to them (kept only when the request succeeds).
+    bool filter(int pageSize, int sortColumn, bool descending, const FilterChange* change = nullptr);
     // Fetches the entries of the last search and, when that succeeded, hands them to write inside
-    // the runner. False when the fetch failed (requestFailed says why) or another request runs.
+    // the runner. When the framework's last search is unknown, first asks again for the page
+    // shown with every condition (reported as a Backup request; a page of its rows is shown as
+    // any result); when that fails nothing is fetched. False when a request failed
+    // (requestFailed says why) or another request runs.
     bool backup(const std::function<void(std::vector<protocol::LogData>& entries)>& write);
 
-    CLogSearchConditions& conditions() { return m_conditions; }
     const CLogSearchConditions& conditions() const { return m_conditions; }
+    // Whether the framework's last search is known to be the one of the rows shown.
+    bool frameworkInStep() const { return m_inStep; }
     // The condition of the last search, page or filter request sent; null before the first.
     const protocol::LogCodition* lastCondition() const { return m_condition.get(); }
     // The last result answered: its rows, total, page and offered values; null before the first.
@@ -69,12 +92,14 @@ signals:
     void requestFinished(Log::CLogSearch::Request request, bool ok);
     // A search, page or filter request was answered: result() holds its rows and total.
     void resultReady(Log::CLogSearch::Request request);
-    // A request failed; message is the framework's, or why no answer came (may be empty). After
-    // a search, page or filter request, result() still holds the previous result.
-    void requestFailed(Log::CLogSearch::Request request, const QString& message);
+    // A request failed; message is the framework's (refused) or why no answer came (may be
+    // empty). After a search, page or filter request, result() still holds the previous result.
+    void requestFailed(Log::CLogSearch::Request request, const QString& message, bool refused);
 
 private:
-    // Sends condition; on failure the conditions go back to before (when given).
+    // Sends condition; on failure the conditions go back to before (when given). A full request
+    // (not a page change) that succeeded puts the framework in step; a search or filter that
+    // failed leaves it unknown.
     bool run(Request request, std::unique_ptr<protocol::LogCodition> condition, const CLogSearchConditions* before);
     void runJob(Request request, const std::function<void()>& job);
 
@@ -85,6 +110,7 @@ private:
     std::unique_ptr<protocol::LogCodition> m_condition;
     std::unique_ptr<protocol::LogFilterConditionSupportedData> m_result;
     bool m_running = false;
+    bool m_inStep = true;
 };
 
 }  // namespace Log

@@ -24,7 +24,11 @@ std::unique_ptr<protocol::LogCodition> CLogSearchConditions::filtered(int pageSi
                                                                       bool descending) {
     m_sortColumn = sortColumn;
     m_descending = descending;
-    auto condition = request(pageSize, 1, false, sortKey(m_sortColumn), m_descending);
+    return whole(pageSize, 1);
+}
+
+std::unique_ptr<protocol::LogCodition> CLogSearchConditions::whole(int pageSize, int pageNo) const {
+    auto condition = request(pageSize, pageNo, false, sortKey(m_sortColumn), m_descending);
     for (const auto& [column, values] : m_filters) {
         condition->logFilterCondition.*(logColumn(column)->condition) = values;
     }

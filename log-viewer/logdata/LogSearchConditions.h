@@ -23,11 +23,15 @@ public:
     // Another page of the last result: the framework pages through its last search as that search
     // sorted and filtered it, so the request names only the query, the page and the default sort.
     std::unique_ptr<protocol::LogCodition> page(int pageSize, int pageNo) const;
+    // Page pageNo of pageSize rows with every condition kept (the query, the sort in force, each
+    // column's filter), not a page change: the framework takes it as its last search.
+    std::unique_ptr<protocol::LogCodition> whole(int pageSize, int pageNo) const;
 
     // The values a column's filter keeps; ignored for a column the search does not filter by.
     void setFilter(int column, std::vector<std::string> values);
     void clearFilter(int column);
     void clearFilters();
+    bool hasFilter(int column) const { return m_filters.count(column) > 0; }
 
     int sortColumn() const { return m_sortColumn; }
     bool descending() const { return m_descending; }

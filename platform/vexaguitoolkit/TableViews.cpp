@@ -497,12 +497,21 @@ void CTableWidget::onHeaderClicked(int section)
 
 void CTableWidget::syncHeader()
 {
-    bool all = rowCount() > 0;
-    for (int row = 0; all && row < rowCount(); ++row) {
-        all = item(row, 0) != nullptr && item(row, 0)->checkState() == Qt::Checked;
+    // One pass, ended as soon as both a checked and an unchecked row have been seen.
+    bool all = true;
+    bool any = false;
+    for (int row = 0; (all || !any) && row < rowCount(); ++row) {
+        const bool checked = item(row, 0) != nullptr && item(row, 0)->checkState() == Qt::Checked;
+        all = all && checked;
+        any = any || checked;
     }
+    all = all && rowCount() > 0;
     if (all != m_header->checked) {
         SetHeaderChecked(all);
+    }
+    if (any != m_anyChecked) {
+        m_anyChecked = any;
+        emit SignalAnyCheckedChanged(any);
     }
 }
 

@@ -196,6 +196,7 @@ private:
 
 // A one-column check list under a header that can carry a check box: clicking a checkable header
 // checks or unchecks every row, and the header shows checked while every row is checked.
+// SignalAnyCheckedChanged says when the list comes to have a checked row or loses its last one.
 class CTableWidget : public QTableWidget {
     Q_OBJECT
 public:
@@ -204,10 +205,15 @@ public:
     void SetHeaderCheckable(bool checkable);
     void SetHeaderChecked(bool checked);
     bool IsHeaderChecked() const;
+    // Whether any row is checked.
+    bool AnyChecked() const { return m_anyChecked; }
     // Rows set or checked between BeginFill and EndFill leave the header alone; EndFill brings
     // it in line once, so filling n rows costs n, not n * n.
     void BeginFill();
     void EndFill();
+
+signals:
+    void SignalAnyCheckedChanged(bool anyChecked);
 
 private:
     void onHeaderClicked(int section);
@@ -216,6 +222,7 @@ private:
     class CheckHeader;
     CheckHeader* m_header;
     int m_filling = 0;
+    bool m_anyChecked = false;
 };
 
 }  // namespace VexaGUIToolkit

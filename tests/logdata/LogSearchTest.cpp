@@ -25,28 +25,55 @@ protocol::LogData entry(const std::string& time)
     return data;
 }
 
-// The framework as a test scripts it: answers with rows named after the page asked for, or fails
-// with its message; keeps every condition sent.
+// What a condition asks for, as one text: the query, the sort and the column filters.
+std::string asked(const protocol::LogCodition& condition)
+{
+    std::string text;
+    for (const std::string& user : condition.logQueryCondition.userGUIDList) {
+        text += user + ",";
+    }
+    const protocol::LogFilterCondition& filter = condition.logFilterCondition;
+    text += " kinds " + std::to_string(condition.logQueryCondition.logType) + " by " + filter.sortRole +
+            (filter.descending ? " down" : " up");
+    for (const std::string& value : filter.userNameList) {
+        text += " user=" + value;
+    }
+    for (const std::string& value : filter.detailList) {
+        text += " detail=" + value;
+    }
+    return text;
+}
+
+// The framework as a test scripts it, keeping the last search as the framework does: a request
+// that is not a page change becomes its last search as soon as it arrives, even one it then
+// fails (as a store slower than the wait would); a page change and the backup are answered from
+// the last search. A row's time names the search it came from and its page. Keeps every
+// condition sent.
 struct ScriptedFetch {
     bool failing = false;
     std::string failure = "the log store is busy";
     std::vector<protocol::LogCodition> sent;
+    protocol::LogCodition last;
     std::function<void()> duringFetch;  // runs inside the fetch, as a click during the request would
 
     CLogSearch::SearchFetch search()
     {
         return [this](protocol::LogFilterConditionSupportedData& reply, const protocol::LogCodition& condition,
-                      std::string& message) {
+                      CLogSearch::Failure& why) {
             sent.push_back(condition);
+            if (!condition.logFilterCondition.pageChangeOnly) {
+                last = condition;
+            }
             if (duringFetch) {
                 duringFetch();
             }
             if (failing) {
-                message = failure;
+                why.message = failure;
+                why.refused = true;
                 return false;
             }
             const int pageNo = condition.logFilterCondition.pageNo;
-            reply.logDataList = {entry("page" + std::to_string(pageNo))};
+            reply.logDataList = {entry(asked(last) + " page" + std::to_string(pageNo))};
             reply.total = 1000;
             reply.pageNo = pageNo;
             reply.pageSize = condition.logFilterCondition.pageSize;
@@ -55,12 +82,13 @@ struct ScriptedFetch {
     }
     CLogSearch::BackupFetch backup()
     {
-        return [this](protocol::LogFilterConditionSupportedData& reply, std::string& message) {
+        return [this](protocol::LogFilterConditionSupportedData& reply, CLogSearch::Failure& why) {
             if (failing) {
-                message = failure;
+                why.message = failure;
+                why.refused = true;
                 return false;
             }
-            reply.logDataList = {entry("b1"), entry("b2")};
+            reply.logDataList = {entry(asked(last) + " b1"), entry(asked(last) + " b2")};
             return true;
         };
     }
@@ -85,10 +113,10 @@ TEST_F(LogSearch, ASearchAndItsPagesAndFiltersSendTheKeptConditionsAndReportThei
     ASSERT_TRUE(search.page(100, 7));
     EXPECT_TRUE(fetch.sent.back().logFilterCondition.pageChangeOnly);
     EXPECT_EQ(fetch.sent.back().logQueryCondition.userGUIDList, std::vector<std::string>{"u1"});
-    EXPECT_EQ(shownRow(), "page7");
+    EXPECT_EQ(shownRow(), "u1, kinds 3 by time down page7");
 
-    search.conditions().setFilter(Log::CLogColumn::UserNameColumn, {"admin"});
-    ASSERT_TRUE(search.filter(50, Log::CLogColumn::UserNameColumn, false));
+    const CLogSearch::FilterChange admin{Log::CLogColumn::UserNameColumn, false, {"admin"}};
+    ASSERT_TRUE(search.filter(50, Log::CLogColumn::UserNameColumn, false, &admin));
     const protocol::LogFilterCondition& filtered = fetch.sent.back().logFilterCondition;
     EXPECT_EQ(filtered.userNameList, std::vector<std::string>{"admin"});
     EXPECT_EQ(filtered.pageNo, 1);
@@ -122,7 +150,7 @@ TEST_F(LogSearch, AFailedRequestKeepsThePreviousResultAndItsConditionsAndSaysWha
         EXPECT_EQ(failed.at(0).at(0).value<CLogSearch::Request>(), kinds[which]);
         EXPECT_EQ(failed.at(0).at(1).toString(), "the log store is busy");
         EXPECT_EQ(ready.count(), 0);
-        EXPECT_EQ(shownRow(), "page3");
+        EXPECT_EQ(shownRow(), "u1, kinds 3 by time down page3");
         // What follows still belongs to the rows shown: the first query, sorted newest first.
         EXPECT_EQ(search.conditions().sortColumn(), Log::CLogColumn::OperationTimeColumn);
         EXPECT_TRUE(search.conditions().descending());
@@ -130,6 +158,86 @@ TEST_F(LogSearch, AFailedRequestKeepsThePreviousResultAndItsConditionsAndSaysWha
     fetch.failing = false;
     ASSERT_TRUE(search.page(100, 4));
     EXPECT_EQ(fetch.sent.back().logQueryCondition.userGUIDList, std::vector<std::string>{"u1"});
+}
+
+// After a search, filter or sort that failed, the framework holds that request as its last search;
+// every later request must bring it back to the rows shown, never page or back up the failed one.
+TEST_F(LogSearch, AfterAFailedSearchFilterOrSortThePagesSortsAndBackupsAreThoseOfTheRowsShown)
+{
+    const CLogSearch::FilterChange guest{Log::CLogColumn::UserNameColumn, false, {"guest"}};
+    struct Case {
+        const char* name;
+        std::function<bool(CLogSearch&)> failing;
+    };
+    const Case cases[] = {
+        {"a search", [](CLogSearch& s) { return s.search(logdatatest::sampleQuery("u2"), 100); }},
+        {"a column filter", [&](CLogSearch& s) { return s.filter(100, Log::CLogColumn::DetailInfoColumn, true, &guest); }},
+        {"a sort", [](CLogSearch& s) { return s.filter(100, Log::CLogColumn::LogTypeColumn, false); }},
+    };
+    // The rows shown: u1's entries with detail d1, sorted by user name, page 3.
+    const std::string shown = "u1, kinds 3 by userName up detail=d1";
+    const auto showRows = [](ScriptedFetch& framework, CLogSearch& logs) {
+        const CLogSearch::FilterChange d1{Log::CLogColumn::DetailInfoColumn, false, {"d1"}};
+        ASSERT_TRUE(logs.search(logdatatest::sampleQuery("u1"), 100));
+        ASSERT_TRUE(logs.filter(100, Log::CLogColumn::UserNameColumn, false, &d1));
+        ASSERT_TRUE(logs.page(100, 3));
+        framework.failing = true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFetch framework;
+        CLogSearch logs(framework.search(), framework.backup());
+        showRows(framework, logs);
+        EXPECT_FALSE(c.failing(logs));
+        EXPECT_NE(asked(framework.last), shown);  // what the framework now holds
+        framework.failing = false;
+
+        // The next page: a whole request for the rows shown, then pages alone again.
+        ASSERT_TRUE(logs.page(100, 4));
+        const protocol::LogCodition& page = framework.sent.back();
+        EXPECT_FALSE(page.isQuery);
+        EXPECT_FALSE(page.logFilterCondition.pageChangeOnly);
+        EXPECT_EQ(page.logFilterCondition.pageNo, 4);
+        EXPECT_EQ(asked(page), shown);
+        EXPECT_EQ(logs.result()->logDataList.at(0).time, shown + " page4");
+        ASSERT_TRUE(logs.page(100, 5));
+        EXPECT_TRUE(framework.sent.back().logFilterCondition.pageChangeOnly);
+        EXPECT_EQ(logs.result()->logDataList.at(0).time, shown + " page5");
+
+        // A sort click keeps the query and the filters of the rows shown.
+        ASSERT_TRUE(logs.filter(100, Log::CLogColumn::DeviceNameColumn, true));
+        EXPECT_EQ(asked(framework.sent.back()), "u1, kinds 3 by deviceName down detail=d1");
+
+        // A backup straight after the failure first asks for the page shown with its conditions.
+        ScriptedFetch again;
+        CLogSearch backedUp(again.search(), again.backup());
+        showRows(again, backedUp);
+        EXPECT_FALSE(c.failing(backedUp));
+        again.failing = false;
+        std::vector<std::string> written;
+        ASSERT_TRUE(backedUp.backup([&](std::vector<protocol::LogData>& entries) {
+            for (const protocol::LogData& row : entries) {
+                written.push_back(row.time);
+            }
+        }));
+        EXPECT_EQ(asked(again.sent.back()), shown);
+        EXPECT_EQ(again.sent.back().logFilterCondition.pageNo, 3);
+        EXPECT_EQ(written, (std::vector<std::string>{shown + " b1", shown + " b2"}));
+
+        // When that request fails too, nothing is fetched, and the backup says why.
+        ScriptedFetch refusing;
+        CLogSearch refused(refusing.search(), refusing.backup());
+        showRows(refusing, refused);
+        EXPECT_FALSE(c.failing(refused));
+        QSignalSpy failed(&refused, &CLogSearch::requestFailed);
+        bool wrote = false;
+        EXPECT_FALSE(refused.backup([&](std::vector<protocol::LogData>&) { wrote = true; }));
+        EXPECT_FALSE(wrote);
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed.at(0).at(0).value<CLogSearch::Request>(), CLogSearch::Backup);
+        EXPECT_EQ(failed.at(0).at(1).toString(), "the log store is busy");
+        EXPECT_EQ(refused.result()->logDataList.at(0).time, shown + " page3");
+    }
 }
 
 TEST_F(LogSearch, FetchesRunInTheRunnerAndAreReportedOnTheCallersThread)
@@ -165,7 +273,7 @@ TEST_F(LogSearch, ARequestAskedForWhileOneRunsIsRefused)
     EXPECT_EQ(refused, (std::vector<bool>{false, false, false, false}));
     ASSERT_EQ(fetch.sent.size(), 2u);
     EXPECT_EQ(fetch.sent.back().logFilterCondition.pageNo, 2);
-    EXPECT_EQ(shownRow(), "page2");
+    EXPECT_EQ(shownRow(), "u1, kinds 3 by time down page2");
 }
 
 TEST_F(LogSearch, ABackupWritesTheFetchedEntriesOrSaysWhyNoneCame)
@@ -176,8 +284,9 @@ TEST_F(LogSearch, ABackupWritesTheFetchedEntriesOrSaysWhyNoneCame)
             written.push_back(row.time);
         }
     };
+    ASSERT_TRUE(search.search(logdatatest::sampleQuery("u1"), 100));
     EXPECT_TRUE(search.backup(write));
-    EXPECT_EQ(written, (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"u1, kinds 3 by time down b1", "u1, kinds 3 by time down b2"}));
 
     written.clear();
     fetch.failing = true;

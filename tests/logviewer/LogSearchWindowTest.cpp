@@ -4,6 +4,11 @@
 #include "ui/LogSearch/LocalLogWidget.h"
 
 #include "QtTestSupport.h"
+#include "CommonMethod/ThreadPoolForNetTask.h"
+#include "JSONStruct/JsonText.h"
+#include "host/InProcessHost.h"
+#include "ipcbridge/IpcBridge.h"
+#include "logical/Communication/IpcBridgePackage.h"
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
 #include "JSONStruct/LogRecords.h"
@@ -31,12 +36,16 @@
 #include "viewdeck/LocalLogManager.h"
 #include "viewdeck/PermissionManager.h"
 #include "viewdeck/Translations.h"
+#include "ui/Widgets/InformationMgr.h"
 
 #include <cJSON.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMovie>
@@ -54,6 +63,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -88,8 +98,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bodies[params.url].push_back(params.body);
         const auto failure = m_failing.find(params.url);
-        if (failure != m_failing.end() && failure->second) {
-            Keel::Error::SetLastError(Keel::Error::ErrorCode(67, 1015));
+        if (failure != m_failing.end() && failure->second != 0) {
+            Keel::Error::SetLastError(Keel::Error::ErrorCode(67, failure->second));
             return false;
         }
         const auto refusal = m_refusals.find(params.url);
@@ -110,10 +120,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_replies[courier::route(kind).path] = printed(data);
     }
-    void fail(RequestKind kind, bool failing)
+    // Fails kind as the IPC link does, with its error number (1015: no answer in time; 1008: the
+    // link broke), or answers it again.
+    void fail(RequestKind kind, bool failing, int error = 1015)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_failing[courier::route(kind).path] = failing;
+        m_failing[courier::route(kind).path] = failing ? error : 0;
     }
     // Answers kind with a failure code and message.
     void refuse(RequestKind kind, const std::string& message)
@@ -160,7 +172,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::vector<std::string>> m_bodies;
     std::map<std::string, std::string> m_replies;
-    std::map<std::string, bool> m_failing;
+    std::map<std::string, int> m_failing;
     std::map<std::string, std::string> m_refusals;
 };
 
@@ -208,20 +220,50 @@ QStringList takeNotices()
     return texts;
 }
 
+// Translates the window's keys it is given, while it lives.
+class KeyTranslator : public QTranslator {
+public:
+    explicit KeyTranslator(std::map<std::string, QString> texts) : m_texts(std::move(texts))
+    {
+        QCoreApplication::installTranslator(this);
+    }
+    ~KeyTranslator() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char* = nullptr, int = -1) const override
+    {
+        const auto found = m_texts.find(source);
+        return found != m_texts.end() ? found->second : QString();
+    }
+
+private:
+    std::map<std::string, QString> m_texts;
+};
+
 bool sameSearchIcon(const QVariant& value, const char* resource)
 {
     return value.value<QPixmap>().toImage() == QPixmap(resource).toImage();
 }
 
+// The client libraries the window writes its operation log and asks its permission through.
+void initClientLibraries()
+{
+    static tessera::CLocalLogDelegate operationLog;
+    Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().init(&operationLog);
+    VexaGUIToolkit::CObjectSingleton<ViewDeck::CPermissionManager>::Instance()->init(new tessera::CUserConfigDelegate);
+}
+
+// A window over the communication layer, once its user list is in.
+std::unique_ptr<Log::CLocalLogWidget> makeWindow()
+{
+    auto made = std::make_unique<Log::CLocalLogWidget>(Log::courierLogFetches());
+    QSignalSpy loaded(made.get(), &Log::CLocalLogWidget::signalUsersLoaded);
+    EXPECT_TRUE(loaded.wait(support::kPatienceMs));
+    return made;
+}
+
 class LogSearchWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static tessera::CLocalLogDelegate operationLog;
-        Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().init(&operationLog);
-        VexaGUIToolkit::CObjectSingleton<ViewDeck::CPermissionManager>::Instance()->init(
-            new tessera::CUserConfigDelegate);
-    }
+    static void SetUpTestSuite() { initClientLibraries(); }
 
     void SetUp() override
     {
@@ -232,9 +274,10 @@ protected:
         users.userInfoList = {user(2, "g-guest", "guest"), user(0, "g-admin", "admin"), user(1, "g-op", "operator")};
         framework->answer(RequestKind::AllUserBasicInfo, users);
         framework->answer(RequestKind::SearchFilterLogs, page({logEntry("1", "System Log"), logEntry("2", "Operation Log")}, 2, 1));
-        window = std::make_unique<Log::CLocalLogWidget>();
+        window = makeWindow();
         takeNotices();
     }
+
 
     void TearDown() override
     {
@@ -273,13 +316,12 @@ TEST_F(LogSearchWindow, HasTheFormsObjectsTextsAndUsersSortedByType)
     for (const char* name : {"contentwidget", "m_pLeftWidget", "pTimeLabel", "m_pPushButtonSearch",
                              "m_pLineEditDateRange", "pUserNameLabel", "pLogTyleLabel", "m_pComboBoxUser",
                              "m_pCheckBoxSystemLog", "m_pCheckBoxOperatorLog", "m_widgetGap", "m_pBtnShrink",
-                             "m_pRightWidget", "m_pTableLog", "m_pToolBtnLogbackup", "m_pToolBtnExportPicture",
+                             "m_pRightWidget", "m_pTableLog", "m_pToolBtnLogbackup",
                              "m_pLineEditSearch"}) {
         EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
     }
     EXPECT_EQ(window->findChild<QPushButton*>("m_pPushButtonSearch")->text(), "Search");
     EXPECT_EQ(window->findChild<QPushButton*>("m_pToolBtnLogbackup")->text(), "LogBackups");
-    EXPECT_TRUE(window->findChild<QPushButton*>("m_pToolBtnExportPicture")->isHidden());
     EXPECT_TRUE(window->systemLogBox()->isChecked());
     EXPECT_TRUE(window->operationLogBox()->isChecked());
     EXPECT_TRUE(window->leftWidget()->isEnabled());
@@ -601,6 +643,133 @@ TEST_F(LogSearchWindow, AFailedRequestLeavesTheTableAndSaysSoWithTheFrameworksRe
     window->onPageInfoChanged(100, 2);
     EXPECT_EQ(takeNotices(), QStringList{"ThePageRequestFailed\nthe log store is being rebuilt\n"
                                          "TheTableStillShowsThePreviousResult"});
+    framework->fail(RequestKind::SearchFilterLogs, true, 1008);  // the link broke
+    window->onPageInfoChanged(100, 2);
+    EXPECT_EQ(takeNotices(), QStringList{"ThePageRequestFailed\nTheConnectionToTheFrameworkIsLost\n"
+                                         "TheTableStillShowsThePreviousResult"});
+}
+
+TEST(LogNotice, WrapsWithinTheScreenStaysByItsLengthAndClosesOnAClick)
+{
+    using ViewDeck::CInformationMgr;
+    EXPECT_EQ(CInformationMgr::noticeMs("Done."), 4000 + 5 * 60);
+    EXPECT_EQ(CInformationMgr::noticeMs(QString(1000, 'x')), 30000);
+
+    QStringList words;
+    for (int word = 0; word < 60; ++word) {
+        words << "word" + QString::number(word);
+    }
+    CInformationMgr::ShowInformationAtScreenRightBottom(words.join(' '), nullptr, false, false, false);
+    QWidget* notice = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "CInformationNotice" && widget->isVisible()) {
+            notice = widget;
+        }
+    }
+    ASSERT_NE(notice, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(notice->frameGeometry())) << "the notice runs off the screen";
+    EXPECT_LE(notice->width(), CInformationMgr::kWidestNotice);
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(LogSearchWindow, AFailedPageSizeChangePutsTheBoxBackToTheSizeOfTheRowsShown)
+{
+    framework->answer(RequestKind::SearchFilterLogs, page({logEntry("1", "System Log")}, 1000, 1));
+    search();
+    auto* sizes = window->table()->findChild<QComboBox*>("pagerPageSize");
+    framework->fail(RequestKind::SearchFilterLogs, true);
+    const int fiveHundred = sizes->findData(500);
+    sizes->setCurrentIndex(fiveHundred);
+    emit sizes->activated(fiveHundred);
+    EXPECT_EQ(lastCondition().logFilterCondition.pageSize, 500);  // asked for, and failed
+    EXPECT_EQ(sizes->currentData().toInt(), 100);
+    EXPECT_EQ(window->findChild<QLabel*>("pagerLabel")->text(), "1/10 (1000)");
+    takeNotices();
+
+    // The next page is the one after the rows shown, at their size.
+    framework->fail(RequestKind::SearchFilterLogs, false);
+    framework->answer(RequestKind::SearchFilterLogs, pageOnly({logEntry("101", "System Log")}, 1000, 2));
+    window->table()->findChild<QPushButton*>("pagerNext")->click();
+    EXPECT_EQ(lastCondition().logFilterCondition.pageSize, 100);
+    EXPECT_EQ(lastCondition().logFilterCondition.pageNo, 2);
+    EXPECT_EQ(shownColumn(0), QStringList{"time101"});
+}
+
+TEST_F(LogSearchWindow, ASearchWindowPopupOffersOkOnlyWhileAValueIsTicked)
+{
+    search();
+    window->onHeadPixmapClicked(Log::CClientLogModel::DetailInfoColumn);
+    Log::CLogFilterWidget* popup = window->popup(Log::CClientLogModel::DetailInfoColumn);
+    VexaGUIToolkit::CTableWidget* list = popup->treeView();
+    EXPECT_TRUE(popup->confirmButton()->isEnabled());
+    for (int row = 0; row < list->rowCount(); ++row) {
+        list->item(row, 0)->setCheckState(Qt::Unchecked);
+    }
+    EXPECT_FALSE(popup->confirmButton()->isEnabled());
+    const size_t requests = framework->count(RequestKind::SearchFilterLogs);
+    popup->onConfirmBtnClicked();  // as a click would, were it offered
+    EXPECT_EQ(framework->count(RequestKind::SearchFilterLogs), requests);
+
+    list->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(popup->confirmButton()->isEnabled());
+    list->item(1, 0)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));  // "All"
+    EXPECT_TRUE(popup->confirmButton()->isEnabled());
+    popup->onConfirmBtnClicked();
+    EXPECT_EQ(lastCondition().logFilterCondition.detailList, (Strings{"d1", "d2", "d3"}));
+
+    // The log-file window's popups keep confirming with nothing ticked (every row hidden).
+    Log::CLogFilterWidget filePopup(1, nullptr);
+    filePopup.setItems({"a", "b"});
+    filePopup.treeView()->item(0, 0)->setCheckState(Qt::Unchecked);
+    filePopup.treeView()->item(1, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(filePopup.confirmButton()->isEnabled());
+}
+
+// WCAG's contrast of two colours (1 to 21).
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(LogSearchWindow, TheUserListsItemsAreReadable)
+{
+    window->resize(1155, 815);
+    window->show();
+    QComboBox* users = window->userBox();
+    users->setCurrentIndex(1);
+    users->showPopup();
+    QAbstractItemView* list = users->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QImage drawn = list->viewport()->grab().toImage();
+    for (int row = 0; row < users->count(); ++row) {
+        SCOPED_TRACE(row);
+        // The item's background is its commonest colour; its text the colour farthest from it.
+        const QRect item = list->visualRect(list->model()->index(row, 0)) & drawn.rect();
+        ASSERT_FALSE(item.isEmpty());
+        std::map<QRgb, int> colours;
+        for (int y = item.top(); y <= item.bottom(); ++y) {
+            for (int x = item.left(); x <= item.right(); ++x) {
+                ++colours[drawn.pixel(x, y)];
+            }
+        }
+        const QRgb background =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        double best = 1;
+        for (const auto& colour : colours) {
+            best = std::max(best, contrast(QColor(colour.first), QColor(background)));
+        }
+        EXPECT_GE(best, 4.5) << users->itemText(row).toStdString();
+    }
+    users->hidePopup();
 }
 
 TEST_F(LogSearchWindow, TheSearchLineFiltersTheShownPageLiterally)
@@ -722,9 +891,11 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
         {"backup.XML", "BackupingSucceeded", true, true, true},
         {"backup.csv", "BackupingSucceeded", true, true, true},
         {"backup.txt", "TheFormatIsNotSupported", false, false, false},
-        {"missing/backup.xml", "OpeningFileFailed", true, true, false},
-        {"missing/backup.csv", "TheFileIsOpenedPleaseCloseItAndTryAgain", false, false, false},
+        {"missing/backup.xml", "TheFolderCannotBeWritten %1", false, false, false},
+        {"missing/backup.csv", "TheFolderCannotBeWritten %1", false, false, false},
     };
+    // The folder's text names the folder.
+    KeyTranslator folderText({{"TheFolderCannotBeWritten", "TheFolderCannotBeWritten %1"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Keel::LogCapture log;
@@ -734,7 +905,9 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
         if (c.fromWriter) {
             ASSERT_TRUE(writerDone.count() > 0 || writerDone.wait(support::kPatienceMs));
         }
-        EXPECT_EQ(takeNotices(), QStringList{c.notice});
+        QStringList notices = takeNotices();
+        notices.replaceInStrings(QString(QChar(0x200B)), QString());  // the places a long path may wrap
+        EXPECT_EQ(notices, QStringList{QString(c.notice).replace("%1", QFileInfo(path).absolutePath())});
         EXPECT_EQ(log.has(Keel::LogLevel::Info, "Operation log [1400]."), c.logged);
         EXPECT_EQ(QFile::exists(path), c.written);
     }
@@ -859,8 +1032,11 @@ TEST_F(LogSearchWindowFiles, AFailedBackupRequestWritesNothingAndSaysWhyAndTheWa
         }
         Keel::LogCapture log;
         window->onLogBackUp(dir.filePath(name));
-        const QString reason = refused ? QString(kTooLarge) : QString("TheFrameworkDidNotAnswerInTime");
-        EXPECT_EQ(takeNotices(), QStringList{"BackupFailed\n" + reason + "\nTheBackupTakesTheLastSearchsFilters"});
+        // Narrowing the search is the way out of a refusal (a result too large), not of a store
+        // that does not answer.
+        const QString notice = refused ? "BackupFailed\n" + QString(kTooLarge) + "\nTheBackupTakesTheLastSearchsFilters"
+                                       : QString("BackupFailed\nTheFrameworkDidNotAnswerInTime");
+        EXPECT_EQ(takeNotices(), QStringList{notice});
         EXPECT_FALSE(QFile::exists(dir.filePath(name)));
         EXPECT_TRUE(log.has(Keel::LogLevel::Info, "Operation log [1400]."));
     }
@@ -977,7 +1153,7 @@ TEST_F(LogSearchWindow, TheNepaliCalendarShowsAndTakesNepaliDatesAndSearchesGreg
 TEST_F(LogSearchWindow, TheNepaliCalendarAtStartShowsToday)
 {
     VexaGUIToolkit::CCalendarManager::SetCalendarType(VexaGUIToolkit::Nepali);
-    window = std::make_unique<Log::CLocalLogWidget>();
+    window = makeWindow();
     const QString today = VexaGUIToolkit::QDateToNepal(QDate::currentDate()).toString();
     ASSERT_TRUE(window->dateRange()->isNepali());
     EXPECT_EQ(window->dateRange()->rangeText(), today + " - " + today);
@@ -1071,7 +1247,7 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
     RecordingTranslator recorder;
     QCoreApplication::installTranslator(&recorder);
     {
-        Log::CLocalLogWidget search;
+        Log::CLocalLogWidget search(Log::courierLogFetches());
         Log::CLoadLogFile file;
         Log::CLogFilterWidget popup(1, nullptr);
         Log::CLogBackup backup;
@@ -1095,6 +1271,8 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
         {"Log::CLocalLogWidget", "TheBackupTakesTheLastSearchsFilters"},
         {"Log::CLocalLogWidget", "TheFrameworkDidNotAnswerInTime"},
         {"Log::CLocalLogWidget", "RequestError"},
+        {"Log::CLocalLogWidget", "TheConnectionToTheFrameworkIsLost"},
+        {"Log::CLocalLogWidget", "TheFolderCannotBeWritten"},
         {"Log::CLoadLogFile", "OpenLogFile"},
         {"Log::CLoadLogFile", "LogFile"},
         {"Log::CLoadLogFile", "Processing"},
@@ -1132,6 +1310,85 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
             delete translator;
         }
     }
+}
+
+// The window over the real link to an in-process framework-host whose log store answers after the
+// window has stopped waiting: each click sends one request, never a second copy to a store that
+// is already slow.
+class LogSearchWindowLateStore : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initClientLibraries(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.started);
+        Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance().start(8, 0, 0);
+        Keel::CSingleton<Log::CIpcBridgePackage>::Instance().Init();
+        const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        ASSERT_EQ(m_host.gateway->send("POST", "/host/logs",
+                                       R"({"logDataList": [{"time": ")" + today +
+                                           R"( 10:00:00", "userName": "admin", "mainType": "System Log"}],
+                                           "userInfoList": [{"guid": "U1", "sname": "admin"}]})")
+                      ->status,
+                  200);
+    }
+    void TearDown() override
+    {
+        ipcbridge::SetInvokeCallBack(nullptr, nullptr);
+        Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance().stop();
+        courier::CourierUnInit();
+        ipcbridge::Uninit();
+    }
+
+    // How many requests of kind the host has received from the log viewer.
+    size_t received(RequestKind kind) const
+    {
+        size_t count = 0;
+        const protocol::JsonPtr events = m_host.gateway->getJson("/host/events");
+        for (const cJSON* event : hosttest::elements(events.get())) {
+            count += hosttest::text(event, "component") == "Log.C" && hosttest::text(event, "kind") == "request" &&
+                     hosttest::text(event, "url") == courier::route(kind).path;
+        }
+        return count;
+    }
+    // From now on the host answers kind 1.5 s late, after the window's 0.3 s.
+    void answerLate(RequestKind kind)
+    {
+        ASSERT_EQ(m_host.gateway
+                      ->send("POST", "/host/test/typed-request",
+                             R"({"url": ")" + std::string(courier::route(kind).path) +
+                                 R"(", "answer": "late", "delayMs": 1500})")
+                      ->status,
+                  200);
+    }
+
+    support::Env m_token{"VS_IPC_TOKEN", std::string(hosttest::kToken)};
+    support::Env m_searchWait{"VS_LOG_REQUEST_TIMEOUT_MS", "300"};
+    support::Env m_backupWait{"VS_LOG_BACKUP_TIMEOUT_MS", "300"};
+    hosttest::InProcessHost m_host;
+};
+
+TEST_F(LogSearchWindowLateStore, EachClickSendsOneRequest)
+{
+    std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
+    window->onSearchBtnClicked();
+    ASSERT_EQ(window->model()->rowCount(), 1);
+    ASSERT_EQ(received(RequestKind::SearchFilterLogs), 1u);
+
+    answerLate(RequestKind::SearchFilterLogs);
+    window->onSearchBtnClicked();
+    EXPECT_EQ(received(RequestKind::SearchFilterLogs), 2u);
+    window->onPageInfoChanged(window->table()->GetPageSize(), 1);
+    EXPECT_EQ(received(RequestKind::SearchFilterLogs), 3u);
+    EXPECT_EQ(takeNotices().size(), 2);
+
+    // The backup first tells the framework the rows shown again (answered at once), then fetches.
+    answerLate(RequestKind::LogBackup);
+    QTemporaryDir dir;
+    window->onLogBackUp(dir.filePath("backup.csv"));
+    EXPECT_EQ(received(RequestKind::SearchFilterLogs), 4u);
+    EXPECT_EQ(received(RequestKind::LogBackup), 1u);
+    EXPECT_EQ(takeNotices(), QStringList{"BackupFailed\nTheFrameworkDidNotAnswerInTime"});
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ struct Places {
 
 Places placesIn(const QSize& size)
 {
-    Log::CLocalLogWidget window;
+    Log::CLocalLogWidget window{Log::LogFetches()};  // for its layout only: it fetches nothing
     window.resize(size);
     std::vector<protocol::LogData> rows(3);
     for (protocol::LogData& row : rows) {
@@ -395,8 +395,7 @@ protected:
 
 TEST_F(LogViewerOnScreen, AClickOnSearchShowsTheFirstPageAndTheNextButtonFetchesTheSecond)
 {
-    click(display.name(), window, places.search);
-    ASSERT_TRUE(support::eventually([&] { return sent().size() == 1; }));
+    ASSERT_TRUE(clickUntilSent(places.search, 1));  // Search waits for the user list
     const protocol::LogCodition first = sent().front();
     EXPECT_TRUE(first.isQuery);
     EXPECT_EQ(first.logQueryCondition.userGUIDList, (std::vector<std::string>{"U1", "U2", "U3"}));
@@ -414,8 +413,7 @@ TEST_F(LogViewerOnScreen, AClickOnSearchShowsTheFirstPageAndTheNextButtonFetches
 
 TEST_F(LogViewerOnScreen, APageOfASortedFilteredResultKeepsTheSortAndTheFilter)
 {
-    click(display.name(), window, places.search);
-    ASSERT_TRUE(support::eventually([&] { return sent().size() == 1; }));
+    ASSERT_TRUE(clickUntilSent(places.search, 1));  // Search waits for the user list
     // The search's own operation-log entry is in the store before the sort, so every later
     // request finds it.
     ASSERT_TRUE(operationsLogged(1));
@@ -452,8 +450,7 @@ TEST_F(LogViewerOnScreen, APageOfASortedFilteredResultKeepsTheSortAndTheFilter)
 
 TEST_F(LogViewerOnScreen, ASecondSearchFindsTheFirstAsAnOperationLogEntry)
 {
-    click(display.name(), window, places.search);
-    ASSERT_TRUE(support::eventually([&] { return sent().size() == 1; }));
+    ASSERT_TRUE(clickUntilSent(places.search, 1));  // Search waits for the user list
     // The viewer tells the framework of the search once it has its answer.
     ASSERT_TRUE(operationsLogged(1));
 

@@ -35,7 +35,20 @@ CLogFilterWidget::CLogFilterWidget(int column, QWidget* parent)
     m_pTreeView->setShowGrid(false);
     connect(m_pBtnConfirm, &QPushButton::clicked, this, &CLogFilterWidget::onConfirmBtnClicked);
     connect(m_pCancleSelect, &QPushButton::clicked, this, &CLogFilterWidget::onCancelSelect);
+    connect(m_pTreeView, &VexaGUIToolkit::CTableWidget::SignalAnyCheckedChanged, this,
+            &CLogFilterWidget::updateConfirm);
     setFixedWidth(kPopupWidth);
+}
+
+void CLogFilterWidget::setConfirmNeedsAChoice(bool needs)
+{
+    m_needsChoice = needs;
+    updateConfirm();
+}
+
+void CLogFilterWidget::updateConfirm()
+{
+    m_pBtnConfirm->setEnabled(!m_needsChoice || m_pTreeView->AnyChecked());
 }
 
 void CLogFilterWidget::setupUi()
@@ -81,6 +94,9 @@ void CLogFilterWidget::retranslateUi()
 
 void CLogFilterWidget::onConfirmBtnClicked()
 {
+    if (!m_pBtnConfirm->isEnabled()) {
+        return;
+    }
     m_reset = false;
     emit SignalFilter(m_column);
     hide();

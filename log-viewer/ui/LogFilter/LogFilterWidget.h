@@ -30,6 +30,10 @@ public:
 
     int column() const { return m_column; }
 
+    // Whether Confirm is offered only while a value is ticked (off at construction: confirming
+    // with nothing ticked reports an empty list).
+    void setConfirmNeedsAChoice(bool needs);
+
     // The texts of the checked rows in row order, and whether the last button pressed was reset.
     void getChecked(bool& reset, QStringList& checked) const;
     // The same, each text in UTF-8.
@@ -63,6 +67,7 @@ private:
     void setupUi();
     void retranslateUi();
     void fill(const std::vector<std::string>& values, bool checkAll);
+    void updateConfirm();
 
     QGridLayout* gridLayout = nullptr;
     QWidget* contentWidget = nullptr;
@@ -73,6 +78,7 @@ private:
 
     int m_column;
     bool m_reset = false;
+    bool m_needsChoice = false;
 };
 
 }  // namespace Log

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,14 +13,13 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 
-#include "courier/LogViewerComm.h"
 #include "keel/CodePage.h"
-#include "keel/Error.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
 #include "keel/Singleton.h"
@@ -68,9 +69,6 @@ constexpr int kSortRole = 396;
 constexpr int kSearchLineLength = 32;
 constexpr int kCaptureFile = 0;
 constexpr int kClipFile = 1;
-// The IPC link's error of a request that got no answer in time (or a link that stayed busy).
-constexpr int kIpcErrorModule = 67;
-constexpr int kNoAnswerInTime = 1015;
 
 // Allowed dates of the range: from, and up to (the last month ends on the 30th at start-up, on
 // the 31st after a calendar switch); the Nepali ones likewise.
@@ -99,40 +97,6 @@ void notice(const QString& text, QWidget* parent)
     ViewDeck::CInformationMgr::ShowInformationAtScreenRightBottom(text, parent, false, false, false);
 }
 
-// The wait of each attempt of a log search or backup fetch: the route's (10 s, three attempts
-// of a busy link at most), or a shorter one from VS_LOG_REQUEST_TIMEOUT_MS (1 to 10000 ms), with
-// which a test meets a log store that never answers without waiting long.
-constexpr int kLongestLogRequestWaitMs = 10000;
-
-courier::LogRequestOptions logRequestOptions(std::string& message)
-{
-    courier::LogRequestOptions options;
-    bool number = false;
-    const int wait = qEnvironmentVariableIntValue("VS_LOG_REQUEST_TIMEOUT_MS", &number);
-    if (number && wait > 0) {
-        options.timeoutMs = std::min(wait, kLongestLogRequestWaitMs);
-    }
-    options.message = &message;
-    return options;
-}
-
-// Why a log request failed: the framework's message, or, when none came back, why not. On the
-// thread that made the request, whose last error it reads.
-void explainFailure(std::string& message)
-{
-    if (!message.empty()) {
-        return;
-    }
-    const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
-    if (error == Keel::Error::ErrorCode(kIpcErrorModule, kNoAnswerInTime)) {
-        message = QCoreApplication::translate("Log::CLocalLogWidget", "TheFrameworkDidNotAnswerInTime").toStdString();
-    } else {
-        message = QCoreApplication::translate("Log::CLocalLogWidget", "RequestError")
-                      .arg(QStringLiteral("%1-%2").arg(error.first).arg(error.second))
-                      .toStdString();
-    }
-}
-
 QDateTime plusYears(const QDateTime& moment, int years)
 {
     return QDateTime(moment.date().addYears(years), moment.time(), moment.timeSpec());
@@ -140,17 +104,13 @@ QDateTime plusYears(const QDateTime& moment, int years)
 
 }  // namespace
 
-QWidget* createLogSearchWindow()
-{
-    return new CLocalLogWidget(nullptr);
-}
-
 std::string CLocalLogWidget::columnKey(int column)
 {
     return CLogSearchConditions::sortKey(column);
 }
 
-CLocalLogWidget::CLocalLogWidget(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
+CLocalLogWidget::CLocalLogWidget(LogFetches fetches, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_fetches(std::move(fetches))
 {
     setupUi();
     setStyleSheet(logStyleSheet());
@@ -159,8 +119,8 @@ CLocalLogWidget::CLocalLogWidget(QWidget* parent) : QWidget(parent, Qt::Frameles
     connect(this, &CLocalLogWidget::signalUpdateFramePermession, this, &CLocalLogWidget::onUpdateFramePermession);
     connect(&CSignalTransmit::Instance(), &CSignalTransmit::signalUpdatUserListInfo, this,
             &CLocalLogWidget::onUpdateUsers);
+    // initWidget asks for the user list once: a second fetch at start would bring the same list.
     initWidget();
-    loadUsers();
     applyPermission();
 }
 
@@ -168,9 +128,12 @@ CLocalLogWidget::~CLocalLogWidget()
 {
     // Off the fan-out first: removeObserver waits for a pass in progress, so no call comes later.
     CSwitchUserMgr::Instance().removeObserver(this);
+    m_users.waitForFinished();  // the worker's fetch ends within its own wait
     delete m_snapshot;
     m_snapshot = nullptr;
 }
+
+QPushButton* CLocalLogWidget::searchButton() const { return m_pPushButtonSearch; }
 
 CLogFilterWidget* CLocalLogWidget::popup(int column) const
 {
@@ -231,9 +194,6 @@ void CLocalLogWidget::setupUi()
     m_pToolBtnLogbackup = formWidget<VexaGUIToolkit::CToolPushButton>(m_pRightWidget, "m_pToolBtnLogbackup");
     m_pToolBtnLogbackup->setFixedHeight(32);
     gridLayout->addWidget(m_pToolBtnLogbackup, 0, 0);
-    m_pToolBtnExportPicture = formWidget<VexaGUIToolkit::CToolPushButton>(m_pRightWidget, "m_pToolBtnExportPicture");
-    m_pToolBtnExportPicture->setFixedHeight(32);
-    gridLayout->addWidget(m_pToolBtnExportPicture, 0, 1);
     horizontalSpacer = new QSpacerItem(538, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     gridLayout->addItem(horizontalSpacer, 0, 2);
     m_pLineEditSearch = formWidget<VexaGUIToolkit::CFilterLineEdit>(m_pRightWidget, "m_pLineEditSearch");
@@ -255,7 +215,6 @@ void CLocalLogWidget::retranslateUi()
     m_pCheckBoxSystemLog->setText(QCoreApplication::translate(kLocalLogFormClass, "SystemLog"));
     m_pCheckBoxOperatorLog->setText(QCoreApplication::translate(kLocalLogFormClass, "OperationLog"));
     m_pToolBtnLogbackup->setText(QCoreApplication::translate(kLocalLogFormClass, "LogBackups"));
-    m_pToolBtnExportPicture->setText(QCoreApplication::translate(kLocalLogFormClass, "ExportPicture"));
     m_pBtnShrink->setText(QString());
 }
 
@@ -272,33 +231,19 @@ void CLocalLogWidget::initWidget()
     showRange(known ? calendar : VexaGUIToolkit::Gregorian, start, end, kLastDayAtStart);
     m_calendarMode = known ? calendar : VexaGUIToolkit::Gregorian;
 
-    m_search = new CLogSearch(
-        [](protocol::LogFilterConditionSupportedData& reply, const protocol::LogCodition& condition,
-           std::string& message) {
-            const bool answered =
-                courier::CSearchFilterLogsComm::request(reply, condition, logRequestOptions(message));
-            if (!answered) {
-                explainFailure(message);
-            }
-            return answered;
-        },
-        [](protocol::LogFilterConditionSupportedData& reply, std::string& message) {
-            const bool answered = courier::CLogBackupComm::request(reply, logRequestOptions(message));
-            if (!answered) {
-                explainFailure(message);
-            }
-            return answered;
-        },
-        this);
+    m_search = new CLogSearch(m_fetches.search, m_fetches.backup, this);
     m_search->setRunner([this](CLogSearch::Request request, const std::function<void()>& job) {
         runBehindDialog(request, job);
     });
     connect(m_search, &CLogSearch::resultReady, this, &CLocalLogWidget::showData);
     connect(m_search, &CLogSearch::requestFailed, this, &CLocalLogWidget::onRequestFailed);
-    connect(m_search, &CLogSearch::requestFinished, this, [this](CLogSearch::Request request) {
+    connect(m_search, &CLogSearch::requestFinished, this, [this](CLogSearch::Request request, bool ok) {
         if (request == CLogSearch::Search || request == CLogSearch::Filter) {
             // The arrow shows the sort of the rows shown, also after a request that failed.
             m_pTableLog->SetSortIndicator(m_search->conditions().sortColumn(), sortOrder());
+        }
+        if (!ok && request == CLogSearch::Page) {
+            showPager();  // a page size that was not applied goes back to the one shown
         }
     });
 
@@ -309,13 +254,13 @@ void CLocalLogWidget::initWidget()
     m_proxy->setSortRole(kSortRole);
     m_pTableLog->SetModel(m_proxy);
 
+    connect(&m_users, &QFutureWatcher<std::vector<protocol::UserInfo>>::finished, this, &CLocalLogWidget::showUsers);
     loadUsers();
     m_pCheckBoxSystemLog->setChecked(true);
     m_pCheckBoxOperatorLog->setChecked(true);
 
     VexaGUIToolkit::CTableView* view = m_pTableLog->GetTableView();
     connect(m_pToolBtnLogbackup, &QPushButton::clicked, this, &CLocalLogWidget::onBackupBtnClicked);
-    connect(m_pToolBtnExportPicture, &QPushButton::clicked, this, &CLocalLogWidget::onExportPicBtnClicked);
     connect(m_pPushButtonSearch, &QPushButton::clicked, this, &CLocalLogWidget::onSearchBtnClicked);
     connect(view, &VexaGUIToolkit::CTableView::SignalHeaderPixmapClicked, this, &CLocalLogWidget::onHeadPixmapClicked);
     connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
@@ -330,7 +275,6 @@ void CLocalLogWidget::initWidget()
     m_pTableLog->SetSortingEnabled(true, 0);
 
     m_pToolBtnLogbackup->setVisible(true);
-    m_pToolBtnExportPicture->setVisible(false);
     horizontalSpacer->changeSize(0, 0);
 
     m_pLineEditSearch->setValidator(new VexaGUIToolkit::CRegExpValidator(kSearchLineLength, this));
@@ -343,17 +287,40 @@ void CLocalLogWidget::initWidget()
 
 void CLocalLogWidget::loadUsers()
 {
-    m_pComboBoxUser->clear();
-    m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
-    protocol::UserInfoListData users;
-    if (!courier::CGetAllUserBasicInfoComm::request(users)) {
+    if (m_users.isRunning()) {
+        m_usersAgain = true;  // the list may have changed since that fetch started
         return;
     }
-    std::stable_sort(users.userInfoList.begin(), users.userInfoList.end(),
+    // Until the list is in, "All" would stand for no user at all: Search waits.
+    m_pPushButtonSearch->setEnabled(false);
+    const auto fetch = m_fetches.users;
+    m_users.setFuture(QtConcurrent::run([fetch] {
+        std::vector<protocol::UserInfo> users;
+        if (!fetch || !fetch(users)) {
+            users.clear();
+        }
+        return users;
+    }));
+}
+
+void CLocalLogWidget::showUsers()
+{
+    std::vector<protocol::UserInfo> users = m_users.result();
+    m_pComboBoxUser->clear();
+    m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
+    // A failed fetch leaves only "All", which then searches without naming users.
+    std::stable_sort(users.begin(), users.end(),
                      [](const protocol::UserInfo& a, const protocol::UserInfo& b) { return a.type < b.type; });
-    for (const protocol::UserInfo& user : users.userInfoList) {
+    for (const protocol::UserInfo& user : users) {
         m_pComboBoxUser->addItem(utf8(user.sname), utf8(user.guid));
     }
+    if (m_usersAgain) {
+        m_usersAgain = false;
+        loadUsers();
+        return;
+    }
+    m_pPushButtonSearch->setEnabled(true);
+    emit signalUsersLoaded();
 }
 
 void CLocalLogWidget::applyPermission()
@@ -380,8 +347,9 @@ void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
 
 void CLocalLogWidget::onSearchBtnClicked()
 {
-    m_binding->clear();
-
+    if (!m_pPushButtonSearch->isEnabled()) {
+        return;  // the user list is not in yet
+    }
     // The framework counts Gregorian dates, whatever calendar the range shows.
     QDateTime begin;
     QDateTime end;
@@ -400,7 +368,7 @@ void CLocalLogWidget::onSearchBtnClicked()
     }
     query.logType = (m_pCheckBoxOperatorLog->isChecked() ? kOperationLogBit : 0) +
                     (m_pCheckBoxSystemLog->isChecked() ? kSystemLogBit : 0);
-    // A new search drops the column filters and sorts newest first.
+    // A new search drops the column filters and sorts newest first, once it is answered.
     m_flags = ResultFlags{true, true};
     m_search->search(query, m_pTableLog->GetPageSize());
     writeOperationLog(kSearchStartedCode);
@@ -436,28 +404,28 @@ void CLocalLogWidget::onTableHeaderClicked(int iColumn)
 void CLocalLogWidget::onFilter(int iIndex)
 {
     // Only the popup that was confirmed or reset changes its column's filter: a popup opened and
-    // closed without a button keeps the filter its column had.
-    bool reset = false;
-    std::vector<std::string> checked;
-    if (m_binding->takeChoice(iIndex, reset, checked)) {
-        if (reset) {
-            m_search->conditions().clearFilter(iIndex);
-        } else {
-            m_search->conditions().setFilter(iIndex, std::move(checked));
-        }
+    // closed without a button keeps the filter its column had. The change holds once the
+    // framework has answered it.
+    CLogSearch::FilterChange change;
+    if (m_binding->takeChoice(iIndex, change.reset, change.values)) {
+        change.column = iIndex;
     }
     // A filter keeps the sort the table shows.
-    requestFiltered(m_search->conditions().sortColumn());
+    requestFiltered(m_search->conditions().sortColumn(), change.column >= 0 ? &change : nullptr);
 }
 
-void CLocalLogWidget::requestFiltered(int sortColumn)
+void CLocalLogWidget::requestFiltered(int sortColumn, const CLogSearch::FilterChange* change)
 {
     const Qt::SortOrder order = m_pTableLog->GetSortOrder();
     if (sortColumn != m_search->conditions().sortColumn()) {
         m_pTableLog->SetSortIndicator(sortColumn, order);
     }
     m_flags = ResultFlags{true, false};
-    m_search->filter(m_pTableLog->GetPageSize(), sortColumn, order == Qt::DescendingOrder);
+    if (!m_search->filter(m_pTableLog->GetPageSize(), sortColumn, order == Qt::DescendingOrder, change) &&
+        change != nullptr && m_model->rowCount() > 0) {
+        // The header shows the filter still in force.
+        m_model->setFilterIcon(change->column, m_search->conditions().hasFilter(change->column));
+    }
 }
 
 void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
@@ -500,14 +468,11 @@ void CLocalLogWidget::showData()
         }
     }
     m_model->setLogData(rows);
+    showPager();
 
-    // Telling the pager what came must not ask for a page.
-    disconnect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
-               &CLocalLogWidget::onPageInfoChanged);
-    m_pTableLog->SetFilterCondition(result->total, result->pageNo, result->pageSize);
-    connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
-            &CLocalLogWidget::onPageInfoChanged);
-
+    if (m_flags.resetIcons) {
+        m_binding->clear();  // a new search: its popups start afresh
+    }
     if (m_flags.refreshOffered) {
         updateFilterValues(result->logFilterConditionSupported);
     }
@@ -516,7 +481,21 @@ void CLocalLogWidget::showData()
     }
 }
 
-void CLocalLogWidget::onRequestFailed(CLogSearch::Request request, const QString& message)
+void CLocalLogWidget::showPager()
+{
+    const protocol::LogFilterConditionSupportedData* result = m_search->result();
+    if (result == nullptr) {
+        return;
+    }
+    // Telling the pager what is shown must not ask for a page.
+    disconnect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
+               &CLocalLogWidget::onPageInfoChanged);
+    m_pTableLog->SetFilterCondition(result->total, result->pageNo, result->pageSize);
+    connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged, this,
+            &CLocalLogWidget::onPageInfoChanged);
+}
+
+void CLocalLogWidget::onRequestFailed(CLogSearch::Request request, const QString& message, bool refused)
 {
     QString failed;
     switch (request) {
@@ -531,6 +510,7 @@ void CLocalLogWidget::onRequestFailed(CLogSearch::Request request, const QString
         break;
     case CLogSearch::Backup:
         m_backupFailure = message;  // said with the backup's other outcomes
+        m_backupRefused = refused;
         return;
     }
     // The table keeps the rows it showed; the notice says that they are the earlier result.
@@ -567,35 +547,38 @@ void CLocalLogWidget::OnClickAction(const QModelIndex& miIndex, VexaGUIToolkit::
     }
 }
 
+QString CLocalLogWidget::localFile(int type, const QString& guid) const
+{
+    std::string path;
+    if (!m_fetches.localFile || !m_fetches.localFile(type, guid.toStdString(), path)) {
+        return QString();
+    }
+    return utf8(path);
+}
+
 void CLocalLogWidget::showCapture(const QString& pictureGuid)
 {
     if (m_snapshot == nullptr) {
         m_snapshot = new VexaGUIToolkit::CSnapShotDialog(this);
     }
-    protocol::LocalFile file;
-    file.type = kCaptureFile;
-    file.guid = pictureGuid.toStdString();
-    protocol::LocalFileResultData found;
-    if (!courier::CLocalFileComm::request(found, file)) {
+    const QString path = localFile(kCaptureFile, pictureGuid);
+    if (path.isEmpty()) {
         return;
     }
-    m_snapshot->SetSnapFile(utf8(found.localFileResult.path));
+    m_snapshot->SetSnapFile(path);
     m_snapshot->show();
     m_snapshot->raise();
 }
 
 void CLocalLogWidget::playClip(const QString& clipGuid)
 {
-    protocol::LocalFile file;
-    file.type = kClipFile;
-    file.guid = clipGuid.toStdString();
-    protocol::LocalFileResultData found;
-    if (!courier::CLocalFileComm::request(found, file)) {
+    const QString found = localFile(kClipFile, clipGuid);
+    if (found.isEmpty()) {
         return;
     }
     // The player gets the language, 0 and the clip's path, each as one argument, whatever the
     // path holds.
-    const std::string path = Keel::UTF8ToLocal(found.localFileResult.path);
+    const std::string path = Keel::UTF8ToLocal(found.toStdString());
     const int language = Keel::CSingleton<tessera::CConfigMgr>::Instance().getLanguage();
     Keel::ProcessUtil::LaunchApp(Keel::FileUtil::GetCurExeDir() + kPlayerProgram, {std::to_string(language), "0", path},
                                  false, false, nullptr);
@@ -623,18 +606,33 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         ViewDeck::CInformationMgr::ShowInfoAtRightBottomANDAddEvent(tr("TheFormatIsNotSupported"), this);
         return;
     }
+    // Before anything is fetched: a file cannot be made in a folder that is missing or closed.
+    const QFileInfo folder(QFileInfo(strXmlName).absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        // A zero-width space after each separator lets a long path wrap in the notice.
+        const QString path = QDir::toNativeSeparators(folder.filePath()).replace(QDir::separator(),
+                                                                                  QString(QDir::separator()) + QChar(0x200B));
+        notice(tr("TheFolderCannotBeWritten").arg(path), this);
+        return;
+    }
     m_backupPath = strXmlName;
     m_backupFailure.clear();
+    m_backupRefused = false;
+    m_flags = ResultFlags{};  // a page asked for again first keeps the popups as they are
     BackupOutcome outcome = BackupOutcome::FetchFailed;
     m_search->backup([this, &outcome](std::vector<protocol::LogData>& entries) { outcome = writeBackup(entries); });
     switch (outcome) {
     case BackupOutcome::FetchFailed: {
-        // The framework's reason, and the way out: the backup takes the last search's entries.
+        // The reason, and the way out: when the framework refused (a result too large to send),
+        // a narrower search, since the backup takes the last search's entries; otherwise the
+        // reason says what to do.
         QStringList lines{tr("BackupFailed")};
         if (!m_backupFailure.isEmpty()) {
             lines << m_backupFailure;
         }
-        lines << tr("TheBackupTakesTheLastSearchsFilters");
+        if (m_backupRefused) {
+            lines << tr("TheBackupTakesTheLastSearchsFilters");
+        }
         notice(lines.join(QLatin1Char('\n')), this);
         break;
     }
@@ -738,8 +736,6 @@ void CLocalLogWidget::onShrinkBtnClicked()
             "url(:/Log/Images/SepHide_hov.svg); }"));
     }
 }
-
-void CLocalLogWidget::onExportPicBtnClicked() {}
 
 void CLocalLogWidget::showRange(int calendar, const QDateTime& start, const QDateTime& end, int lastDay)
 {

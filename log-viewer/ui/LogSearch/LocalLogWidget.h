@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QString>
+#include <QFutureWatcher>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "JSONStruct/LogRecords.h"
 #include "logdata/LogSearch.h"
+#include "logical/Communication/LogFetches.h"
 #include "logical/Communication/SwitchUserMgr.h"
 #include "vexaguitoolkit/CalendarManager.h"
 #include "vexaguitoolkit/ItemDataRole.h"
@@ -42,16 +44,17 @@ class CLogFilterWidget;
 class CLogTableBinding;
 
 // The log search window ("LogSearch"): the user picks a time range, a user (or all) and the log
-// kinds, and the window's search object (CLogSearch over courier's CSearchFilterLogsComm and
-// CLogBackupComm) asks the framework for the logs page by page, each fetch on a worker of Qt's
-// global pool behind a modal processing dialog. Sorting, paging and the column filters go to the
+// kinds, and the window's search object (CLogSearch over the search and backup fetches the
+// window is made with) asks the framework for the logs page by page, each fetch on a worker of
+// Qt's global pool behind a modal processing dialog. The user list is fetched on a worker too;
+// Search waits for it. Sorting, paging and the column filters go to the
 // framework with the last search's query; the search line filters the page shown. A row's capture opens
 // in the snapshot dialog and its clip in the player; the found logs can be backed up to an XML
 // or CSV file. Lives on the GUI thread; only updateSwitchUser is called on another.
 class CLocalLogWidget : public QWidget, public CSwitchUserMgrObserver {
     Q_OBJECT
 public:
-    explicit CLocalLogWidget(QWidget* parent = nullptr);
+    explicit CLocalLogWidget(LogFetches fetches, QWidget* parent = nullptr);
     ~CLocalLogWidget() override;
 
     // Columns of the table (CClientLogModel's) and their search keys: the sort key of a column,
@@ -74,6 +77,7 @@ public:
     QWidget* leftWidget() const { return m_pLeftWidget; }
     QWidget* rightWidget() const { return m_pRightWidget; }
     QPushButton* shrinkButton() const { return m_pBtnShrink; }
+    QPushButton* searchButton() const;
     CLogFilterWidget* popup(int column) const;
     // The condition of the last request (null before the first).
     const protocol::LogCodition* condition() const { return m_search->lastCondition(); }
@@ -83,12 +87,13 @@ public:
 signals:
     void signalUpdateFramePermession();
     void signalStopChase();
+    // The user list came in (or could not be fetched) and Search is enabled.
+    void signalUsersLoaded();
 
 public slots:
     void onUpdateFramePermession();
     void onCalendarTypeChanged(VexaGUIToolkit::CalendarType eType);
     void onBackupBtnClicked();
-    void onExportPicBtnClicked();
     void onSearchBtnClicked();
     void onHeadPixmapClicked(int iIndex);
     void onFilter(int iIndex);
@@ -100,10 +105,10 @@ public slots:
     void onUpdateUsers();
     void onWidgetFilter(const QString& strText);
     void onShrinkBtnClicked();
-    // A search, page or filter request failed: a notice says so, with the framework's message,
-    // and that the table still shows the previous result. A failed backup fetch's message is kept
-    // for the backup's notice.
-    void onRequestFailed(Log::CLogSearch::Request request, const QString& message);
+    // A search, page or filter request failed: a notice says so, with the framework's message
+    // (or why none came and what to do), and that the table still shows the previous result. A
+    // failed backup request's message is kept for the backup's notice.
+    void onRequestFailed(Log::CLogSearch::Request request, const QString& message, bool refused);
 
 private:
     // Which parts of the window a result refreshes.
@@ -115,10 +120,14 @@ private:
     void setupUi();
     void retranslateUi();
     void initWidget();
+    // Fetches the user list on a worker, Search disabled until it is in.
     void loadUsers();
+    void showUsers();
     void applyPermission();
     // Shows the search object's result as the flags of its request say.
     void showData();
+    // Tells the pager the page shown (and puts the page-size box back to its size).
+    void showPager();
     // The search object's runner: the job on a worker behind the processing dialog.
     void runBehindDialog(CLogSearch::Request request, const std::function<void()>& job);
     int runJob();
@@ -126,7 +135,7 @@ private:
     void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
     // Asks for page 1 sorted by sortColumn's key (in the header's order) with every column's
     // filter; the header's arrow follows.
-    void requestFiltered(int sortColumn);
+    void requestFiltered(int sortColumn, const CLogSearch::FilterChange* change = nullptr);
     // The order of the sort in force.
     Qt::SortOrder sortOrder() const;
     // How a backup ended, as the backup worker reports it.
@@ -134,6 +143,8 @@ private:
     // Writes the fetched entries to the backup path in its format; how that went. Touches no
     // widget. Pool thread.
     BackupOutcome writeBackup(std::vector<protocol::LogData>& entries);
+    // The local path of a capture or clip; empty when the framework gives none.
+    QString localFile(int type, const QString& guid) const;
     void showCapture(const QString& pictureGuid);
     void playClip(const QString& clipGuid);
     // Shows a Gregorian range in the calendar, with the allowed dates ending on lastDay of the
@@ -164,10 +175,14 @@ private:
     QGridLayout* gridLayout = nullptr;
     VexaGUIToolkit::CMultiPageServerTableView* m_pTableLog = nullptr;
     VexaGUIToolkit::CToolPushButton* m_pToolBtnLogbackup = nullptr;
-    VexaGUIToolkit::CToolPushButton* m_pToolBtnExportPicture = nullptr;
     QSpacerItem* horizontalSpacer = nullptr;
     VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
 
+    LogFetches m_fetches;
+    // The user list's fetch (empty when it failed); another is asked for when a reload comes
+    // while one runs.
+    QFutureWatcher<std::vector<protocol::UserInfo>> m_users;
+    bool m_usersAgain = false;
     CClientLogModel* m_model = nullptr;
     // Runs every request; its conditions keep the last search's query, the sort in force and the
     // filters of the confirmed popups (a reset takes the column out).
@@ -180,6 +195,7 @@ private:
     std::function<void()> m_job;  // the fetch runJob runs on the worker
     QString m_backupPath;  // of the backup in progress
     QString m_backupFailure;  // why its fetch failed
+    bool m_backupRefused = false;  // by the framework, which said why
     int m_calendarMode = VexaGUIToolkit::Gregorian;
     // The calendar the range edit's dates are in: the calendar mode, but for a switch that
     // converts nothing (Nepali and Thai) or a range the Nepali table does not reach (Gregorian).

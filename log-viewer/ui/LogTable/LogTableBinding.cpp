@@ -49,6 +49,8 @@ void CLogTableBinding::openPopup(int column)
     CLogFilterWidget*& popup = m_popups[column];
     if (popup == nullptr) {
         popup = new CLogFilterWidget(column, m_window);
+        // The search sends a ticked list as its filter: an empty one would filter nothing.
+        popup->setConfirmNeedsAChoice(m_table == LogTable::Search);
         connect(popup, &CLogFilterWidget::SignalFilter, this, &CLogTableBinding::signalFilter);
     }
     popup->setItems(values->second);

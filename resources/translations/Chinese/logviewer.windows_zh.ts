@@ -35,10 +35,6 @@
         <source>LogBackups</source>
         <translation>日志备份</translation>
     </message>
-    <message>
-        <source>ExportPicture</source>
-        <translation>导出图片</translation>
-    </message>
 </context>
 <context>
     <name>Log::CLocalLogWidget</name>
@@ -56,7 +52,7 @@
     </message>
     <message>
         <source>TheFormatIsNotSupported</source>
-        <translation>不支持该文件格式。</translation>
+        <translation>不支持该文件格式。请使用以 .xml 或 .csv 结尾的文件名。</translation>
     </message>
     <message>
         <source>TheFileIsOpenedPleaseCloseItAndTryAgain</source>
@@ -100,11 +96,19 @@
     </message>
     <message>
         <source>TheFrameworkDidNotAnswerInTime</source>
-        <translation>日志存储未能及时响应。</translation>
+        <translation>日志存储未能及时响应，请稍后重试。</translation>
     </message>
     <message>
         <source>RequestError</source>
         <translation>框架返回错误 %1。</translation>
+    </message>
+    <message>
+        <source>TheConnectionToTheFrameworkIsLost</source>
+        <translation>与框架的连接已断开，请重新启动日志查看器。</translation>
+    </message>
+    <message>
+        <source>TheFolderCannotBeWritten</source>
+        <translation>文件夹 %1 不存在或不可写入。请选择其他文件夹后重新备份。</translation>
     </message>
 </context>
 <context>

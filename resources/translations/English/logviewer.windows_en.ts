@@ -35,10 +35,6 @@
         <source>LogBackups</source>
         <translation>Back Up Logs</translation>
     </message>
-    <message>
-        <source>ExportPicture</source>
-        <translation>Export Picture</translation>
-    </message>
 </context>
 <context>
     <name>Log::CLocalLogWidget</name>
@@ -56,7 +52,7 @@
     </message>
     <message>
         <source>TheFormatIsNotSupported</source>
-        <translation>The file format is not supported.</translation>
+        <translation>The file format is not supported. Choose a file name that ends in .xml or .csv.</translation>
     </message>
     <message>
         <source>TheFileIsOpenedPleaseCloseItAndTryAgain</source>
@@ -100,11 +96,19 @@
     </message>
     <message>
         <source>TheFrameworkDidNotAnswerInTime</source>
-        <translation>The log store did not answer in time.</translation>
+        <translation>The log store did not answer in time. Try again later.</translation>
     </message>
     <message>
         <source>RequestError</source>
         <translation>The framework reported error %1.</translation>
+    </message>
+    <message>
+        <source>TheConnectionToTheFrameworkIsLost</source>
+        <translation>The connection to the framework is lost; restart the log viewer.</translation>
+    </message>
+    <message>
+        <source>TheFolderCannotBeWritten</source>
+        <translation>The folder %1 does not exist or cannot be written to. Choose another folder and back up again.</translation>
     </message>
 </context>
 <context>
