@@ -124,7 +124,7 @@ public:
     // the file alone holds the whole database and may be copied. Run while the connection is held
     // (CHold) and no transaction is open. True when the whole log was moved; false when the
     // connection is not open or the engine could not move all of it. Never throws.
-    bool Checkpoint();
+    [[nodiscard]] bool Checkpoint();
 
     // Batch of the calling thread. Begin waits for the connection and holds it; Commit (and
     // Rollback, which undoes the whole open transaction at once) ends one level and releases the
@@ -137,8 +137,8 @@ public:
     // Once the transaction is gone before the outermost level ends (an inner Rollback, or the
     // engine undid it after an error), the batch is spoilt: its further statements fail without
     // running, instead of each committing on its own, and its outer Commit gives false.
-    bool Begin();
-    bool Commit();
+    [[nodiscard]] bool Begin();
+    [[nodiscard]] bool Commit();
     bool Rollback();
 
     // A batch of the calling thread for the life of the object, the form every Begin/Commit pair
@@ -155,7 +155,7 @@ public:
         // False when the engine refused BEGIN; the batch is open all the same.
         bool Begun() const { return begun_; }
         // End the batch now, as CSQLite3Conn's Commit and Rollback do; false once it has ended.
-        bool Commit();
+        [[nodiscard]] bool Commit();
         bool Rollback();
 
     private:

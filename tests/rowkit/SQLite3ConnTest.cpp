@@ -430,12 +430,12 @@ TEST_F(SQLite3ConnConcurrency, BatchesOfDifferentThreadsNeverMix)
             return;
         }
         for (int batch = 0; batch < kBatches; ++batch) {
-            conn.Begin();
+            EXPECT_TRUE(conn.Begin());
             for (int row = 0; row < kRowsPerBatch; ++row) {
                 conn.Execute("INSERT INTO Log (Writer, Batch) VALUES (?, ?)", {writer, batch});
                 std::this_thread::yield();
             }
-            conn.Commit();
+            EXPECT_TRUE(conn.Commit());
         }
     });
 

@@ -230,7 +230,9 @@ bool AppointmentSession::queryIdsAndAuthCodes(std::vector<std::pair<std::string,
 
 AppointmentManager::AppointmentManager()
 {
-    initAuthCodePool();
+    // A pool that cannot be read now is logged and built at the first add that needs it
+    // (ensureAuthCodePool); until then no code is handed out.
+    static_cast<void>(initAuthCodePool());
 }
 
 bool AppointmentManager::initAuthCodePool()

@@ -185,14 +185,16 @@ bool CDatabaseConn::commit()
     return Commit();
 }
 
+// Their callers do not look at the result: a BEGIN or COMMIT the engine refuses is logged
+// (OnStatementFailed), and the batch ends either way.
 void CDatabaseConn::beginTransaction()
 {
-    Keel::CSingleton<CDatabaseConn>::Instance().begin();
+    static_cast<void>(Keel::CSingleton<CDatabaseConn>::Instance().begin());
 }
 
 void CDatabaseConn::commitTransaction()
 {
-    Keel::CSingleton<CDatabaseConn>::Instance().commit();
+    static_cast<void>(Keel::CSingleton<CDatabaseConn>::Instance().commit());
 }
 
 bool CDatabaseConn::runBatch(const std::function<bool()>& writes)

@@ -56,8 +56,8 @@ public:
     // commits whatever statements succeeded when the scope ends and rolls the batch back when an
     // exception leaves it. A write that must be stored whole or not at all calls the batch's
     // Rollback at its first failed statement; the batch's further statements then fail.
-    bool begin();
-    bool commit();
+    [[nodiscard]] bool begin();
+    [[nodiscard]] bool commit();
     static void beginTransaction();
     static void commitTransaction();
 
@@ -65,13 +65,13 @@ public:
     // `writes` gives false (a write failed) or the commit fails, every statement of it is undone.
     // True only when `writes` gave true and the batch was committed. Inside an open batch of the
     // same thread it joins that batch, and its failure undoes that whole batch.
-    static bool runBatch(const std::function<bool()>& writes);
+    [[nodiscard]] static bool runBatch(const std::function<bool()>& writes);
 
     // Runs `work` on the calling thread while it holds the connection with no transaction open,
     // after moving the log's committed pages into the database file, so the file alone is the
     // complete database and nothing writes it; returns work's result, or false (work not run, an
     // Error logged) when the log could not be moved. For copying the file (configuration export).
-    static bool runExclusive(const std::function<bool()>& work);
+    [[nodiscard]] static bool runExclusive(const std::function<bool()>& work);
 
 protected:
     void OnStatementFailed(const std::string& sql, const RowKit::CSQlite3Error& error) override;

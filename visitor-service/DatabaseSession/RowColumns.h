@@ -157,7 +157,7 @@ private:
         }
     }
 
-    bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row) const
+    [[nodiscard]] bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row) const
     {
         RowKit::CSQLite3Params params;
         std::string names;
