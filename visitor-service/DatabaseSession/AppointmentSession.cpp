@@ -188,12 +188,8 @@ bool AppointmentSession::removeByAuthCode(const std::string& authCode)
 
 bool AppointmentSession::isAccessPointGroupUsed(bool& used, const std::string& groupId)
 {
-    RowKit::CSQLite3Recordset records;
-    const bool ran = database().execute(
-        "SELECT AppointmentID FROM Appointment WHERE AccessPointGroupID LIKE '%' || ? || '%' LIMIT 1", {groupId},
-        records);
-    used = ran && !records.IsEOF();
-    return ran;
+    return database().returnsAny(
+        used, "SELECT AppointmentID FROM Appointment WHERE AccessPointGroupID LIKE '%' || ? || '%' LIMIT 1", {groupId});
 }
 
 bool AppointmentSession::queryAuthCodeByIds(std::vector<std::string>& authCodes,

@@ -151,6 +151,28 @@ bool CDatabaseConn::execute(const std::string& sql, const RowKit::CSQLite3Params
     return guarded([&] { return Execute(sql, params, records); });
 }
 
+bool CDatabaseConn::firstText(std::string& text, const char* column, const std::string& sql,
+                              const RowKit::CSQLite3Params& params)
+{
+    text.clear();
+    RowKit::CSQLite3Recordset records;
+    if (!execute(sql, params, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        text = records.GetString(column);
+    }
+    return true;
+}
+
+bool CDatabaseConn::returnsAny(bool& found, const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    RowKit::CSQLite3Recordset records;
+    const bool ran = execute(sql, params, records);
+    found = ran && !records.IsEOF();
+    return ran;
+}
+
 bool CDatabaseConn::reportNoRoom(const std::string& folder)
 {
     struct statvfs disk {};

@@ -34,6 +34,12 @@ public:
     // `onRow` runs while the connection is held and must not use the database.
     [[nodiscard]] bool executeEach(const std::string& sql, const RowKit::CSQLite3Params& params,
                      const std::function<void(const RowKit::CSQLite3Row& row)>& onRow);
+    // Guarded queries of one answer. firstText: `text` is the named column of the first row the
+    // query returns, "" when it returns none. returnsAny: `found` tells whether it returns a row.
+    // Both false when the query failed (`text` empty, `found` false).
+    [[nodiscard]] bool firstText(std::string& text, const char* column, const std::string& sql,
+                                 const RowKit::CSQLite3Params& params);
+    [[nodiscard]] bool returnsAny(bool& found, const std::string& sql, const RowKit::CSQLite3Params& params);
 
     // The engine's page cache of the connection, in KiB: VS_DB_CACHE_MB (a whole number of MiB,
     // 1 to 1024) when set, else kDefaultCacheMiB. Read when the connection opens.

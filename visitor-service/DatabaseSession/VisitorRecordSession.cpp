@@ -82,31 +82,6 @@ const std::vector<const char*> kStateByUuidColumns = {
     "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "UpdateTime", "ReceptionistName",
     "ReceptionistDepartment", "RegisterStatus"};
 
-// `text`: the named column of the first row that the query returns; empty when there is none.
-// False when the query failed.
-bool queryText(std::string& text, const std::string& column, const std::string& sql,
-               const RowKit::CSQLite3Params& params)
-{
-    text.clear();
-    RowKit::CSQLite3Recordset records;
-    if (!database().execute(sql, params, records)) {
-        return false;
-    }
-    if (!records.IsEOF()) {
-        text = records.GetString(column);
-    }
-    return true;
-}
-
-// `found`: the query returns a row. False when the query failed.
-bool queryAny(bool& found, const std::string& sql, const RowKit::CSQLite3Params& params)
-{
-    RowKit::CSQLite3Recordset records;
-    const bool ran = database().execute(sql, params, records);
-    found = ran && !records.IsEOF();
-    return ran;
-}
-
 // The numeric value of each row's `column` (leading digits, 0 without). False when the query
 // failed.
 bool queryNumbers(std::vector<int32_t>& numbers, const std::string& column, const std::string& sql)
@@ -328,7 +303,7 @@ bool VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
                 found.end());
     for (const Overdue& entry : found) {
         std::string id;
-        if (!queryText(id, "VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
+        if (!database().firstText(id, "VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
                        {entry.rowid})) {
             return false;
         }
@@ -383,7 +358,7 @@ bool VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecor
 
 bool VisitorRecordSession::isAccessGroupUsed(bool& used, const std::string& accessGroupGuid)
 {
-    return queryAny(used,
+    return database().returnsAny(used,
                     "SELECT VisitorRecordID FROM VisitorRecord WHERE AccessGroupGuid LIKE '%' || ? || '%' "
                     "AND (RegisterStatus = 'registered' OR RegisterStatus = 'notRegister') LIMIT 1",
                     {accessGroupGuid});
@@ -401,7 +376,7 @@ bool VisitorRecordSession::queryRegisteredInGroup(std::vector<VisitorRecordInfo>
 
 bool VisitorRecordSession::queryIdByAuthCode(std::string& id, const std::string& authCode, const std::string& status)
 {
-    return queryText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
+    return database().firstText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
                      {authCode, status});
 }
 
@@ -412,7 +387,7 @@ bool VisitorRecordSession::queryIdByAuthCodeAndUuid(std::string& id, const std::
     if (authCode.empty() || uuid.empty()) {
         return true;
     }
-    return queryText(id, "VisitorRecordID",
+    return database().firstText(id, "VisitorRecordID",
                      "SELECT VisitorRecordID FROM VisitorRecord WHERE AuthCode = ? AND Uuid = ? AND RegisterStatus = ?",
                      {authCode, uuid, status});
 }
@@ -578,12 +553,12 @@ bool VisitorRecordSession::queryAllCardNo(std::vector<int32_t>& cardNos)
 
 bool VisitorRecordSession::queryEmployeeNoByUuid(std::string& employeeNo, const std::string& uuid)
 {
-    return queryText(employeeNo, "EmployeeNo", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+    return database().firstText(employeeNo, "EmployeeNo", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
 bool VisitorRecordSession::queryIdByUuid(std::string& id, const std::string& uuid)
 {
-    return queryText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+    return database().firstText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
 bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
