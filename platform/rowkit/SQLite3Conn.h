@@ -185,6 +185,22 @@ public:
     // For tests that must see a thread queue up.
     size_t Waiting() const;
 
+    // For tests of what a failed read answers: while alive, every read-only statement of the
+    // connection whose text `fails` accepts fails without running, as a read error of the engine
+    // would (SQLITE_IOERR_READ, told to OnStatementFailed); every other statement, every write
+    // above all, runs as always. Nested objects: the innermost one decides until it goes.
+    class CTestFailingReads {
+    public:
+        CTestFailingReads(CSQLite3Conn& conn, std::function<bool(const std::string& sql)> fails);
+        ~CTestFailingReads();
+        CTestFailingReads(const CTestFailingReads&) = delete;
+        CTestFailingReads& operator=(const CTestFailingReads&) = delete;
+
+    private:
+        CSQLite3Conn& conn_;
+        std::function<bool(const std::string& sql)> outer_;
+    };
+
 protected:
     // Told once of every statement that failed (also BEGIN, COMMIT and ROLLBACK), on the thread
     // that ran it, before the error is thrown; the default does nothing. `sql` is the statement
@@ -222,6 +238,7 @@ private:
     int holdDepth_ = 0;      // guarded by holdMutex_
     int batchDepth_ = 0;     // guarded by holdMutex_
     bool spoilt_ = false;    // guarded by holdMutex_: the open batch lost its transaction
+    std::function<bool(const std::string& sql)> failingReads_;  // guarded by holdMutex_: CTestFailingReads
     uint64_t nextTicket_ = 0;     // guarded by holdMutex_: the turn of the next thread to ask
     uint64_t servingTicket_ = 0;  // guarded by holdMutex_: the turn that may take the connection
 };
