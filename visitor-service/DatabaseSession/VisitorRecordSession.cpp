@@ -414,21 +414,29 @@ bool VisitorRecordSession::queryRegisteredHolding(std::vector<VisitorRecordInfo>
                                  {exceptId, employeeNo, employeeNo, cardNo, cardNo}, rows);
 }
 
+VisitorRecordSession::PageStatements VisitorRecordSession::pageStatements(const VisitorRecordCondition& condition)
+{
+    PageStatements statements;
+    const std::string where = pageFilter(condition, statements.countValues);
+    statements.count = "SELECT COUNT(*) FROM VisitorRecord" + where;
+    statements.page = "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?";
+    statements.pageValues = statements.countValues;
+    statements.pageValues.push_back(pageOffset(condition.pageNo, condition.pageSize));
+    statements.pageValues.push_back(boundedPageSize(condition.pageSize));
+    return statements;
+}
+
 bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
 {
-    RowKit::CSQLite3Params params;
-    const std::string where = pageFilter(condition, params);
-    params.push_back(pageOffset(condition.pageNo, condition.pageSize));
-    params.push_back(boundedPageSize(condition.pageSize));
-    return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord" + where + " LIMIT ?, ?", params, rows);
+    const PageStatements statements = pageStatements(condition);
+    return kRecordColumns.select(database(), statements.page, statements.pageValues, rows);
 }
 
 int32_t VisitorRecordSession::queryCount(const VisitorRecordCondition& condition)
 {
-    RowKit::CSQLite3Params params;
-    const std::string where = pageFilter(condition, params);
+    const PageStatements statements = pageStatements(condition);
     RowKit::CSQLite3Recordset records;
-    if (!database().execute("SELECT COUNT(*) FROM VisitorRecord" + where, params, records)) {
+    if (!database().execute(statements.count, statements.countValues, records)) {
         return -1;
     }
     return records.IsEOF() ? 0 : records.GetInt(0);

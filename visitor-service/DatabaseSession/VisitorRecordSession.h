@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keel/Singleton.h"
+#include "rowkit/SQLite3Conn.h"
 
 namespace visitorserver {
 
@@ -139,6 +140,15 @@ public:
     // them over all pages (-1 when the count cannot be read).
     [[nodiscard]] static bool queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition);
     static int32_t queryCount(const VisitorRecordCondition& condition);
+    // The statements queryPage and queryCount run for `condition`, each with its values bound to
+    // its "?" in order (for measuring them against the bare engine).
+    struct PageStatements {
+        std::string page;
+        RowKit::CSQLite3Params pageValues;
+        std::string count;
+        RowKit::CSQLite3Params countValues;
+    };
+    static PageStatements pageStatements(const VisitorRecordCondition& condition);
     // Every row the condition selects, in the table's row order; an empty condition selects every
     // row. False when a read failed.
     [[nodiscard]] static bool search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);
