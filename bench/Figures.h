@@ -3,19 +3,27 @@
 // in the same run, printed after the benchmarks' own table. A ratio is only as good as its
 // reference, so a figure is printed as "invalid" (with the reason) in place of a ratio when
 // - a reference did not run, or
-// - one of its repetitions lies outside the reference's plausible range (a range written beside
-//   each figure, far wider than the spread of quiet and loaded runs: a value outside it means the
-//   reference did not measure what it names, e.g. a commit that waited for something else), or
+// - one of its repetitions lies outside the reference's plausible range (written beside each
+//   figure: what the reference's work takes on this class of machine, quiet or with busy
+//   neighbours, and no more: a value outside it means the reference did not measure what it names,
+//   e.g. a commit that waited for something else, or a step slowed by the test switch below), or
 // - its repetitions spread by more than kMaxSpread (largest over smallest): the reference then
 //   depends on something the run does not hold still, and a ratio against it means nothing.
 // The subject and each reference are taken as the median of their repetitions (kRepetitions
-// unless --benchmark_repetitions is given); a reference may be the sum of several measures.
+// unless --benchmark_repetitions is given); a reference may be the sum of several measures. Beside
+// the median ratio the subject's worst repetition is printed against the same reference, and a
+// figure with a goal says whether the worst repetition misses it.
+//
+// The console table is coloured only when the standard output is a terminal.
 //
 // Test switch: VS_BENCH_SLOW_REFERENCE_US=<n> makes every step of every reference (each place
-// that calls slowReference()) pause n microseconds, so that a run shows that a slowed reference
-// gives "invalid", never a flattering ratio.
+// that calls slowReference()) pause n microseconds (a sleep, so at least n: the system's timer
+// slack adds some 50 us or more), so that a run shows that a slowed reference gives "invalid",
+// never a flattering ratio: with n = 30 the record engine's and the IPC round trip's do.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,11 +57,12 @@ struct Reference {
     double highest;
 };
 
-// `subject` over the sum of `references`.
+// `subject` over the sum of `references`; `goal`, when above 0, the ratio it should stay within.
 struct Figure {
     std::string name;
     Measure subject;
     std::vector<Reference> references;
+    double goal = 0;
 };
 
 // The pause of the test switch; call it in every step of a reference.
@@ -73,6 +82,8 @@ namespace detail {
 // The console table as usual, and every repetition's values kept for the figures.
 class Keeper : public benchmark::ConsoleReporter {
 public:
+    Keeper() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -202,7 +213,16 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures)
         for (const Reference& part : figure.references) {
             reference += detail::median(keeper.values(part.measure));
         }
-        std::printf("  %s: %.2f\n", figure.name.c_str(), detail::median(keeper.values(figure.subject)) / reference);
+        const std::vector<double> subject = keeper.values(figure.subject);
+        const double worst = *std::max_element(subject.begin(), subject.end()) / reference;
+        std::printf("  %s: %.2f (worst repetition %.2f)", figure.name.c_str(), detail::median(subject) / reference,
+                    worst);
+        if (figure.goal > 0) {
+            std::printf(worst > figure.goal ? "; the worst repetition misses the goal of at most %.2g"
+                                            : "; every repetition within the goal of at most %.2g",
+                        figure.goal);
+        }
+        std::printf("\n");
     }
     std::fflush(stdout);
     return 0;

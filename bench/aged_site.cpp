@@ -200,7 +200,10 @@ std::string keptDatabase(int rows, int steps)
         std::fprintf(stderr, "the numbers of %s were not read\n", building.c_str());
         return std::string();
     }
-    database().Checkpoint();
+    if (!database().Checkpoint()) {
+        std::fprintf(stderr, "%s could not be checkpointed\n", building.c_str());
+        return std::string();
+    }
     database().Close();
     fs::rename(building, path);
     std::fprintf(stderr, "built %s in %.0f s\n", path.c_str(),
@@ -485,7 +488,10 @@ void addPages(benchmark::State& state, int steps)
     int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        database().Checkpoint();
+        if (!database().Checkpoint()) {
+            state.SkipWithError("the log could not be checkpointed");
+            break;
+        }
         state.ResumeTiming();
         for (int i = 0; i < kInsertsCounted; ++i) {
             const VisitorRecordInfo row = visit(rows + added++, rows);

@@ -334,16 +334,17 @@ BENCHMARK(AppointmentAddAgainstBareParts)->UseRealTime()->Unit(benchmark::kMilli
 
 }  // namespace
 
-// The figure: the add over the sum of its three parts. Plausible for the parts: the bare round
-// trip 5 us to 0.5 ms, the gateway's own 20 us to 1 ms, the bare commit (one sync of the disk)
-// 0.1 to 2.5 ms.
+// The figure: the add over the sum of its three parts. On this class of machine (quiet, pinned to
+// two cores, docs/database.md) the bare round trip takes 29 to 44 us, the gateway's own 62 to
+// 84 us, the bare commit (one sync of the disk) 0.45 to 0.64 ms; with busy neighbours 38 us,
+// 200 us and 0.7 to 1.9 ms. Plausible: 15 to 150 us, 30 to 400 us and 0.2 to 2.5 ms.
 int main(int argc, char** argv)
 {
     const std::string parts = "AppointmentAddAgainstBareParts";
     return benchfigures::run(argc, argv,
                              {{"add / (bare IPC + gateway's own round trip + bare commit) (p50)",
                                {parts, "add_p50_us"},
-                               {{{parts, "ipc_p50_us"}, 5, 500},
-                                {{parts, "gateway_p50_us"}, 20, 1000},
-                                {{parts, "commit_p50_us"}, 100, 2500}}}});
+                               {{{parts, "ipc_p50_us"}, 15, 150},
+                                {{parts, "gateway_p50_us"}, 30, 400},
+                                {{parts, "commit_p50_us"}, 200, 2500}}}});
 }

@@ -163,23 +163,26 @@ void SearchFilterSortPage(benchmark::State& state)
 BENCHMARK(SearchFilterSortPage)->Arg(kReferenceEntries)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // `counter` at 1,000,000 entries over the same at 200,000, the latter plausible from `lowestMs`
-// to `highestMs`.
+// to `highestMs`; the goal: at most 5.
 benchfigures::Figure scaled(const char* name, const char* counter, double lowestMs, double highestMs)
 {
     const std::string run = "SearchFilterSortPage/";
     return {name,
             {run + std::to_string(kEntries), counter},
-            {{{run + std::to_string(kReferenceEntries), counter}, lowestMs, highestMs}}};
+            {{{run + std::to_string(kReferenceEntries), counter}, lowestMs, highestMs}},
+            5};
 }
 
 }  // namespace
 
-// At 200,000 entries a new search reads every entry and prints the offered values (from 2 ms to
-// 2 s is plausible); a filter and a sort reuse them and copy the printed text (0.05 ms to 1 s).
+// At 200,000 entries a new search reads every entry and prints the offered values: 10 to 20 ms on
+// this class of machine (quiet, and with busy neighbours on its cores), from 5 to 60 ms is
+// plausible; a filter and a sort reuse them and copy the printed text: 0.3 to 0.6 ms, from 0.15 to
+// 2 ms is plausible. The goal: at most 5 for five times the entries.
 int main(int argc, char** argv)
 {
     return benchfigures::run(argc, argv,
-                             {scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 2, 2000),
-                              scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 0.05, 1000),
-                              scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 0.05, 1000)});
+                             {scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 5, 60),
+                              scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 0.15, 2),
+                              scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 0.15, 2)});
 }

@@ -63,7 +63,7 @@ public:
         if (!ready_ || rows < stored_) {
             return false;
         }
-        const bool stored = CDatabaseConn::runBatch([&] {
+        bool stored = CDatabaseConn::runBatch([&] {
             for (int i = stored_; i < rows; ++i) {
                 if (!VisitorRecordSession::insert(record(i)) || !AppointmentSession::insert(appointment(i))) {
                     return false;
@@ -73,7 +73,7 @@ public:
         });
         if (stored) {
             stored_ = rows;
-            database().Checkpoint();
+            stored = database().Checkpoint();
         }
         return stored;
     }

@@ -108,8 +108,10 @@ BENCHMARK(XmlBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     logs();  // made before any timing
-    // Writing some 20 MB to a file takes milliseconds: from 1 to 1000 ms is plausible.
+    // Writing the CSV backup's bytes bare takes 9 to 22 ms on this class of machine (quiet, and with
+    // busy neighbours on its cores), the XML backup's 32 to 45 ms: from 5 to 40 ms and from 15 to
+    // 90 ms are plausible. The goal: each backup at most twice its bare write.
     return benchfigures::run(argc, argv,
-                             {{"CSV backup / bare write", {"CsvBackup", ""}, {{{"CsvBare", ""}, 1000, 1000000}}},
-                              {"XML backup / bare write", {"XmlBackup", ""}, {{{"XmlBare", ""}, 1000, 1000000}}}});
+                             {{"CSV backup / bare write", {"CsvBackup", ""}, {{{"CsvBare", ""}, 5000, 40000}}, 2},
+                              {"XML backup / bare write", {"XmlBackup", ""}, {{{"XmlBare", ""}, 15000, 90000}}, 2}});
 }

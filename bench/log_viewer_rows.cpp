@@ -1,8 +1,8 @@
 // The log windows at 100,000 rows and, in the same run, at 1,000,000 (the argument of each
 // benchmark), each beside the bare Qt model operation that does the same work: a filter popup
 // filled with that many values against a plain check list filled with the same items, and a
-// keyword change in the log-file window (filter and page) against a plain sort-filter proxy over
-// the same rows. The figure is each ratio at 100,000; the 1,000,000 rows have no goal.
+// keyword change in the log-file window (filter and page) against the window's own filter proxy
+// over the same rows, alone. The figure is each ratio at 100,000; the 1,000,000 rows have no goal.
 #include "Figures.h"
 #include "ui/LogFile/LoadLogFile.h"
 #include "ui/LogFilter/LogFilterWidget.h"
@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QSortFilterProxyModel>
 #include <QTableWidget>
 
 #include <string>
@@ -102,18 +101,18 @@ void KeywordChange(benchmark::State& state)
 }
 BENCHMARK(KeywordChange)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The proxy the log-file window filters with, alone: the keyword's filter without the window's
+// page.
 void KeywordChangeBare(benchmark::State& state)
 {
     Log::CClientLogModel model;
     model.setItems(makeRows(static_cast<int>(state.range(0))));
-    QSortFilterProxyModel proxy;
+    Log::CClientLogFilterProxyModel proxy;
     proxy.setSourceModel(&model);
-    proxy.setFilterKeyColumn(-1);
-    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     int64_t turn = 0;
     for (auto _ : state) {
         benchfigures::slowReference();
-        proxy.setFilterFixedString(keyword(turn++));
+        proxy.setKeyword(keyword(turn++));
         benchmark::DoNotOptimize(proxy.rowCount());
     }
 }
@@ -133,15 +132,17 @@ int main(int argc, char** argv)
         Log::CLogFilterWidget first(Log::CClientLogModel::DetailInfoColumn, nullptr);
         first.setItems({"a"});
     }
-    // The bare operations on 100,000 rows take from some to some hundred milliseconds, on
-    // 1,000,000 ten times that (figures without a goal).
+    // On this class of machine (quiet, and with busy neighbours on its cores) the bare check list
+    // of 100,000 takes 20 to 40 ms (from 15 to 100 ms is plausible), of 1,000,000 0.3 to 0.9 s
+    // (0.2 to 1.5 s); the window's proxy filter alone 40 to 80 ms on 100,000 rows (30 to 200 ms),
+    // 0.6 to 1.1 s on 1,000,000 (0.4 to 2.5 s).
     return benchfigures::run(
         argc, argv,
-        {{"popup fill / bare check list", {"PopupFill/100000", ""}, {{{"PopupFillBare/100000", ""}, 2000, 2000000}}},
-         {"keyword change / bare proxy filter", {"KeywordChange/100000", ""},
-          {{{"KeywordChangeBare/100000", ""}, 2000, 2000000}}},
+        {{"popup fill / bare check list", {"PopupFill/100000", ""}, {{{"PopupFillBare/100000", ""}, 15000, 100000}}},
+         {"keyword change / the window's proxy filter alone", {"KeywordChange/100000", ""},
+          {{{"KeywordChangeBare/100000", ""}, 30000, 200000}}},
          {"popup fill / bare check list at 1,000,000", {"PopupFill/1000000", ""},
-          {{{"PopupFillBare/1000000", ""}, 20000, 20000000}}},
-         {"keyword change / bare proxy filter at 1,000,000", {"KeywordChange/1000000", ""},
-          {{{"KeywordChangeBare/1000000", ""}, 20000, 20000000}}}});
+          {{{"PopupFillBare/1000000", ""}, 200000, 1500000}}},
+         {"keyword change / the window's proxy filter alone at 1,000,000", {"KeywordChange/1000000", ""},
+          {{{"KeywordChangeBare/1000000", ""}, 400000, 2500000}}}});
 }

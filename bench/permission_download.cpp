@@ -109,9 +109,10 @@ void Download(benchmark::State& state, const std::string& record)
 BENCHMARK_CAPTURE(Download, OneDevice, std::string("R1"))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One device answers each request 20 ms late: a download to it takes from 20 ms to 1 s.
+// One device answers each request 20 ms late: a download to it takes 180 to 200 ms on this class
+// of machine, nearly all of it those waits: from 160 to 300 ms is plausible.
 int main(int argc, char** argv)
 {
     return benchfigures::run(argc, argv, {{"32 devices / 1 device", {"Download/ThirtyTwoDevices", ""},
-                                           {{{"Download/OneDevice", ""}, 20000, 1000000}}}});
+                                           {{{"Download/OneDevice", ""}, 160000, 300000}}}});
 }

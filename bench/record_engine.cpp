@@ -93,8 +93,9 @@ BENCHMARK(BareCJSON);
 
 }  // namespace
 
-// The bare work takes some microseconds; from 0.5 to 200 is plausible.
+// The bare work takes 4 to 13 us on this class of machine (quiet, and with busy neighbours on its
+// cores): from 2 to 25 us is plausible, so a pause of 30 us a step is out of range.
 int main(int argc, char** argv)
 {
-    return benchfigures::run(argc, argv, {{"record engine / bare cJSON", {"Engine", ""}, {{{"BareCJSON", ""}, 0.5, 200}}}});
+    return benchfigures::run(argc, argv, {{"record engine / bare cJSON", {"Engine", ""}, {{{"BareCJSON", ""}, 2, 25}}}});
 }

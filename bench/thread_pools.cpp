@@ -1,10 +1,15 @@
-// Tasks per second through each pool with trivial tasks, against a bare std::thread draining a
-// mutex-and-condition queue in the same run. Each iteration posts a batch of heap-allocated
-// tasks from the benchmark thread and waits until all have run and been deleted; the figures
-// (bench/Figures.h) are items_per_second of BareThreadQueue (one thread, pinned with the benchmark
-// thread to one processor) over that of each pool. BareThreadsQueue is the same queue drained by 8
-// threads, as many as the pools run tasks on, for scale. The benchmark thread waits for
-// the batch blocked, not polling, so that it takes no processor from the threads it measures.
+// A batch of trivial tasks through each pool, against two bare references in the same run. Each
+// iteration posts a batch of heap-allocated tasks from the benchmark thread and waits until all
+// have run and been deleted. The references (bench/Figures.h):
+// - BareHandOver: each task handed to a bare thread that sleeps until it gets one, the benchmark
+//   thread waiting until it has run: a hand-over, a thread woken, per task, as the pools hand each
+//   task to an idle worker;
+// - BareThreadQueue/1: one bare thread draining a mutex-and-condition queue, pinned with the
+//   benchmark thread to one processor, so that it drains the whole batch in turns with no
+//   hand-over per task: what the queue alone costs.
+// BareThreadsQueue/8 is the same queue drained by 8 threads, as many as the pools run tasks on,
+// for scale. The benchmark thread waits for the batch blocked, not polling, so that it takes no
+// processor from the threads it measures.
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
@@ -168,6 +173,83 @@ void BareThreadQueueBench(benchmark::State& state)
 BENCHMARK(BareThreadQueueBench)->Name("BareThreadQueue")->Arg(1)->UseRealTime();
 BENCHMARK(BareThreadQueueBench)->Name("BareThreadsQueue")->Arg(8)->UseRealTime();
 
+// A bare thread handed one task at a time: it sleeps until the benchmark thread hands it a task,
+// runs and deletes it, and wakes the benchmark thread, which hands it the next.
+class BareHandOver {
+public:
+    // The thread runs on the processors `cpus` names.
+    explicit BareHandOver(const cpu_set_t& cpus) : thread_([this] { serve(); })
+    {
+        ::pthread_setaffinity_np(thread_.native_handle(), sizeof(cpu_set_t), &cpus);
+    }
+    ~BareHandOver()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        handed_.notify_one();
+        thread_.join();
+    }
+
+    void run(BareThreadQueue::Task* task)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        task_ = task;
+        handed_.notify_one();
+        ran_.wait(lock, [this] { return task_ == nullptr; });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            handed_.wait(lock, [this] { return stop_ || task_ != nullptr; });
+            if (task_ == nullptr) {
+                return;
+            }
+            task_->run();
+            delete task_;
+            task_ = nullptr;
+            ran_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable handed_;
+    std::condition_variable ran_;
+    BareThreadQueue::Task* task_ = nullptr;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// Both threads pinned to the processor the benchmark thread is on, as BareThreadQueue/1 is: each
+// hand-over is then one switch to the woken thread and one back, which holds still; left free,
+// the wake-ups crossed processors as the scheduler placed them and the time swung threefold.
+void BareHandOverBench(benchmark::State& state)
+{
+    cpu_set_t saved;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    ::pthread_getaffinity_np(::pthread_self(), sizeof saved, &saved);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+    {
+        BareHandOver thread(one);
+        startCounting();
+        for (auto _ : state) {
+            for (int i = 0; i < kBatch; ++i) {
+                benchfigures::slowReference();
+                thread.run(new BareThreadQueue::Task);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof saved, &saved);
+}
+BENCHMARK(BareHandOverBench)->Name("BareHandOver")->UseRealTime();
+
 // One task class: one queue with one thread, as the IPC method calls run; 8 surplus threads as
 // the service starts it.
 void StealPool(benchmark::State& state)
@@ -216,13 +298,18 @@ BENCHMARK(DelegatePool)->UseRealTime();
 
 }  // namespace
 
-// A batch of 1000 trivial tasks through the pinned bare queue takes some 100 us: from 20 us to
-// 2 ms is plausible. BareThreadsQueue/8 is shown for scale only: eight threads on a queue depend on
-// the scheduler, and no figure is weighed against them.
+// On this class of machine (eight cores shared with busy neighbours, or two), a batch of 1000
+// trivial tasks takes the pinned bare queue 60 to 120 us (some 0.1 us a task, drained in turns):
+// from 50 to 150 us is plausible; and the pinned bare hand-over 5 to 15 ms (5 to 15 us a task, two
+// switches between threads): from 4 to 30 ms is plausible.
 int main(int argc, char** argv)
 {
-    const benchfigures::Reference one{{"BareThreadQueue/1", ""}, 20, 2000};
-    return benchfigures::run(argc, argv,
-                             {{"steal pool / bare thread and queue", {"StealPool", ""}, {one}},
-                              {"delegate pool / bare thread and queue", {"DelegatePool", ""}, {one}}});
+    const benchfigures::Reference handOver{{"BareHandOver", ""}, 4000, 30000};
+    const benchfigures::Reference queue{{"BareThreadQueue/1", ""}, 50, 150};
+    return benchfigures::run(
+        argc, argv,
+        {{"steal pool / a bare hand-over per task", {"StealPool", ""}, {handOver}},
+         {"delegate pool / a bare hand-over per task", {"DelegatePool", ""}, {handOver}},
+         {"steal pool / one pinned thread draining the batch in turns", {"StealPool", ""}, {queue}},
+         {"delegate pool / one pinned thread draining the batch in turns", {"DelegatePool", ""}, {queue}}});
 }

@@ -2,8 +2,8 @@
 // with a name, status and visit-time filter (the body parsed, the page and its total read through
 // the service's connection, each record turned into its reply element with its group names, the
 // reply text written). Against it, in the same run on the same file, the bare SQLCipher engine
-// running the page and count statements of the same filter with the same values, every column of
-// every row read. The figure is the ratio of the two.
+// running the route's own page and count statements (VisitorRecordSession::pageStatements) with
+// the same values, every column of every row read. The figure is the ratio of the two.
 #define SQLITE_HAS_CODEC 1
 
 #include <stdlib.h>
@@ -38,20 +38,18 @@ const char* const kStatuses[] = {"notRegister", "registered", "signOff", "overdu
 const std::string kBody = R"({"queryVisitorRecordCondition": {"name": "Visitor 1", "State": "registered",
     "visitBeginTime": "2026-11-01T00:00:00+08:00", "visitEndTime": "2026-11-30T23:59:59+08:00",
     "pageNo": 5, "pageSize": 20}})";
-// The statements the page route runs for that body, with its values.
-// The stored visit time as the moment it names (VisitorRecordSession's time ranges).
-const std::string kVisitMoment =
-    "(CASE WHEN VisitTime GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][T ][0-9][0-9]:[0-9][0-9]*' THEN "
-    "CASE WHEN VisitTime GLOB '*[+-][0-9][0-9]:[0-9][0-9]' OR VisitTime GLOB '*Z' "
-    "THEN CAST(strftime('%s', VisitTime) AS INTEGER) "
-    "ELSE CAST(strftime('%s', VisitTime, 'utc') AS INTEGER) END END)";
-const std::string kFilter = " WHERE Name LIKE '%' || ? || '%' AND RegisterStatus = ? AND (" + kVisitMoment +
-                            " >= ? AND " + kVisitMoment + " <= ?)";
-const std::string kPageSql = "SELECT* FROM VisitorRecord" + kFilter + " LIMIT ?, ?";
-const std::string kCountSql = "SELECT COUNT(*) FROM VisitorRecord" + kFilter;
-const char* const kFilterValues[] = {"Visitor 1", "registered"};
-// The range's ends as the moments the body's texts name.
-const sqlite3_int64 kRangeValues[] = {1793462400, 1796054399};
+// The condition the route makes of that body.
+VisitorRecordCondition routeCondition()
+{
+    VisitorRecordCondition condition;
+    condition.name = "Visitor 1";
+    condition.registerStatus = "registered";
+    condition.visitBeginTime = "2026-11-01T00:00:00+08:00";
+    condition.visitEndTime = "2026-11-30T23:59:59+08:00";
+    condition.pageNo = 5;
+    condition.pageSize = 20;
+    return condition;
+}
 
 // The service's database in a throw-away folder, as start-up makes it, filled with the records
 // once for the program.
@@ -122,23 +120,23 @@ void VisitorRecordPageRoute(benchmark::State& state)
 }
 BENCHMARK(VisitorRecordPageRoute)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Runs sql with the filter values (and then `tail` integers) and reads every column of every row
-// as text; the number of rows.
-int runBare(sqlite3* db, const std::string& sql, const std::vector<sqlite3_int64>& tail)
+// Runs sql with `values` bound to its "?" in order and reads every column of every row as text;
+// the number of rows.
+int runBare(sqlite3* db, const std::string& sql, const RowKit::CSQLite3Params& values)
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         return -1;
     }
     int index = 1;
-    for (const char* value : kFilterValues) {
-        sqlite3_bind_text(stmt, index++, value, -1, SQLITE_STATIC);
-    }
-    for (sqlite3_int64 value : kRangeValues) {
-        sqlite3_bind_int64(stmt, index++, value);
-    }
-    for (sqlite3_int64 value : tail) {
-        sqlite3_bind_int64(stmt, index++, value);
+    for (const RowKit::CSQLite3Param& value : values) {
+        if (value.kind() == RowKit::CSQLite3Param::Kind::Text) {
+            sqlite3_bind_text(stmt, index++, value.text().c_str(), -1, SQLITE_STATIC);
+        } else if (value.kind() == RowKit::CSQLite3Param::Kind::Integer) {
+            sqlite3_bind_int64(stmt, index++, value.integer());
+        } else {
+            sqlite3_bind_null(stmt, index++);
+        }
     }
     int rows = 0;
     size_t bytes = 0;
@@ -168,10 +166,20 @@ void BareSqlCipherPageAndCount(benchmark::State& state)
         sqlite3_close_v2(db);
         return;
     }
+    // The engine set as the service's connection is (CDatabaseConn): the file its own, the same
+    // page cache.
+    const std::string settings = "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size = -" +
+                                 std::to_string(CDatabaseConn::cacheKiBForFile(Records::instance().path())) + ";";
+    if (sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the database could not be set up");
+        sqlite3_close_v2(db);
+        return;
+    }
+    const VisitorRecordSession::PageStatements route = VisitorRecordSession::pageStatements(routeCondition());
     for (auto _ : state) {
         benchfigures::slowReference();
-        const int page = runBare(db, kPageSql, {4 * 20, 20});
-        const int count = runBare(db, kCountSql, {});
+        const int page = runBare(db, route.page, route.pageValues);
+        const int count = runBare(db, route.count, route.countValues);
         if (page != 20 || count != 1) {
             state.SkipWithError("the bare statements read other rows than the route");
             break;
@@ -183,10 +191,10 @@ BENCHMARK(BareSqlCipherPageAndCount)->UseRealTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-// The bare page and count over 100,000 rows take some milliseconds; from 0.2 to 200 ms is
-// plausible.
+// The route's page and count statements over 100,000 rows take the bare engine 7 to 15 ms on this
+// class of machine (quiet, and with busy neighbours on its cores): from 5 to 40 ms is plausible.
 int main(int argc, char** argv)
 {
     return benchfigures::run(argc, argv, {{"visitor-record page / bare SQL", {"VisitorRecordPageRoute", ""},
-                                           {{{"BareSqlCipherPageAndCount", ""}, 200, 200000}}}});
+                                           {{{"BareSqlCipherPageAndCount", ""}, 5000, 40000}}}});
 }

@@ -299,11 +299,11 @@ int main(int argc, char** argv)
 {
     // With every controller answering at once a visitor is on both healthy controllers 5 to 15 ms
     // after the terminal's answer (the median), up to 40 ms (the slowest) on a loaded two-core
-    // machine: 1 to 100 ms is plausible for both.
-    const benchfigures::Reference p50{{"WalkInAccess/NoneLate", "p50_us"}, 1000, 100000};
-    const benchfigures::Reference p99{{"WalkInAccess/NoneLate", "p99_us"}, 1000, 100000};
+    // machine: from 2 to 30 ms is plausible for the median, from 2 to 80 ms for the slowest.
+    const benchfigures::Reference p50{{"WalkInAccess/NoneLate", "p50_us"}, 2000, 30000};
+    const benchfigures::Reference p99{{"WalkInAccess/NoneLate", "p99_us"}, 2000, 80000};
     return benchfigures::run(argc, argv,
-                             {{"one controller 16 s late / none late (p99; goal at most 1.5)",
-                               {"WalkInAccess/OneLate", "p99_us"}, {p99}},
+                             {{"one controller 16 s late / none late (p99)", {"WalkInAccess/OneLate", "p99_us"}, {p99},
+                               1.5},
                               {"one controller 16 s late / none late (p50)", {"WalkInAccess/OneLate", "p50_us"}, {p50}}});
 }

@@ -135,11 +135,12 @@ BENCHMARK_CAPTURE(WalkIn, OneController16sSlow, std::string("SLOW"))->Unit(bench
 
 int main(int argc, char** argv)
 {
-    // The answer with every controller fast stores a record and queues its download: from 50 us to
-    // 50 ms is plausible.
+    // The answer with every controller fast stores a record and queues its download: 2.5 to 5 ms
+    // (p50) on this class of machine with busy neighbours on its cores: from 0.5 to 15 ms is
+    // plausible. The goal: at most 1.5.
     benchfigures::run(argc, argv, {{"one controller 16 s slow / every controller fast (p50)",
                                     {"WalkIn/OneController16sSlow", "p50_us"},
-                                    {{{"WalkIn/EveryControllerFast", "p50_us"}, 50, 50000}}}});
+                                    {{{"WalkIn/EveryControllerFast", "p50_us"}, 500, 15000}}, 1.5}});
     // A slow controller's download may still be asleep in its 16 s answer: the process ends
     // without waiting for it, after the scratch folder is gone.
     std::fflush(nullptr);

@@ -1,6 +1,8 @@
-# Warnings and sanitizers for the project's own targets.
+# Warnings and sanitizers for the project's own targets. A dropped result of a function or type
+# marked [[nodiscard]] is an error, not a warning, in every build (clang and g++ alike, so also in
+# scripts/syntax-check.sh): a status nobody reads is a failure nobody reports.
 add_library(vs_options INTERFACE)
-target_compile_options(vs_options INTERFACE -Wall -Wextra)
+target_compile_options(vs_options INTERFACE -Wall -Wextra -Werror=unused-result)
 
 # Log lines and assertion texts name source files relative to the repository root, never the
 # building machine's folders. The compiler sees the source either by its absolute path or, through

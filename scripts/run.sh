@@ -26,10 +26,6 @@ cmake --build build/run -j "$(nproc)"
 host=build/run/host/framework-host
 service=build/run/visitor-service/VisitorService
 viewer=build/run/log-viewer/LogViewer
-if [ ! -x "${host}" ] || [ ! -x "${service}" ]; then
-  echo "Built the libraries; framework-host and VisitorService are not part of this build yet."
-  exit 0
-fi
 
 users=${VS_RUN_USERS:-${PWD}/run/users}
 if [ -n "${VS_RUN_DIR:-}" ]; then

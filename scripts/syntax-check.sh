@@ -2,7 +2,9 @@
 # Checks the product's sources with g++ (the platform's compiler) one source at a time: no unity
 # batch, no precompiled header, no link, only -fsyntax-only. What a unity batch hides (a missing
 # include another source of the batch brings) and what only g++ refuses both fail here, though the
-# clang builds of scripts/test.sh pass.
+# clang builds of scripts/test.sh pass. The project's warning options come along with each source's
+# command, so a dropped [[nodiscard]] result (-Werror=unused-result, cmake/ProjectOptions.cmake)
+# fails here too.
 # Usage: scripts/syntax-check.sh [build folder]  (default build/syntax; SYNTAX_JOBS parallel checks,
 # default nproc). Ends with the line "syntax-check: <n> sources, <m> failed"; exits non-zero when a
 # source fails or the configure step does.

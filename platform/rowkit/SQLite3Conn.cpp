@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <exception>
+#include <utility>
 
 namespace RowKit {
 
@@ -408,11 +409,16 @@ void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* pa
         }
     } reset{stmt};
     bindValues(db_, stmt, params != nullptr ? *params : CSQLite3Params());
+    std::function<bool(const std::string&)> failingReads;
     {
         std::lock_guard<std::mutex> lock(holdMutex_);
         if (damaged_ && sqlite3_stmt_readonly(stmt) == 0) {
             throw CSQlite3Error(SQLITE_READONLY, "the database file is damaged: nothing is written to it");
         }
+        failingReads = failingReads_;
+    }
+    if (failingReads && sqlite3_stmt_readonly(stmt) != 0 && failingReads(sql)) {
+        throw CSQlite3Error(SQLITE_IOERR_READ, "disk I/O error");
     }
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -537,6 +543,20 @@ void CSQLite3Conn::Acquire()
     ++servingTicket_;
     owner_ = me;
     holdDepth_ = 1;
+}
+
+CSQLite3Conn::CTestFailingReads::CTestFailingReads(CSQLite3Conn& conn,
+                                                   std::function<bool(const std::string& sql)> fails)
+    : conn_(conn)
+{
+    std::lock_guard<std::mutex> lock(conn_.holdMutex_);
+    outer_ = std::exchange(conn_.failingReads_, std::move(fails));
+}
+
+CSQLite3Conn::CTestFailingReads::~CTestFailingReads()
+{
+    std::lock_guard<std::mutex> lock(conn_.holdMutex_);
+    conn_.failingReads_ = std::move(outer_);
 }
 
 size_t CSQLite3Conn::Waiting() const

@@ -124,7 +124,7 @@ public:
     // the file alone holds the whole database and may be copied. Run while the connection is held
     // (CHold) and no transaction is open. True when the whole log was moved; false when the
     // connection is not open or the engine could not move all of it. Never throws.
-    bool Checkpoint();
+    [[nodiscard]] bool Checkpoint();
 
     // Batch of the calling thread. Begin waits for the connection and holds it; Commit (and
     // Rollback, which undoes the whole open transaction at once) ends one level and releases the
@@ -137,8 +137,8 @@ public:
     // Once the transaction is gone before the outermost level ends (an inner Rollback, or the
     // engine undid it after an error), the batch is spoilt: its further statements fail without
     // running, instead of each committing on its own, and its outer Commit gives false.
-    bool Begin();
-    bool Commit();
+    [[nodiscard]] bool Begin();
+    [[nodiscard]] bool Commit();
     bool Rollback();
 
     // A batch of the calling thread for the life of the object, the form every Begin/Commit pair
@@ -155,7 +155,7 @@ public:
         // False when the engine refused BEGIN; the batch is open all the same.
         bool Begun() const { return begun_; }
         // End the batch now, as CSQLite3Conn's Commit and Rollback do; false once it has ended.
-        bool Commit();
+        [[nodiscard]] bool Commit();
         bool Rollback();
 
     private:
@@ -184,6 +184,22 @@ public:
     // How many threads wait for the connection now (behind a batch or hold of another thread).
     // For tests that must see a thread queue up.
     size_t Waiting() const;
+
+    // For tests of what a failed read answers: while alive, every read-only statement of the
+    // connection whose text `fails` accepts fails without running, as a read error of the engine
+    // would (SQLITE_IOERR_READ, told to OnStatementFailed); every other statement, every write
+    // above all, runs as always. Nested objects: the innermost one decides until it goes.
+    class CTestFailingReads {
+    public:
+        CTestFailingReads(CSQLite3Conn& conn, std::function<bool(const std::string& sql)> fails);
+        ~CTestFailingReads();
+        CTestFailingReads(const CTestFailingReads&) = delete;
+        CTestFailingReads& operator=(const CTestFailingReads&) = delete;
+
+    private:
+        CSQLite3Conn& conn_;
+        std::function<bool(const std::string& sql)> outer_;
+    };
 
 protected:
     // Told once of every statement that failed (also BEGIN, COMMIT and ROLLBACK), on the thread
@@ -222,6 +238,7 @@ private:
     int holdDepth_ = 0;      // guarded by holdMutex_
     int batchDepth_ = 0;     // guarded by holdMutex_
     bool spoilt_ = false;    // guarded by holdMutex_: the open batch lost its transaction
+    std::function<bool(const std::string& sql)> failingReads_;  // guarded by holdMutex_: CTestFailingReads
     uint64_t nextTicket_ = 0;     // guarded by holdMutex_: the turn of the next thread to ask
     uint64_t servingTicket_ = 0;  // guarded by holdMutex_: the turn that may take the connection
 };

@@ -410,6 +410,36 @@ void onThreads(int count, Body body)
     }
 }
 
+// A test's failing reads fail only the read-only statements they name, each as an engine read
+// error; writes naming the same text run, and the outer object decides again once an inner one goes.
+TEST_F(SQLite3ConnTest, TestFailingReadsFailOnlyTheReadsTheyName)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'a')");
+    const auto names = [](const std::string& text) {
+        return [text](const std::string& sql) { return sql.find(text) != std::string::npos; };
+    };
+    const auto count = [&conn](const std::string& sql) {
+        CSQLite3Recordset records;
+        conn.Execute(sql, records);
+        return records.GetInt(0);
+    };
+    {
+        const CSQLite3Conn::CTestFailingReads failing(conn, names("FROM T"));
+        EXPECT_EQ(thrownCode([&] { count("SELECT COUNT(*) FROM T"); }), SQLITE_IOERR_READ);
+        EXPECT_EQ(thrownCode([&] { conn.Execute("DELETE FROM T WHERE Id = 1"); }), 0);
+        EXPECT_EQ(thrownCode([&] { conn.Execute("INSERT INTO T (Id, Name) SELECT 2, 'b' FROM T WHERE 0"); }), 0);
+        {
+            const CSQLite3Conn::CTestFailingReads inner(conn, names("WHERE Id = 2"));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM T"), 0);
+            EXPECT_EQ(thrownCode([&] { count("SELECT COUNT(*) FROM T WHERE Id = 2"); }), SQLITE_IOERR_READ);
+        }
+        EXPECT_EQ(thrownCode([&] { count("SELECT COUNT(*) FROM T"); }), SQLITE_IOERR_READ);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM T"), 0);
+}
+
 class SQLite3ConnConcurrency : public SQLite3ConnTest {};
 
 TEST_F(SQLite3ConnConcurrency, BatchesOfDifferentThreadsNeverMix)
@@ -430,12 +460,12 @@ TEST_F(SQLite3ConnConcurrency, BatchesOfDifferentThreadsNeverMix)
             return;
         }
         for (int batch = 0; batch < kBatches; ++batch) {
-            conn.Begin();
+            EXPECT_TRUE(conn.Begin());
             for (int row = 0; row < kRowsPerBatch; ++row) {
                 conn.Execute("INSERT INTO Log (Writer, Batch) VALUES (?, ?)", {writer, batch});
                 std::this_thread::yield();
             }
-            conn.Commit();
+            EXPECT_TRUE(conn.Commit());
         }
     });
 

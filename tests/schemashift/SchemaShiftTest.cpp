@@ -325,8 +325,8 @@ TEST_F(SchemaShiftTest, TheVisitAndLeaveMomentsAreFilledForStoredRowsAndKeptByEv
                  {"stored", "2024-05-01T10:00:00+08:00", "2024-05-01 03:30Z", "2024-05-01T03:30:00Z"});
     conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime) VALUES (?, ?, ?)",
                  {"no moment", "2024-05-01", ""});
-    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime) VALUES (?, ?, ?)",
-                 {"short offsets", "2024-05-01T10:00:00+0800", "2024-05-01t03:30z"});
+    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime, UpdateTime) VALUES (?, ?, ?, ?)",
+                 {"short offsets", "2024-05-01T10:00:00+0800", "2024-05-01t03:30z", "2024-05-01T11:30:00+08"});
     ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", steps, msg)) << msg;
 
     const auto moments = [&](const std::string& id) {
@@ -340,7 +340,7 @@ TEST_F(SchemaShiftTest, TheVisitAndLeaveMomentsAreFilledForStoredRowsAndKeptByEv
     };
     EXPECT_EQ(moments("stored"), "1714528800 1714534200 1714534200");
     EXPECT_EQ(moments("no moment"), "null");
-    EXPECT_EQ(moments("short offsets"), "1714528800 1714534200") << "filled by the later step that reads every form";
+    EXPECT_EQ(moments("short offsets"), "1714528800 1714534200 1714534200") << "filled by the later step that reads every form";
 
     // Every form the service reads a time in, and texts that name no moment, at an insert.
     const struct {
@@ -354,9 +354,10 @@ TEST_F(SchemaShiftTest, TheVisitAndLeaveMomentsAreFilledForStoredRowsAndKeptByEv
         {"20240501T100000", ""},                     {"garbage", ""},
     };
     for (const auto& form : forms) {
-        conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime) VALUES (?, ?, ?)",
-                     {form.text, form.text, form.text});
-        EXPECT_EQ(moments(form.text), *form.moment ? std::string(form.moment) + " " + form.moment : "null")
+        conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, VisitTime, LeaveTime, UpdateTime) VALUES (?, ?, ?, ?)",
+                     {form.text, form.text, form.text, form.text});
+        EXPECT_EQ(moments(form.text),
+                  *form.moment ? std::string(form.moment) + " " + form.moment + " " + form.moment : "null")
             << form.text;
     }
 

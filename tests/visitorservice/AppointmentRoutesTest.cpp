@@ -395,7 +395,7 @@ protected:
     void TearDown() override
     {
         ASSERT_TRUE(handlertest::database().execute("DELETE FROM Appointment"));
-        Keel::CSingleton<visitorserver::AppointmentManager>::Instance().initAuthCodePool();
+        ASSERT_TRUE(Keel::CSingleton<visitorserver::AppointmentManager>::Instance().initAuthCodePool());
     }
 
     // Stores an appointment row for every code but `free`, and rebuilds the pool from the table.
@@ -412,7 +412,7 @@ protected:
             return true;
         });
         ASSERT_TRUE(stored);
-        Keel::CSingleton<visitorserver::AppointmentManager>::Instance().initAuthCodePool();
+        ASSERT_TRUE(Keel::CSingleton<visitorserver::AppointmentManager>::Instance().initAuthCodePool());
     }
 };
 

@@ -280,7 +280,7 @@ protected:
             rows.push_back(appointment("id" + std::to_string(i), codes[i]));
         }
         EXPECT_TRUE(AppointmentSession::insertList(rows));
-        appointments().initAuthCodePool();
+        ASSERT_TRUE(appointments().initAuthCodePool());
     }
 };
 
@@ -384,7 +384,7 @@ TEST_F(AuthCodePool, CodesAreDrawnInNoFixedOrder)
     // chance of that with random draws is nil.
     rebuildWith({});
     const auto first = drainPool();
-    appointments().initAuthCodePool();
+    ASSERT_TRUE(appointments().initAuthCodePool());
     const auto second = drainPool();
     EXPECT_NE(first, second);
     EXPECT_FALSE(std::is_sorted(first.begin(), first.end()));

@@ -200,7 +200,7 @@ TEST_F(AutoCheckOutPass, StatusesAndAppointmentDeletionsAreOneBatch)
     storeVisitor("came", "registered", "2000-01-01T18:00:00+08:00", "0042");
     storeVisitor("never", "notRegister", "2000-01-01T18:00:00+08:00", "0043");
     auto& pool = Keel::CSingleton<visitorserver::AppointmentManager>::Instance();
-    pool.initAuthCodePool();
+    ASSERT_TRUE(pool.initAuthCodePool());
     while (!pool.allocAuthCode().empty()) {
     }
     {
@@ -220,7 +220,7 @@ TEST_F(AutoCheckOutPass, StatusesAndAppointmentDeletionsAreOneBatch)
     EXPECT_EQ(rowCount("Appointment"), 0);
     std::set<std::string> freed{pool.allocAuthCode(), pool.allocAuthCode()};
     EXPECT_EQ(freed, (std::set<std::string>{"0042", "0043"}));
-    pool.initAuthCodePool();
+    ASSERT_TRUE(pool.initAuthCodePool());
 }
 
 // ---- which night passes are due ------------------------------------------------------------------

@@ -1,12 +1,12 @@
 #pragma once
-// A table that cannot be read, for the tests of what a failed read answers: while alive, a view
-// of the connection (not of the file) stands in for `table`, and evaluating it overflows an
-// integer, so every read of the table fails with the engine's error, as a damaged page would make
-// it. Writes to the table fail too (a view takes none).
+// Reads that fail, for the tests of what a failed read answers: while alive, the chosen reads of
+// the service's connection fail with the engine's read error, as a damaged page or a failing disk
+// would make them; every write, and every other read, runs as always. So a guard whose read fails
+// is seen refusing: were its check taken out, the change it guards would be stored.
 
+#include <functional>
+#include <regex>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "DatabaseSession/DatabaseConn.h"
 
@@ -14,17 +14,27 @@ namespace handlertest {
 
 class FailingReads {
 public:
-    explicit FailingReads(const std::string& table) : table_(table)
-    {
-        EXPECT_TRUE(visitorserver::database().execute("CREATE TEMP VIEW " + table_ + " AS SELECT * FROM main." +
-                                                      table_ + " WHERE abs(-9223372036854775807 - 1) > 0"));
-    }
-    ~FailingReads() { EXPECT_TRUE(visitorserver::database().execute("DROP VIEW temp." + table_)); }
-    FailingReads(const FailingReads&) = delete;
-    FailingReads& operator=(const FailingReads&) = delete;
+    // Which reads fail: with `statement` empty, every read of `table` (a statement that reads it
+    // FROM or JOIN); otherwise only the reads whose statement text holds `statement`.
+    struct Reads {
+        std::string table;
+        std::string statement;
+    };
+
+    explicit FailingReads(const std::string& table) : FailingReads(Reads{table, ""}) {}
+    explicit FailingReads(const Reads& reads) : failing_(visitorserver::database(), matcher(reads)) {}
 
 private:
-    std::string table_;
+    static std::function<bool(const std::string& sql)> matcher(const Reads& reads)
+    {
+        if (!reads.statement.empty()) {
+            return [text = reads.statement](const std::string& sql) { return sql.find(text) != std::string::npos; };
+        }
+        const std::regex readsTable("\\b(FROM|JOIN)\\s+" + reads.table + "\\b", std::regex::icase);
+        return [readsTable](const std::string& sql) { return std::regex_search(sql, readsTable); };
+    }
+
+    RowKit::CSQLite3Conn::CTestFailingReads failing_;
 };
 
 }  // namespace handlertest

@@ -467,7 +467,7 @@ TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor
         insertRow("Appointment", {{"AppointmentID", "B"}, {"AuthCode", "0042"}});
         insertRow("Appointment", {{"AppointmentID", "W"}, {"AuthCode", ""}});
         // Every code taken, so that the one code the event frees, if any, is the next one drawn.
-        pool.initAuthCodePool();
+        ASSERT_TRUE(pool.initAuthCodePool());
         while (!pool.allocAuthCode().empty()) {
         }
         protocol::VisitorEvent event = eventOf("appointment", c.status, true);
@@ -494,7 +494,7 @@ TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor
                       (std::vector<std::pair<std::string, int>>{{changed, changed == "A" ? 0 : 1}}));
         }
     }
-    pool.initAuthCodePool();
+    ASSERT_TRUE(pool.initAuthCodePool());
 }
 
 // A write of the event that the database refuses (a full disk, a locked file): the batch is
@@ -522,7 +522,7 @@ TEST_F(TerminalEventsVisitorConcurrency, AFailedWriteUndoesTheEventAndLeavesTheT
                                     {"AuthCode", "0042"}, {"RegisterType", "appointment"},
                                     {"RegisterStatus", signOff ? "registered" : "notRegister"}});
         insertRow("Appointment", {{"AppointmentID", "B"}, {"AuthCode", "0042"}});
-        pool.initAuthCodePool();
+        ASSERT_TRUE(pool.initAuthCodePool());
         while (!pool.allocAuthCode().empty()) {
         }
         protocol::VisitorEvent event = eventOf(c.registerType, c.status, true);
@@ -546,7 +546,7 @@ TEST_F(TerminalEventsVisitorConcurrency, AFailedWriteUndoesTheEventAndLeavesTheT
         EXPECT_EQ(notStored, 1u);
         EXPECT_EQ(log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[B]"), 0u);
     }
-    pool.initAuthCodePool();
+    ASSERT_TRUE(pool.initAuthCodePool());
 }
 
 // A walk-in or companion reported again keeps the person and card numbers it was downloaded

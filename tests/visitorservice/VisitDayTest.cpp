@@ -311,40 +311,41 @@ TEST_F(VisitDayConcurrency, AnEventTimeThatNamesNoMomentKeepsTheStoredOne)
                         "confirm visitor event appointmentLeaveTime[2026-02-30T10:00:00] names no time; it counts as absent"));
 }
 
-// One row per read that guards a change: with its table unreadable, the change is refused and
-// nothing is changed; never a success, never a wrong row.
+// One row per read that guards a change: with that read failing (every read of a table, or the
+// one statement of the guard) and every write still working, the change is refused and nothing is
+// changed; never a success, never a wrong row.
 TEST_F(VisitDayConcurrency, AGuardReadThatFailsRefuses)
 {
     auto& groups = Keel::CSingleton<visitorserver::CAccessPointGroupLogic>::Instance();
     auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
     const struct {
         const char* name;
-        const char* table;
+        FailingReads::Reads reads;
         std::function<void()> run;       // under the failing reads
         std::function<void()> expected;  // once the table reads again
     } rows[] = {
-        {"a group still named by an appointment is not deleted", "Appointment",
+        {"a group still named by an appointment is not deleted", {"Appointment", ""},
          [&] {
              std::string reply;
              groups.deleteAccessPointGroup(reply, R"({"deleteAccessPointGroupCondition": {"deleteAccessPointGroupIDList": ["G1"]}})");
              EXPECT_EQ(Reply(reply).code, "0-5") << reply;
          },
          [] { EXPECT_EQ(rowCount("VisitAccessGroup"), 1); }},
-        {"a group is not renamed", "VisitAccessGroup",
+        {"a group whose name check cannot read is not renamed", {"", "WHERE GroupName = ?"},
          [&] {
              std::string reply;
              groups.modifyAccessPointGroup(reply, R"({"visitAccessGroupModifyParam": {"name": "Hall", "objectModifyList": []}})", "G1");
              EXPECT_EQ(Reply(reply).code, "0-5") << reply;
          },
          [] { EXPECT_EQ(columnOf("VisitAccessGroup", "AccessGroupGuid", "G1", "GroupName"), "Lobby"); }},
-        {"a stored walk-in is not taken for a new one", "VisitorRecord",
+        {"a walk-in whose visits cannot be read is not taken for a new one", {"", "WHERE Uuid = ? ORDER BY rowid"},
          [] { visitorEvent("UW", "noAppointment", "registered", R"(, "currentEvent": true)"); },
          [this] {
              EXPECT_TRUE(answers().empty()) << "no answer: the terminal reports it again";
              EXPECT_EQ(visitsOf("UW"), std::vector<std::string>{"registered 2026-12-16T09:00:00+08:00"});
              EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "CardNo"), "1000000005");
          }},
-        {"no number is handed out", "VisitorRecord",
+        {"no number is handed out", {"VisitorRecord", ""},
          [] {
              std::string card = "kept";
              std::string employee = "kept";
@@ -353,7 +354,7 @@ TEST_F(VisitDayConcurrency, AGuardReadThatFailsRefuses)
              EXPECT_EQ(card + employee, "keptkept");
          },
          [] {}},
-        {"a download that cannot read its record runs again at the next start", "VisitorRecord",
+        {"a download that cannot read its record runs again at the next start", {"VisitorRecord", ""},
          [&] {
              downloads.addDownload("W", visitorserver::CMD_DELETE);
              EXPECT_TRUE(support::eventually([&] {
@@ -376,7 +377,7 @@ TEST_F(VisitDayConcurrency, AGuardReadThatFailsRefuses)
         insertRow("Appointment", {{"AppointmentID", "P"}, {"AuthCode", "0001"}, {"AccessPointGroupID", "G1"}});
         storeVisit("W", "UW", "noAppointment", "registered", "2026-12-16T09:00:00+08:00");
         {
-            const FailingReads failing(row.table);
+            const FailingReads failing(row.reads);
             row.run();
         }
         row.expected();

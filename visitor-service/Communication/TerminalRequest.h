@@ -23,11 +23,11 @@ constexpr int kTimeoutMs = 15000;
 // courier::VisitorDagComm, waiting up to kTimeoutMs). True when the terminal answered; on false
 // `error` holds the reply's "outBuffer", the text of the failure, whole (callers put it in log
 // lines only through protocol::logExcerpt). Any thread.
-bool sendCommand(int command, const std::string& inBuffer, const std::string& deviceGuid, std::string& error);
+[[nodiscard]] bool sendCommand(int command, const std::string& inBuffer, const std::string& deviceGuid, std::string& error);
 
 // The same with record's text as the command's "inBuffer": {"<record's name>": {...}}.
 template <class T>
-bool send(int command, const T& record, const std::string& deviceGuid, std::string& error)
+[[nodiscard]] bool send(int command, const T& record, const std::string& deviceGuid, std::string& error)
 {
     return sendCommand(command, toJsonString(record), deviceGuid, error);
 }

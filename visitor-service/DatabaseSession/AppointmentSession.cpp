@@ -188,12 +188,8 @@ bool AppointmentSession::removeByAuthCode(const std::string& authCode)
 
 bool AppointmentSession::isAccessPointGroupUsed(bool& used, const std::string& groupId)
 {
-    RowKit::CSQLite3Recordset records;
-    const bool ran = database().execute(
-        "SELECT AppointmentID FROM Appointment WHERE AccessPointGroupID LIKE '%' || ? || '%' LIMIT 1", {groupId},
-        records);
-    used = ran && !records.IsEOF();
-    return ran;
+    return database().returnsAny(
+        used, "SELECT AppointmentID FROM Appointment WHERE AccessPointGroupID LIKE '%' || ? || '%' LIMIT 1", {groupId});
 }
 
 bool AppointmentSession::queryAuthCodeByIds(std::vector<std::string>& authCodes,
@@ -230,7 +226,9 @@ bool AppointmentSession::queryIdsAndAuthCodes(std::vector<std::pair<std::string,
 
 AppointmentManager::AppointmentManager()
 {
-    initAuthCodePool();
+    // A pool that cannot be read now is logged and built at the first add that needs it
+    // (ensureAuthCodePool); until then no code is handed out.
+    static_cast<void>(initAuthCodePool());
 }
 
 bool AppointmentManager::initAuthCodePool()

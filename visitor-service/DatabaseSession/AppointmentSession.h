@@ -62,8 +62,8 @@ public:
     // when no reason has its id), read by the same query.
     using OnListed = std::function<void(AppointmentInfo&& row, const std::string& visitReasonName)>;
     // Every row, respectively one page, handed to `onRow` one by one as the one query reads them.
-    static bool listAll(const OnListed& onRow);
-    static bool listPage(const AppointmentPage& page, const OnListed& onRow);
+    [[nodiscard]] static bool listAll(const OnListed& onRow);
+    [[nodiscard]] static bool listPage(const AppointmentPage& page, const OnListed& onRow);
     // The number of rows; -1 when the count cannot be read.
     static int32_t queryCount();
     // The number of rows and the bytes of all their stored texts, read by one query without
@@ -97,10 +97,10 @@ public:
     // Rebuilds the pool: every value 0 to 9999 except the codes stored in the table. When the codes
     // cannot be read the pool is not built (false): it holds no code until a later build reads
     // them, so no code is ever handed out as free on a failed read.
-    bool initAuthCodePool();
+    [[nodiscard]] bool initAuthCodePool();
     // True when the pool is built, building it now (initAuthCodePool) when it is not. Called
     // before codes are taken: false means the table's codes cannot be read.
-    bool ensureAuthCodePool();
+    [[nodiscard]] bool ensureAuthCodePool();
     // Takes a code at random from the pool, as four digits ("0042"); empty when the pool is empty.
     std::string allocAuthCode();
     // Gives a code back to the pool. A text that does not start with a digit (the empty text), a

@@ -191,6 +191,28 @@ bool CDatabaseConn::execute(const std::string& sql, const RowKit::CSQLite3Params
     return guarded([&] { return Execute(sql, params, records); });
 }
 
+bool CDatabaseConn::firstText(std::string& text, const char* column, const std::string& sql,
+                              const RowKit::CSQLite3Params& params)
+{
+    text.clear();
+    RowKit::CSQLite3Recordset records;
+    if (!execute(sql, params, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        text = records.GetString(column);
+    }
+    return true;
+}
+
+bool CDatabaseConn::returnsAny(bool& found, const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    RowKit::CSQLite3Recordset records;
+    const bool ran = execute(sql, params, records);
+    found = ran && !records.IsEOF();
+    return ran;
+}
+
 bool CDatabaseConn::reportNoRoom(const std::string& folder)
 {
     struct statvfs disk {};
@@ -225,14 +247,16 @@ bool CDatabaseConn::commit()
     return Commit();
 }
 
+// Their callers do not look at the result: a BEGIN or COMMIT the engine refuses is logged
+// (OnStatementFailed), and the batch ends either way.
 void CDatabaseConn::beginTransaction()
 {
-    Keel::CSingleton<CDatabaseConn>::Instance().begin();
+    static_cast<void>(Keel::CSingleton<CDatabaseConn>::Instance().begin());
 }
 
 void CDatabaseConn::commitTransaction()
 {
-    Keel::CSingleton<CDatabaseConn>::Instance().commit();
+    static_cast<void>(Keel::CSingleton<CDatabaseConn>::Instance().commit());
 }
 
 bool CDatabaseConn::runBatch(const std::function<bool()>& writes)

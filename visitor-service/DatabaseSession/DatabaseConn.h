@@ -34,6 +34,12 @@ public:
     // `onRow` runs while the connection is held and must not use the database.
     [[nodiscard]] bool executeEach(const std::string& sql, const RowKit::CSQLite3Params& params,
                      const std::function<void(const RowKit::CSQLite3Row& row)>& onRow);
+    // Guarded queries of one answer. firstText: `text` is the named column of the first row the
+    // query returns, "" when it returns none. returnsAny: `found` tells whether it returns a row.
+    // Both false when the query failed (`text` empty, `found` false).
+    [[nodiscard]] bool firstText(std::string& text, const char* column, const std::string& sql,
+                                 const RowKit::CSQLite3Params& params);
+    [[nodiscard]] bool returnsAny(bool& found, const std::string& sql, const RowKit::CSQLite3Params& params);
 
     // The engine's page cache of the connection for a database of `databaseBytes` (the file and
     // its log), in KiB: VS_DB_CACHE_MB (a whole number of MiB, 1 to 1024) when set; else the
@@ -63,8 +69,8 @@ public:
     // commits whatever statements succeeded when the scope ends and rolls the batch back when an
     // exception leaves it. A write that must be stored whole or not at all calls the batch's
     // Rollback at its first failed statement; the batch's further statements then fail.
-    bool begin();
-    bool commit();
+    [[nodiscard]] bool begin();
+    [[nodiscard]] bool commit();
     static void beginTransaction();
     static void commitTransaction();
 
@@ -72,13 +78,13 @@ public:
     // `writes` gives false (a write failed) or the commit fails, every statement of it is undone.
     // True only when `writes` gave true and the batch was committed. Inside an open batch of the
     // same thread it joins that batch, and its failure undoes that whole batch.
-    static bool runBatch(const std::function<bool()>& writes);
+    [[nodiscard]] static bool runBatch(const std::function<bool()>& writes);
 
     // Runs `work` on the calling thread while it holds the connection with no transaction open,
     // after moving the log's committed pages into the database file, so the file alone is the
     // complete database and nothing writes it; returns work's result, or false (work not run, an
     // Error logged) when the log could not be moved. For copying the file (configuration export).
-    static bool runExclusive(const std::function<bool()>& work);
+    [[nodiscard]] static bool runExclusive(const std::function<bool()>& work);
 
 protected:
     void OnStatementFailed(const std::string& sql, const RowKit::CSQlite3Error& error) override;

@@ -173,7 +173,7 @@ private:
         }
     }
 
-    bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row,
+    [[nodiscard]] bool insertStatement(CDatabaseConn& db, const char* verb, const Row& row,
                          const std::vector<Derived>& derived = {}) const
     {
         RowKit::CSQLite3Params params;

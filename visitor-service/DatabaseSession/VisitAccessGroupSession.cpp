@@ -24,21 +24,6 @@ const RowColumnMap<VisitAccessGroupDoorInfo> kDoorColumns("VisitAccessGroupDoor"
     {"DoorGroupGuid", &VisitAccessGroupDoorInfo::DoorGroupGuid},
 });
 
-// `text`: the named column of the first row that `sql` selects; "" when there is none. False when
-// the query failed.
-bool firstText(std::string& text, const char* column, const std::string& sql, const RowKit::CSQLite3Params& params)
-{
-    text.clear();
-    RowKit::CSQLite3Recordset records;
-    if (!database().execute(sql, params, records)) {
-        return false;
-    }
-    if (!records.IsEOF()) {
-        text = records.GetString(column);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool VisitAccessGroupSession::insert(const VisitAccessGroupInfo& group)
@@ -80,22 +65,18 @@ bool VisitAccessGroupSession::remove(const std::string& guid)
 
 bool VisitAccessGroupSession::isNameUsed(bool& used, const std::string& name, const std::string& guid)
 {
-    RowKit::CSQLite3Recordset records;
-    const bool ran = database().execute(
-        "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE GroupName = ? AND AccessGroupGuid <> ?", {name, guid},
-        records);
-    used = ran && !records.IsEOF();
-    return ran;
+    return database().returnsAny(
+        used, "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE GroupName = ? AND AccessGroupGuid <> ?", {name, guid});
 }
 
 bool VisitAccessGroupSession::queryName(std::string& name, const std::string& guid)
 {
-    return firstText(name, "GroupName", "SELECT GroupName FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
+    return database().firstText(name, "GroupName", "SELECT GroupName FROM VisitAccessGroup WHERE AccessGroupGuid = ?", {guid});
 }
 
 bool VisitAccessGroupSession::queryDefaultGroupGuid(std::string& guid)
 {
-    return firstText(guid, "AccessGroupGuid", "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1",
+    return database().firstText(guid, "AccessGroupGuid", "SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1",
                      {});
 }
 

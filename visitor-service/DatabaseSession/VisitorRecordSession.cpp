@@ -83,31 +83,6 @@ const std::vector<const char*> kStateByUuidColumns = {
     "IdentityCode", "PlateCode", "Company", "Belongings", "Address", "Remark", "UpdateTime", "ReceptionistName",
     "ReceptionistDepartment", "RegisterStatus"};
 
-// `text`: the named column of the first row that the query returns; empty when there is none.
-// False when the query failed.
-bool queryText(std::string& text, const std::string& column, const std::string& sql,
-               const RowKit::CSQLite3Params& params)
-{
-    text.clear();
-    RowKit::CSQLite3Recordset records;
-    if (!database().execute(sql, params, records)) {
-        return false;
-    }
-    if (!records.IsEOF()) {
-        text = records.GetString(column);
-    }
-    return true;
-}
-
-// `found`: the query returns a row. False when the query failed.
-bool queryAny(bool& found, const std::string& sql, const RowKit::CSQLite3Params& params)
-{
-    RowKit::CSQLite3Recordset records;
-    const bool ran = database().execute(sql, params, records);
-    found = ran && !records.IsEOF();
-    return ran;
-}
-
 // The numeric value of each row's `column` (leading digits, 0 without). False when the query
 // failed.
 bool queryNumbers(std::vector<int32_t>& numbers, const std::string& column, const std::string& sql)
@@ -329,7 +304,7 @@ bool VisitorRecordSession::queryOverdue(OverdueVisitorList& list, const std::str
                 found.end());
     for (const Overdue& entry : found) {
         std::string id;
-        if (!queryText(id, "VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
+        if (!database().firstText(id, "VisitorRecordID", "SELECT VisitorRecordID FROM VisitorRecord WHERE rowid = ?",
                        {entry.rowid})) {
             return false;
         }
@@ -384,7 +359,7 @@ bool VisitorRecordSession::updateAccessGroupGuid(const std::string& visitorRecor
 
 bool VisitorRecordSession::isAccessGroupUsed(bool& used, const std::string& accessGroupGuid)
 {
-    return queryAny(used,
+    return database().returnsAny(used,
                     "SELECT VisitorRecordID FROM VisitorRecord WHERE AccessGroupGuid LIKE '%' || ? || '%' "
                     "AND (RegisterStatus = 'registered' OR RegisterStatus = 'notRegister') LIMIT 1",
                     {accessGroupGuid});
@@ -402,7 +377,7 @@ bool VisitorRecordSession::queryRegisteredInGroup(std::vector<VisitorRecordInfo>
 
 bool VisitorRecordSession::queryIdByAuthCode(std::string& id, const std::string& authCode, const std::string& status)
 {
-    return queryText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
+    return database().firstText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
                      {authCode, status});
 }
 
@@ -413,7 +388,7 @@ bool VisitorRecordSession::queryIdByAuthCodeAndUuid(std::string& id, const std::
     if (authCode.empty() || uuid.empty()) {
         return true;
     }
-    return queryText(id, "VisitorRecordID",
+    return database().firstText(id, "VisitorRecordID",
                      "SELECT VisitorRecordID FROM VisitorRecord WHERE AuthCode = ? AND Uuid = ? AND RegisterStatus = ?",
                      {authCode, uuid, status});
 }
@@ -461,6 +436,14 @@ std::string VisitorRecordSession::countStatement(const VisitorRecordCondition& c
                                                  RowKit::CSQLite3Params& params)
 {
     return "SELECT COUNT(*) FROM VisitorRecord" + pageFilter(condition, params);
+}
+
+VisitorRecordSession::PageStatements VisitorRecordSession::pageStatements(const VisitorRecordCondition& condition)
+{
+    PageStatements statements;
+    statements.page = pageStatement(condition, statements.pageValues);
+    statements.count = countStatement(condition, statements.countValues);
+    return statements;
 }
 
 bool VisitorRecordSession::queryPage(std::vector<VisitorRecordInfo>& rows, const VisitorRecordCondition& condition)
@@ -611,12 +594,12 @@ bool VisitorRecordSession::queryAllCardNo(std::vector<int32_t>& cardNos)
 
 bool VisitorRecordSession::queryEmployeeNoByUuid(std::string& employeeNo, const std::string& uuid)
 {
-    return queryText(employeeNo, "EmployeeNo", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+    return database().firstText(employeeNo, "EmployeeNo", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
 bool VisitorRecordSession::queryIdByUuid(std::string& id, const std::string& uuid)
 {
-    return queryText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
+    return database().firstText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
 bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
@@ -720,7 +703,7 @@ bool smallestFreeNumber(std::string& number, const std::string& column, int64_t 
         isHeld = oddlyWritten.count(candidate) != 0;
         const std::string digits = std::to_string(candidate);
         for (size_t i = 0; i < holders.size() && !isHeld; ++i) {
-            if (!queryAny(isHeld,
+            if (!db.returnsAny(isHeld,
                           "SELECT 1 FROM " + holders[i] + " WHERE " + column + " >= ? AND " + column + " < ? AND CAST(" +
                               column + " AS INTEGER) = ? LIMIT 1",
                           {digits, digits + "\xff", candidate})) {

@@ -145,6 +145,15 @@ public:
     static std::string pageStatement(const VisitorRecordCondition& condition, RowKit::CSQLite3Params& params);
     static std::string countStatement(const VisitorRecordCondition& condition, RowKit::CSQLite3Params& params);
     static std::string searchIdsStatement(const VisitorSearchCondition& condition, RowKit::CSQLite3Params& params);
+    // The page and count statements, each with its values bound to its "?" in order (for measuring
+    // them against the bare engine).
+    struct PageStatements {
+        std::string page;
+        RowKit::CSQLite3Params pageValues;
+        std::string count;
+        RowKit::CSQLite3Params countValues;
+    };
+    static PageStatements pageStatements(const VisitorRecordCondition& condition);
     // Every row the condition selects, in the table's row order; an empty condition selects every
     // row. False when a read failed.
     [[nodiscard]] static bool search(std::vector<VisitorRecordInfo>& rows, const VisitorSearchCondition& condition);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Communication/Cmd/RouteTable.h"
 #include "Communication/LpcInterface.h"
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/RegistrationRecords.h"
@@ -19,45 +20,9 @@ namespace visitorserver {
 
 namespace {
 
-constexpr const char kClientDisconnected[] = "clientDisconnected";
-
-const std::string kGuidSegment = "<guid>";
 // A reply from this size on gives its memory back to the system once it is sent.
 constexpr size_t kLargeReplyBytes = 4 * 1024 * 1024;
 const std::string kIdSegment = "<id>";
-
-const std::string kTemplateTests = "/Orbit/v1/template/tests";
-const std::string kVisitorManagement = "/Orbit/v1/visitorManagement/";
-
-// One route: its pattern and the command object's operation that answers it.
-struct RouteRow {
-    std::string pattern;
-    CCmdManager::Callback callback;
-};
-
-// The routes in the order they are registered with the framework.
-const RouteRow kRoutes[] = {
-    {kTemplateTests, &CLpcCmd::templateTest},
-    {kVisitorManagement + "visitor/appointment", &CLpcCmd::appointment},
-    {kVisitorManagement + "visitor/appointmentByCondition", &CLpcCmd::appointmentByCondition},
-    {kVisitorManagement + "visitor/appointment/" + kGuidSegment, &CLpcCmd::appointmentWithGuid},
-    {kVisitorManagement + "setting/basic", &CLpcCmd::basicSetting},
-    {kVisitorManagement + "visitor/accessPointGroup", &CLpcCmd::accessPointGroup},
-    {kVisitorManagement + "visitor/accessPointGroup/" + kGuidSegment, &CLpcCmd::accessPointGroupWithGuid},
-    {kVisitorManagement + "visitor/visitorRecord", &CLpcCmd::visitorRecord},
-    {kVisitorManagement + "visitor/visitorErrorRecord/" + kGuidSegment, &CLpcCmd::visitorErrorRecord},
-    {kVisitorManagement + "config/visitorRight", &CLpcCmd::visitorRight},
-    {kVisitorManagement + "permission", &CLpcCmd::permission},
-    {kVisitorManagement + "visitor/visitorDownLoadFaildRecord", &CLpcCmd::visitorDownloadFailedRecord},
-};
-
-// The IPC methods in the order they are registered with the framework.
-const RouteRow kMethods[] = {
-    {"getPermCode", &CLpcCmd::getPermissionCode},
-    {"exportConfigurationFiles", &CLpcCmd::exportConfigFile},
-    {"importConfigurationFiles", &CLpcCmd::importConfigFile},
-    {kClientDisconnected, &CLpcCmd::exitProcess},
-};
 
 // A permission item as the framework defines it: four flags, two numbers and a description.
 struct PermissionDefinition {
@@ -137,15 +102,15 @@ bool CCmdManager::init()
 
 void CCmdManager::initHttpMap()
 {
-    for (const RouteRow& row : kRoutes) {
-        httpMap[row.pattern] = row.callback;
+    for (const RouteRow& row : routeTable()) {
+        httpMap[row.pattern] = row.operation;
     }
 }
 
 void CCmdManager::initLpcMap()
 {
-    for (const RouteRow& row : kMethods) {
-        lpcMap[row.pattern] = row.callback;
+    for (const MethodRow& row : methodTable()) {
+        lpcMap[row.name] = row.operation;
     }
 }
 
@@ -256,11 +221,11 @@ std::string CCmdManager::makePermissionKey(const std::string& url, int method)
 bool CCmdManager::registerSupport()
 {
     protocol::ComponentRegisterInfo info;
-    for (const RouteRow& row : kRoutes) {
+    for (const RouteRow& row : routeTable()) {
         info.supportUrlList.push_back(row.pattern);
     }
-    for (const RouteRow& row : kMethods) {
-        info.supportMethodList.push_back(row.pattern);
+    for (const MethodRow& row : methodTable()) {
+        info.supportMethodList.push_back(row.name);
     }
     if (courier::CComponentRegisterComm::request(info)) {
         LOG_INFO("Component Register Success.");

@@ -7,6 +7,7 @@
 
 #include "Communication/ExitWindow.h"
 #include "Communication/Cmd/CmdManager.h"
+#include "Communication/Cmd/RouteTable.h"
 #include "Communication/LpcInterface.h"
 #include "CommonMethod/UserDataPath.h"
 #include "DatabaseSession/DatabaseConn.h"
@@ -111,147 +112,80 @@ CLpcCmd::CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCal
 
 // ---- Routes -----------------------------------------------------------------------------------
 
+// Every route but the template test answers by its row of the route table (RouteTable.cpp).
+void CLpcCmd::answerRoute(void (CLpcCmd::*operation)())
+{
+    const int method = routeMethod();
+    for (const RouteRow& row : routeTable()) {
+        if (row.operation != operation) {
+            continue;
+        }
+        const bool wantsGuid = row.pattern.find(kGuidSegment) != std::string::npos;
+        for (const RouteMethod& taken : row.methods) {
+            if (taken.method == method && (!wantsGuid || !pathGuid.empty())) {
+                std::string text;
+                taken.call({*handlers, call->body, pathGuid, text});
+                reply(std::move(text));
+                return;
+            }
+        }
+    }
+    reply(routeError());
+}
+
 void CLpcCmd::appointment()
 {
-    std::string text;
-    switch (routeMethod()) {
-    case METHOD_POST:
-        handlers->appointments.addAppointment(text, call->body);
-        break;
-    case METHOD_POST_GET:
-        handlers->appointments.queryAppointment(text);
-        break;
-    case METHOD_POST_DELETE:
-        handlers->appointments.deleteAppointment(text, call->body);
-        break;
-    default:
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::appointment);
 }
 
 void CLpcCmd::appointmentWithGuid()
 {
-    std::string text;
-    if (!pathGuid.empty() && routeMethod() == METHOD_POST) {
-        handlers->appointments.modifyAppointment(text, call->body, pathGuid);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::appointmentWithGuid);
 }
 
 void CLpcCmd::appointmentByCondition()
 {
-    std::string text;
-    if (routeMethod() == METHOD_POST_GET) {
-        handlers->appointments.queryAppointmentByCondition(text, call->body);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::appointmentByCondition);
 }
 
 void CLpcCmd::basicSetting()
 {
-    std::string text;
-    switch (routeMethod()) {
-    case METHOD_POST:
-        handlers->basicSetting.setBasicSetting(text, call->body);
-        break;
-    case METHOD_POST_GET:
-        handlers->basicSetting.getBasicSetting(text);
-        break;
-    default:
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::basicSetting);
 }
 
 void CLpcCmd::accessPointGroup()
 {
-    std::string text;
-    switch (routeMethod()) {
-    case METHOD_POST:
-        handlers->accessPointGroups.addAccessPointGroup(text, call->body);
-        break;
-    case METHOD_POST_GET:
-        handlers->accessPointGroups.queryAccessPointGroup(text);
-        break;
-    case METHOD_POST_DELETE:
-        handlers->accessPointGroups.deleteAccessPointGroup(text, call->body);
-        break;
-    default:
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::accessPointGroup);
 }
 
 void CLpcCmd::accessPointGroupWithGuid()
 {
-    std::string text;
-    if (!pathGuid.empty() && routeMethod() == METHOD_POST) {
-        handlers->accessPointGroups.modifyAccessPointGroup(text, call->body, pathGuid);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::accessPointGroupWithGuid);
 }
 
 void CLpcCmd::visitorRecord()
 {
-    std::string text;
-    if (routeMethod() == METHOD_POST_GET) {
-        handlers->visitorRecords.queryVisitorRecord(text, call->body);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::visitorRecord);
 }
 
 void CLpcCmd::visitorErrorRecord()
 {
-    std::string text;
-    if (!pathGuid.empty() && routeMethod() == METHOD_POST_GET) {
-        handlers->visitorRecords.queryVisitorErrorRecord(text, pathGuid);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::visitorErrorRecord);
 }
 
 void CLpcCmd::visitorDownloadFailedRecord()
 {
-    std::string text;
-    if (routeMethod() == METHOD_POST_GET) {
-        handlers->visitorRecords.queryDownloadFailedRecord(text);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::visitorDownloadFailedRecord);
 }
 
 void CLpcCmd::visitorRight()
 {
-    std::string text;
-    const int method = routeMethod();
-    if (method == METHOD_POST || method == METHOD_POST_GET) {
-        handlers->visitorRight.setRightConfig(text);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::visitorRight);
 }
 
 void CLpcCmd::permission()
 {
-    std::string text;
-    if (routeMethod() == METHOD_POST) {
-        handlers->permission.downloadPermission(text, call->body);
-    } else {
-        text = routeError();
-    }
-    reply(std::move(text));
+    answerRoute(&CLpcCmd::permission);
 }
 
 void CLpcCmd::templateTest()

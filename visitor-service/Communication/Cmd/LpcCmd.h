@@ -35,20 +35,22 @@ public:
     CLpcCmd(ipcbridge::tag_LPCReplyData& reply, const ipcbridge::tag_LPCCallBackData& call,
             const RouteHandlers* handlers = nullptr, std::string pathGuid = std::string());
 
-    // ---- Routes (the "method" header selects the handler; anything else: the error reply) ----
-    // A route with "<guid>" in its pattern answers the error reply without a path GUID.
-    void appointment();                  // POST add, POST_GET query, POST_DELETE delete
-    void appointmentWithGuid();          // POST modify the appointment of the path GUID
-    void appointmentByCondition();       // POST_GET one page
-    void basicSetting();                 // POST set, POST_GET get
-    void accessPointGroup();             // POST add, POST_GET query, POST_DELETE delete
-    void accessPointGroupWithGuid();     // POST modify the group of the path GUID
-    void visitorRecord();                // POST_GET query
-    void visitorErrorRecord();           // POST_GET the failures of the path GUID's record
-    void visitorDownloadFailedRecord();  // POST_GET
-    void visitorRight();                 // POST or POST_GET push the rights to the terminals
-    void permission();                   // POST queue a permission download
-    void templateTest();                 // POST store the test text in the database
+    // ---- Routes --------------------------------------------------------------------------------
+    // Each answers by its row of the route table (RouteTable.cpp): the "method" header selects the
+    // handler the row names; any other method, no handlers, or a route with "<guid>" in its
+    // pattern called without a path GUID, answers the error reply.
+    void appointment();
+    void appointmentWithGuid();
+    void appointmentByCondition();
+    void basicSetting();
+    void accessPointGroup();
+    void accessPointGroupWithGuid();
+    void visitorRecord();
+    void visitorErrorRecord();
+    void visitorDownloadFailedRecord();
+    void visitorRight();
+    void permission();
+    void templateTest();  // POST stores the test text in the database
 
     // ---- IPC methods --------------------------------------------------------------------------
     void getPermissionCode();  // "getPermCode"
@@ -75,6 +77,8 @@ private:
     // The method number a route goes by: METHOD_NONE without handlers, so that every route then
     // answers the error reply.
     int routeMethod() const;
+    // Answers the route whose row in the route table names `operation`.
+    void answerRoute(void (CLpcCmd::*operation)());
 
     const ipcbridge::tag_LPCCallBackData* call;
     ipcbridge::tag_LPCReplyData* replyData;

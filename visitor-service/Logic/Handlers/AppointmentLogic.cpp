@@ -34,18 +34,12 @@ const int32_t kEmployeeNoBase = 1000000000;
 AppointmentInfo toAppointmentRow(const protocol::Appointment& element)
 {
     AppointmentInfo row;
-    row.Name = element.visitorName;
-    row.Gender = element.gender;
-    row.Phone = element.phone;
+    storeVisitorDetails(row, element);
+    row.VisitReason = element.visitReason;
+    row.ReceptionistDepartment = element.receptionistDepartment;
     row.VisitExpectTime = element.visitExpectTime;
     row.LeaveExpectTime = element.leaveExpectTime;
-    row.VisitReasonID = element.visitReasonID;
-    row.VisitReason = element.visitReason;
-    row.ReceptionistID = element.receptionistID;
-    row.ReceptionistName = element.receptionistName;
-    row.ReceptionistDepartment = element.receptionistDepartment;
     row.AccessPointGroupID = element.accessPointGroup;
-    storeVisitorDetails(row, element);
     return row;
 }
 
@@ -55,13 +49,8 @@ VisitorRecordInfo toVisitorRecord(const AppointmentInfo& row)
 {
     VisitorRecordInfo record;
     record.VisitorRecordID = row.AppointmentID;
-    record.Name = row.Name;
-    record.Gender = row.Gender;
-    record.Phone = row.Phone;
-    record.VisitReasonID = row.VisitReasonID;
+    storedVisit(record) = storedVisit(row);
     record.VisitReason = row.VisitReason;
-    record.ReceptionistID = row.ReceptionistID;
-    record.ReceptionistName = row.ReceptionistName;
     record.ReceptionistDepartment = row.ReceptionistDepartment;
     storedDetails(record) = storedDetails(row);
     record.AccessGroupGuid = row.AccessPointGroupID;
@@ -80,19 +69,13 @@ VisitorRecordInfo toVisitorRecord(const AppointmentInfo& row)
 protocol::AppointmentResult listedResult(AppointmentInfo&& row, const std::string& visitReasonName)
 {
     protocol::AppointmentResult result;
+    showVisitorDetails(result, row);
     result.appointmentID = std::move(row.AppointmentID);
-    result.visitorName = std::move(row.Name);
-    result.gender = row.Gender;
-    result.phone = std::move(row.Phone);
     result.visitExpectTime = std::move(row.VisitExpectTime);
     result.leaveExpectTime = std::move(row.LeaveExpectTime);
-    result.visitReasonID = std::move(row.VisitReasonID);
-    result.receptionistID = std::move(row.ReceptionistID);
     result.visitReasonName = visitReasonName;
-    result.receptionistName = std::move(row.ReceptionistName);
     result.receptionistDepartment = std::move(row.ReceptionistDepartment);
     result.visitGroupGuid = std::move(row.AccessPointGroupID);
-    showVisitorDetails(result, row);
     result.authCode = std::move(row.AuthCode);
     return result;
 }

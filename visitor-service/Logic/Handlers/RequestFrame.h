@@ -30,7 +30,7 @@ std::string recordListRefusal(const std::string& body, const char* rootKey,
 // record member that is not an object, a list of `recordLists` with an element that is not an
 // object, and a record that Check refused (a text over its bound, a time that is no time).
 template <class T>
-bool readRequest(std::string& reply, T& request, const std::string& body,
+[[nodiscard]] bool readRequest(std::string& reply, T& request, const std::string& body,
                  std::initializer_list<const char*> recordLists = {})
 {
     const auto refuse = [&reply](const std::string& reason) {

@@ -34,21 +34,16 @@ using GroupNames = std::map<std::string, std::string>;
 protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row, const GroupNames& groupNames)
 {
     protocol::VisitorRecordResult result;
+    showVisitorDetails(result, row);
     result.guid = row.VisitorRecordID;
-    result.visitorName = row.Name;
-    result.gender = row.Gender;
-    result.phone = row.Phone;
     // The card number is shown only for a visitor with a QR code or credentials of their own.
     if (row.ORCodeEnabled != 0 || !row.AuthType.empty()) {
         result.cardNo = row.CardNo;
     }
     result.visitTime = displayTime(row.VisitTime);
     result.leaveTime = displayTime(row.LeaveTime);
-    result.visitReasonID = row.VisitReasonID;
     result.visitReasonName = row.VisitReason;
     result.orgPath = row.ReceptionistDepartment;
-    result.receptionistID = row.ReceptionistID;
-    result.receptionistName = row.ReceptionistName;
     std::vector<std::string> groupIds;
     splitString(groupIds, row.AccessGroupGuid, ';');
     for (const std::string& groupId : groupIds) {
@@ -58,7 +53,6 @@ protocol::VisitorRecordResult toResult(const VisitorRecordInfo& row, const Group
         group.visitGroupName = named != groupNames.end() ? named->second : std::string();
         result.visitGroupList.push_back(std::move(group));
     }
-    showVisitorDetails(result, row);
     result.state = row.State;
     result.orCodeEnabled = row.ORCodeEnabled;
     result.authCode = row.AuthCode;
