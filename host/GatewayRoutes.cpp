@@ -333,6 +333,19 @@ struct CGatewayRoutes::Impl : GatewayServices {
         answerWith(res, link.methodCall(*target, method, std::move(bodyOf(req)), replyTimeoutMs), component);
     }
 
+    // POST /host/test/components/{name}/close-link: the host closes that component's link at its
+    // end, as a bad frame from it would.
+    void closeLink(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string component = req.matches[1];
+        const std::optional<RouteTarget> target = registry.findComponent(component);
+        if (!target || !link.closeLink(target->connection)) {
+            respond(res, 404, errorJson("no component [" + component + "] is connected"));
+            return;
+        }
+        respond(res, 200, "{}");
+    }
+
     // POST /host/notify: the envelope, as the framework sends it, to every subscriber of its type.
     void notify(const httplib::Request& req, httplib::Response& res)
     {
@@ -558,6 +571,8 @@ struct CGatewayRoutes::Impl : GatewayServices {
         });
         server.Post("/host/pictures", [this](const httplib::Request& req, httplib::Response& res) { setPicture(req, res); });
         server.Post("/host/logs", [this](const httplib::Request& req, httplib::Response& res) { loadLogs(req, res); });
+        server.Post(R"(/host/test/components/([^/]+)/close-link)",
+                    [this](const httplib::Request& req, httplib::Response& res) { closeLink(req, res); });
         const std::string switchPath = "/host/test/typed-request";
         server.Post(switchPath, [this](const httplib::Request& req, httplib::Response& res) { setSwitch(req, res); });
         server.Get(switchPath, [this](const httplib::Request&, httplib::Response& res) {

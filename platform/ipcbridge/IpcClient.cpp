@@ -30,7 +30,6 @@ using detail::Message;
 
 namespace {
 
-constexpr size_t kMaxIdentityBytes = 512;
 constexpr int kHandshakeWaitMs = 5000;
 constexpr int kSendWaitMs = 10000;  // longest wait to hand a reply or notification to the server
 
@@ -68,6 +67,8 @@ struct CIpcClient::Impl {
     std::recursive_mutex callbackMutex;  // held while the callback runs
     InvokeCallBack callback = nullptr;
     void* context = nullptr;
+    LinkEndedCallBack endedCallback = nullptr;
+    void* endedContext = nullptr;
 
     // Whether the caller is this client's delivery thread: such a caller must not take
     // controlMutex, which a Disconnect that joins this very thread may hold.
@@ -139,6 +140,12 @@ struct CIpcClient::Impl {
         s.link.Shutdown();
         s.pending.Close(kLpcLinkLost);
         s.ended = true;
+        if (!s.closing) {
+            std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+            if (endedCallback != nullptr) {
+                endedCallback(endedContext);
+            }
+        }
         tDeliveryThreadOf = nullptr;
     }
 
@@ -184,6 +191,8 @@ struct CIpcClient::Impl {
                 std::lock_guard<std::recursive_mutex> lock(callbackMutex);
                 callback = nullptr;
                 context = nullptr;
+                endedCallback = nullptr;
+                endedContext = nullptr;
             }
             std::lock_guard<std::mutex> lock(stateMutex);
             initialised = false;
@@ -336,6 +345,20 @@ bool CIpcClient::SetInvokeCallBack(InvokeCallBack callback, void* context)
     std::lock_guard<std::recursive_mutex> lock(impl_->callbackMutex);
     impl_->callback = callback;
     impl_->context = context;
+    return true;
+}
+
+bool CIpcClient::SetLinkEndedCallBack(LinkEndedCallBack callback, void* context)
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->stateMutex);
+        if (!impl_->initialised) {
+            return Fail(kLpcNotInitialised);
+        }
+    }
+    std::lock_guard<std::recursive_mutex> lock(impl_->callbackMutex);
+    impl_->endedCallback = callback;
+    impl_->endedContext = context;
     return true;
 }
 
