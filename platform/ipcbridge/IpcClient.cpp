@@ -102,6 +102,22 @@ struct CIpcClient::Impl {
                             : Fail(error);
     }
 
+    // Installs one of the callbacks: refused before Init; once set, no earlier one still runs.
+    template <typename Function>
+    bool SetCallBack(Function& slot, Function function, void*& contextSlot, void* functionContext)
+    {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            if (!initialised) {
+                return Fail(kLpcNotInitialised);
+            }
+        }
+        std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+        slot = function;
+        contextSlot = functionContext;
+        return true;
+    }
+
     void Deliver(Message& m)
     {
         const tag_LPCCallBackData call = detail::TakeCall(m);
@@ -336,30 +352,12 @@ bool CIpcClient::ConnectToServer(const std::string& serverName)
 
 bool CIpcClient::SetInvokeCallBack(InvokeCallBack callback, void* context)
 {
-    {
-        std::lock_guard<std::mutex> lock(impl_->stateMutex);
-        if (!impl_->initialised) {
-            return Fail(kLpcNotInitialised);
-        }
-    }
-    std::lock_guard<std::recursive_mutex> lock(impl_->callbackMutex);
-    impl_->callback = callback;
-    impl_->context = context;
-    return true;
+    return impl_->SetCallBack(impl_->callback, callback, impl_->context, context);
 }
 
 bool CIpcClient::SetLinkEndedCallBack(LinkEndedCallBack callback, void* context)
 {
-    {
-        std::lock_guard<std::mutex> lock(impl_->stateMutex);
-        if (!impl_->initialised) {
-            return Fail(kLpcNotInitialised);
-        }
-    }
-    std::lock_guard<std::recursive_mutex> lock(impl_->callbackMutex);
-    impl_->endedCallback = callback;
-    impl_->endedContext = context;
-    return true;
+    return impl_->SetCallBack(impl_->endedCallback, callback, impl_->endedContext, context);
 }
 
 bool CIpcClient::Reply(const tag_LPCReplyData& reply)

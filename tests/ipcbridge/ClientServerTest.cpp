@@ -368,6 +368,25 @@ TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnectionAndKeepsIt)
     ::close(stalled);
 }
 
+// The link-ended callback hears a link that the server ends, never the client's own disconnect.
+TEST_F(IpcBridgeConcurrency, TheLinkEndedCallbackHearsOnlyAnEndFromTheServersSide)
+{
+    ipctest::TestServer host;
+    CIpcClient client;
+    Connect(client);
+    std::atomic<int> ended{0};
+    ASSERT_TRUE(client.SetLinkEndedCallBack([](void* count) { ++*static_cast<std::atomic<int>*>(count); }, &ended));
+
+    ASSERT_TRUE(host.server.Disconnect(host.PeerOf("VisitorManagement.S")));
+    EXPECT_TRUE(support::eventually([&] { return ended == 1; }));
+    ASSERT_TRUE(host.handler.WaitFor("connect", 1));
+    ASSERT_TRUE(client.ConnectToServer(kServer));
+    ASSERT_TRUE(host.handler.WaitFor("connect", 2));
+    ASSERT_TRUE(client.DisconnectToServer());
+    ASSERT_TRUE(host.handler.WaitFor("disconnect", 2));
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_F(IpcBridgeConcurrency, OnlyTheExpectedIdentityTokenIsAccepted)
 {
     struct Case {
