@@ -74,16 +74,33 @@ std::vector<HostEvent> CEventJournal::events() const
     return std::vector<HostEvent>(events_.begin(), events_.end());
 }
 
-std::vector<HostEvent> CEventJournal::eventsAfter(uint64_t since, uint64_t upTo, size_t most) const
+namespace {
+
+// The entries of `entries` (in seq order) after seq `since` up to seq `upTo`, at most `most`.
+template <typename Entry>
+std::vector<Entry> entriesAfter(const std::deque<Entry>& entries, uint64_t since, uint64_t upTo, size_t most)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto first = std::upper_bound(events_.begin(), events_.end(), since,
-                                  [](uint64_t seq, const HostEvent& event) { return seq < event.seq; });
-    std::vector<HostEvent> out;
-    for (; first != events_.end() && first->seq <= upTo && out.size() < most; ++first) {
+    auto first = std::upper_bound(entries.begin(), entries.end(), since,
+                                  [](uint64_t seq, const Entry& entry) { return seq < entry.seq; });
+    std::vector<Entry> out;
+    for (; first != entries.end() && first->seq <= upTo && out.size() < most; ++first) {
         out.push_back(*first);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<HostEvent> CEventJournal::eventsAfter(uint64_t since, uint64_t upTo, size_t most) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entriesAfter(events_, since, upTo, most);
+}
+
+std::vector<NotificationEntry> CEventJournal::notificationsAfter(uint64_t since, uint64_t upTo, size_t most) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entriesAfter(notifications_, since, upTo, most);
 }
 
 uint64_t CEventJournal::lastSeq() const

@@ -290,13 +290,16 @@ int silentCalls(const GatewayClient& gateway)
 }
 
 // Sends one call that ComponentA never answers per element of statuses, each on a thread of its
-// own, which puts the call's status there.
-std::vector<std::thread> sendSilentCalls(const GatewayClient& gateway, std::vector<int>& statuses)
+// own, which puts the call's status there; with `encodeHalf`, every other path spells the
+// component's name percent-encoded.
+std::vector<std::thread> sendSilentCalls(const GatewayClient& gateway, std::vector<int>& statuses,
+                                         bool encodeHalf = false)
 {
     std::vector<std::thread> threads;
     for (size_t i = 0; i < statuses.size(); ++i) {
-        threads.emplace_back([&gateway, &statuses, i] {
-            const httplib::Result result = gateway.send("POST", "/Orbit/v1/ComponentA/silent/" + std::to_string(i));
+        const std::string name = encodeHalf && i % 2 == 1 ? "%43omponent%41" : "ComponentA";
+        threads.emplace_back([&gateway, &statuses, i, name] {
+            const httplib::Result result = gateway.send("POST", "/Orbit/v1/" + name + "/silent/" + std::to_string(i));
             statuses[i] = result ? result->status : -1;
         });
     }
@@ -677,13 +680,13 @@ int componentPid(const GatewayClient& gateway, const std::string& component)
     return 0;
 }
 
-// Calls to one component hold at most its share of the workers (32 of 64): with 64 calls it never
-// answers, 32 reach it and the rest wait, while another component's call and a host route are
-// answered.
+// Calls to one component leave 8 of the 64 workers free for each other share (the other
+// component, the host's own routes): with 64 calls it never answers, 48 reach it and the rest
+// wait, while another component's call and a host route are answered.
 TEST(GatewayProcessConcurrency, UnansweredCallsHoldOnlyTheirComponentsShare)
 {
     constexpr int kWaiting = 64;
-    constexpr int kShare = 32;
+    constexpr int kShare = 48;
     Installation installation;
     std::vector<std::string> args = installation.hostArgs({"ComponentA", "ComponentB"});
     args.insert(args.end(), {"--reply-timeout", "3600000"});
@@ -691,8 +694,9 @@ TEST(GatewayProcessConcurrency, UnansweredCallsHoldOnlyTheirComponentsShare)
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
 
+    // Half the calls spell the path percent-encoded: they count in the same share.
     std::vector<int> statuses(kWaiting, 0);
-    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses);
+    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses, true);
     ASSERT_TRUE(eventually([&] { return silentCalls(gateway) == kShare; }));
     const auto start = std::chrono::steady_clock::now();
     const httplib::Result other = gateway.send("POST", "/Orbit/v1/ComponentB/item", "{}");
