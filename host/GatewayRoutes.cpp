@@ -250,6 +250,7 @@ struct JournalReply {
 };
 
 constexpr size_t kJournalPage = 64;  // events written as one piece of a journal reply
+constexpr size_t kEntryFieldBytes = 128;  // what a journal entry's JSON holds beside its texts
 
 // Reads the query parameter `name` into value when it is given; false when it is no whole number.
 bool readCount(const httplib::Request& req, const char* name, uint64_t& value)
@@ -485,7 +486,9 @@ struct CGatewayRoutes::Impl : GatewayServices {
     // `limit` of them (all kept ones by default).
     void events(const httplib::Request& req, httplib::Response& res)
     {
-        streamJournal(req, res, [this](uint64_t after, uint64_t upTo, size_t most, uint64_t& last) {
+        streamJournal(
+            req, res, [this](uint64_t after, uint64_t upTo, size_t most) { return journal.eventBytesAfter(after, upTo, most); },
+            [this](uint64_t after, uint64_t upTo, size_t most, uint64_t& last) {
             const std::vector<HostEvent> page = journal.eventsAfter(after, upTo, most);
             last = page.empty() ? after : page.back().seq;
             return std::make_pair(page.size(), page.empty() ? std::string() : eventsJson(page));
@@ -495,7 +498,10 @@ struct CGatewayRoutes::Impl : GatewayServices {
     // GET /host/notifications[?since=N][&limit=N]: the notifications after seq `since`, likewise.
     void notifications(const httplib::Request& req, httplib::Response& res)
     {
-        streamJournal(req, res, [this](uint64_t after, uint64_t upTo, size_t most, uint64_t& last) {
+        streamJournal(
+            req, res,
+            [this](uint64_t after, uint64_t upTo, size_t most) { return journal.notificationBytesAfter(after, upTo, most); },
+            [this](uint64_t after, uint64_t upTo, size_t most, uint64_t& last) {
             const std::vector<NotificationEntry> page = journal.notificationsAfter(after, upTo, most);
             last = page.empty() ? after : page.back().seq;
             return std::make_pair(page.size(), page.empty() ? std::string() : notificationsJson(page));
@@ -504,11 +510,12 @@ struct CGatewayRoutes::Impl : GatewayServices {
 
     // A JSON array of journal entries, written out a page at a time: `page(after, upTo, most,
     // last)` gives the count and the JSON array of at most `most` entries after seq `after` up to
-    // `upTo` (and sets `last` to the seq of its last one). Each piece counts in the held bytes,
-    // with the copy the HTTP library makes of it, until it is sent; the page's own copies are gone
-    // by then.
-    template <typename Page>
-    void streamJournal(const httplib::Request& req, httplib::Response& res, Page page)
+    // `upTo` (and sets `last` to the seq of its last one), `size(after, upTo, most)` the bytes of
+    // their texts. Each page counts in the held bytes before it is copied out of the journal,
+    // for its copies (the entries, their JSON, the piece and the HTTP library's chunk of it),
+    // until it is sent.
+    template <typename Size, typename Page>
+    void streamJournal(const httplib::Request& req, httplib::Response& res, Size size, Page page)
     {
         uint64_t since = 0;
         uint64_t limit = kJournalCapacity;
@@ -527,8 +534,14 @@ struct CGatewayRoutes::Impl : GatewayServices {
         const uint64_t upTo = journal.lastSeq();
         auto state = std::make_shared<JournalReply>(JournalReply{since, limit, false});
         res.status = 200;
-        res.set_chunked_content_provider(kJsonType, [this, state, upTo, page](size_t, httplib::DataSink& sink) {
+        res.set_chunked_content_provider(kJsonType, [this, state, upTo, size, page](size_t, httplib::DataSink& sink) {
             const size_t most = static_cast<size_t>(std::min<uint64_t>(state->left, kJournalPage));
+            // Four copies of its texts, escaping and each entry's other fields (seq, names) included.
+            const size_t pageBytes = 4 * (size(state->cursor, upTo, most) + kEntryFieldBytes * most) + 2;
+            const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kWriteDeadline);
+            if (held != nullptr && !held->take(pageBytes, patience)) {
+                return false;  // the bound stayed full for as long as a client may take to read
+            }
             std::string piece = state->opened ? "" : "[";
             bool last = true;
             if (most > 0) {
@@ -549,14 +562,9 @@ struct CGatewayRoutes::Impl : GatewayServices {
                 piece += "]";
             }
             state->opened = true;
-            const size_t pieceBytes = 2 * piece.size();  // and the library's chunk of it
-            const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kWriteDeadline);
-            if (held != nullptr && !held->take(pieceBytes, patience)) {
-                return false;  // the bound stayed full for as long as a client may take to read
-            }
             const bool written = sink.write(piece.data(), piece.size());
             if (held != nullptr) {
-                held->give(pieceBytes);
+                held->give(pageBytes);
             }
             if (written && last) {
                 sink.done();
