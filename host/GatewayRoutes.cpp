@@ -686,7 +686,7 @@ void CGatewayRoutes::countRepliesIn(CHeldBytes& held)
     impl_->server.held = &held;
 }
 
-std::string CGatewayRoutes::shareOf(const std::string& head) const
+std::string requestShare(const std::string& head, const CRegistry& registry)
 {
     const size_t start = head.find(' ');
     const size_t end = start == std::string::npos ? std::string::npos : head.find_first_of(" ?", start + 1);
@@ -704,17 +704,27 @@ std::string CGatewayRoutes::shareOf(const std::string& head) const
     if (!std::regex_match(path, kOrbit)) {
         return kHostShare;
     }
-    const std::optional<RouteTarget> target = impl_->registry.route(path);
+    const std::optional<RouteTarget> target = registry.route(path);
     return target ? target->component : std::string("/Orbit/");
+}
+
+std::vector<std::string> keptShares(const CRegistry& registry)
+{
+    std::vector<std::string> shares{kHostShare};
+    for (const ComponentEntry& entry : registry.components()) {
+        shares.push_back(entry.component);
+    }
+    return shares;
+}
+
+std::string CGatewayRoutes::shareOf(const std::string& head) const
+{
+    return requestShare(head, impl_->registry);
 }
 
 std::vector<std::string> CGatewayRoutes::keptShares() const
 {
-    std::vector<std::string> shares{kHostShare};
-    for (const ComponentEntry& entry : impl_->registry.components()) {
-        shares.push_back(entry.component);
-    }
-    return shares;
+    return frameworkhost::keptShares(impl_->registry);
 }
 
 void CGatewayRoutes::keepAlive(int idleSeconds, size_t maxRequests)
