@@ -72,8 +72,10 @@ bool serve(int fd, const std::string& head, std::string& body, bool mayKeep)
     fuzzkit::require(!bareLineFeed(head), "a head with a bare LF was served", head);
     const std::string share = frameworkhost::requestShare(head, registry());
     fuzzkit::require(!share.empty(), "a request of no share", head);
-    if (head.find("/Orbit/v1/visitorManagement/appointment ") != std::string::npos ||
-        head.find("/Orbit/v1/%76isitorManagement/appointment ") != std::string::npos) {
+    const size_t start = head.find(' ');
+    const size_t end = start == std::string::npos ? std::string::npos : head.find(' ', start + 1);
+    const std::string target = end == std::string::npos ? "" : head.substr(start + 1, end - start - 1);
+    if (target == "/Orbit/v1/visitorManagement/appointment" || target == "/Orbit/v1/%76isitorManagement/appointment") {
         fuzzkit::require(share == "VisitorManagement.S", "the component's path counts in another share", head);
     }
     {
