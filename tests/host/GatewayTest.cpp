@@ -842,8 +842,11 @@ size_t statusBytes(int pid, const char* field)
     return 0;
 }
 
+// The sanitizers' own memory hides the host's (gcc names them by macros, clang by features).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMeasuresMemory = false;  // the sanitizers' own memory hides the host's
+constexpr bool kMeasuresMemory = false;
+#elif defined(__has_feature)
+constexpr bool kMeasuresMemory = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
 #else
 constexpr bool kMeasuresMemory = true;
 #endif
@@ -858,7 +861,9 @@ TEST(GatewayProcessConcurrency, UnreadJournalRepliesHoldNeitherMemoryNorEveryWor
     constexpr size_t kBound = 2 * (1048576 - 20480 + 16384) + 16777216;
     constexpr int kNotifications = 5000;  // of 16 kB each: over four times the bound
     Installation installation;
-    HostProcess host(installation, installation.hostArgs({"ComponentA"}), {"VS_IPC_MAX_FRAME=1048576"});
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-timeout", std::to_string(support::kPatienceMs)});  // the flood's
+    HostProcess host(installation, args, {"VS_IPC_MAX_FRAME=1048576"});
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
     const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", std::to_string(kNotifications));
