@@ -622,9 +622,10 @@ struct CGatewayIntake::Impl {
     }
 
     // Admits the requests whose heads are in, oldest first: a small one at once, a large one when
-    // the large bodies admitted and still arriving leave room for its whole charge (so each of them
-    // can arrive whole; a large one that waits holds back the larger ones after it, not the small
-    // ones). The bytes that came with the head take their second share of room here.
+    // no other large body is arriving (so each arrives whole at the pace its client sends, and is
+    // forwarded while the next one arrives; a large one that waits holds back the larger ones after
+    // it, not the small ones). The bytes that came with the head take their second share of room
+    // here.
     void admit(std::list<Pending>& pending)
     {
         bool largeWaits = false;
@@ -635,7 +636,7 @@ struct CGatewayIntake::Impl {
             }
             const size_t charge = requestCharge(p.head.size(), p.bodyLength);
             const bool large = charge > kSmallCharge;
-            if (large && (largeWaits || charge > bodyRoom - std::min(bodyRoom, promised))) {
+            if (large && (largeWaits || promised > 0 || charge > bodyRoom)) {
                 largeWaits = true;
                 continue;
             }

@@ -47,8 +47,8 @@ private:
 // are served between the slices of a large body. A head must end its lines with CRLF and give
 // each header a colon (400 at once otherwise). As soon as a request's head is in, its token is
 // checked (401 before any body is read) and its size limits; a request of a large body is then
-// admitted in turn (the bodies admitted at once fit the held bytes' bound together, so each can
-// arrive whole), and room for its body is taken from the bound (CHeldBytes) as its bytes arrive,
+// admitted in turn (one large body arrives at a time, while the one before it is forwarded), and
+// room for its body is taken from the bound (CHeldBytes) as its bytes arrive,
 // a slice at most ahead; a connection is not read while there is no room for its next slice.
 // Heads take room from a reserve that bodies and replies leave free. A request whose client sends
 // nothing for `quietMs` while it is partly in gives its room back with 408. Only a whole request
