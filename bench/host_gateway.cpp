@@ -11,6 +11,12 @@
 // documented bound of held bytes ("peak_over_bound_mb"; goal: at most 64), and its resident
 // growth 10 s after the last upload ("resident_after_10s_mb"; goal: at most 64).
 //
+// FastCallBesideUnanswered/N/T: the component alone, N calls to it that it never answers (and the
+// host's --reply-timeout T ms); then 20 fast calls to the same component one after another.
+// Figures: their median and longest time ("fast_p50_ms", "fast_max_ms"; goal: at most 50 ms beside
+// 32 and 48; beside 64, where 8 wait for a worker of the component's share, within one reply
+// time-out) and how many of the N reached the component ("reached").
+//
 // UnreadJournals: the journal filled (10,000 events with 16 KiB bodies), six clients ask for it
 // and read nothing. Figure: the host's growth while they wait, beyond the bound
 // ("growth_over_bound_mb"; goal: at most 0).
@@ -31,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +78,7 @@ double statusBytes(int pid, const std::string& name)
 // framework-host with the test component "ComponentA" in a throw-away folder.
 class RunningHost {
 public:
-    RunningHost()
+    explicit RunningHost(const std::vector<std::string>& extraArgs = {})
     {
         char pattern[] = "/tmp/vs-bench-XXXXXX";
         dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
@@ -83,6 +90,7 @@ public:
         std::vector<std::string> args = {VS_FRAMEWORK_HOST_PROGRAM, "--runtime-dir", dir_ + "/run",
                                          "--user-data-root", dir_ + "/users", "--token", kToken,
                                          "--start", dir_ + "/bin/ComponentA"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
@@ -247,6 +255,57 @@ void LargeUploads(benchmark::State& state)
     }
 }
 
+void FastCallBesideUnanswered(benchmark::State& state)
+{
+    const int unanswered = static_cast<int>(state.range(0));
+    const int replyTimeoutMs = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        std::optional<RunningHost> running(std::in_place,
+                                           std::vector<std::string>{"--reply-timeout", std::to_string(replyTimeoutMs)});
+        const RunningHost& host = *running;
+        std::vector<std::thread> silent;
+        for (int i = 0; i < unanswered; ++i) {
+            silent.emplace_back([port = host.port(), headers = host.headers(), i] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_read_timeout(3600);
+                client.Post(("/Orbit/v1/ComponentA/silent/" + std::to_string(i)).c_str(), headers, "{}", "application/json");
+            });
+        }
+        // Until as many as the share lets through have reached the component (each says so).
+        const int most = std::min(unanswered, 55);
+        int reached = 0;
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (reached < most && Clock::now() < end) {
+            httplib::Client client("127.0.0.1", host.port());
+            const httplib::Result list = client.Get("/host/notifications", host.headers());
+            const std::string body = list ? list->body : std::string();
+            reached = 0;
+            const std::string type = "\"silentReceived\"";  // the entry's type, not its escaped body
+            for (size_t at = body.find(type); at != std::string::npos; at = body.find(type, at + 1)) {
+                ++reached;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::vector<double> times;
+        int failed = 0;
+        for (int i = 0; i < 20; ++i) {
+            const auto start = Clock::now();
+            failed += host.status("POST", "/Orbit/v1/ComponentA/item", "{}") == 200 ? 0 : 1;
+            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        if (failed > 0) {
+            state.SkipWithError("a fast call failed");
+        }
+        state.counters["reached"] = reached;
+        state.counters["fast_p50_ms"] = medianOf(times);
+        state.counters["fast_max_ms"] = *std::max_element(times.begin(), times.end());
+        running.reset();  // its stop ends the unanswered calls
+        for (std::thread& call : silent) {
+            call.join();
+        }
+    }
+}
+
 void UnreadJournals(benchmark::State& state)
 {
     constexpr int kReaders = 6;
@@ -277,6 +336,13 @@ void UnreadJournals(benchmark::State& state)
 BENCHMARK(LargeUploads)
     ->Arg(60 * 1000 * 1000)
     ->Arg(20 * 1000 * 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(FastCallBesideUnanswered)
+    ->Args({32, 3600000})
+    ->Args({48, 3600000})
+    ->Args({64, 3000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

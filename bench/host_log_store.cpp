@@ -4,6 +4,9 @@
 // (another column) and a page change. Each reply is built whole, as the host sends it (the
 // offered values printed in), so its printing is measured too.
 //
+// FirstSearchAfterLoad: the entries loaded as POST /host/logs takes them (in process, not through
+// the IPC link), then the first new search against the median of five later ones.
+//
 // The counters, per size: each operation's median in milliseconds ("new_search_ms", "filter_ms",
 // "sort_ms", "page_ms"; goal: each within 1,000 ms at 1,000,000) and the resident bytes per entry
 // that the store and one search added ("resident_bytes_per_entry"; goal: at most 600). The
@@ -24,6 +27,7 @@
 
 #include "Figures.h"
 #include "JSONStruct/HTTP.h"
+#include "JSONStruct/JsonText.h"
 #include "host/LogStore.h"
 
 namespace {
@@ -161,6 +165,67 @@ void SearchFilterSortPage(benchmark::State& state)
 }
 
 BENCHMARK(SearchFilterSortPage)->Arg(kReferenceEntries)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// This process's peak resident bytes since the last reset, and the reset.
+double peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A load of the entries as POST /host/logs takes them, in process: the first new search after it
+// against a later new search ("first_over_later"; goal: at most 1.2), and the load's peak resident
+// growth over the body ("load_peak_over_body"; goal: at most 2).
+void FirstSearchAfterLoad(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    std::string body;
+    {
+        frameworkhost::LogStoreContent content;
+        for (int i = 0; i < entries; ++i) {
+            content.logDataList.push_back(entry(i));
+        }
+        const protocol::JsonPtr json(content.ToJson());
+        body = protocol::printJson(json.get());
+    }
+    for (auto _ : state) {
+        frameworkhost::CLogStore store;
+        malloc_trim(0);
+        resetPeakResident();
+        const double before = residentBytes();
+        std::string error;
+        if (!store.load(body, error)) {
+            state.SkipWithError("the load failed");
+            return;
+        }
+        const double peak = peakResidentBytes();
+        const auto timedSearch = [&store](int variant) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(replyBytes(store, search(variant)));
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        const double first = timedSearch(1);
+        std::vector<double> later;
+        for (int variant = 2; variant < 7; ++variant) {
+            later.push_back(timedSearch(variant));
+        }
+        std::sort(later.begin(), later.end());
+        state.counters["first_search_ms"] = first;
+        state.counters["later_search_ms"] = later[later.size() / 2];
+        state.counters["first_over_later"] = first / later[later.size() / 2];
+        state.counters["load_peak_over_body"] = (peak - before) / static_cast<double>(body.size());
+    }
+}
+BENCHMARK(FirstSearchAfterLoad)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // `counter` at 1,000,000 entries over the same at 200,000, the latter plausible from `lowestMs`
 // to `highestMs`; the goal: at most 5.

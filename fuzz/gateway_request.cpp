@@ -1,9 +1,12 @@
-// The gateway's intake reading what a client sends: request heads, their token, body framing by
-// Content-Length (a chunked body is refused), pipelined bytes and requests one after another on a
-// kept connection. Each input goes over a loopback connection of its own to a running intake; the
-// client then ends its side and reads until the intake closes the connection. Whatever it sent,
-// only a request with the token and a whole body by its Content-Length is served, never more
-// requests than it sent heads, and every reply is an HTTP status line.
+// The gateway's intake reading what a client sends: request heads (their line ends, their header
+// lines), their token, body framing by Content-Length (a chunked body is refused), pipelined bytes
+// and requests one after another on a kept connection, and the workers' shares, which the host's
+// own share function reads from the decoded path against a registry holding one component. Each
+// input goes over a loopback connection of its own to a running intake; the client then ends its
+// side and reads until the intake closes the connection. Whatever it sent, only a request with the
+// token, CRLF line ends and a whole body by its Content-Length is served, never more requests than
+// it sent heads, every reply is an HTTP status line, and a served request counts against the
+// share of its decoded path.
 //
 // libFuzzer checks for slow inputs from a SIGALRM handler installed without SA_RESTART, so the
 // client's socket calls can end early with EINTR; each call here resumes after one.
@@ -22,6 +25,8 @@
 
 #include "FuzzKit.h"
 #include "host/GatewayIntake.h"
+#include "host/GatewayRoutes.h"
+#include "host/Registry.h"
 
 namespace {
 
@@ -30,11 +35,49 @@ constexpr const char kToken[] = "T";
 std::mutex servedMutex;
 size_t served = 0;
 
-// A served request's head must carry the token; its body is answered back as its length.
+// The host's registry with one connected component that registered one URL.
+frameworkhost::CRegistry& registry()
+{
+    static frameworkhost::CRegistry one;
+    static const bool filled = [] {
+        ipcbridge::PeerInfo peer;
+        peer.id = 1;
+        peer.component = "VisitorManagement.S";
+        peer.pid = 1;
+        peer.accepted = true;
+        one.addComponent(peer);
+        return one.setRegistration(1, {"/Orbit/v1/visitorManagement/appointment"}, {});
+    }();
+    (void)filled;
+    return one;
+}
+
+// Whether a line of the head ends with a bare LF.
+bool bareLineFeed(const std::string& head)
+{
+    for (size_t at = head.find('\n'); at != std::string::npos; at = head.find('\n', at + 1)) {
+        if (at == 0 || head[at - 1] != '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A served request's head must carry the token and end its lines with CRLF; its share is the one
+// its decoded path gives; its body is answered back as its length.
 bool serve(int fd, const std::string& head, std::string& body, bool mayKeep)
 {
     fuzzkit::require(head.find(std::string("Bearer ") + kToken) != std::string::npos, "served without the token", head);
     fuzzkit::require(head.find("\r\n\r\n") == head.size() - 4, "a served head does not end at its blank line", head);
+    fuzzkit::require(!bareLineFeed(head), "a head with a bare LF was served", head);
+    const std::string share = frameworkhost::requestShare(head, registry());
+    fuzzkit::require(!share.empty(), "a request of no share", head);
+    const size_t start = head.find(' ');
+    const size_t end = start == std::string::npos ? std::string::npos : head.find(' ', start + 1);
+    const std::string target = end == std::string::npos ? "" : head.substr(start + 1, end - start - 1);
+    if (target == "/Orbit/v1/visitorManagement/appointment" || target == "/Orbit/v1/%76isitorManagement/appointment") {
+        fuzzkit::require(share == "VisitorManagement.S", "the component's path counts in another share", head);
+    }
     {
         std::lock_guard<std::mutex> lock(servedMutex);
         ++served;
@@ -48,7 +91,10 @@ bool serve(int fd, const std::string& head, std::string& body, bool mayKeep)
 
 frameworkhost::CGatewayIntake& intake(int& port)
 {
-    static frameworkhost::CGatewayIntake running(kToken, serve);
+    static frameworkhost::CGatewayIntake running(
+        kToken, serve, frameworkhost::CGatewayIntake::Limits(),
+        [](const std::string& head) { return frameworkhost::requestShare(head, registry()); },
+        [] { return frameworkhost::keptShares(registry()); });
     static const int bound = running.start(0);
     port = bound;
     return running;

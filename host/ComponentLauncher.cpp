@@ -149,6 +149,32 @@ bool CComponentLauncher::waitAll(int timeoutMs)
     });
 }
 
+bool CComponentLauncher::waitFor(std::unique_lock<std::mutex>& lock, pid_t pid, int timeoutMs)
+{
+    return ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, pid] {
+        for (const auto& child : children_) {
+            if (child->pid == pid && !child->ended) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+void CComponentLauncher::endProcess(pid_t pid, int graceMs, int killAfterMs)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        if (waitFor(lock, pid, signal == SIGTERM ? graceMs : killAfterMs)) {
+            return;
+        }
+        // Still running and not reaped: the process group is still this program's.
+        LOG_INFO("Component process %d is sent signal %d.", static_cast<int>(pid), signal);
+        ::kill(-pid, signal);
+    }
+    waitFor(lock, pid, killAfterMs);
+}
+
 void CComponentLauncher::signalAll(int signal)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -33,6 +33,10 @@ public:
     size_t running() const;
     // Waits at most `timeoutMs` for every started program to end; true when none runs any more.
     bool waitAll(int timeoutMs);
+    // Ends the started program of process `pid` as the host's stop does: waits at most `graceMs`
+    // for it to end, then sends SIGTERM to its process group and SIGKILL `killAfterMs` later. Does
+    // nothing for a process it did not start or that has ended; returns once it has ended.
+    void endProcess(pid_t pid, int graceMs, int killAfterMs);
     // Sends `signal` to the process group of every program still running.
     void signalAll(int signal);
     // Kills what still runs (SIGKILL) and joins the watching threads.
@@ -46,6 +50,8 @@ private:
         std::thread watcher;
     };
     void watch(Child* child);
+    // Waits at most `timeoutMs` for the program of `pid` to end (or to be unknown); lock held.
+    bool waitFor(std::unique_lock<std::mutex>& lock, pid_t pid, int timeoutMs);
 
     const EndHandler onEnd_;
     mutable std::mutex mutex_;

@@ -61,7 +61,18 @@ void CComponentLink::OnDisconnect(const ipcbridge::PeerInfo& peer)
     HostEvent event;
     event.component = peer.component;
     event.kind = EventKind::Disconnect;
+    if (!peer.lost.empty()) {
+        event.body = "{\"lost\": \"" + peer.lost + "\"}";  // a fixed text of the link
+    }
     journal_.add(event);
+    if (!peer.lost.empty() && onLinkLost_) {
+        onLinkLost_(peer);
+    }
+}
+
+bool CComponentLink::closeLink(ipcbridge::ConnectionId connection)
+{
+    return server_.Disconnect(connection);
 }
 
 void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::tag_LPCCallBackData& call)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/CourierService.h"
@@ -46,6 +47,14 @@ public:
     bool pushNotification(const RouteTarget& target, const std::string& envelope);
     // Sends the IPC method "clientDisconnected" to every connected component, wanting no reply.
     void disconnectAll();
+    // Closes the link of the component at `connection` from this end (a test switch); false when
+    // no such link is open.
+    bool closeLink(ipcbridge::ConnectionId connection);
+
+    // Told, on the link's receive thread after the registry and the journal have it, of a link
+    // that this end lost (peer.lost says why) while its component did not end it.
+    using LinkLostHandler = std::function<void(const ipcbridge::PeerInfo& peer)>;
+    void setLinkLostHandler(LinkLostHandler handler) { onLinkLost_ = std::move(handler); }
 
     void OnConnect(const ipcbridge::PeerInfo& peer) override;
     void OnDisconnect(const ipcbridge::PeerInfo& peer) override;
@@ -63,6 +72,7 @@ private:
     CCourierService& courier_;
     CTestSwitches& switches_;
     CDelayedReplies& delayed_;
+    LinkLostHandler onLinkLost_;  // set before the server starts
 };
 
 }  // namespace frameworkhost

@@ -74,16 +74,70 @@ std::vector<HostEvent> CEventJournal::events() const
     return std::vector<HostEvent>(events_.begin(), events_.end());
 }
 
+namespace {
+
+// The texts' bytes of one entry.
+size_t textBytes(const HostEvent& event)
+{
+    return event.component.size() + event.url.size() + event.method.size() + event.body.size();
+}
+size_t textBytes(const NotificationEntry& entry)
+{
+    return entry.component.size() + entry.type.size() + entry.body.size();
+}
+
+// Runs `use` on each entry of `entries` (in seq order) after seq `since` up to seq `upTo`, at
+// most `most` of them.
+template <typename Entry, typename Use>
+void forEachAfter(const std::deque<Entry>& entries, uint64_t since, uint64_t upTo, size_t most, Use use)
+{
+    auto first = std::upper_bound(entries.begin(), entries.end(), since,
+                                  [](uint64_t seq, const Entry& entry) { return seq < entry.seq; });
+    for (size_t taken = 0; first != entries.end() && first->seq <= upTo && taken < most; ++first, ++taken) {
+        use(*first);
+    }
+}
+
+template <typename Entry>
+std::vector<Entry> entriesAfter(const std::deque<Entry>& entries, uint64_t since, uint64_t upTo, size_t most)
+{
+    std::vector<Entry> out;
+    forEachAfter(entries, since, upTo, most, [&out](const Entry& entry) { out.push_back(entry); });
+    return out;
+}
+
+template <typename Entry>
+size_t bytesAfter(const std::deque<Entry>& entries, uint64_t since, uint64_t upTo, size_t most)
+{
+    size_t bytes = 0;
+    forEachAfter(entries, since, upTo, most, [&bytes](const Entry& entry) { bytes += textBytes(entry); });
+    return bytes;
+}
+
+}  // namespace
+
 std::vector<HostEvent> CEventJournal::eventsAfter(uint64_t since, uint64_t upTo, size_t most) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto first = std::upper_bound(events_.begin(), events_.end(), since,
-                                  [](uint64_t seq, const HostEvent& event) { return seq < event.seq; });
-    std::vector<HostEvent> out;
-    for (; first != events_.end() && first->seq <= upTo && out.size() < most; ++first) {
-        out.push_back(*first);
-    }
-    return out;
+    return entriesAfter(events_, since, upTo, most);
+}
+
+std::vector<NotificationEntry> CEventJournal::notificationsAfter(uint64_t since, uint64_t upTo, size_t most) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entriesAfter(notifications_, since, upTo, most);
+}
+
+size_t CEventJournal::eventBytesAfter(uint64_t since, uint64_t upTo, size_t most) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytesAfter(events_, since, upTo, most);
+}
+
+size_t CEventJournal::notificationBytesAfter(uint64_t since, uint64_t upTo, size_t most) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytesAfter(notifications_, since, upTo, most);
 }
 
 uint64_t CEventJournal::lastSeq() const

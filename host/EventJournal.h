@@ -62,6 +62,11 @@ public:
     // The seq of the latest event (0 before the first).
     uint64_t lastSeq() const;
     std::vector<NotificationEntry> notifications() const;
+    // The kept notifications after seq `since` up to seq `upTo`, at most `most` of them, in order.
+    std::vector<NotificationEntry> notificationsAfter(uint64_t since, uint64_t upTo, size_t most) const;
+    // The bytes of the texts of what eventsAfter and notificationsAfter would give, not copied.
+    size_t eventBytesAfter(uint64_t since, uint64_t upTo, size_t most) const;
+    size_t notificationBytesAfter(uint64_t since, uint64_t upTo, size_t most) const;
 
 private:
     uint64_t addLocked(HostEvent& event, const std::string& body);

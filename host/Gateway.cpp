@@ -81,7 +81,8 @@ bool CGateway::start(int port, const std::string& runtimeDir, int replyTimeoutMs
         [routes = s.routes.get()](int fd, const std::string& head, std::string& body, bool mayKeep) {
             return routes->serve(fd, head, body, mayKeep);
         },
-        limits, [routes = s.routes.get()](const std::string& head) { return routes->shareOf(head); });
+        limits, [routes = s.routes.get()](const std::string& head) { return routes->shareOf(head); },
+        [routes = s.routes.get()] { return routes->keptShares(); });
     s.routes->countRepliesIn(s.intake->heldBytes());
     s.port = s.intake->start(port);
     if (s.port <= 0) {

@@ -57,10 +57,40 @@ struct Pending {
     bool mayKeep = true;    // nothing speaks against keeping the connection after the reply
     bool started = false;   // a kept connection: whether its next request has begun
     bool keptSlot = false;  // it holds a place among the connections kept between requests
-    bool stalled = false;   // its last read found no room for even a head: not read this turn
+    bool stalled = false;   // its last read found no room for its next slice: not read this turn
     size_t served = 0;      // requests answered on the connection before this one
     size_t charged = 0;     // what it holds of the held bytes
+    size_t promised = 0;    // a large body admitted and still arriving: its whole charge
+    SteadyClock::time_point heard;  // when its client last sent bytes (or was last kept waiting)
 };
+
+// Whether the head bytes from `from` up to `upTo` hold a line end without its CR.
+bool bareLineFeed(const std::string& head, size_t from, size_t upTo)
+{
+    for (size_t at = head.find('\n', from); at < upTo; at = head.find('\n', at + 1)) {
+        if (at == 0 || head[at - 1] != '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether every header line of the whole head `head` (request line and blank line aside) has a
+// colon after a name.
+bool headerLinesWellFormed(const std::string& head)
+{
+    const size_t last = head.size() - 4;  // the CRLF that ends the last header line
+    for (size_t line = head.find("\r\n"); line != std::string::npos && line < last;) {
+        const size_t start = line + 2;
+        const size_t end = head.find("\r\n", start);
+        const size_t colon = head.find(':', start);
+        if (colon == start || colon >= end) {
+            return false;
+        }
+        line = end;
+    }
+    return true;
+}
 
 // Where the head ends in bytes (one past its blank line), or 0.
 size_t headEnd(const std::string& bytes)
@@ -163,10 +193,10 @@ bool sameSecret(const std::string& a, const std::string& b)
     return difference == 0;
 }
 
-bool CHeldBytes::tryTake(size_t n)
+bool CHeldBytes::tryTake(size_t n, size_t reserve)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (n > bound_ - held_) {
+    if (held_ + reserve > bound_ || n > bound_ - reserve - held_) {
         return false;
     }
     held_ += n;
@@ -175,8 +205,9 @@ bool CHeldBytes::tryTake(size_t n)
 
 bool CHeldBytes::take(size_t n, std::chrono::milliseconds patience)
 {
+    const size_t reserve = headReserve();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!given_.wait_for(lock, patience, [&] { return n <= bound_ - held_; })) {
+    if (!given_.wait_for(lock, patience, [&] { return held_ + reserve <= bound_ && n <= bound_ - reserve - held_; })) {
         return false;
     }
     held_ += n;
@@ -202,6 +233,7 @@ struct CGatewayIntake::Impl {
     const std::string authorization;  // "Bearer <token>"
     const Serve serve;
     const ShareOf shareOf;
+    const KeptShares keptShares;
     Limits limits;
     std::unique_ptr<CHeldBytes> held;
     int listenFd = -1;
@@ -221,14 +253,16 @@ struct CGatewayIntake::Impl {
     std::deque<Whole> whole;             // whole requests for the workers
     std::vector<Pending> returned;       // kept connections back from their reply
     std::map<std::string, unsigned> busy;  // workers serving each share
-    unsigned busyShared = 0;             // workers serving any share
+    unsigned busyAll = 0;                // workers serving a request
     std::vector<std::thread> workers;
     size_t idle = 0;                     // workers waiting for a request
     std::atomic<size_t> keptAlive{0};    // connections kept open between requests
     bool intakeEnded = false;            // no more requests come
+    size_t promised = 0;                 // the intake thread's: the charges of the large bodies arriving
 
-    Impl(std::string token, Serve s, Limits l, ShareOf share)
-        : authorization("Bearer " + token), serve(std::move(s)), shareOf(std::move(share)), limits(l)
+    Impl(std::string token, Serve s, Limits l, ShareOf share, KeptShares kept)
+        : authorization("Bearer " + token), serve(std::move(s)), shareOf(std::move(share)), keptShares(std::move(kept)),
+          limits(l)
     {
         const size_t frame = ipcbridge::MaxFrameBytes();
         if (limits.maxBodyBytes == 0) {
@@ -238,7 +272,7 @@ struct CGatewayIntake::Impl {
             limits.maxPendingBytes = 2 * (limits.maxBodyBytes + limits.maxHeadBytes) + kSmallRequestsBytes;
         }
         limits.sliceBytes = std::max<size_t>(limits.sliceBytes, 1024);
-        limits.maxWorkers = std::max(limits.maxWorkers, limits.ownWorkers + 1);
+        limits.maxWorkers = std::max(limits.maxWorkers, 2 * limits.keptPerShare);
         held = std::make_unique<CHeldBytes>(limits.maxPendingBytes);
         slice.resize(limits.sliceBytes);
     }
@@ -281,9 +315,19 @@ struct CGatewayIntake::Impl {
         (void)!::write(wakeFd, &one, sizeof(one));
     }
 
+    // Ends p's claim on the room of the large bodies arriving (intake thread).
+    void unpromise(Pending& p)
+    {
+        promised -= std::min(promised, p.promised);
+        p.promised = 0;
+    }
+
     // Closes p's connection and gives back what it held.
     void drop(Pending& p)
     {
+        if (p.promised > 0) {
+            unpromise(p);  // only the intake thread's requests still arriving have a promise
+        }
         held->give(p.charged);
         p.charged = 0;
         if (p.keptSlot) {
@@ -310,8 +354,12 @@ struct CGatewayIntake::Impl {
             bool roomWanted = false;
             for (Pending& p : pending) {
                 next = std::min(next, p.deadline);
+                if (arriving(p)) {
+                    next = std::min(next, p.heard + std::chrono::milliseconds(limits.quietMs));
+                }
                 if (waitsForRoom(p) || p.stalled) {
                     p.stalled = false;  // read again next turn
+                    p.heard = SteadyClock::now();  // not read: not the client's silence
                     roomWanted = true;
                     continue;
                 }
@@ -347,6 +395,11 @@ struct CGatewayIntake::Impl {
                     p = pending.erase(p);
                 } else if (now >= p->deadline && expire(*p)) {
                     p = pending.erase(p);
+                } else if (arriving(*p) && now - p->heard >= std::chrono::milliseconds(limits.quietMs)) {
+                    // The client went quiet part-way: its room goes back to the others.
+                    sendRefusal(p->fd, "408 Request Timeout", "the request stopped arriving");
+                    drop(*p);
+                    p = pending.erase(p);
                 } else {
                     ++p;
                 }
@@ -363,6 +416,12 @@ struct CGatewayIntake::Impl {
             drop(p);
         }
         returned.clear();
+    }
+
+    // Whether p's request is partly in and being read: its client's silence ends it.
+    static bool arriving(const Pending& p)
+    {
+        return !p.refused && (p.headDone ? p.admitted : !p.head.empty());
     }
 
     // Ends a connection whose time ran out (true), with 408, or none for an idle kept one or a
@@ -392,15 +451,34 @@ struct CGatewayIntake::Impl {
             // acknowledgement of its first part.
             const int noDelay = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-            if (pending.size() >= limits.maxPending) {
-                drop(pending.front());
-                pending.pop_front();
+            if (pending.size() >= limits.maxPending && !makeRoomForConnection(pending)) {
+                ::close(fd);  // every waiting connection has its head in: the new one waits its turn
+                continue;
             }
             Pending p;
             p.fd = fd;
+            p.heard = SteadyClock::now();
             p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.requestDeadlineMs);
             pending.push_back(std::move(p));
         }
+    }
+
+    // Drops one waiting connection for a new one: a refused one, else the oldest whose head is
+    // not yet in (never one whose head was accepted, nor a kept one between its requests); false
+    // when there is none.
+    bool makeRoomForConnection(std::list<Pending>& pending)
+    {
+        auto victim = std::find_if(pending.begin(), pending.end(), [](const Pending& p) { return p.refused; });
+        if (victim == pending.end()) {
+            victim = std::find_if(pending.begin(), pending.end(),
+                                  [](const Pending& p) { return !p.headDone && p.served == 0; });
+        }
+        if (victim == pending.end()) {
+            return false;
+        }
+        drop(*victim);
+        pending.erase(victim);
+        return true;
     }
 
     // The kept connections that the workers gave back, each waiting for its next request.
@@ -413,37 +491,47 @@ struct CGatewayIntake::Impl {
         }
         for (Pending& p : back) {
             p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.keepAliveIdleMs);
+            p.heard = SteadyClock::now();
             pending.push_back(std::move(p));
         }
     }
 
     // Reads at most one slice of what has arrived on p's connection, never more than the held
-    // bytes' bound has room for; closes it (fd -1) when the client ended it.
+    // bytes' bound has room for (a head from the heads' reserve, a body's bytes twice each);
+    // closes it (fd -1) when the client ended it.
     void readSlice(Pending& p)
     {
         size_t want = limits.sliceBytes;
+        size_t room = 0;  // taken for this read
         if (!p.headDone && !p.refused) {
             want = std::min(want, limits.maxHeadBytes + 1 - p.head.size());
+            room = want;
+            if (!held->tryTake(room, 0)) {
+                p.stalled = true;  // no room for even a head: read when some is given back
+                return;
+            }
         } else if (p.admitted) {
             want = std::min(want, p.bodyLength - p.body.size() + 1);  // one more shows a pipelined request
-        }
-        const bool charge = !p.admitted && !p.refused;
-        if (charge && !held->tryTake(want)) {
-            p.stalled = true;  // no room for even a head: read when some is given back
-            return;
+            room = 2 * want;
+            if (!held->tryTake(room)) {
+                p.stalled = true;  // no room for the next slice: read when some is given back
+                return;
+            }
         }
         const ssize_t n = ::recv(p.fd, slice.data(), want, 0);
         const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
-        if (charge) {
-            held->give(want - got);
-            p.charged += got;
-        }
+        size_t kept = 0;  // the bytes of the request that the read added, as charged
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            held->give(room);
             drop(p);
             p.fd = -1;
             return;
         }
+        if (n > 0) {
+            p.heard = SteadyClock::now();
+        }
         if (n < 0 || p.refused) {
+            held->give(room);
             return;  // nothing for now, or read and dropped
         }
         if (!p.started) {
@@ -453,11 +541,26 @@ struct CGatewayIntake::Impl {
             }
         }
         if (p.headDone) {
+            const size_t before = p.body.size();
             takeBody(p, slice.data(), got);
-            return;
+            kept = 2 * (p.body.size() - before);
+        } else {
+            const size_t from = p.head.empty() ? 0 : p.head.size() - 1;
+            p.head.append(slice.data(), got);
+            kept = got;
+            const size_t end = headEnd(p.head);  // bytes after it are the body's
+            if (bareLineFeed(p.head, from, end == 0 ? p.head.size() : end)) {
+                held->give(room - kept);
+                p.charged += kept;
+                refuse(p, "400 Bad Request", "the request's lines must end with CR LF");
+                return;
+            }
         }
-        p.head.append(slice.data(), got);
-        readHead(p);
+        held->give(room - kept);
+        p.charged += kept;
+        if (!p.headDone) {
+            readHead(p);
+        }
     }
 
     // Adds what arrived of p's body; a byte beyond it (a pipelined request) is dropped, and the
@@ -486,6 +589,10 @@ struct CGatewayIntake::Impl {
         const std::string rest = p.head.substr(end);
         p.head.resize(end);
         p.headDone = true;
+        if (!headerLinesWellFormed(p.head)) {
+            refuse(p, "400 Bad Request", "a header line has no colon");
+            return;
+        }
         if (!sameSecret(headerValue(p.head, "Authorization").value_or(""), authorization)) {
             refuse(p, "401 Unauthorized", "missing or wrong access token", "WWW-Authenticate: Bearer\r\n");
             return;
@@ -514,29 +621,42 @@ struct CGatewayIntake::Impl {
         takeBody(p, rest.data(), rest.size());
     }
 
-    // Gives the waiting requests room for their bodies, oldest first; a large request that finds
-    // none holds back the larger ones after it (so none waits for ever behind the others), not
-    // the small ones.
+    // Admits the requests whose heads are in, oldest first: a small one at once, a large one when
+    // no other large body is arriving (so each arrives whole at the pace its client sends, and is
+    // forwarded while the next one arrives; a large one that waits holds back the larger ones after
+    // it, not the small ones). The bytes that came with the head take their second share of room
+    // here.
     void admit(std::list<Pending>& pending)
     {
         bool largeWaits = false;
+        const size_t bodyRoom = held->bound() - held->headReserve();
         for (Pending& p : pending) {
             if (p.fd < 0 || !waitsForRoom(p)) {
                 continue;
             }
             const size_t charge = requestCharge(p.head.size(), p.bodyLength);
             const bool large = charge > kSmallCharge;
-            if ((large && largeWaits) || (charge > p.charged && !held->tryTake(charge - p.charged))) {
+            if (large && (largeWaits || promised > 0 || charge > bodyRoom)) {
+                largeWaits = true;
+                continue;
+            }
+            const size_t arrived = requestCharge(p.head.size(), p.body.size());
+            if (arrived > p.charged && !held->tryTake(arrived - p.charged)) {
                 largeWaits = largeWaits || large;
                 continue;
             }
-            if (charge < p.charged) {
-                held->give(p.charged - charge);
+            if (arrived < p.charged) {
+                held->give(p.charged - arrived);
             }
-            p.charged = charge;
+            p.charged = arrived;
+            if (large) {
+                p.promised = charge;
+                promised += charge;
+            }
             p.admitted = true;
             p.body.reserve(p.bodyLength);
             p.deadline = SteadyClock::now() + std::chrono::milliseconds(limits.requestDeadlineMs);
+            p.heard = SteadyClock::now();
             const std::optional<std::string> expect = headerValue(p.head, "Expect");
             if (expect && ::strcasecmp(expect->c_str(), "100-continue") == 0 && p.body.size() < p.bodyLength) {
                 static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -550,6 +670,7 @@ struct CGatewayIntake::Impl {
     {
         sendRefusal(p.fd, statusLine, error, extraHeaders);
         ::shutdown(p.fd, SHUT_WR);
+        unpromise(p);
         std::string().swap(p.head);
         std::string().swap(p.body);
         held->give(p.charged);
@@ -557,21 +678,51 @@ struct CGatewayIntake::Impl {
         p.refused = true;
     }
 
-    // Whether a worker may take a request of `share` now.
-    bool mayServe(const std::string& share) const
+    // The shares that keep workers free besides `share`: the kept ones and those at work.
+    std::vector<std::string> keptBeside() const
     {
-        if (share.empty()) {
+        std::vector<std::string> shares = keptShares ? keptShares() : std::vector<std::string>();
+        for (const auto& entry : busy) {
+            if (std::find(shares.begin(), shares.end(), entry.first) == shares.end()) {
+                shares.push_back(entry.first);
+            }
+        }
+        return shares;
+    }
+
+    // Whether a worker may take a request of `share` while `taken` workers serve each share and
+    // `all` serve any: below its kept part whenever one is free, beyond it only while each other
+    // share of `shares` still finds its kept part free (or at work for it).
+    bool mayServe(const std::string& share, const std::map<std::string, unsigned>& taken, unsigned all,
+                  const std::vector<std::string>& shares) const
+    {
+        if (all >= limits.maxWorkers) {
+            return false;
+        }
+        const auto own = taken.find(share);
+        if (own == taken.end() || own->second < limits.keptPerShare) {
             return true;
         }
-        const auto busyHere = busy.find(share);
-        return (busyHere == busy.end() || busyHere->second < limits.shareWorkers) &&
-               busyShared < limits.maxWorkers - limits.ownWorkers;
+        unsigned keptForOthers = 0;
+        for (const std::string& other : shares) {
+            if (other != share) {
+                const auto found = taken.find(other);
+                const unsigned working = found == taken.end() ? 0 : found->second;
+                keptForOthers += working < limits.keptPerShare ? limits.keptPerShare - working : 0;
+            }
+        }
+        return limits.maxWorkers - all - 1 >= keptForOthers;
     }
 
     // The first queued request a worker may take, or whole.end().
     std::deque<Whole>::iterator nextServable()
     {
-        return std::find_if(whole.begin(), whole.end(), [this](const Whole& w) { return mayServe(w.share); });
+        if (whole.empty()) {
+            return whole.end();
+        }
+        const std::vector<std::string> shares = keptBeside();
+        return std::find_if(whole.begin(), whole.end(),
+                            [&](const Whole& w) { return mayServe(w.share, busy, busyAll, shares); });
     }
 
     // Queues a whole request for a worker; starts another worker when none is free for it.
@@ -581,6 +732,7 @@ struct CGatewayIntake::Impl {
             --keptAlive;  // the request's serve takes the place again
             p.keptSlot = false;
         }
+        unpromise(p);  // whole: its bytes are held
         p.head = opaqueHead(p.head);
         std::string share = shareOf ? shareOf(p.head) : std::string();
         {
@@ -595,14 +747,13 @@ struct CGatewayIntake::Impl {
     size_t servableWaiting() const
     {
         std::map<std::string, unsigned> taken = busy;
-        unsigned shared = busyShared;
+        unsigned all = busyAll;
+        const std::vector<std::string> shares = keptBeside();
         size_t servable = 0;
         for (const Whole& w : whole) {
-            if (w.share.empty()) {
-                ++servable;
-            } else if (taken[w.share] < limits.shareWorkers && shared < limits.maxWorkers - limits.ownWorkers) {
+            if (mayServe(w.share, taken, all, shares)) {
                 ++taken[w.share];
-                ++shared;
+                ++all;
                 ++servable;
             }
         }
@@ -632,21 +783,17 @@ struct CGatewayIntake::Impl {
             }
             Whole request = std::move(*next);
             whole.erase(next);
-            if (!request.share.empty()) {
-                ++busy[request.share];
-                ++busyShared;
-            }
+            ++busy[request.share];
+            ++busyAll;
             lock.unlock();
             serveOne(request.request);
             lock.lock();
-            if (!request.share.empty()) {
-                if (--busy[request.share] == 0) {
-                    busy.erase(request.share);
-                }
-                --busyShared;
-                startWorkerIfNeeded();
-                queueChanged.notify_all();  // a request of the share may be served now
+            if (--busy[request.share] == 0) {
+                busy.erase(request.share);
             }
+            --busyAll;
+            startWorkerIfNeeded();
+            queueChanged.notify_all();  // a request of a share may be served now
         }
     }
 
@@ -698,8 +845,8 @@ struct CGatewayIntake::Impl {
     }
 };
 
-CGatewayIntake::CGatewayIntake(std::string token, Serve serve, Limits limits, ShareOf shareOf)
-    : impl_(std::make_unique<Impl>(std::move(token), std::move(serve), limits, std::move(shareOf)))
+CGatewayIntake::CGatewayIntake(std::string token, Serve serve, Limits limits, ShareOf shareOf, KeptShares keptShares)
+    : impl_(std::make_unique<Impl>(std::move(token), std::move(serve), limits, std::move(shareOf), std::move(keptShares)))
 {
 }
 

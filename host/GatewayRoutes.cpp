@@ -41,6 +41,9 @@ constexpr size_t kReplyPiece = 64 * 1024;  // a streamed reply goes out in piece
 // The body of the request being served on this thread, handed to the HTTP library's request
 // before its routing (the library never reads a body: the intake read it apart).
 thread_local std::string* tServedBody = nullptr;
+// The bytes of the reply being served on this thread that count in the held bytes until it is
+// written (a reply built whole; a streamed one counts its pieces).
+thread_local size_t tCountedReply = 0;
 
 // The body of req (the request's own, which the route may take).
 std::string& bodyOf(const httplib::Request& req)
@@ -203,8 +206,14 @@ public:
         tServedBody = nullptr;
         const bool kept = stream.flush() && keep && !closed && stream.status() < kErrorCloses;
         giveBack.bytes = stream.written();
+        if (held != nullptr) {
+            held->give(tCountedReply);
+        }
+        tCountedReply = 0;
         return kept;
     }
+
+    CHeldBytes* held = nullptr;  // where replies count their bytes, when set
 
     static constexpr int kErrorCloses = 400;
 };
@@ -241,6 +250,7 @@ struct JournalReply {
 };
 
 constexpr size_t kJournalPage = 64;  // events written as one piece of a journal reply
+constexpr size_t kEntryFieldBytes = 128;  // what a journal entry's JSON holds beside its texts
 
 // Reads the query parameter `name` into value when it is given; false when it is no whole number.
 bool readCount(const httplib::Request& req, const char* name, uint64_t& value)
@@ -331,6 +341,19 @@ struct CGatewayRoutes::Impl : GatewayServices {
             return;
         }
         answerWith(res, link.methodCall(*target, method, std::move(bodyOf(req)), replyTimeoutMs), component);
+    }
+
+    // POST /host/test/components/{name}/close-link: the host closes that component's link at its
+    // end, as a bad frame from it would.
+    void closeLink(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string component = req.matches[1];
+        const std::optional<RouteTarget> target = registry.findComponent(component);
+        if (!target || !link.closeLink(target->connection)) {
+            respond(res, 404, errorJson("no component [" + component + "] is connected"));
+            return;
+        }
+        respond(res, 200, "{}");
     }
 
     // POST /host/notify: the envelope, as the framework sends it, to every subscriber of its type.
@@ -460,9 +483,39 @@ struct CGatewayRoutes::Impl : GatewayServices {
     }
 
     // GET /host/events[?since=N][&limit=N]: the journal's events after seq `since`, at most
-    // `limit` of them (all kept ones by default), written out a page at a time; each page counts
-    // in the held bytes until it is sent.
+    // `limit` of them (all kept ones by default).
     void events(const httplib::Request& req, httplib::Response& res)
+    {
+        streamJournal(
+            req, res, [this](uint64_t after, uint64_t upTo, size_t most) { return journal.eventBytesAfter(after, upTo, most); },
+            [this](uint64_t after, uint64_t upTo, size_t most, uint64_t& last) {
+            const std::vector<HostEvent> page = journal.eventsAfter(after, upTo, most);
+            last = page.empty() ? after : page.back().seq;
+            return std::make_pair(page.size(), page.empty() ? std::string() : eventsJson(page));
+        });
+    }
+
+    // GET /host/notifications[?since=N][&limit=N]: the notifications after seq `since`, likewise.
+    void notifications(const httplib::Request& req, httplib::Response& res)
+    {
+        streamJournal(
+            req, res,
+            [this](uint64_t after, uint64_t upTo, size_t most) { return journal.notificationBytesAfter(after, upTo, most); },
+            [this](uint64_t after, uint64_t upTo, size_t most, uint64_t& last) {
+            const std::vector<NotificationEntry> page = journal.notificationsAfter(after, upTo, most);
+            last = page.empty() ? after : page.back().seq;
+            return std::make_pair(page.size(), page.empty() ? std::string() : notificationsJson(page));
+        });
+    }
+
+    // A JSON array of journal entries, written out a page at a time: `page(after, upTo, most,
+    // last)` gives the count and the JSON array of at most `most` entries after seq `after` up to
+    // `upTo` (and sets `last` to the seq of its last one), `size(after, upTo, most)` the bytes of
+    // their texts. Each page counts in the held bytes before it is copied out of the journal,
+    // for its copies (the entries, their JSON, the piece and the HTTP library's chunk of it),
+    // until it is sent.
+    template <typename Size, typename Page>
+    void streamJournal(const httplib::Request& req, httplib::Response& res, Size size, Page page)
     {
         uint64_t since = 0;
         uint64_t limit = kJournalCapacity;
@@ -481,33 +534,39 @@ struct CGatewayRoutes::Impl : GatewayServices {
         const uint64_t upTo = journal.lastSeq();
         auto state = std::make_shared<JournalReply>(JournalReply{since, limit, false});
         res.status = 200;
-        res.set_chunked_content_provider(kJsonType, [this, state, upTo](size_t, httplib::DataSink& sink) {
+        res.set_chunked_content_provider(kJsonType, [this, state, upTo, size, page](size_t, httplib::DataSink& sink) {
             const size_t most = static_cast<size_t>(std::min<uint64_t>(state->left, kJournalPage));
-            const std::vector<HostEvent> page =
-                most == 0 ? std::vector<HostEvent>() : journal.eventsAfter(state->cursor, upTo, most);
-            std::string piece = state->opened ? "" : "[";
-            if (page.empty()) {
-                piece += "]";
-            } else {
-                const std::string list = eventsJson(page);
-                const size_t open = list.find('[');
-                const size_t close = list.rfind(']');
-                piece += state->opened ? "," : "";
-                piece.append(list, open + 1, close - open - 1);
-                state->cursor = page.back().seq;
-                state->left -= page.size();
-            }
-            state->opened = true;
-            const size_t pieceBytes = piece.size();
+            // Four copies of its texts, escaping and each entry's other fields (seq, names) included.
+            const size_t pageBytes = 4 * (size(state->cursor, upTo, most) + kEntryFieldBytes * most) + 2;
             const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kWriteDeadline);
-            if (held != nullptr && !held->take(pieceBytes, patience)) {
+            if (held != nullptr && !held->take(pageBytes, patience)) {
                 return false;  // the bound stayed full for as long as a client may take to read
             }
+            std::string piece = state->opened ? "" : "[";
+            bool last = true;
+            if (most > 0) {
+                uint64_t cursor = state->cursor;
+                const std::pair<size_t, std::string> entries = page(state->cursor, upTo, most, cursor);
+                if (entries.first > 0) {
+                    const std::string& list = entries.second;
+                    const size_t open = list.find('[');
+                    const size_t close = list.rfind(']');
+                    piece += state->opened ? "," : "";
+                    piece.append(list, open + 1, close - open - 1);
+                    state->cursor = cursor;
+                    state->left -= entries.first;
+                    last = false;
+                }
+            }
+            if (last) {
+                piece += "]";
+            }
+            state->opened = true;
             const bool written = sink.write(piece.data(), piece.size());
             if (held != nullptr) {
-                held->give(pieceBytes);
+                held->give(pageBytes);
             }
-            if (written && page.empty()) {
+            if (written && last) {
                 sink.done();
             }
             return written;
@@ -527,8 +586,8 @@ struct CGatewayRoutes::Impl : GatewayServices {
                     [this](const httplib::Request& req, httplib::Response& res) { methodCall(req, res); });
         server.Post("/host/notify", [this](const httplib::Request& req, httplib::Response& res) { notify(req, res); });
         server.Get("/host/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
-        server.Get("/host/notifications", [this](const httplib::Request&, httplib::Response& res) {
-            respond(res, 200, notificationsJson(journal.notifications()));
+        server.Get("/host/notifications", [this](const httplib::Request& req, httplib::Response& res) {
+            notifications(req, res);
         });
         server.Get("/host/registrations", [this](const httplib::Request&, httplib::Response& res) {
             respond(res, 200, registrationsJson(registry.components()));
@@ -558,6 +617,8 @@ struct CGatewayRoutes::Impl : GatewayServices {
         });
         server.Post("/host/pictures", [this](const httplib::Request& req, httplib::Response& res) { setPicture(req, res); });
         server.Post("/host/logs", [this](const httplib::Request& req, httplib::Response& res) { loadLogs(req, res); });
+        server.Post(R"(/host/test/components/([^/]+)/close-link)",
+                    [this](const httplib::Request& req, httplib::Response& res) { closeLink(req, res); });
         const std::string switchPath = "/host/test/typed-request";
         server.Post(switchPath, [this](const httplib::Request& req, httplib::Response& res) { setSwitch(req, res); });
         server.Get(switchPath, [this](const httplib::Request&, httplib::Response& res) {
@@ -582,7 +643,18 @@ struct CGatewayRoutes::Impl : GatewayServices {
             }
         }));
         // Runs after the HTTP library has added its Connection or Keep-Alive header.
-        server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        server.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+            // A reply built whole counts in the held bytes until it is written; one that finds
+            // no room is refused in a few bytes instead.
+            if (held != nullptr && !res.body.empty()) {
+                if (held->tryTake(res.body.size())) {
+                    tCountedReply = res.body.size();
+                } else {
+                    std::string().swap(res.body);
+                    res.set_header("Retry-After", "1");
+                    respond(res, 503, errorJson("the host holds too many replies; try again"));
+                }
+            }
             if (res.status >= WholeRequestServer::kErrorCloses) {
                 res.headers.erase("Keep-Alive");
                 if (!res.has_header("Connection")) {
@@ -611,26 +683,48 @@ bool CGatewayRoutes::serve(int fd, const std::string& head, std::string& body, b
 void CGatewayRoutes::countRepliesIn(CHeldBytes& held)
 {
     impl_->held = &held;
+    impl_->server.held = &held;
 }
 
-std::string CGatewayRoutes::shareOf(const std::string& head) const
+std::string requestShare(const std::string& head, const CRegistry& registry)
 {
     const size_t start = head.find(' ');
     const size_t end = start == std::string::npos ? std::string::npos : head.find_first_of(" ?", start + 1);
     if (end == std::string::npos) {
-        return std::string();
+        return kHostShare;
     }
-    const std::string path = head.substr(start + 1, end - start - 1);
+    // The path as the router sees it: percent-decoded, as the HTTP library decodes it.
+    const std::string path = httplib::detail::decode_url(head.substr(start + 1, end - start - 1), false);
     static const std::regex kComponentCall(R"(/host/components/([^/]+)/ipc)");
+    static const std::regex kOrbit(R"(/+Orbit/.*)");  // as the route table has it
     std::smatch call;
     if (std::regex_match(path, call, kComponentCall)) {
         return call[1];
     }
-    if (path.find("/Orbit/") == std::string::npos) {
-        return std::string();
+    if (!std::regex_match(path, kOrbit)) {
+        return kHostShare;
     }
-    const std::optional<RouteTarget> target = impl_->registry.route(path);
+    const std::optional<RouteTarget> target = registry.route(path);
     return target ? target->component : std::string("/Orbit/");
+}
+
+std::vector<std::string> keptShares(const CRegistry& registry)
+{
+    std::vector<std::string> shares{kHostShare};
+    for (const ComponentEntry& entry : registry.components()) {
+        shares.push_back(entry.component);
+    }
+    return shares;
+}
+
+std::string CGatewayRoutes::shareOf(const std::string& head) const
+{
+    return requestShare(head, impl_->registry);
+}
+
+std::vector<std::string> CGatewayRoutes::keptShares() const
+{
+    return frameworkhost::keptShares(impl_->registry);
 }
 
 void CGatewayRoutes::keepAlive(int idleSeconds, size_t maxRequests)

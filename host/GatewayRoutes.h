@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/ComponentLink.h"
 #include "host/EventJournal.h"
@@ -27,6 +28,16 @@ struct GatewayServices {
     CReceivedCommands& received;
 };
 
+// The share of the host's own routes (a name that no component of the suite takes).
+constexpr const char kHostShare[] = "(host)";
+
+// The share of the gateway's workers a request of `head` counts against, by its path decoded as
+// the router decodes it: the component the path goes to (or "/Orbit/" when none answers it), the
+// component of an IPC method call, kHostShare for the host's own routes.
+std::string requestShare(const std::string& head, const CRegistry& registry);
+// The shares that keep workers free: the host's own and each connected component's.
+std::vector<std::string> keptShares(const CRegistry& registry);
+
 // The gateway's route table (docs/host.md): /Orbit/ requests forwarded to the component that
 // registered the path, and the /host/ routes. Serves one whole, authorised request at a time on
 // any thread; a forwarded call waits for its reply (at most the reply time-out) on that thread.
@@ -40,10 +51,9 @@ public:
     // connection stays open for another request: only when `mayKeep`, the client did not ask to
     // close it and the reply is no error (an error reply says "Connection: close").
     bool serve(int fd, const std::string& head, std::string& body, bool mayKeep);
-    // The share of the gateway's workers a request of `head` counts against: the component its
-    // path goes to (or "/Orbit/" when none answers it), the component of an IPC method call;
-    // empty for the host's own routes.
+    // requestShare and keptShares over the host's registry.
     std::string shareOf(const std::string& head) const;
+    std::vector<std::string> keptShares() const;
     // Where the journal's streamed replies count the bytes they hold until sent.
     void countRepliesIn(CHeldBytes& held);
     // What the replies that keep their connection tell the client of how long and for how many

@@ -30,6 +30,10 @@ namespace {
 
 // Longest socket path a Unix-domain address holds, terminator excluded.
 constexpr size_t kMaxSocketPath = 107;
+// The visitor service: its exit status 0 means that its start-up failed (1 is a normal run).
+constexpr const char kServiceComponent[] = "VisitorManagement.S";
+constexpr const char kServiceProgram[] = "VisitorService";
+constexpr int kServiceFailedStartStatus = 0;
 // The wait between SIGTERM and SIGKILL for a component that ignored "clientDisconnected".
 constexpr int kTerminateGraceMs = 2000;
 
@@ -93,21 +97,28 @@ struct CHost::Parts {
     }};
 
     // Reports a component whose process ended: how, in the journal ("exit") and on stderr; its
-    // routes then answer that it has ended.
+    // routes then answer that it has ended. The visitor service's status 0 is its failed start-up.
     void componentEnded(const std::string& program, pid_t pid, int status)
     {
         const bool signalled = WIFSIGNALED(status);
         const int number = signalled ? WTERMSIG(status) : WEXITSTATUS(status);
-        const std::string how = (signalled ? "killed by signal " : "exited with status ") + std::to_string(number);
-        std::string component = registry.noteEnd(static_cast<int>(pid), how);
+        std::string component = registry.componentOf(static_cast<int>(pid));
+        const std::string file = std::filesystem::path(program).filename().string();
         if (component.empty()) {
-            component = std::filesystem::path(program).filename().string();
+            component = file;
         }
+        const bool failedStart =
+            !signalled && number == kServiceFailedStartStatus && (component == kServiceComponent || file == kServiceProgram);
+        std::string how = (signalled ? "killed by signal " : "exited with status ") + std::to_string(number);
+        if (failedStart) {
+            how = "failed at start-up (" + how + ")";
+        }
+        registry.noteEnd(static_cast<int>(pid), how);
         HostEvent event;
         event.component = component;
         event.kind = EventKind::Exit;
         event.body = "{\"pid\": " + std::to_string(pid) + ", \"" + (signalled ? "signal" : "status") +
-                     "\": " + std::to_string(number) + "}";
+                     "\": " + std::to_string(number) + (failedStart ? ", \"outcome\": \"failed at start-up\"" : "") + "}";
         journal.add(event);
         std::cerr << "framework-host: component [" << component << "] (process " << pid << ") " << how << "."
                   << std::endl;
@@ -179,6 +190,15 @@ bool CHost::Start(const HostOptions& options, std::string& error)
         p.shutDown(0);
         return false;
     }
+    // A link lost at this end leaves a component that nothing can reach: it is ended as at the
+    // host's stop, so the site sees one clear failure, reported in words.
+    p.link.setLinkLostHandler([&p, grace = options.graceMs](const ipcbridge::PeerInfo& peer) {
+        LOG_ERROR("The link to [%s] (process %d) was lost: %s. The component is ended.", peer.component.c_str(),
+                  peer.pid, peer.lost.c_str());
+        std::cerr << "framework-host: the link to [" << peer.component << "] (process " << peer.pid
+                  << ") was lost: " << peer.lost << "; the component is ended." << std::endl;
+        p.launcher.endProcess(peer.pid, grace, kTerminateGraceMs);
+    });
     if (!p.server.Start(serverOptions, p.link)) {
         error = "the IPC server cannot start in [" + options.runtimeDir + "] (LastError " +
                 std::to_string(ipcbridge::GetLPCLastError()) + ")";

@@ -1,5 +1,6 @@
 #include "host/HostOptions.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -116,6 +117,17 @@ int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
     if (!tokenFile.empty() && !readToken(tokenFile, options.token)) {
         std::cerr << "--token-file: no token can be read from [" << tokenFile << "] (its first line, at most "
                   << kMaxTokenBytes << " bytes, not empty)." << std::endl;
+        return 2;
+    }
+    // Every component presents the token inside its identity: one it cannot carry would have each
+    // of them refused while the host runs on with nothing connected.
+    const char* configured = std::getenv("VS_IPC_TOKEN");
+    const std::string source = !tokenFile.empty() ? "--token-file" : !options.token.empty() ? "--token" : "VS_IPC_TOKEN";
+    const std::string effective = options.token.empty() && configured != nullptr ? configured : options.token;
+    const std::string problem = effective.empty() ? "" : ipcbridge::IdentityTokenProblem(effective);
+    if (!problem.empty()) {
+        std::cerr << source << ": " << problem << "." << std::endl;
+        options.token.clear();
         return 2;
     }
     options.runtimeDir = absolutePath(runtimeDir);

@@ -184,7 +184,8 @@ VS_JSON_RECORD_DEFINE(LogStoreContent);
 // and which kind it is, and per filterable column the number of the entry's value among the
 // column's distinct values. A column's values are numbered as they first come (found again by an
 // open-addressing table of value numbers, whose texts are those of the value's first entry) and
-// ranked in text order when a search needs them, so a search compares and sorts numbers.
+// ranked in text order at a load (an entry added later when a search next needs them), so a
+// search compares and sorts numbers.
 class CLogStore::Entries {
 public:
     size_t size() const { return places_.size(); }
@@ -264,6 +265,15 @@ public:
     {
         const uint32_t slot = values_[c].lookUp(text, [&](uint32_t value) { return valueText(c, value); });
         return slot == 0 ? std::nullopt : std::optional<uint32_t>(slot - 1);
+    }
+
+    // Ranks every column's values now, so that the first search after a load costs what later
+    // ones do.
+    void prepare()
+    {
+        for (size_t c = 0; c < std::size(kColumns); ++c) {
+            rank(c);
+        }
     }
 
     // Column c's value numbers in text order, and each value's place in it (brought up to date
@@ -449,6 +459,7 @@ bool CLogStore::load(const std::string& body, std::string& error)
         for (const LogData& entry : content.logDataList) {
             entries_->add(entry);
         }
+        entries_->prepare();
         ++generation_;
     }
     if (given("userInfoList")) {

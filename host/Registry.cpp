@@ -171,13 +171,9 @@ std::optional<RouteTarget> CRegistry::route(const std::string& path) const
     return target;
 }
 
-std::string CRegistry::noteEnd(int pid, const std::string& how)
+std::string CRegistry::componentOf(int pid) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    endings_.emplace_back(pid, how);
-    if (endings_.size() > kKeptEndings) {
-        endings_.erase(endings_.begin());
-    }
     for (const std::vector<ComponentEntry>* list : {&entries_, &ended_}) {
         for (const ComponentEntry& entry : *list) {
             if (entry.pid == pid) {
@@ -186,6 +182,15 @@ std::string CRegistry::noteEnd(int pid, const std::string& how)
         }
     }
     return "";
+}
+
+void CRegistry::noteEnd(int pid, const std::string& how)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    endings_.emplace_back(pid, how);
+    if (endings_.size() > kKeptEndings) {
+        endings_.erase(endings_.begin());
+    }
 }
 
 }  // namespace frameworkhost

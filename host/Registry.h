@@ -60,9 +60,11 @@ public:
     // same way, an ended component (`ended` set); none when no component claims it.
     std::optional<RouteTarget> route(const std::string& path) const;
 
-    // Notes how the process `pid` ended; gives the name of the component it was (connected or
-    // ended), or "" when no component of that process connected.
-    std::string noteEnd(int pid, const std::string& how);
+    // The name of the component the process `pid` was (connected or ended), or "" when no
+    // component of that process connected.
+    std::string componentOf(int pid) const;
+    // Notes how the process `pid` ended (its routes' 503 names it).
+    void noteEnd(int pid, const std::string& how);
 
 private:
     ComponentEntry* find(ipcbridge::ConnectionId connection);

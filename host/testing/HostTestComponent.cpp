@@ -8,7 +8,8 @@
 //   "url", "method", "body", "componentArgs"}}, except paths with "/silent" (no answer, only a
 //   notification "silentReceived" {"url"} that shows the call arrived), paths ending in "/size"
 //   (answered {"code": "0-0", "msg": "success", "data": {"bytes": <the body's size>}}) and
-//   paths ending in "/die" (the process ends at once with status 3);
+//   paths ending in "/die" (the process ends at once with status 3); a path ending in "/flood"
+//   first sends as many notifications "flood" {"text": <16000 bytes>} as its body's number says;
 // - answers the IPC method "echo" with {"errorCode": "0-0", "method": "echo", "data": <data>};
 // - acknowledges each pushed notification with a notification "pushReceived" {"type"};
 // - on "clientDisconnected" writes "<VS_HOST_TEST_MARKERS>/<name>.disconnected" and ends with
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -34,6 +36,9 @@
 #include "keel/GuidUtil.h"
 
 namespace {
+
+// The text of each notification a "/flood" call sends: as much as the journal keeps of a body.
+constexpr size_t kFloodBytes = 16000;
 
 std::string g_name;
 std::string g_componentArgs;
@@ -80,6 +85,13 @@ void answerHttp(const ipcbridge::tag_LPCCallBackData& call, const std::string& u
     }
     if (url.size() >= 4 && url.compare(url.size() - 4, 4, "/die") == 0) {
         ::_exit(3);
+    }
+    if (url.size() >= 6 && url.compare(url.size() - 6, 6, "/flood") == 0) {
+        const unsigned long count = std::strtoul(call.body.c_str(), nullptr, 10);
+        const std::string text(kFloodBytes, 'f');
+        for (unsigned long i = 0; i < count; ++i) {
+            notifyHost("flood", "text", text);
+        }
     }
     protocol::JsonPtr root(cJSON_CreateObject());
     cJSON_AddStringToObject(root.get(), "code", "0-0");

@@ -19,6 +19,11 @@ bool SetInvokeCallBack(InvokeCallBack callback, void* context)
     return CIpcClient::Instance().SetInvokeCallBack(callback, context);
 }
 
+bool SetLinkEndedCallBack(LinkEndedCallBack callback, void* context)
+{
+    return CIpcClient::Instance().SetLinkEndedCallBack(callback, context);
+}
+
 bool Reply(const tag_LPCReplyData& reply)
 {
     return CIpcClient::Instance().Reply(reply);

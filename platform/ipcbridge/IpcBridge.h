@@ -16,6 +16,10 @@ namespace ipcbridge {
 // order. The record lives only during the call. The result is not interpreted.
 typedef bool (*InvokeCallBack)(const tag_LPCCallBackData& data, void* context);
 
+// Told, on the delivery thread and once per link, that the link ended from the server's side
+// (closed, gone or broken) rather than by DisconnectToServer or Uninit.
+typedef void (*LinkEndedCallBack)(void* context);
+
 // Readies the client under `identity`, "<component>_<identity token>" (see IdentityToken in
 // IpcSettings.h). `reserved` is accepted as callers pass it and changes nothing here.
 bool Init(const std::string& identity, bool reserved);
@@ -29,6 +33,11 @@ bool ConnectToServer(const std::string& serverName);
 // no earlier callback is running any more (unless called from inside the callback itself).
 // Calls that arrive with no callback installed are dropped.
 bool SetInvokeCallBack(InvokeCallBack callback, void* context);
+
+// Installs the function told that the link ended from the server's side; (nullptr, nullptr)
+// removes it, and so does Uninit. Like the invoke callback it runs on the delivery thread, so it
+// must not disconnect or uninitialise the client itself.
+bool SetLinkEndedCallBack(LinkEndedCallBack callback, void* context);
 
 // Sends the reply to the call named by reply.id1 and reply.id2.
 bool Reply(const tag_LPCReplyData& reply);

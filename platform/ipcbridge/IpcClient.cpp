@@ -30,7 +30,6 @@ using detail::Message;
 
 namespace {
 
-constexpr size_t kMaxIdentityBytes = 512;
 constexpr int kHandshakeWaitMs = 5000;
 constexpr int kSendWaitMs = 10000;  // longest wait to hand a reply or notification to the server
 
@@ -68,6 +67,8 @@ struct CIpcClient::Impl {
     std::recursive_mutex callbackMutex;  // held while the callback runs
     InvokeCallBack callback = nullptr;
     void* context = nullptr;
+    LinkEndedCallBack endedCallback = nullptr;
+    void* endedContext = nullptr;
 
     // Whether the caller is this client's delivery thread: such a caller must not take
     // controlMutex, which a Disconnect that joins this very thread may hold.
@@ -99,6 +100,22 @@ struct CIpcClient::Impl {
         const std::shared_ptr<Session> s = Current(error);
         return s != nullptr ? detail::Succeeded(s->link.Send(fields, detail::DeadlineIn(waitMs)))
                             : Fail(error);
+    }
+
+    // Installs one of the callbacks: refused before Init; once set, no earlier one still runs.
+    template <typename Function>
+    bool SetCallBack(Function& slot, Function function, void*& contextSlot, void* functionContext)
+    {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            if (!initialised) {
+                return Fail(kLpcNotInitialised);
+            }
+        }
+        std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+        slot = function;
+        contextSlot = functionContext;
+        return true;
     }
 
     void Deliver(Message& m)
@@ -139,6 +156,12 @@ struct CIpcClient::Impl {
         s.link.Shutdown();
         s.pending.Close(kLpcLinkLost);
         s.ended = true;
+        if (!s.closing) {
+            std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+            if (endedCallback != nullptr) {
+                endedCallback(endedContext);
+            }
+        }
         tDeliveryThreadOf = nullptr;
     }
 
@@ -184,6 +207,8 @@ struct CIpcClient::Impl {
                 std::lock_guard<std::recursive_mutex> lock(callbackMutex);
                 callback = nullptr;
                 context = nullptr;
+                endedCallback = nullptr;
+                endedContext = nullptr;
             }
             std::lock_guard<std::mutex> lock(stateMutex);
             initialised = false;
@@ -327,16 +352,12 @@ bool CIpcClient::ConnectToServer(const std::string& serverName)
 
 bool CIpcClient::SetInvokeCallBack(InvokeCallBack callback, void* context)
 {
-    {
-        std::lock_guard<std::mutex> lock(impl_->stateMutex);
-        if (!impl_->initialised) {
-            return Fail(kLpcNotInitialised);
-        }
-    }
-    std::lock_guard<std::recursive_mutex> lock(impl_->callbackMutex);
-    impl_->callback = callback;
-    impl_->context = context;
-    return true;
+    return impl_->SetCallBack(impl_->callback, callback, impl_->context, context);
+}
+
+bool CIpcClient::SetLinkEndedCallBack(LinkEndedCallBack callback, void* context)
+{
+    return impl_->SetCallBack(impl_->endedCallback, callback, impl_->endedContext, context);
 }
 
 bool CIpcClient::Reply(const tag_LPCReplyData& reply)

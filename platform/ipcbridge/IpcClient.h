@@ -23,6 +23,7 @@ public:
     bool Init(const std::string& identity, bool reserved);
     bool ConnectToServer(const std::string& serverName);
     bool SetInvokeCallBack(InvokeCallBack callback, void* context);
+    bool SetLinkEndedCallBack(LinkEndedCallBack callback, void* context);
     bool Reply(const tag_LPCReplyData& reply);
     bool Notify(const tag_LPCNotifyData& notify);
     bool SendEx(tag_LPCResponseData& response, const tag_LPCRequestData& request, uint64_t& value, int timeoutMs);

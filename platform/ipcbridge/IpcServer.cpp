@@ -282,7 +282,10 @@ struct CIpcServer::Impl {
             LOG_INFO("IPC peer [%s] (pid %d) connected to [%s] as connection %d.", Printable(peer.component).c_str(),
                      peer.pid, peer.serverName.c_str(), peer.id);
             handler->OnConnect(peer);
-            Receive(c, peer);
+            peer.lost = Receive(c, peer);
+            if (stopping) {
+                peer.lost.clear();
+            }
         }
         c.closed = true;
         c.link.Shutdown();
@@ -294,19 +297,21 @@ struct CIpcServer::Impl {
         Wake();
     }
 
-    void Receive(Connection& c, const PeerInfo& peer)
+    // Why the link was lost at this end, or "" when the peer ended it.
+    std::string Receive(Connection& c, const PeerInfo& peer)
     {
         Message m;
         for (;;) {
             const CFrameReader::Result result = c.reader.Read(m);
             if (result == CFrameReader::Result::Closed) {
                 LOG_INFO("IPC connection %d of [%s] ended.", peer.id, Printable(peer.component).c_str());
-                return;
+                // Shut down at this end (Disconnect, or a write that failed): not the peer's end.
+                return c.link.Broken() ? "closed at this end" : "";
             }
             if (result != CFrameReader::Result::Frame) {
                 LOG_WARN("IPC connection %d of [%s] closed: %s.", peer.id, Printable(peer.component).c_str(),
                          detail::ResultText(result));
-                return;
+                return detail::ResultText(result);
             }
             if (m.kind == FrameKind::Call) {
                 handler->OnCall(peer, detail::TakeCall(m));
@@ -331,7 +336,7 @@ struct CIpcServer::Impl {
             } else {
                 LOG_WARN("IPC connection %d of [%s] closed: unexpected frame kind %d.", peer.id,
                          Printable(peer.component).c_str(), static_cast<int>(m.kind));
-                return;
+                return "unexpected frame kind";
             }
         }
     }

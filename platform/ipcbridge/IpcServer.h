@@ -24,6 +24,9 @@ struct PeerInfo {
     int pid = 0;             // the peer process, as the kernel reports it
     unsigned uid = 0;
     bool accepted = false;   // same user, known protocol, matching identity token
+    // At OnDisconnect: why this end lost a link that the peer did not end and the server's Stop did
+    // not close (a bad frame, a failed write, Disconnect), in words; empty otherwise.
+    std::string lost;
 };
 
 struct ServerOptions {

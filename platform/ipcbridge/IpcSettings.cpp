@@ -86,4 +86,19 @@ std::string IdentityToken(const std::string& component)
     return "";
 }
 
+std::string IdentityTokenProblem(const std::string& token)
+{
+    const size_t most = kMaxIdentityBytes - 1 - kMaxComponentNameBytes;
+    if (token.empty()) {
+        return "the token is empty";
+    }
+    if (token.find('_') != std::string::npos) {
+        return "the token holds a '_', where a component's identity ends its name";
+    }
+    if (token.size() > most) {
+        return "the token is longer than " + std::to_string(most) + " bytes, more than a component's identity carries";
+    }
+    return "";
+}
+
 }  // namespace ipcbridge

@@ -27,4 +27,13 @@ std::string LogViewerServerName();
 // "Log.C" have one); empty for any other component. Never log the result.
 std::string IdentityToken(const std::string& component);
 
+// The longest identity "<component>_<token>" a client presents, and the room an identity keeps
+// for its component's name.
+constexpr size_t kMaxIdentityBytes = 512;
+constexpr size_t kMaxComponentNameBytes = 128;
+
+// Why `token` cannot be every component's identity token, in words; "" when it can. The identity
+// is split at its last '_', so a token holds none, and it leaves the component's name its room.
+std::string IdentityTokenProblem(const std::string& token);
+
 }  // namespace ipcbridge

@@ -2,17 +2,22 @@
 
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +63,7 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     // Sends all of text; false when the gateway closed the connection first.
     bool send(const std::string& text) const
     {
@@ -290,13 +296,16 @@ int silentCalls(const GatewayClient& gateway)
 }
 
 // Sends one call that ComponentA never answers per element of statuses, each on a thread of its
-// own, which puts the call's status there.
-std::vector<std::thread> sendSilentCalls(const GatewayClient& gateway, std::vector<int>& statuses)
+// own, which puts the call's status there; with `encodeHalf`, every other path spells the
+// component's name percent-encoded.
+std::vector<std::thread> sendSilentCalls(const GatewayClient& gateway, std::vector<int>& statuses,
+                                         bool encodeHalf = false)
 {
     std::vector<std::thread> threads;
     for (size_t i = 0; i < statuses.size(); ++i) {
-        threads.emplace_back([&gateway, &statuses, i] {
-            const httplib::Result result = gateway.send("POST", "/Orbit/v1/ComponentA/silent/" + std::to_string(i));
+        const std::string name = encodeHalf && i % 2 == 1 ? "%43omponent%41" : "ComponentA";
+        threads.emplace_back([&gateway, &statuses, i, name] {
+            const httplib::Result result = gateway.send("POST", "/Orbit/v1/" + name + "/silent/" + std::to_string(i));
             statuses[i] = result ? result->status : -1;
         });
     }
@@ -677,13 +686,13 @@ int componentPid(const GatewayClient& gateway, const std::string& component)
     return 0;
 }
 
-// Calls to one component hold at most its share of the workers (32 of 64): with 64 calls it never
-// answers, 32 reach it and the rest wait, while another component's call and a host route are
-// answered.
+// Calls to one component leave 8 of the 64 workers free for each other share (the other
+// component, the host's own routes): with 64 calls it never answers, 48 reach it and the rest
+// wait, while another component's call and a host route are answered.
 TEST(GatewayProcessConcurrency, UnansweredCallsHoldOnlyTheirComponentsShare)
 {
     constexpr int kWaiting = 64;
-    constexpr int kShare = 32;
+    constexpr int kShare = 48;
     Installation installation;
     std::vector<std::string> args = installation.hostArgs({"ComponentA", "ComponentB"});
     args.insert(args.end(), {"--reply-timeout", "3600000"});
@@ -691,8 +700,9 @@ TEST(GatewayProcessConcurrency, UnansweredCallsHoldOnlyTheirComponentsShare)
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
 
+    // Half the calls spell the path percent-encoded: they count in the same share.
     std::vector<int> statuses(kWaiting, 0);
-    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses);
+    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses, true);
     ASSERT_TRUE(eventually([&] { return silentCalls(gateway) == kShare; }));
     const auto start = std::chrono::steady_clock::now();
     const httplib::Result other = gateway.send("POST", "/Orbit/v1/ComponentB/item", "{}");
@@ -752,6 +762,208 @@ TEST(GatewayProcessConcurrency, TheJournalIsWrittenWholeOrInParts)
         ASSERT_TRUE(refused) << bad;
         EXPECT_EQ(refused->status, 400) << bad;
     }
+}
+
+
+// A head whose lines end with a bare LF, or with a header line without a colon, is refused at
+// once, not after the request's deadline.
+TEST(GatewayIntakeConcurrency, AMalformedHeadIsRefusedAtOnce)
+{
+    frameworkhost::CGatewayIntake::Limits limits;
+    limits.requestDeadlineMs = support::kPatienceMs;  // only a fault waits for it
+    frameworkhost::CGatewayIntake intake("T", [](int, const std::string&, std::string&, bool) { return false; },
+                                         limits);
+    const int port = intake.start(0);
+    ASSERT_GT(port, 0);
+    const struct {
+        const char* name;
+        std::string head;
+    } cases[] = {
+        {"bare LF line ends", "GET /x HTTP/1.1\nAuthorization: Bearer T\n\n"},
+        {"one bare LF", "GET /x HTTP/1.1\r\nHost: a\nAuthorization: Bearer T\r\n"},
+        {"a header line without a colon", "GET /x HTTP/1.1\r\nAuthorization: Bearer T\r\nNoColon\r\n\r\n"},
+        {"a line that starts with its colon", "GET /x HTTP/1.1\r\nAuthorization: Bearer T\r\n: x\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        RawClient client(port);
+        ASSERT_TRUE(client.send(c.head)) << c.name;
+        const std::string reply = client.readReply();
+        EXPECT_EQ(reply.compare(0, 12, "HTTP/1.1 400"), 0) << c.name << ": " << reply;
+    }
+}
+
+// The bytes a reader can read on `fd` at once.
+int readable(int fd)
+{
+    int bytes = 0;
+    return ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// Two clients that declare large bodies and send none hold nothing that others need: a host route
+// and a fast call are answered while both are still open; each then gets 408 once its client has
+// been quiet for the documented time.
+TEST(GatewayProcessConcurrency, StalledDeclaredBodiesHoldNoOtherRequest)
+{
+    Installation installation;
+    HostProcess host(installation, installation.hostArgs({"ComponentA"}));
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    const std::string head = "POST /Orbit/v1/ComponentA/size HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                             gateway.token() + "\r\nContent-Length: 60000000\r\n\r\n";
+    RawClient first(gateway.port());
+    RawClient second(gateway.port());
+    ASSERT_TRUE(first.send(head));
+    ASSERT_TRUE(second.send(head + "a few bytes"));
+
+    const httplib::Result own = gateway.send("GET", "/host/registrations");
+    const httplib::Result fast = gateway.send("POST", "/Orbit/v1/ComponentA/item", "{}");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200);
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(fast->status, 200);
+    EXPECT_EQ(readable(first.fd()), 0) << "the stalled request was answered first";
+    EXPECT_EQ(readable(second.fd()), 0) << "the stalled request was answered first";
+    for (const RawClient* stalled : {&first, &second}) {
+        const std::string reply = stalled->readReply();
+        EXPECT_EQ(reply.compare(0, 12, "HTTP/1.1 408"), 0) << reply;
+    }
+}
+
+// The host's peak resident memory since the count was reset, and its resident memory now, in bytes.
+size_t statusBytes(int pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, std::strlen(field), field) == 0) {
+            return std::stoul(line.substr(std::strlen(field))) * 1024;
+        }
+    }
+    return 0;
+}
+
+// The sanitizers' own memory hides the host's (gcc names them by macros, clang by features).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMeasuresMemory = false;
+#elif defined(__has_feature)
+constexpr bool kMeasuresMemory = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
+// Replies that their clients never read hold neither memory nor every worker: with the journal
+// filled to several times the held bytes' bound, four unread notification lists and then 64
+// unread journal replies grow the host by less than twice the bound, and a call to the component
+// is answered while they are all still unread.
+TEST(GatewayProcessConcurrency, UnreadJournalRepliesHoldNeitherMemoryNorEveryWorker)
+{
+    // One MiB frames: the bound is 2 * (1 MiB - 20 KiB + 16 KiB) + 16 MiB (docs/host.md).
+    constexpr size_t kBound = 2 * (1048576 - 20480 + 16384) + 16777216;
+    constexpr int kNotifications = 5000;  // of 16 kB each: over four times the bound
+    Installation installation;
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-timeout", std::to_string(support::kPatienceMs)});  // the flood's
+    HostProcess host(installation, args, {"VS_IPC_MAX_FRAME=1048576"});
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", std::to_string(kNotifications));
+    ASSERT_TRUE(flood);
+    ASSERT_EQ(flood->status, 200);
+
+    std::ofstream(std::string("/proc/") + std::to_string(host.pid()) + "/clear_refs") << "5";  // resets the peak
+    const size_t before = statusBytes(host.pid(), "VmRSS:");
+    std::vector<std::unique_ptr<RawClient>> readers;
+    const auto startReaders = [&](const std::string& path, int count) {
+        for (int i = 0; i < count; ++i) {
+            readers.push_back(std::make_unique<RawClient>(gateway.port()));
+            readers.back()->sendNow("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                    gateway.token() + "\r\n\r\n");
+        }
+    };
+    const auto started = [&readers] {
+        return std::count_if(readers.begin(), readers.end(), [](const auto& r) { return readable(r->fd()) > 0; });
+    };
+    startReaders("/host/notifications", 4);
+    // Until the host has written what the sockets take: the total no longer grows between looks.
+    int waiting = -1;
+    ASSERT_TRUE(eventually([&] {
+        int total = 0;
+        for (const auto& reader : readers) {
+            total += readable(reader->fd());
+        }
+        const bool still = started() == 4 && total == waiting;
+        waiting = total;
+        return still;
+    }));
+    const auto growth = [&] {
+        const size_t peak = statusBytes(host.pid(), "VmHWM:");
+        return peak > before ? peak - before : 0;
+    };
+    const size_t four = growth();
+    // 56 of the 64 workers serve the host's own routes at most: 8 stay free for the component.
+    startReaders("/host/events", 64);
+    ASSERT_TRUE(eventually([&] { return started() >= 56; }));
+    const httplib::Result fast = gateway.send("POST", "/Orbit/v1/ComponentA/item", "{}");
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(fast->status, 200);
+    std::cout << "4 unread notification lists grew the host by " << four / 1024 << " KiB, 64 more unread journal "
+              << "replies to " << growth() / 1024 << " KiB (bound " << kBound / 1024 << " KiB)" << std::endl;
+    if (kMeasuresMemory) {
+        EXPECT_LT(four, 2 * kBound);
+    }
+    // Each reply is streamed in pieces (or refused room): none was built whole first.
+    for (const auto& reader : readers) {
+        if (readable(reader->fd()) > 0) {
+            char head[512] = {};
+            const ssize_t n = ::recv(reader->fd(), head, sizeof(head) - 1, MSG_PEEK);
+            const std::string text(head, n > 0 ? static_cast<size_t>(n) : 0);
+            EXPECT_TRUE(text.compare(0, 12, "HTTP/1.1 503") == 0 ||
+                        (text.compare(0, 12, "HTTP/1.1 200") == 0 &&
+                         text.find("Transfer-Encoding: chunked") != std::string::npos))
+                << text;
+        }
+    }
+}
+
+// Over the waiting-connection limit the gateway drops connections whose heads are not in, never
+// an authenticated upload under way: one that 1,100 idle connections join part-way completes.
+TEST(GatewayProcessConcurrency, IdleConnectionsDoNotBreakAnAuthenticatedUpload)
+{
+    constexpr int kIdle = 1100;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t wanted = kIdle + 512;  // the idle clients, the host's own and this test's
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < wanted) {
+        GTEST_SKIP() << "the open-file limit (" << files.rlim_max << ") leaves no room for " << kIdle
+                     << " idle connections";
+    }
+    const rlimit previous = files;
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::max<rlim_t>(files.rlim_cur, std::min(files.rlim_max, 2 * wanted));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);  // the host, started now, inherits it
+    Installation installation;
+    {
+        HostProcess host(installation, installation.hostArgs({"ComponentA"}));
+        GatewayClient gateway(installation.runtimeDir());
+        ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+        constexpr size_t kBody = 1100 * 1024;
+        RawClient upload(gateway.port());
+        ASSERT_TRUE(upload.send("POST /Orbit/v1/ComponentA/size HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                gateway.token() + "\r\nContent-Length: " + std::to_string(kBody) + "\r\n\r\n"));
+        // A slice of the body after every hundred idle connections: the upload never goes quiet.
+        std::vector<std::unique_ptr<RawClient>> idle;
+        const std::string slice(kBody / 11, 'u');
+        for (int i = 0; i < kIdle; ++i) {
+            idle.push_back(std::make_unique<RawClient>(gateway.port()));
+            if (i % 100 == 99) {
+                ASSERT_TRUE(upload.send(slice));
+            }
+        }
+        ASSERT_TRUE(upload.send(std::string(kBody - 11 * slice.size(), 'u')));
+        const std::string reply = upload.readReply();
+        EXPECT_EQ(reply.compare(0, 12, "HTTP/1.1 200"), 0) << reply;
+        EXPECT_NE(reply.find(std::to_string(kBody)), std::string::npos) << reply;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &previous);
 }
 
 }  // namespace

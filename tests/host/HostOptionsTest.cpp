@@ -1,5 +1,6 @@
 #include "host/HostOptions.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,8 +18,8 @@ namespace {
 using frameworkhost::HostOptions;
 using frameworkhost::parseHostOptions;
 
-// parseHostOptions over a command line given as words.
-int parse(std::vector<std::string> words, HostOptions& options)
+// parseHostOptions over a command line given as words; `errors`, when given, receives its stderr.
+int parse(std::vector<std::string> words, HostOptions& options, std::string* errors = nullptr)
 {
     words.insert(words.begin(), "framework-host");
     std::vector<const char*> argv;
@@ -29,7 +30,10 @@ int parse(std::vector<std::string> words, HostOptions& options)
     testing::internal::CaptureStderr();
     const int status = parseHostOptions(static_cast<int>(argv.size()), argv.data(), options);
     testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    if (errors != nullptr) {
+        *errors = stderrText;
+    }
     return status;
 }
 
@@ -109,8 +113,10 @@ TEST(HostOptions, ReadsTheTokenFromAFile)
         {"one line", "ABC\n", -1, "ABC"},
         {"no line end, trailing blanks", "ABC \t", -1, "ABC"},
         {"a Windows line end and more lines", "ABC\r\nDEF\n", -1, "ABC"},
-        {"the longest line", std::string(4096, 'T') + "\n", -1, std::string(4096, 'T')},
-        {"a longer line", std::string(4097, 'T'), 2, ""},
+        {"the longest token an identity carries", std::string(383, 'T') + "\n", -1, std::string(383, 'T')},
+        {"a longer token", std::string(384, 'T') + "\n", 2, ""},
+        {"a token with an underscore", "AB_C\n", 2, ""},
+        {"a line over the file's limit", std::string(4097, 'T'), 2, ""},
         {"an empty file", "", 2, ""},
         {"an empty first line", "\nABC\n", 2, ""},
     };
@@ -120,6 +126,20 @@ TEST(HostOptions, ReadsTheTokenFromAFile)
         HostOptions options;
         EXPECT_EQ(parse({"--token-file", path}, options), c.status) << c.name;
         EXPECT_EQ(options.token, c.token) << c.name;
+    }
+    // A token no identity can carry is refused in words, from wherever it comes.
+    for (const std::string& source : {"--token", "VS_IPC_TOKEN"}) {
+        const bool fromEnvironment = source == "VS_IPC_TOKEN";
+        if (fromEnvironment) {
+            ::setenv("VS_IPC_TOKEN", "AB_C", 1);
+        }
+        HostOptions options;
+        std::string errors;
+        EXPECT_EQ(parse(fromEnvironment ? std::vector<std::string>{} : std::vector<std::string>{"--token", "AB_C"},
+                        options, &errors),
+                  2);
+        EXPECT_EQ(errors, source + ": the token holds a '_', where a component's identity ends its name.\n");
+        ::unsetenv("VS_IPC_TOKEN");
     }
     HostOptions options;
     EXPECT_EQ(parse({"--token-file", folder("/missing")}, options), 2);

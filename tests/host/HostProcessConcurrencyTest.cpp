@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,86 @@ TEST(HostProcessConcurrency, AComponentThatEndsIsReportedAndItsRoutesAnswer503)
     }
     // A path no component ever registered is still unknown.
     EXPECT_EQ(gateway.send("POST", "/Orbit/v1/Nobody/item")->status, 404);
+}
+
+// A link lost at the host's end leaves no component that nothing can reach: the host says so and
+// ends the component as at its own stop (the grace, then SIGTERM); the others go on.
+TEST(HostProcessConcurrency, ALinkLostAtTheHostsEndEndsItsComponentAndIsReported)
+{
+    Installation installation;
+    std::vector<std::string> args = installation.hostArgs({"ComponentA", "ComponentB"});
+    args.insert(args.end(), {"--grace", "200"});
+    HostProcess host(installation, args);
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
+    int pid = 0;
+    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+    for (const cJSON* entry : elements(registrations.get())) {
+        if (text(entry, "component") == "ComponentA") {
+            pid = cJSON_GetObjectItemCaseSensitive(entry, "pid")->valueint;
+        }
+    }
+    ASSERT_GT(pid, 0);
+
+    EXPECT_EQ(gateway.send("POST", "/host/test/components/ComponentA/close-link")->status, 200);
+    const std::string process = "component [ComponentA] (process " + std::to_string(pid) + ")";
+    EXPECT_TRUE(eventually([&] {
+        return support::hasWholeLine(host.output(), "the link to [ComponentA] (process " + std::to_string(pid) +
+                                                        ") was lost: closed at this end; the component is ended.") &&
+               support::hasWholeLine(host.output(), process + " killed by signal 15.");
+    })) << host.output();
+    EXPECT_NE(::kill(pid, 0), 0) << "the component still runs";
+    std::string disconnectBody;
+    const protocol::JsonPtr events = gateway.getJson("/host/events");
+    for (const cJSON* event : elements(events.get())) {
+        if (text(event, "component") == "ComponentA" && text(event, "kind") == "disconnect") {
+            disconnectBody = text(event, "body");
+        }
+    }
+    EXPECT_EQ(disconnectBody, R"({"lost": "closed at this end"})");
+    EXPECT_EQ(gateway.send("GET", "/Orbit/v1/ComponentB/item")->status, 200);
+    EXPECT_EQ(gateway.send("POST", "/host/test/components/ComponentA/close-link")->status, 404);
+}
+
+// A component that stops reading its link (paused) while large calls are written to it loses
+// those calls (504 at their deadline), never its link: it answers again once it runs.
+TEST(HostProcessConcurrency, APausedComponentKeepsItsLinkThroughLargeCalls)
+{
+    Installation installation;
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-timeout", "1000"});
+    HostProcess host(installation, args);
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+    const int pid = cJSON_GetObjectItemCaseSensitive(cJSON_GetArrayItem(registrations.get(), 0), "pid")->valueint;
+
+    const std::string megabyte(1024 * 1024, 'm');
+    ::kill(pid, SIGSTOP);
+    // Both calls end at their deadline while the component still sleeps: the pause outlasts the
+    // write deadline of the first frame and the wait for its turn of the second.
+    std::vector<std::thread> callers;
+    std::vector<int> statuses(2, 0);
+    for (int& status : statuses) {
+        callers.emplace_back([&gateway, &megabyte, &status] {
+            const httplib::Result result = gateway.send("POST", "/Orbit/v1/ComponentA/size", megabyte);
+            status = result ? result->status : -1;
+        });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(statuses, (std::vector<int>{504, 504}));
+
+    const httplib::Result after = gateway.send("POST", "/Orbit/v1/ComponentA/size", megabyte);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200) << after->body;
+    const protocol::JsonPtr answer(cJSON_Parse(after->body.c_str()));
+    const cJSON* bytes = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(answer.get(), "data"), "bytes");
+    EXPECT_TRUE(cJSON_IsNumber(bytes) && bytes->valuedouble == static_cast<double>(megabyte.size())) << after->body;
+    const std::vector<std::string> trail = eventTrail(gateway, "ComponentA");
+    EXPECT_EQ(std::count(trail.begin(), trail.end(), "disconnect "), 0);
 }
 
 TEST(HostProcessConcurrency, AStopSignalTellsTheComponentsAndEndsWithStatusZero)

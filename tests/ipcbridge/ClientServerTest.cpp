@@ -303,12 +303,12 @@ TEST_F(IpcBridgeConcurrency, BadOrOversizeFrameClosesOnlyThatConnection)
     EXPECT_EQ(host.server.Peers().size(), 1u);
 }
 
-TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnection)
+TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnectionAndKeepsIt)
 {
     ipcbridge::ServerOptions options;
     options.sendTimeoutMs = 200;
     ipctest::TestServer host(options);
-    const int stalled = RawPeer(dir_.path(), kServiceIdentity);  // never reads
+    const int stalled = RawPeer(dir_.path(), kServiceIdentity);  // reads nothing until the end
     ASSERT_GE(stalled, 0);
     ASSERT_TRUE(host.handler.WaitFor("connect"));
     const ipcbridge::ConnectionId stalledId = host.server.Peers().at(0).id;
@@ -318,7 +318,8 @@ TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnection)
     log.client = &reader;
     ASSERT_TRUE(reader.SetInvokeCallBack(&CallbackLog::Invoke, &log));
 
-    // Calls to the stalled peer fill its socket until one cannot be handed over in time.
+    // Calls to the stalled peer fill its socket until one cannot be handed over in time: that
+    // call fails alone, and the connection stays.
     tag_LPCCallBackData bulk;
     bulk.body.assign(1024 * 1024, 'b');
     bool handedOver = true;
@@ -326,8 +327,7 @@ TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnection)
         handedOver = host.server.Call(stalledId, bulk);
     }
     EXPECT_FALSE(handedOver);
-    const int error = ipcbridge::GetLPCLastError();
-    EXPECT_TRUE(error == ipcbridge::kLpcTimeout || error == ipcbridge::kLpcLinkLost) << error;
+    EXPECT_EQ(ipcbridge::GetLPCLastError(), ipcbridge::kLpcTimeout);
 
     tag_LPCCallBackData call;
     call.needReply = true;
@@ -335,7 +335,56 @@ TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnection)
     tag_LPCReplyData reply;
     ASSERT_TRUE(host.server.Request(host.PeerOf("Log.C"), call, reply, kGenerousMs));
     EXPECT_EQ(reply.body, "done:fine");
+
+    // Once the peer reads again, a frame cut off by its deadline is finished ahead of the next
+    // one: every frame arrives whole, the next call included.
+    std::promise<std::vector<size_t>> bodies;
+    std::thread drain([stalled, &bodies] {
+        ipcbridge::detail::CFrameReader frames(stalled, 2 * 1024 * 1024);
+        std::vector<size_t> sizes;
+        ipcbridge::detail::Message m;
+        while (frames.Read(m) == ipcbridge::detail::CFrameReader::Result::Frame && m.body != "after") {
+            if (m.kind == ipcbridge::detail::FrameKind::Call) {
+                sizes.push_back(m.body.size());
+            }
+        }
+        sizes.push_back(m.body == "after" ? 0 : 1);
+        bodies.set_value(sizes);
+    });
+    tag_LPCCallBackData after;
+    after.body = "after";
+    EXPECT_TRUE(host.server.Call(stalledId, after));
+    std::future<std::vector<size_t>> received = bodies.get_future();
+    ASSERT_EQ(received.wait_for(std::chrono::milliseconds(kGenerousMs)), std::future_status::ready);
+    const std::vector<size_t> sizes = received.get();
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(sizes.back(), 0u) << "the call after the stall did not arrive whole";
+    for (size_t i = 0; i + 1 < sizes.size(); ++i) {
+        EXPECT_EQ(sizes[i], bulk.body.size()) << "frame " << i;
+    }
+    EXPECT_EQ(host.server.Peers().size(), 2u);
+    ::shutdown(stalled, SHUT_RDWR);
+    drain.join();
     ::close(stalled);
+}
+
+// The link-ended callback hears a link that the server ends, never the client's own disconnect.
+TEST_F(IpcBridgeConcurrency, TheLinkEndedCallbackHearsOnlyAnEndFromTheServersSide)
+{
+    ipctest::TestServer host;
+    CIpcClient client;
+    Connect(client);
+    std::atomic<int> ended{0};
+    ASSERT_TRUE(client.SetLinkEndedCallBack([](void* count) { ++*static_cast<std::atomic<int>*>(count); }, &ended));
+
+    ASSERT_TRUE(host.server.Disconnect(host.PeerOf("VisitorManagement.S")));
+    EXPECT_TRUE(support::eventually([&] { return ended == 1; }));
+    ASSERT_TRUE(host.handler.WaitFor("connect", 1));
+    ASSERT_TRUE(client.ConnectToServer(kServer));
+    ASSERT_TRUE(host.handler.WaitFor("connect", 2));
+    ASSERT_TRUE(client.DisconnectToServer());
+    ASSERT_TRUE(host.handler.WaitFor("disconnect", 2));
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(IpcBridgeConcurrency, OnlyTheExpectedIdentityTokenIsAccepted)

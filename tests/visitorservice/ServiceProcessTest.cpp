@@ -1,7 +1,10 @@
 // The real VisitorService, started by the real framework-host, driven through the host's gateway:
 // start-up, the request road, notifications both ways, configuration import, shut-down and the
 // exit status the framework reads.
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,6 +246,69 @@ TEST_F(ServiceProcessConcurrency, ATerminationSignalEndsTheServiceCleanly)
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));
     EXPECT_TRUE(inOrder(serviceLogPath(root_), {"WindowProc WM_QUERYENDSESSION.", "waitExit end", "App Uninit Begin.",
                                                 "App Uninit Success."}));
+}
+
+// A framework that dies (SIGKILL) leaves no service behind: the service ends by itself as on
+// "clientDisconnected" (status 1 to nobody, its database free again), and a new framework on the
+// same folders starts it again.
+TEST_F(ServiceProcessConcurrency, AKilledFrameworkLeavesNoServiceAndTheNextOneStartsIt)
+{
+    int pid = 0;
+    {
+        HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
+        GatewayClient gateway(installation_.runtimeDir());
+        ASSERT_TRUE(serviceUp(gateway));
+        const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+        ASSERT_EQ(elements(registrations.get()).size(), 1u);
+        pid = cJSON_GetObjectItemCaseSensitive(elements(registrations.get()).front(), "pid")->valueint;
+        host.signal(SIGKILL);
+        EXPECT_EQ(host.waitExit(), std::nullopt);
+    }
+    // The service is no child of the test: it is gone once its pid is.
+    EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; })) << "the service still runs";
+    EXPECT_TRUE(inOrder(serviceLogPath(root_), {"The link to the framework [ServerFramework] ended", "waitExit end",
+                                                "App Uninit Begin.", "App Uninit Success."}));
+
+    // The dead host's gateway files are stale: the next host writes its own.
+    fs::remove(installation_.runtimeDir() + "/gateway.addr");
+    HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
+    GatewayClient gateway(installation_.runtimeDir());
+    ASSERT_TRUE(serviceUp(gateway));
+    EXPECT_EQ(storeTemplate(gateway, "after the framework died"), "0-0");
+}
+
+// A service that finds its database held by another process says so and fails its start-up
+// (status 0), which the host names as such.
+TEST_F(ServiceProcessConcurrency, ADatabaseHeldByAnotherProcessFailsTheStartUpInWords)
+{
+    HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
+                                     installation_.usersDir()});
+    GatewayClient gateway(installation_.runtimeDir());
+    const auto holder = startService(
+        {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}}, output_);
+    ASSERT_TRUE(serviceUp(gateway));
+
+    // A second framework on the same user data starts a second service.
+    const std::string secondRun = installation_.dir() + "/run2";
+    const std::string secondOutput = installation_.dir() + "/host2.out";
+    hosttest::ChildProcess second(VS_FRAMEWORK_HOST_PROGRAM,
+                                  {"--runtime-dir", secondRun, "--user-data-root", installation_.usersDir(), "--start",
+                                   VS_VISITOR_SERVICE_PROGRAM, "--component-args", "1 x"},
+                                  {}, secondOutput);
+    EXPECT_TRUE(eventually([&] {
+        return support::hasWholeLine(support::readFile(secondOutput), "failed at start-up (exited with status 0).");
+    })) << support::readFile(secondOutput);
+    EXPECT_TRUE(inOrder(serviceLogPath(root_), {"is held by another process", "App Init Error."}));
+    GatewayClient secondGateway(secondRun);
+    bool journaled = false;
+    const protocol::JsonPtr events = secondGateway.getJson("/host/events");
+    for (const cJSON* event : elements(events.get())) {
+        journaled = journaled || (text(event, "kind") == "exit" &&
+                                  text(event, "body").find(R"("outcome": "failed at start-up")") != std::string::npos);
+    }
+    EXPECT_TRUE(journaled);
+    second.signal(SIGTERM);
+    EXPECT_EQ(second.waitExit(), std::optional<int>(0));
 }
 
 // No framework listens: start-up fails at the IPC link after the threads and pools have started,

@@ -7,6 +7,7 @@
 #include "JSONStruct/LogExcerpt.h"
 #include "JSONStruct/WebSocket.h"
 #include "Communication/CallTask.h"
+#include "Communication/ExitWindow.h"
 #include "courier/Courier.h"
 #include "ipcbridge/IpcBridge.h"
 #include "ipcbridge/IpcSettings.h"
@@ -34,12 +35,24 @@ void removeCallBack()
     }
 }
 
+// The framework closed the link or died: nothing can reach the service any more, and its database
+// must be free for the framework's next start of it, so it ends as on "clientDisconnected".
+void linkEnded(void*)
+{
+    LOG_WARN("The link to the framework [%s] ended; the service ends as on \"clientDisconnected\".", kServerName);
+    wakeupExit();
+}
+
 }  // namespace
 
 bool lpcInit()
 {
     if (!ipcbridge::Init(identityString(), true)) {
         LOG_ERROR("Failed to ipcbridge::Init. LastError: [%d].", ipcbridge::GetLPCLastError());
+        return false;
+    }
+    if (!ipcbridge::SetLinkEndedCallBack(&linkEnded, nullptr)) {
+        LOG_ERROR("Failed to ipcbridge::SetLinkEndedCallBack. LastError: [%d].", ipcbridge::GetLPCLastError());
         return false;
     }
     if (!ipcbridge::ConnectToServer(kServerName)) {

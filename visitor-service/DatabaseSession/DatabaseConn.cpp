@@ -25,6 +25,8 @@ namespace visitorserver {
 namespace {
 
 const char kDatabaseName[] = "VisitorManagement";
+// The engine's answer when another connection holds the file (an exclusive open of another process).
+constexpr int kFileHeldElsewhere = 5;
 constexpr long kMostCacheMiB = 1024;
 
 // The guarded execute: a database error becomes false (OnStatementFailed has logged it).
@@ -130,6 +132,14 @@ CDatabaseConn::CDatabaseConn()
         Execute("PRAGMA cache_size = -" + std::to_string(cacheKiBForFile(path)));
     } catch (const RowKit::CSQlite3Error& error) {
         LOG_FATAL("data base error, error code: %d, error message: %s", error.ErrCode(), error.ErrMsg());
+        if (error.ErrCode() == kFileHeldElsewhere) {
+            LOG_FATAL("The database file [%s] is held by another process (an earlier visitor service that still "
+                      "runs?): this service cannot start until that process ends.",
+                      path.c_str());
+            std::fprintf(stderr, "VisitorManagement.S: the database file [%s] is held by another process: this service "
+                                 "cannot start until that process ends.\n",
+                         path.c_str());
+        }
         reportNotWritable(path);
     }
 }

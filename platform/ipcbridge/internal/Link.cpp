@@ -48,9 +48,36 @@ int CLink::Send(const FrameFields& fields, Deadline deadline)
     if (!TakeTurn(deadline)) {
         return kLpcTimeout;
     }
-    const int result = Write(head, body, deadline);
+    int result = WriteRest(deadline);
+    if (result == kLpcOk) {
+        const iovec pieces[2] = {{const_cast<char*>(head.data()), head.size()},
+                                 {const_cast<char*>(body.data()), body.size()}};
+        size_t sent = 0;
+        result = Write(pieces, body.empty() ? 1 : 2, sent, deadline);
+        if (result == kLpcTimeout && sent > 0) {
+            // Started but not ended in time: the stream cannot resume mid-frame, so its end goes
+            // out ahead of the next frame; this call has failed all the same.
+            rest_ = sent < head.size() ? head.substr(sent) + body : body.substr(sent - head.size());
+        }
+    }
     EndTurn();
     return result;
+}
+
+int CLink::WriteRest(Deadline deadline)
+{
+    if (rest_.empty()) {
+        return kLpcOk;
+    }
+    const iovec piece{&rest_[0], rest_.size()};
+    size_t sent = 0;
+    const int result = Write(&piece, 1, sent, deadline);
+    rest_.erase(0, sent);
+    if (result != kLpcOk) {
+        return result;
+    }
+    std::string().swap(rest_);
+    return kLpcOk;
 }
 
 bool CLink::TakeTurn(Deadline deadline)
@@ -72,20 +99,36 @@ void CLink::EndTurn()
     turnFree_.notify_one();
 }
 
-int CLink::Write(const std::string& head, const std::string& body, Deadline deadline)
+int CLink::Write(const iovec* pieces, size_t count, size_t& sent, Deadline deadline)
 {
-    const size_t total = head.size() + body.size();
-    size_t sent = 0;
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        total += pieces[i].iov_len;
+    }
+    iovec left[2];
     while (sent < total) {
         if (broken_) {
             return kLpcLinkLost;
         }
-        const bool inHead = sent < head.size();
-        const char* from = inHead ? head.data() + sent : body.data() + (sent - head.size());
-        const size_t count = inHead ? head.size() - sent : total - sent;
-        const ssize_t n = ::send(fd_, from, count, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n >= 0) {
-            sent += static_cast<size_t>(n);
+        // The pieces from byte `sent` on: a partly done write goes on where it stopped.
+        size_t skip = sent;
+        size_t n = 0;
+        for (size_t i = 0; i < count && n < 2; ++i) {
+            if (skip >= pieces[i].iov_len) {
+                skip -= pieces[i].iov_len;
+                continue;
+            }
+            left[n].iov_base = static_cast<char*>(pieces[i].iov_base) + skip;
+            left[n].iov_len = pieces[i].iov_len - skip;
+            skip = 0;
+            ++n;
+        }
+        msghdr message{};
+        message.msg_iov = left;
+        message.msg_iovlen = n;
+        const ssize_t written = ::sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (written >= 0) {
+            sent += static_cast<size_t>(written);
             continue;
         }
         if (errno == EINTR) {
@@ -95,16 +138,12 @@ int CLink::Write(const std::string& head, const std::string& body, Deadline dead
             Shutdown();
             return kLpcLinkLost;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            if (sent == 0) {
-                return kLpcTimeout;
-            }
-            Shutdown();
-            return kLpcLinkLost;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (wait.count() <= 0) {
+            return kLpcTimeout;
         }
         pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        if (::poll(&p, 1, static_cast<int>(wait.count())) < 0 && errno != EINTR) {
             Shutdown();
             return kLpcLinkLost;
         }
