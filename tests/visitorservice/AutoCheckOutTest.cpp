@@ -326,7 +326,7 @@ TEST_F(AutoCheckOutConcurrency, APassStoppedBetweenRecordsStoresNothing)
     EXPECT_EQ(statusOf("first"), "registered");
     EXPECT_EQ(statusOf("second"), "notRegister");
     EXPECT_EQ(rowCount("Appointment", "AppointmentID", "first"), 1);
-    EXPECT_EQ(rowCount("DownloadQueue", "VisitorRecordID", "first"), 0);
+    EXPECT_EQ(rowCount("PermissionMark", "VisitorRecordID", "first"), 0);
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Logic/AccessDownload/BatchExchange.h"
-#include "Logic/AccessDownload/DeviceDownload.h"
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "Logic/AccessDownload/PermissionExchange.h"
 #include "PermissionDownloadKit.h"
 #include "keel/Clock.h"
 #include "keel/LogCapture.h"
@@ -22,9 +21,7 @@
 namespace {
 
 using namespace downloadtest;
-using visitorserver::CDeviceDownload;
 using visitorserver::CMDDownload;
-using visitorserver::VisitorAccessDownload;
 using Commands = std::vector<int>;
 
 const char kPicture[] = "\x89PNG\r\n\x1a\n face bytes \x00\xff";
@@ -41,12 +38,10 @@ Visitor inGroup(const std::string& id, const std::string& groups)
 
 class PermissionDownloadDeviceConcurrency : public DownloadFixture {
 protected:
-    // Downloads the record as the manager does: load, start, wait for every device, store.
+    // Asks for the record as a caller does and runs the lanes until they have compared it.
     int download(const std::string& id, CMDDownload cmd)
     {
-        startRecord(work, id, cmd);
-        EXPECT_TRUE(eventually([this] { return work.isFinished(); })) << "the download never finished";
-        work.updateDownloadResult();
+        downloadNow(id, cmd);
         return downloadResult(id);
     }
 
@@ -64,8 +59,6 @@ protected:
         v.faceImageUrl = "pic://R1";
         return v;
     }
-
-    VisitorAccessDownload work;
 };
 
 // The device's supported functions choose the commands and the form of each body.
@@ -244,9 +237,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, DoorsComeFromTheGroupsOncePerDeviceI
     addVisitor(v);
 
     EXPECT_EQ(download("R1", visitorserver::CMD_ADD), 1);
-    ASSERT_EQ(work.devices().size(), 2u);
-    EXPECT_EQ(work.devices()[0]->deviceId(), "DEV-A");
-    EXPECT_EQ(work.devices()[1]->deviceId(), "DEV-B");
+    EXPECT_EQ(recordDevices("R1"), (std::set<std::string>{"DEV-A", "DEV-B"}));
     EXPECT_TRUE(framework->exchanges("DEV-C").empty());
 
     const std::string personA = framework->firstOf("DEV-A", 8201).batchSendDataList.at(0).inBuffer;
@@ -274,7 +265,7 @@ TEST(PermissionDownloadCodes, ASuccessIsEmptyASecondNumberZeroOr68Dash1)
         {"12", false},   {"68-2", false},  {"60-5003", false}, {"1-0-0", false}, {"-0", true},
     };
     for (const auto& [code, success] : cases) {
-        EXPECT_EQ(CDeviceDownload::isSuccessCode(code), success) << code;
+        EXPECT_EQ(visitorserver::CBatchExchange::isSuccessCode(code), success) << code;
     }
 }
 
@@ -500,7 +491,6 @@ TEST_F(PermissionDownloadDeviceConcurrency, ASlowOrSilentDeviceEndsEachStepWithi
         if (!c.timesOut) {
             EXPECT_TRUE(framework->exchanges(device).back().request.cancel);
         }
-        work.clearDevices();
     }
 }
 
