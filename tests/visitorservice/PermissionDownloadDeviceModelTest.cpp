@@ -124,7 +124,9 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, TheDevicesHoldWhatEachCommandLe
             hostDevices->addDevice(device, profiles[i]);
             addDoor(i < 2 ? "G1" : "G2", device, 1);
         }
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         Visitor v = visitor(id, "G1;G2");
         v.registerStatus = c.registerStatus;
         addVisitor(v);
@@ -166,9 +168,8 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
         {"face delete refused", R"({"refuse": [{"command": 8209, "code": "23-6122"}]})", "2 23-6122 0", false, false},
         {"card delete never reported", R"({"unreported": [8203]})", "1 23-6109 0", false, true},
         {"person delete never reported", R"({"unreported": [8200]})", "0 23-6109 0", true, false},
-        {"offline", R"({"offline": true})", "0 60-13001 0", true, true},
-        {"delete offline", R"({"offline": false, "refuse": [{"command": 8203, "code": "60-5003"}]})", "3 60-5003 0",
-         false, true},
+        // The lane knows the controller from the add: the first batch meets the offline answer.
+        {"offline", R"({"offline": true})", "3 60-5003 0", true, true},
     };
     addGroup("G1", "Lobby");
     int n = 0;
@@ -182,7 +183,9 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
             hostDevices->addDevice(device, "person-face");
             addDoor("G1", device, 1);
         }
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         addVisitor(visitor(id, "G1"));
         ASSERT_EQ(download(id, visitorserver::CMD_ADD), 1);
         nextNotification();

@@ -198,7 +198,9 @@ TEST_F(PermissionDownloadDeviceConcurrency, TheStepsFollowTheCommandAndTheVisito
         sim.doorMax = 1;
         sim.faceReaders = c.faceReaders;
         framework->addDevice(device, sim);
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         Visitor v;
         v.id = id;
         v.registerStatus = c.registerStatus;
@@ -207,6 +209,12 @@ TEST_F(PermissionDownloadDeviceConcurrency, TheStepsFollowTheCommandAndTheVisito
         v.accessGroups = "G1";
         addVisitor(v);
         ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor WHERE DeviceGuid <> ?", {device}));
+        if (v.registerStatus != "registered") {
+            // A removal goes where the controller may hold the visitor.
+            handlertest::insertRow("PermissionLedger", {{"DeviceGuid", device}, {"VisitorRecordID", id},
+                                                        {"EmployeeNo", v.employeeNo}, {"CardNo", v.cardNo},
+                                                        {"State", "held"}});
+        }
 
         EXPECT_EQ(download(id, c.cmd), 1);
         EXPECT_EQ(framework->commands(device), c.commands);
@@ -319,7 +327,8 @@ TEST_F(PermissionDownloadDeviceConcurrency, ASendThatTimesOutIsSentAgain)
     EXPECT_EQ(exchanges[1].request.ToBareJsonString(), exchanges[3].request.ToBareJsonString());
 }
 
-// A delete whose follow-up finds the device offline leaves failure type 3 and cancels the batch.
+// A delete whose follow-up finds the device offline leaves failure type 3, cancels the batch and
+// ends the removal.
 TEST_F(PermissionDownloadDeviceConcurrency, AnOfflineDeviceDuringADeleteIsCancelledAndRecorded)
 {
     addGroup("G1", "Lobby");
@@ -342,6 +351,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnOfflineDeviceDuringADeleteIsCancel
     v.accessGroups = "G1";
     v.registerStatus = "signOff";
     addVisitor(v);
+    mayHold(v, "D");
 
     EXPECT_EQ(download("R1", visitorserver::CMD_DELETE), 3);
     EXPECT_EQ(failureOf("R1", "D"), "3 60-5003 0");
@@ -351,7 +361,9 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnOfflineDeviceDuringADeleteIsCancel
     EXPECT_FALSE(exchanges[1].request.getPreviousData);
     EXPECT_EQ(exchanges[2].request.guid, "B1");  // the cancel
     EXPECT_TRUE(exchanges[2].request.cancel);
-    EXPECT_EQ(framework->commands("D"), (Commands{8203, 8200}));  // the person delete still runs
+    // The offline answer puts the controller in back-off: the removal ends there, and its lane
+    // sends it whole again at the back-off's end.
+    EXPECT_EQ(framework->commands("D"), (Commands{8203}));
     EXPECT_EQ(notifications(1).at(0).result, 3);
 }
 
@@ -387,7 +399,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, ACardTheDeviceNeverReportsFailsTheAd
     EXPECT_EQ(download("R1", visitorserver::CMD_ADD), 3);
     EXPECT_EQ(framework->commands("D"), (Commands{8209, 8203, 8200, 8201, 8204}));
     EXPECT_EQ(failureOf("R1", "D"), "1 23-6109 1");
-    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "===========  download Card 2"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn, "Download step failed.Device[D],VisitorRecordGuid[R1],FailType[1],Code[23-6109]"));
     EXPECT_FALSE(log.has(Keel::LogLevel::Info, "===========  download Face Start"));
     EXPECT_EQ(notifications(1).at(0).result, 3);
 }
@@ -436,8 +448,9 @@ TEST_F(PermissionDownloadDeviceConcurrency, ASlowOrSilentDeviceEndsEachStepWithi
     };
     const int64_t wait = CBatchExchange::exchangeWaitMs();
     const Case cases[] = {
-        {"16 s late", wait, true, {8200, 8200, 8200, 8201, 8201, 8201}},
-        {"never finishes", 1000, false, {8200, 8201}},
+        // The first step's time-out ends the add there: the controller is late.
+        {"16 s late", wait, true, {8200, 8200, 8200}},
+        {"never finishes", 1000, false, {8200}},
     };
     addGroup("G1", "Lobby");
     int n = 0;
@@ -525,13 +538,18 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnUnreachableDeviceIsSentNothingAndF
         sim.capabilityCode = c.code;
         sim.userInfo = "true";
         framework->addDevice(device, sim);
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         Visitor v;
         v.id = id;
         v.cardNo = "C1";
         v.accessGroups = "G1";
         v.registerStatus = c.cmd == visitorserver::CMD_DELETE ? "signOff" : "registered";
         addVisitor(v);
+        if (c.cmd == visitorserver::CMD_DELETE) {
+            mayHold(v, device);
+        }
 
         EXPECT_EQ(download(id, c.cmd), 3);
         EXPECT_TRUE(framework->exchanges(device).empty());

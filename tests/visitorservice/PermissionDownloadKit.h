@@ -382,6 +382,13 @@ inline std::set<std::string> recordDevices(const std::string& record)
     return devices;
 }
 
+// The controller may hold the visitor: its ledger row, "held", with the visitor's keys.
+inline void mayHold(const Visitor& v, const std::string& device)
+{
+    insertRow("PermissionLedger", {{"DeviceGuid", device}, {"VisitorRecordID", v.id}, {"EmployeeNo", v.employeeNo},
+                                   {"CardNo", v.cardNo}, {"State", "held"}});
+}
+
 inline int downloadResult(const std::string& record)
 {
     return std::stoi("0" + handlertest::columnOf("VisitorRecord", "VisitorRecordID", record, "DownloadResult"));

@@ -243,7 +243,8 @@ TEST_F(PermissionDownloadQueueConcurrency, MixedDeviceOutcomesGiveResult2)
         }
         Visitor v;
         v.id = c.record;
-        v.cardNo = "C1";
+        v.employeeNo = std::string("E-") + c.record;  // visitors of their own numbers
+        v.cardNo = std::string("C-") + c.record;
         v.accessGroups = "G1";
         addVisitor(v);
 

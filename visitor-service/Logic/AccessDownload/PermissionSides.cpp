@@ -204,10 +204,10 @@ bool recordResult(int& result, const std::string& visitorRecordId)
         !PermissionLedgerSession::removedDevices(removed)) {
         return false;
     }
+    // Its controllers: those of its groups (also for a removal, whose converged pairs leave no
+    // row), of its ledger, its failure rows and its marks.
     const bool registered = isRegistered(row);
-    if (registered) {
-        pairs.insert(reached.begin(), reached.end());
-    }
+    pairs.insert(reached.begin(), reached.end());
     // A marked pair is outstanding until its lane has compared it, but has not failed.
     std::set<std::string> marked;
     std::set<std::string> failed;
