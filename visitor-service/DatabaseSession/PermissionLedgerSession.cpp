@@ -120,8 +120,10 @@ bool PermissionLedgerSession::remove(const std::string& deviceGuid, const std::s
 bool PermissionLedgerSession::pass(const std::string& deviceGuid, const std::string& fromRecord,
                                    const std::string& toRecord)
 {
-    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ? WHERE DeviceGuid = ? AND "
-                              "VisitorRecordID = ?",
+    // What the controller holds under these numbers is the other record's content, not this
+    // one's (its face, its name): unknown for this record, which sends its whole add.
+    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ?, State = 'sending' WHERE "
+                              "DeviceGuid = ? AND VisitorRecordID = ?",
                               {toRecord, deviceGuid, fromRecord});
 }
 

@@ -21,12 +21,13 @@ struct LedgerRow {
     std::string BeginTime;
     std::string EndTime;
     std::string Doors;  // door numbers joined with ","
-    int32_t Face = 0;   // 1 when a face may be there (one went out; an add without one confirmed its delete)
+    int32_t Face = 0;   // 1 a face may be there (one went out), 2 none is there and one is owed, 0 none
 };
 
 constexpr const char kLedgerSending[] = "sending";
 constexpr const char kLedgerHeld[] = "held";
 constexpr const char kLedgerRemoving[] = "removing";
+constexpr int32_t kLedgerFaceOwed = 2;
 
 // A marked pair, with the sequence number of its latest mark.
 struct MarkedPair {
@@ -68,7 +69,8 @@ public:
     // Stores the row, replacing the pair's earlier one.
     [[nodiscard]] static bool store(const LedgerRow& row);
     [[nodiscard]] static bool remove(const std::string& deviceGuid, const std::string& visitorRecordId);
-    // Hands the pair's row to another record of the same controller.
+    // Hands the pair's row to another record of the same controller, state "sending" (what it
+    // holds is the first record's, unknown for the other).
     [[nodiscard]] static bool pass(const std::string& deviceGuid, const std::string& fromRecord,
                                    const std::string& toRecord);
 
