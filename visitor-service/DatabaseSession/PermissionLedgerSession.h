@@ -64,6 +64,8 @@ public:
     // Every record stored with `employeeNo` or `cardNo` that shows DownloadResult 1 shows 0 ("none
     // yet"): written before an exchange that may take them off a controller goes out.
     [[nodiscard]] static bool noneYetForNumbers(const std::string& employeeNo, const std::string& cardNo);
+    // The registered records whose groups reach the controller, added to `records`.
+    [[nodiscard]] static bool recordsReaching(std::set<std::string>& records, const std::string& deviceGuid);
     // The records with a row of the controller, added to `records`.
     [[nodiscard]] static bool recordsOf(std::set<std::string>& records, const std::string& deviceGuid);
     // Stores the row, replacing the pair's earlier one.
@@ -91,7 +93,8 @@ public:
     [[nodiscard]] static bool unmark(const MarkedPair& pair);
     // The controllers where the record is marked, added to `devices`.
     [[nodiscard]] static bool markedOf(std::set<std::string>& devices, const std::string& visitorRecordId);
-    // The records that show a failed download (DownloadResult 2 or 3) and have no mark.
+    // The records without a mark that show a failed download (DownloadResult 2 or 3), or show 1
+    // while registered with no controller in reach.
     [[nodiscard]] static bool failedUnmarked(std::vector<std::string>& ids);
     // The controllers with a mark.
     [[nodiscard]] static bool markedDevices(std::set<std::string>& devices);
