@@ -35,11 +35,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/PermissionLedgerSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "Figures.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
@@ -361,9 +363,12 @@ void WalkInAnswer(benchmark::State& state)
         times.add(benchtimes::Clock::now() - start);
     }
     times.report(state);
-    // The downloads queued here are worked off before the next benchmark, which they would slow.
-    auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
-    for (int waited = 0; downloads.queuedCount() > 0 && waited < kDrainLimitMs; waited += 10) {
+    // The downloads asked for here are worked off before the next benchmark, which they would slow.
+    const auto marked = [] {
+        std::set<std::string> devices;
+        return PermissionLedgerSession::markedDevices(devices) && !devices.empty();
+    };
+    for (int waited = 0; marked() && waited < kDrainLimitMs; waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

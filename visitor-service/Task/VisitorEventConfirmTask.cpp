@@ -378,8 +378,8 @@ bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent&
     return visitorRecords().modifyVisitorRecord(record);
 }
 
-// Queues the permissions of the stored record: removal on a sign-off, download on any other
-// event that happens now at the terminal.
+// Asks for the permissions of the stored record (its pairs marked in the caller's batch): removal
+// on a sign-off, download on any other event that happens now at the terminal.
 void queuePermissions(const std::string& visitorRecordId, const protocol::VisitorEvent& event)
 {
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
@@ -591,15 +591,21 @@ bool takePersonNumber(EventWork& work)
 }
 
 // Stores the record in one batch (an appointment visitor's registration ends its appointment in
-// it); once it has committed, frees the code of the appointment it ended and queues the visitor's
-// permissions. False when nothing was stored: the batch is undone, and the terminal gets no answer
+// it, and so do the marks of the visitor's permissions); once it has committed, frees the code of
+// the appointment it ended. False when nothing was stored: the batch is undone, and the terminal gets no answer
 // (a "success" admits the visitor).
 bool store(EventWork& work)
 {
     bool appointmentEnded = false;
     const bool kept = CDatabaseConn::runBatch([&] {
-        return work.walkIn ? storeWalkInVisitor(work.record, work.event, work.stored)
-                           : storeAppointmentVisitor(work.record, work.event, appointmentEnded);
+        if (!(work.walkIn ? storeWalkInVisitor(work.record, work.event, work.stored)
+                          : storeAppointmentVisitor(work.record, work.event, appointmentEnded))) {
+            return false;
+        }
+        if (!work.record.VisitorRecordID.empty()) {
+            queuePermissions(work.record.VisitorRecordID, work.event);
+        }
+        return true;
     });
     if (!kept) {
         LOG_ERROR("confirm visitor event not stored, struInfo.strGuid[%s]; no answer is sent",
@@ -611,9 +617,6 @@ bool store(EventWork& work)
         protocol::AppointmentDeleteNotifyData deleted;
         deleted.authCode = work.event.authCode;
         TWebsocket(deleted);
-    }
-    if (!work.record.VisitorRecordID.empty()) {
-        queuePermissions(work.record.VisitorRecordID, work.event);
     }
     return true;
 }
