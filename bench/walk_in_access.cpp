@@ -222,16 +222,17 @@ void DoorAdded(benchmark::State& state)
             walkIn(service, uuidOf("P", n));
         }
         const auto begin = Clock::now();
-        while ((personsOn(service, kHealthy[0]) < kPresent || personsOn(service, kHealthy[1]) < kPresent) &&
-               Clock::now() - begin < kGiveUpPresent) {
+        const auto present = [&service] {
+            return personsOn(service, kHealthy[0]) >= kPresent && personsOn(service, kHealthy[1]) >= kPresent;
+        };
+        while (!present() && Clock::now() - begin < kGiveUpPresent) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        const std::string modified =
-            send(service, kVisitorManagement + "visitor/accessPointGroup/" + lobby,
-                 R"({"visitAccessGroupModifyParam": {"name": "Lobby", "description": "", "defaultGroup": 1, )"
-                 R"("objectModifyList": [)" +
-                     doorsOf({kHealthy[0], kHealthy[1], kLate}) + "]}}");
-        if (modified.find("\"0-0\"") == std::string::npos) {
+        if (!present() || send(service, kVisitorManagement + "visitor/accessPointGroup/" + lobby,
+                               R"({"visitAccessGroupModifyParam": {"name": "Lobby", "description": "", )"
+                               R"("defaultGroup": 1, "objectModifyList": [)" +
+                                   doorsOf({kHealthy[0], kHealthy[1], kLate}) + "]}}")
+                                  .find("\"0-0\"") == std::string::npos) {
             state.SkipWithError("the present visitors did not arrive, or the door was not added");
             return;
         }
