@@ -76,6 +76,13 @@ std::set<std::string> splitDoors(const std::string& text)
     return doors;
 }
 
+// The seq (or another number) of a journal event.
+int64_t seqOf(const cJSON* event, const char* key = "seq")
+{
+    const cJSON* seq = cJSON_GetObjectItemCaseSensitive(event, key);
+    return cJSON_IsNumber(seq) ? static_cast<int64_t>(seq->valuedouble) : -1;
+}
+
 class ControllerConvergenceProcessConcurrency;
 
 // One row: its steps, and how much longer than the one patience its faults may legitimately take.
@@ -334,23 +341,49 @@ protected:
         return out;
     }
 
+    // The journal's batch exchanges with `device`, each as " <seq> <command> [<items>]" for a
+    // request and " <seq> answers <seq>" for an answer.
+    std::string exchangesOf(const std::string& device)
+    {
+        std::ostringstream out;
+        std::set<int64_t> asked;
+        for (const protocol::JsonPtr& event : batchEvents()) {
+            const protocol::JsonPtr body(cJSON_Parse(hosttest::text(event.get(), "body").c_str()));
+            if (hosttest::text(event.get(), "kind") == "request" && hosttest::text(body.get(), "deviceGuid") == device) {
+                asked.insert(seqOf(event.get()));
+                const cJSON* request = cJSON_GetObjectItemCaseSensitive(body.get(), "batchPassThroughReq");
+                const cJSON* command = cJSON_GetObjectItemCaseSensitive(request, "command");
+                out << " " << seqOf(event.get()) << " " << (cJSON_IsNumber(command) ? command->valueint : -1) << " [";
+                for (const cJSON* item : hosttest::elements(cJSON_GetObjectItemCaseSensitive(request, "batchSendDataList"))) {
+                    out << hosttest::text(item, "inBuffer").substr(0, 60) << ";";
+                }
+                out << "]";
+            } else if (hosttest::text(event.get(), "kind") == "answer" && asked.count(seqOf(event.get(), "request")) != 0) {
+                out << " " << seqOf(event.get()) << " answers " << seqOf(event.get(), "request");
+            }
+        }
+        return out.str();
+    }
+
     std::unique_ptr<hosttest::ChildProcess> service_;
     size_t starts_ = 0;
     Names controllers_;
     protocol::JsonPtr groupList_;
 };
 
-// Whether the batch request `body` (the journal's text) goes to `device` with an item about the
-// person `employeeNo`; `command` is set to its command.
+// Whether the batch request `body` (the journal's text: {"batchPassThroughReq": {...},
+// "deviceGuid"}) goes to `device` with an item about the person `employeeNo`; `command` is set to
+// its command.
 bool aboutPerson(const std::string& body, const std::string& device, const std::string& employeeNo, int& command)
 {
-    const protocol::JsonPtr request(cJSON_Parse(body.c_str()));
-    if (hosttest::text(request.get(), "deviceGuid") != device) {
+    const protocol::JsonPtr root(cJSON_Parse(body.c_str()));
+    if (hosttest::text(root.get(), "deviceGuid") != device) {
         return false;
     }
-    const cJSON* number = cJSON_GetObjectItemCaseSensitive(request.get(), "command");
+    const cJSON* request = cJSON_GetObjectItemCaseSensitive(root.get(), "batchPassThroughReq");
+    const cJSON* number = cJSON_GetObjectItemCaseSensitive(request, "command");
     command = cJSON_IsNumber(number) ? number->valueint : 0;
-    for (const cJSON* item : hosttest::elements(cJSON_GetObjectItemCaseSensitive(request.get(), "batchSendDataList"))) {
+    for (const cJSON* item : hosttest::elements(cJSON_GetObjectItemCaseSensitive(request, "batchSendDataList"))) {
         const std::string in = hosttest::text(item, "inBuffer");
         if (in == employeeNo) {
             return true;
@@ -366,12 +399,6 @@ bool aboutPerson(const std::string& body, const std::string& device, const std::
         }
     }
     return false;
-}
-
-int64_t seqOf(const cJSON* event, const char* key = "seq")
-{
-    const cJSON* seq = cJSON_GetObjectItemCaseSensitive(event, key);
-    return cJSON_IsNumber(seq) ? static_cast<int64_t>(seq->valuedouble) : -1;
 }
 
 // ---- The rows ----
@@ -462,7 +489,8 @@ void ControllerConvergenceProcessConcurrency::batchStepsLateBesideTwoFastControl
                 }
                 return false;
             },
-            support::kPatience + seconds(40 * static_cast<int>(walkIns.size()))));
+            support::kPatience + seconds(40 * static_cast<int>(walkIns.size()))))
+            << "employee number " << employeeNo << "; P1's batch exchanges:" << exchangesOf("P1");
         // Each fast controller's answers to the person and card adds went out before it.
         for (const char* fast : {"P2", "P3"}) {
             std::map<int64_t, int> adds;  // request seq -> command
