@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "DatabaseSession/DatabaseConn.h"
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "courier/Courier.h"
 #include "host/InProcessFramework.h"
 #include "host/SimulatedDevice.h"
@@ -74,8 +74,29 @@ bool prepare()
 
 bool prepared()
 {
-    static const bool ok = prepare();
+    static const bool ok = [] {
+        if (!prepare()) {
+            return false;
+        }
+        // The lanes on their threads; the notifications go nowhere.
+        auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+        visitorserver::LaneHooks hooks = visitorserver::VisitorAccessDownloadManager::serviceHooks();
+        hooks.notify = [](const std::string&, int) {};
+        lanes.setHooks(hooks);
+        lanes.start();
+        return true;
+    }();
     return ok;
+}
+
+int resultOf(const std::string& record)
+{
+    RowKit::CSQLite3Recordset rows;
+    if (!visitorserver::database().execute("SELECT DownloadResult FROM VisitorRecord WHERE VisitorRecordID = ?",
+                                           {record}, rows)) {
+        return -1;
+    }
+    return rows.GetInt(0);
 }
 
 void Download(benchmark::State& state, const std::string& record)
@@ -88,19 +109,17 @@ void Download(benchmark::State& state, const std::string& record)
         if (record == "R1") {
             benchfigures::slowReference();
         }
-        visitorserver::VisitorAccessDownload work;
-        work.setVisitRecordGuid(record);
-        work.setCMDDownload(visitorserver::CMD_ADD);
-        if (!work.initData()) {
-            state.SkipWithError("the record's data could not be read");
+        // Nothing held yet: every lane of the record sends the whole add.
+        if (!run("DELETE FROM PermissionLedger WHERE VisitorRecordID = ?", {record}) ||
+            !run("UPDATE VisitorRecord SET DownloadResult = 0 WHERE VisitorRecordID = ?", {record})) {
+            state.SkipWithError("the record could not be reset");
             break;
         }
-        work.startDownload();
-        while (!work.isFinished()) {
+        Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().addDownload(record,
+                                                                                            visitorserver::CMD_ADD);
+        while (resultOf(record) == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        work.updateDownloadResult();
-        work.clearDevices();
     }
 }
 
@@ -112,6 +131,10 @@ BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"))->Unit(benchmar
 // One device answers each request 20 ms late: a download to it takes from 20 ms to 1 s.
 int main(int argc, char** argv)
 {
-    return benchfigures::run(argc, argv, {{"32 devices / 1 device", {"Download/ThirtyTwoDevices", ""},
-                                           {{{"Download/OneDevice", ""}, 20000, 1000000}}}});
+    const int status = benchfigures::run(argc, argv, {{"32 devices / 1 device", {"Download/ThirtyTwoDevices", ""},
+                                                       {{{"Download/OneDevice", ""}, 20000, 1000000}}}});
+    auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+    lanes.stop();  // before the transport and the database go
+    lanes.release();
+    return status;
 }

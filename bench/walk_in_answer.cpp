@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "Latencies.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/PermissionLedgerSession.h"
 #include "ScratchDatabase.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "courier/Courier.h"
@@ -120,10 +122,15 @@ void WalkIn(benchmark::State& state, const std::string& group)
         latencies.add(benchtimes::Clock::now() - start);
     }
     latencies.report(state, "answers_per_s");
-    // The downloads queued here must not run beside the next benchmark's answers: with every
-    // controller fast they are worked off first (with a slow one the manager waits on it anyway).
+    // The downloads asked for here must not run beside the next benchmark's answers: with every
+    // controller fast the lanes work them off first (a slow one only slows its own lane).
     auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
-    for (int waited = 0; group == "FAST" && downloads.queuedCount() > 0 && waited < kDrainLimitMs; waited += 10) {
+    const auto marked = [] {
+        std::set<std::string> devices;
+        return visitorserver::PermissionLedgerSession::markedDevices(devices) && !devices.empty();
+    };
+    (void)downloads;
+    for (int waited = 0; group == "FAST" && marked() && waited < kDrainLimitMs; waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -14,6 +14,18 @@ using SchemaStep = std::vector<std::string>;
 // brings a database at PRAGMA user_version N-1 to N. Null for an unknown name.
 const std::vector<SchemaStep>* findSchema(const std::string& dbName);
 
+// What an import keeps of the database it replaces: the rows of `tables` (which describe the
+// world outside the data, such as what other machines were sent) are copied from the current
+// database into the imported one, replacing the imported rows, and then `afterCarry` runs on the
+// imported one; all of it one transaction. Both databases are at the newest version.
+struct CarriedTables {
+    std::vector<std::string> tables;
+    std::vector<std::string> afterCarry;
+};
+
+// The carried tables of a database known by name; null when an import keeps nothing.
+const CarriedTables* findCarriedTables(const std::string& dbName);
+
 // Brings the open database from its PRAGMA user_version to steps.size(), one step at a time; each
 // step and its new version are one transaction, so a failed step leaves the database at the
 // version before it. A database already at the last version is left alone. False, with `msg`

@@ -94,6 +94,48 @@ bool prepareWorkCopy(const WorkCopy& work, const fs::path& staged, const std::st
     return upgradeSchema(conn, name, *findSchema(name), why);
 }
 
+// Copies the carried tables of the current database into the work copy (see CarriedTables).
+bool carryOver(const WorkCopy& work, const fs::path& current, const std::string& name, const DataEncryptionParams& keys,
+               std::string& why)
+{
+    const CarriedTables* carried = findCarriedTables(name);
+    std::error_code error;
+    if (carried == nullptr || !fs::exists(current, error)) {
+        return true;
+    }
+    RowKit::CSQLite3Conn conn;
+    try {
+        conn.Open(work.path().string(), false, keys.databaseKey);
+        conn.Execute("ATTACH DATABASE ? AS carried KEY ?", {current.string(), keys.databaseKey});
+    } catch (const RowKit::CSQlite3Error& e) {
+        why = "the current database cannot be read beside it: " + describe(e);
+        return false;
+    }
+    RowKit::CSQLite3Conn::CBatch batch(conn);
+    try {
+        for (const std::string& table : carried->tables) {
+            conn.Execute("DELETE FROM main." + table);
+            conn.Execute("INSERT INTO main." + table + " SELECT * FROM carried." + table);
+        }
+        for (const std::string& statement : carried->afterCarry) {
+            conn.Execute(statement);
+        }
+    } catch (const RowKit::CSQlite3Error& e) {
+        batch.Rollback();
+        why = "what the current database carries over cannot be copied: " + describe(e);
+        return false;
+    }
+    if (!batch.Commit()) {
+        why = "what the current database carries over cannot be stored";
+        return false;
+    }
+    try {
+        conn.Execute("DETACH DATABASE carried");
+    } catch (const RowKit::CSQlite3Error&) {
+    }
+    return true;
+}
+
 bool applyImport(const fs::path& staged, const std::string& name, const fs::path& dbFolder,
                  const DataEncryptionParams& keys, std::string& why)
 {
@@ -107,7 +149,7 @@ bool applyImport(const fs::path& staged, const std::string& name, const fs::path
     }
     const fs::path current = dbFolder / name;
     WorkCopy work(withSuffix(current, kWorkSuffix));
-    if (!prepareWorkCopy(work, staged, name, keys, why)) {
+    if (!prepareWorkCopy(work, staged, name, keys, why) || !carryOver(work, current, name, keys, why)) {
         return false;
     }
     std::error_code error;

@@ -25,6 +25,10 @@ std::string leaveTimeForRegisteredVisits()
            "WHERE RegisterStatus = 'registered' AND ifnull(AppointmentLeaveTime, '') = ''";
 }
 
+// A marked record that shows DownloadResult 1 shows 0 ("none yet") until its pairs are compared.
+const char kNoneYetWhereMarked[] = "UPDATE VisitorRecord SET DownloadResult = 0 WHERE DownloadResult = 1 AND "
+                                   "VisitorRecordID IN (SELECT VisitorRecordID FROM PermissionMark)";
+
 // The visitor database, one entry a version. To change the schema, append an entry; never edit an
 // entry that has been released, since databases in the field are already past it.
 const std::vector<SchemaStep> kVisitorManagementSteps = {
@@ -143,9 +147,89 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // and also hold a time.
         "CREATE INDEX VisitorRecordByRegisterStatus ON VisitorRecord (RegisterStatus)",
     },
+    /* 11 */
+    {
+        // What each controller may hold of each visitor record (the keys sent, what was last
+        // confirmed there and the state of the pair: 'sending', 'held' or 'removing'); the numbers
+        // a controller may hold are looked up by their own indexes.
+        "CREATE TABLE PermissionLedger (DeviceGuid TEXT, VisitorRecordID TEXT, EmployeeNo TEXT NOT NULL DEFAULT '', "
+        "CardNo TEXT NOT NULL DEFAULT '', State TEXT, BeginTime TEXT NOT NULL DEFAULT '', "
+        "EndTime TEXT NOT NULL DEFAULT '', Doors TEXT NOT NULL DEFAULT '', Face INTEGER NOT NULL DEFAULT 0, "
+        "UNIQUE (DeviceGuid, VisitorRecordID))",
+        "CREATE INDEX PermissionLedgerByRecord ON PermissionLedger (VisitorRecordID)",
+        "CREATE INDEX PermissionLedgerByEmployeeNo ON PermissionLedger (EmployeeNo)",
+        "CREATE INDEX PermissionLedgerByCardNo ON PermissionLedger (CardNo)",
+        // The (controller, record) pairs whose two sides are to be compared: a set, Seq changes
+        // with every new mark of a pair.
+        "CREATE TABLE PermissionMark (DeviceGuid TEXT, VisitorRecordID TEXT, Seq INTEGER, "
+        "UNIQUE (DeviceGuid, VisitorRecordID))",
+        "CREATE INDEX PermissionMarkByRecord ON PermissionMark (VisitorRecordID)",
+        // The pairs each asked-for download marked and that were not compared yet.
+        "CREATE TABLE PermissionRequest (RequestKey TEXT, VisitorRecordID TEXT, DeviceGuid TEXT, Seq INTEGER)",
+        "CREATE INDEX PermissionRequestByPair ON PermissionRequest (DeviceGuid, VisitorRecordID)",
+        "CREATE INDEX PermissionRequestByKey ON PermissionRequest (RequestKey)",
+        // The result last notified for each record.
+        "CREATE TABLE PermissionNotice (VisitorRecordID TEXT UNIQUE, Result INTEGER)",
+        // Controllers the framework removed: their pairs count for no result until they are back.
+        "CREATE TABLE RemovedController (DeviceGuid TEXT UNIQUE)",
+        // Filled, state unknown ('sending'), with every pair a controller may hold: those an add
+        // was sent to, those with a failure row, those of the stored queue and the controllers of
+        // the registered records' groups; every pair is marked, and the stored queue and the set
+        // of controllers per record go.
+        "INSERT OR IGNORE INTO PermissionLedger (DeviceGuid, VisitorRecordID, EmployeeNo, CardNo, State) "
+        "SELECT p.DeviceGuid, r.VisitorRecordID, ifnull(r.EmployeeNo, ''), ifnull(r.CardNo, ''), 'sending' FROM ("
+        "SELECT DeviceGuid, VisitorRecordID FROM VisitorRecordDevice "
+        "UNION SELECT DeviceGuid, VisitorRecordID FROM FailStatusRecord "
+        "UNION SELECT DeviceGuid, VisitorRecordID FROM DownloadQueue WHERE DeviceGuid <> '' "
+        "UNION SELECT d.DeviceGuid, r.VisitorRecordID FROM VisitorRecord r JOIN VisitAccessGroupDoor d ON "
+        "CASE WHEN ifnull(r.AccessGroupGuid, '') = '' "
+        "THEN d.AccessGroupGuid IN (SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1) "
+        "ELSE instr(';' || r.AccessGroupGuid || ';', ';' || d.AccessGroupGuid || ';') > 0 END "
+        "WHERE r.RegisterStatus = 'registered') p "
+        "JOIN VisitorRecord r ON r.VisitorRecordID = p.VisitorRecordID "
+        "WHERE ifnull(p.DeviceGuid, '') <> '' AND ifnull(r.VisitorRecordID, '') <> '' "
+        "AND (ifnull(r.EmployeeNo, '') <> '' OR ifnull(r.CardNo, '') <> '')",
+        "INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
+        "SELECT DeviceGuid, VisitorRecordID, rowid FROM PermissionLedger",
+        kNoneYetWhereMarked,
+        "DROP TABLE DownloadQueue",
+        "DROP TABLE VisitorRecordDevice",
+    },
+};
+
+// The controllers keep what they were sent whatever database is imported: the imported database
+// takes the current one's ledger, failure rows and controllers taken away, and every pair a
+// controller may hold or should hold by the imported records is marked, so that every controller
+// converges to it.
+const CarriedTables kVisitorManagementCarried = {
+    {"PermissionLedger", "FailStatusRecord", "RemovedController"},
+    {
+        // A controller the framework took away stays away: the imported groups lose its doors and
+        // it keeps no failure rows.
+        "DELETE FROM VisitAccessGroupDoor WHERE DeviceGuid IN (SELECT DeviceGuid FROM RemovedController)",
+        "DELETE FROM FailStatusRecord WHERE DeviceGuid IN (SELECT DeviceGuid FROM RemovedController)",
+        "DELETE FROM PermissionRequest",
+        "INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
+        "SELECT DeviceGuid, VisitorRecordID, rowid FROM PermissionLedger",
+        "INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
+        "SELECT DISTINCT d.DeviceGuid, r.VisitorRecordID, 0 FROM VisitorRecord r JOIN VisitAccessGroupDoor d ON "
+        "CASE WHEN ifnull(r.AccessGroupGuid, '') = '' "
+        "THEN d.AccessGroupGuid IN (SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1) "
+        "ELSE instr(';' || r.AccessGroupGuid || ';', ';' || d.AccessGroupGuid || ';') > 0 END "
+        "WHERE r.RegisterStatus = 'registered' AND ifnull(r.VisitorRecordID, '') <> ''",
+        kNoneYetWhereMarked,
+    },
 };
 
 }  // namespace
+
+const CarriedTables* findCarriedTables(const std::string& dbName)
+{
+    if (dbName == "VisitorManagement") {
+        return &kVisitorManagementCarried;
+    }
+    return nullptr;
+}
 
 const std::vector<SchemaStep>* findSchema(const std::string& dbName)
 {

@@ -106,7 +106,7 @@ TEST_F(SchemaShiftTest, UpgradeRunsOnlyTheStepsADatabaseLacks)
 }
 
 // A visitor database from before the stored download queue is brought up to date at the check:
-// its rows stay and the queue's table is there.
+// its rows stay and the ledger that took the queue's place is there.
 TEST_F(SchemaShiftTest, AVisitorDatabaseFromBeforeTheStoredDownloadQueueOpensWithItsRows)
 {
     const std::vector<SchemaStep>& steps = *SchemaShift::findSchema("VisitorManagement");
@@ -131,7 +131,7 @@ TEST_F(SchemaShiftTest, AVisitorDatabaseFromBeforeTheStoredDownloadQueueOpensWit
     CSQLite3Conn conn;
     conn.Open(file, false, kKey);
     EXPECT_EQ(versionOf(conn), static_cast<int>(steps.size()));
-    EXPECT_TRUE(hasTable(conn, "DownloadQueue"));
+    EXPECT_TRUE(hasTable(conn, "PermissionLedger"));
     CSQLite3Recordset records;
     conn.Execute("SELECT VisitorRecordID FROM VisitorRecord", records);
     EXPECT_EQ(records.GetString("VisitorRecordID"), "kept");
@@ -193,38 +193,56 @@ TEST_F(SchemaShiftTest, RegisteredVisitsStoredWithoutALeaveTimeGetTheEndOfTheirL
     }
 }
 
-// The step that adds the controllers that may hold each record fills them for the registered
-// records from their groups' doors: several groups, a group id inside another's, no group (the
-// default group), and a record no longer registered (nothing: its removal went out before).
-TEST_F(SchemaShiftTest, RegisteredVisitsMayBeHeldByTheControllersOfTheirGroupsDoors)
+// The step that adds the ledger fills it, state unknown, with every pair a controller may hold:
+// those of the controllers an add was sent to, of the failure rows, of the stored queue's items
+// for one controller and of the registered records' groups (several groups, a group id inside
+// another's, no group: the default group); a record no longer registered only where it was sent.
+// Every pair is marked; the stored queue and the per-record controllers go.
+TEST_F(SchemaShiftTest, TheLedgerStartsWithEveryPairAControllerMayHoldAllMarked)
 {
     const std::vector<SchemaStep>& steps = *SchemaShift::findSchema("VisitorManagement");
-    const auto setStep = std::find_if(steps.begin(), steps.end(), [](const SchemaStep& step) {
-        return step.front().find("CREATE TABLE VisitorRecordDevice") != std::string::npos;
+    const auto ledgerStep = std::find_if(steps.begin(), steps.end(), [](const SchemaStep& step) {
+        return step.front().find("CREATE TABLE PermissionLedger") != std::string::npos;
     });
-    ASSERT_NE(setStep, steps.end()) << "no step adds the controllers that may hold a record";
+    ASSERT_NE(ledgerStep, steps.end()) << "no step adds the ledger";
     CSQLite3Conn conn;
-    conn.Open(dbPath() + "sets", true, kKey);
+    conn.Open(dbPath() + "ledger", true, kKey);
     std::string msg;
-    ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", std::vector<SchemaStep>(steps.begin(), setStep),
+    ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", std::vector<SchemaStep>(steps.begin(), ledgerStep),
                                            msg))
         << msg;
     conn.Execute("INSERT INTO VisitAccessGroup (AccessGroupGuid, DefaultGroup) VALUES ('G', 1), ('G2', 0), "
                  "('H', 0)");
     conn.Execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorNo) VALUES ('G', 'P1', 1), "
                  "('G', 'P1', 2), ('G2', 'P2', 1), ('H', 'P3', 1)");
-    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AccessGroupGuid) VALUES "
-                 "('two groups', 'registered', 'G;H'), ('an id inside another', 'registered', 'G2'), "
-                 "('default group', 'registered', ''), ('signed off', 'signOff', 'G')");
+    conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AccessGroupGuid, EmployeeNo, CardNo) "
+                 "VALUES ('two groups', 'registered', 'G;H', 'E1', 'C1'), ('an id inside another', 'registered', "
+                 "'G2', 'E2', ''), ('default group', 'registered', '', 'E3', ''), ('signed off', 'signOff', 'G', "
+                 "'E4', 'C4'), ('no numbers', 'signOff', 'G', '', '')");
+    conn.Execute("DELETE FROM VisitorRecordDevice");  // the earlier step's own fill
+    conn.Execute("INSERT INTO VisitorRecordDevice VALUES ('signed off', 'P2'), ('no numbers', 'P2')");
+    conn.Execute("INSERT INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, DownloadType) "
+                 "VALUES ('signed off', 'P3', 0, '67-1015', 0)");
+    conn.Execute("INSERT INTO DownloadQueue (ItemKey, VisitorRecordID, Command, DeviceGuid) VALUES "
+                 "('k1', 'signed off', 0, 'P4'), ('k2', 'signed off', 0, '')");
     ASSERT_TRUE(SchemaShift::upgradeSchema(conn, "VisitorManagement", steps, msg)) << msg;
     std::vector<std::string> pairs;
     CSQLite3Recordset records;
-    conn.Execute("SELECT VisitorRecordID, DeviceGuid FROM VisitorRecordDevice ORDER BY 1, 2", records);
+    conn.Execute("SELECT l.VisitorRecordID, l.DeviceGuid, l.EmployeeNo, l.CardNo, l.State, m.DeviceGuid IS NOT NULL "
+                 "FROM PermissionLedger l LEFT JOIN PermissionMark m ON m.DeviceGuid = l.DeviceGuid AND "
+                 "m.VisitorRecordID = l.VisitorRecordID ORDER BY 1, 2",
+                 records);
     for (; !records.IsEOF(); records.Next()) {
-        pairs.push_back(records.GetString(0) + " " + records.GetString(1));
+        pairs.push_back(records.GetString(0) + " " + records.GetString(1) + " " + records.GetString(2) + " " +
+                        records.GetString(3) + " " + records.GetString(4) + " " + records.GetString(5));
     }
-    EXPECT_EQ(pairs, (std::vector<std::string>{"an id inside another P2", "default group P1", "two groups P1",
-                                               "two groups P3"}));
+    EXPECT_EQ(pairs, (std::vector<std::string>{
+                         "an id inside another P2 E2  sending 1", "default group P1 E3  sending 1",
+                         "signed off P2 E4 C4 sending 1", "signed off P3 E4 C4 sending 1",
+                         "signed off P4 E4 C4 sending 1", "two groups P1 E1 C1 sending 1",
+                         "two groups P3 E1 C1 sending 1"}));
+    EXPECT_FALSE(hasTable(conn, "DownloadQueue"));
+    EXPECT_FALSE(hasTable(conn, "VisitorRecordDevice"));
 }
 
 TEST_F(SchemaShiftTest, FailedStepLeavesTheVersionBeforeItAndANewerDatabaseIsRefused)

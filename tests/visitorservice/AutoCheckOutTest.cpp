@@ -74,12 +74,18 @@ std::string statusOf(const std::string& id)
 class AutoCheckOutPass : public terminaltest::TerminalTest {
 protected:
     // Runs a pass at `time` with the removals recorded instead of queued.
+    // The removals the pass asked for in its batch; none when the batch rolled back (its marks go
+    // with it).
     Downloads signOff(const std::string& time, bool notify)
     {
         Downloads queued;
-        AutoCheckOutTask::signOff(time, notify,
-                                  [&](const std::string& id, CMDDownload cmd) { queued.emplace_back(id, cmd); });
-        return queued;
+        bool asked = false;
+        AutoCheckOutTask::signOff(time, notify, [&](const std::string& id, CMDDownload cmd) {
+            asked = true;
+            queued.emplace_back(id, cmd);
+        });
+        const bool stored = !queued.empty() && statusOf(queued.front().first) != "registered";
+        return asked && stored ? queued : Downloads();
     }
 };
 
@@ -326,7 +332,7 @@ TEST_F(AutoCheckOutConcurrency, APassStoppedBetweenRecordsStoresNothing)
     EXPECT_EQ(statusOf("first"), "registered");
     EXPECT_EQ(statusOf("second"), "notRegister");
     EXPECT_EQ(rowCount("Appointment", "AppointmentID", "first"), 1);
-    EXPECT_EQ(rowCount("DownloadQueue", "VisitorRecordID", "first"), 0);
+    EXPECT_EQ(rowCount("PermissionMark", "VisitorRecordID", "first"), 0);
 }
 
 }  // namespace

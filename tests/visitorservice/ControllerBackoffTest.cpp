@@ -1,15 +1,15 @@
-// A controller that does not answer in time: later records skip it at once with its failure row,
-// while their other controllers get them; when it logs in, or its back-off ends, it gets the
-// registered visitors it missed, and each such record's result covers all its controllers. A
-// late controller holds up neither the next records on the others nor their order on itself.
+// A controller that does not answer in time: its lane judges the later records at once with their
+// failure row, while the other lanes put them on their controllers; when it logs in, or its
+// back-off ends, its lane compares again every pair it missed, and each record's result covers all
+// its controllers. A late controller holds up neither the others nor its own order.
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "DatabaseSession/DownloadQueueSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "PermissionDownloadKit.h"
 #include "Task/AccessLoginTask.h"
@@ -123,7 +123,9 @@ TEST_F(ControllerBackoffConcurrency, ASilentControllerIsSkippedAndGetsWhatItMiss
     for (const char* id : {"A", "B", "C"}) {
         downloads().addDownload(id, visitorserver::CMD_ADD);
     }
-    EXPECT_EQ(notified(0, 3), (std::vector<std::string>{"A 2", "B 2", "C 2"}));
+    std::vector<std::string> first = notified(0, 3);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<std::string>{"A 2", "B 2", "C 2"}));
     EXPECT_EQ(personsAdded("FAST"), (Ids{"A", "B", "C"}));
     for (const char* slow : {"S1", "S2"}) {
         EXPECT_EQ(framework->capabilityQueries(slow), 1) << slow;
@@ -133,123 +135,91 @@ TEST_F(ControllerBackoffConcurrency, ASilentControllerIsSkippedAndGetsWhatItMiss
         }
     }
 
+    // S1's login: its lane adds what it missed; the results stay 2 (S2 still failed), so nothing
+    // is notified again.
     framework->addDevice("S1", answering());
     visitorserver::CAccessLoginTask(std::string("S1")).Exec();
-    EXPECT_EQ(notified(3, 6), (std::vector<std::string>{"A 2", "B 2", "C 2"}));  // S2 still failed
-    EXPECT_EQ(personsAdded("S1"), (Ids{"A", "B", "C"}));
-    EXPECT_EQ(framework->commands("FAST").size(), 6u);  // a re-run goes to its one controller
+    EXPECT_TRUE(eventually([this] { return personsAdded("S1").size() == 3; }));
+    EXPECT_EQ(framework->commands("FAST").size(), 6u);  // FAST's pairs are not compared again
     EXPECT_EQ(failureOf("A", "S1"), "");
 
     framework->addDevice("S2", answering());
     visitorserver::CAccessLoginTask(std::string("S2")).Exec();
-    EXPECT_EQ(notified(6, 9), (std::vector<std::string>{"A 1", "B 1", "C 1"}));
-    EXPECT_EQ(personsAdded("S2"), (Ids{"A", "B", "C"}));
+    std::vector<std::string> last = notified(3, 6);
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"A 1", "B 1", "C 1"}));
+    EXPECT_EQ(personsAdded("S2").size(), 3u);
     EXPECT_TRUE(eventually([] { return downloadResult("C") == 1; }));
     EXPECT_EQ(downloadResult("A"), 1);
     EXPECT_EQ(failureRows(), 0);
 }
 
-// Without a login: at the back-off's end the missed record is tried again; a controller still
-// silent gets a back-off twice as long, during which later records skip it; at its end the
-// controller, answering now, gets every record it missed.
+// Without a login: at the back-off's end the missed record is compared again; a controller still
+// silent gets a back-off twice as long, during which later records are judged at once; at its end
+// the controller, answering now, gets every record it missed. An unchanged result is not notified
+// again.
 TEST_F(ControllerBackoffConcurrency, ABackOffEndsByItselfAndGrowsWhileTheControllerStaysSilent)
 {
     Keel::ScopedTestClock clock;
-    const int64_t first = visitorserver::CControllerWatch::firstBackoffMs();
+    const int64_t first = visitorserver::CPermissionLane::firstBackoffMs();
     device("FAST", answering());
     device("SLOW", silent());
-    addVisitors({"A", "B", "C"});
+    addVisitors({"A", "B"});
     downloads().addDownload("A", visitorserver::CMD_ADD);
     EXPECT_EQ(notified(0, 1), (std::vector<std::string>{"A 2"}));
 
-    clock.advance(first);  // the first back-off ends: A is tried again, and SLOW is still silent
-    EXPECT_EQ(notified(1, 2), (std::vector<std::string>{"A 2"}));
-    EXPECT_EQ(framework->capabilityQueries("SLOW"), 2);
+    clock.advance(first);  // the first back-off ends: A is compared again, and SLOW is still silent
+    EXPECT_TRUE(eventually([this] { return framework->capabilityQueries("SLOW") == 2; }));
 
     clock.advance(first);  // half of the second back-off
     downloads().addDownload("B", visitorserver::CMD_ADD);
-    EXPECT_EQ(notified(2, 3), (std::vector<std::string>{"B 2"}));
+    EXPECT_EQ(notified(1, 2), (std::vector<std::string>{"B 2"}));  // A's unchanged 2 was not sent again
     EXPECT_EQ(framework->capabilityQueries("SLOW"), 2);
     EXPECT_EQ(failureOf("B", "SLOW"), "0 67-1015 1");
 
     framework->addDevice("SLOW", answering());
     clock.advance(first);
-    const std::vector<std::string> rerun = notified(3, 5);
+    std::vector<std::string> rerun = notified(2, 4);
+    std::sort(rerun.begin(), rerun.end());
     EXPECT_EQ(rerun, (std::vector<std::string>{"A 1", "B 1"}));
     EXPECT_EQ(personsAdded("SLOW"), (Ids{"A", "B"}));
     EXPECT_EQ(failureRows(), 0);
 }
 
-// What a login queues for the controller alone, beside its failed removals: the records still
-// registered, with their window open, whose add failed on it with a code that says it was not
-// reached.
-TEST_F(ControllerBackoffConcurrency, OnlyRegisteredVisitorsWithAnOpenWindowThatDidNotReachItAreQueuedAgain)
+// What a login compares again on its controller: every pair that is unknown ("sending",
+// "removing") or has a failure row, adds and removals alike; a "held" pair whose content matches
+// is not sent again.
+TEST_F(ControllerBackoffConcurrency, ALoginComparesTheUnknownAndFailedPairsOnly)
 {
     downloads().stop();
-    const struct {
-        const char* id;
-        const char* code;
-        int downloadType;
-        const char* status;
-        const char* visitTime;
-        const char* leaveTime;
-        bool queued;
-    } cases[] = {
-        {"timed-out", "67-1015", 1, "registered", "", "", true},
-        {"offline", "60-13001", 1, "registered", "", "", true},
-        {"offline-other", "50-7", 1, "registered", "", "", true},
-        {"offline-delete-code", "60-5003", 1, "registered", "", "2099-01-01T00:00:00+08:00", true},
-        {"refused", "23-6109", 1, "registered", "", "", false},
-        {"failed-removal", "67-1015", 0, "registered", "", "", false},
-        {"signed-off", "67-1015", 1, "signOff", "", "", false},
-        {"window-over", "67-1015", 1, "registered", "2021-03-01T09:00:00+08:00", "2021-03-01T18:00:00+08:00", false},
-        // a late arrival's window lasts to the end of its visit day (today)
-        {"late-arrival", "67-1015", 1, "registered", "", "2021-03-01T18:00:00+08:00", true},
-    };
-    Ids expected;
-    for (const auto& c : cases) {
-        Visitor v;
-        v.id = c.id;
-        v.accessGroups = "G1";
-        v.registerStatus = c.status;
-        v.visitTime = c.visitTime;
-        v.leaveTime = c.leaveTime;
-        addVisitor(v);
-        handlertest::insertRow("FailStatusRecord", {{"VisitorRecordID", std::string(c.id)},
-                                                    {"DeviceGuid", std::string("S")},
-                                                    {"FailType", 0},
-                                                    {"ErrorCode", std::string(c.code)},
-                                                    {"DownloadType", c.downloadType}});
-        if (c.queued) {
-            expected.push_back(c.id);
-        }
+    device("S", answering());
+    addVisitors({"held", "sending", "failed", "removing", "left"});
+    for (const char* id : {"held", "sending", "failed", "removing", "left"}) {
+        downloadNow(id, visitorserver::CMD_ADD);
     }
-    addFailure("timed-out", "OTHER", 0, 1);  // another controller's row: not this login's affair
+    ASSERT_TRUE(database().execute("UPDATE PermissionLedger SET State = 'sending' WHERE VisitorRecordID = 'sending'"));
+    ASSERT_TRUE(database().execute("UPDATE PermissionLedger SET State = 'removing' WHERE VisitorRecordID = 'removing'"));
+    ASSERT_TRUE(database().execute(
+        "UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID IN ('removing', 'left')"));
+    addFailure("failed", "S", 1, visitorserver::CMD_ADD);
+    addFailure("left", "S", 0, visitorserver::CMD_DELETE);
+    const size_t before = framework->commands("S").size();
 
     visitorserver::CAccessLoginTask(std::string("S")).Exec();
-    downloads().queueMissed("S");  // queued once, however often it is asked meanwhile
-    std::vector<visitorserver::DownloadQueueRow> rows;
-    ASSERT_TRUE(visitorserver::DownloadQueueSession::queryAll(rows));
-    Ids queued;
-    for (const auto& row : rows) {
-        if (row.Command == visitorserver::CMD_DELETE) {  // the failed removal, as before, to its devices
-            EXPECT_EQ(row.VisitorRecordID, "failed-removal");
-            EXPECT_EQ(row.DeviceGuid, "");
-            continue;
-        }
-        EXPECT_EQ(row.DeviceGuid, "S") << row.VisitorRecordID;
-        EXPECT_EQ(row.Command, visitorserver::CMD_BY_STATUS) << row.VisitorRecordID;
-        queued.push_back(row.VisitorRecordID);
-    }
-    EXPECT_EQ(rows.size(), expected.size() + 1);
-    std::sort(queued.begin(), queued.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(queued, expected);
+    settleLanes();
+    const Ids all = personsAdded("S");
+    const Ids added(all.begin() + 5, all.end());
+    EXPECT_EQ(std::set<std::string>(added.begin(), added.end()), (std::set<std::string>{"sending", "failed"}));
+    EXPECT_EQ(framework->commands("S").size() - before, 2u * 2 + 2);  // two adds, two removals
+    EXPECT_TRUE(recordDevices("removing").empty());
+    EXPECT_TRUE(recordDevices("left").empty());
+    EXPECT_EQ(recordDevices("held"), std::set<std::string>{"S"});
+    EXPECT_EQ(failureRows(), 0);
 }
 
-// A controller whose capability query is late: the next record's other controllers get their
-// visitor meanwhile, the late one gets the records in queue order once it answers, and the
-// records end (notify) in queue order.
+// A controller whose capability query is late: the other controllers get the next visitors
+// meanwhile, the late one gets them in the order they were marked once it answers, and each
+// record is notified once all its controllers were compared.
 TEST_F(ControllerBackoffConcurrency, ALateControllerHoldsUpNeitherTheOthersNorItsOwnOrder)
 {
     SimDevice late = answering();
@@ -260,7 +230,7 @@ TEST_F(ControllerBackoffConcurrency, ALateControllerHoldsUpNeitherTheOthersNorIt
     downloads().addDownload("A", visitorserver::CMD_ADD);
     downloads().addDownload("B", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([this] { return personsAdded("FAST").size() == 2; }));
-    EXPECT_TRUE(host.handler.Events("notify").empty());  // A has not ended, so B is not notified either
+    EXPECT_TRUE(host.handler.Events("notify").empty());  // neither has been compared on LATE
 
     gate.open();
     EXPECT_EQ(notified(0, 2), (std::vector<std::string>{"A 1", "B 1"}));

@@ -1,6 +1,6 @@
 // A group's doors change under its registered visitors, in process against framework-host's
-// stateful controllers: the modify queues what the controllers owe each visitor, and a later
-// removal reaches every controller that may still hold one.
+// stateful controllers: the modify marks the visitors whose doors change, their controllers' lanes
+// follow, and a later removal reaches every controller that may still hold one.
 #include <memory>
 #include <set>
 #include <string>
@@ -140,7 +140,7 @@ TEST_F(GroupDoorChangeConcurrency, AVisitorKeepsADoorThatAnotherOfItsGroupsStill
     modify("Hall", {{"P2", 1}});
     ASSERT_TRUE(eventually([&] { return persons("P2") == std::set<std::string>{"U", "V"}; }));
     ASSERT_TRUE(eventually([&] { return persons("P1") == std::set<std::string>{"V"}; }));
-    // U's removal from P1 has ended once P1 is out of its set (its result was 1 before).
+    // U's removal from P1 has ended once P1 is out of its ledger (its result was 1 before).
     EXPECT_TRUE(eventually([] { return recordDevices("U") == std::set<std::string>{"P2"}; }));
     EXPECT_EQ(recordDevices("V"), (std::set<std::string>{"P1", "P2"}));
     EXPECT_TRUE(eventually([] { return downloadResult("U") == 1 && downloadResult("V") == 1; }));
@@ -178,8 +178,9 @@ TEST_F(GroupDoorChangeConcurrency, AControllerThatRefusedPartOfAnAddLosesTheVisi
     EXPECT_EQ(recordDevices("W1"), std::set<std::string>{"P2"});
 }
 
-// P1 held W1, went offline (W1's download again failed there) and is then removed: W1's sign-off
-// is not owed there, so it ends with 1 and no failure row once P2 has lost W1.
+// P1 held W1, went offline (W1's download again failed there) and is then removed: it keeps its
+// ledger but counts for no result, so W1's sign-off ends with 1 and no failure row once P2 has
+// lost W1.
 TEST_F(GroupDoorChangeConcurrency, AControllerRemovedIsNoLongerOwedAVisitorsRemoval)
 {
     group("Hall", {{"P1", 1}, {"P2", 1}});
@@ -193,7 +194,7 @@ TEST_F(GroupDoorChangeConcurrency, AControllerRemovedIsNoLongerOwedAVisitorsRemo
     auto removed = std::make_shared<protocol::DeviceRemovedNotifyData>();
     removed->guid = "P1";
     Keel::CSingleton<visitorserver::COberverNotifyManager>::Instance().updateNotify({"deviceRemoved", removed});
-    EXPECT_EQ(recordDevices("W1"), std::set<std::string>{"P2"});
+    EXPECT_EQ(recordDevices("W1"), (std::set<std::string>{"P1", "P2"}));
 
     ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET DownloadResult = 0"));
     signOff("W1");
@@ -217,16 +218,17 @@ TEST_F(GroupDoorChangeConcurrency, ASignOffReachesAControllerTheGroupNoLongerNam
     ASSERT_TRUE(eventually([] { return !noFailures("W1") && downloadResult("W1") == 2; }));
 
     faults("P1", "{}");
+    groupChangeQueue().loggedIn("P1");  // back online: its offline answer's back-off ends
     signOff("W1");
     EXPECT_TRUE(eventually([&] { return persons("P1").empty() && persons("P2").empty(); }));
     EXPECT_TRUE(eventually([] { return noFailures("W1") && downloadResult("W1") == 1; }));
     EXPECT_TRUE(recordDevices("W1").empty());
 }
 
-// The person of a removed visit stays on a controller only while another registered visit of the
-// same number may be held there: R2, whose add never reached P1 (offline then), keeps nothing of
-// R1 on P1, so R1's sign-off takes the person off P1.
-TEST_F(GroupDoorChangeConcurrency, APersonStaysOnlyForAnotherVisitThatControllerMayHold)
+// Two visits of one person: the one stored last (R2) gives what the controller holds, also while
+// its own add has not reached it (offline then). R1's sign-off sends nothing for the person, whose
+// row passes to R2; once P1 is back R2's window and doors are on it and both results are 1.
+TEST_F(GroupDoorChangeConcurrency, APersonStaysWhileAnotherVisitOfItShouldBeOnTheController)
 {
     group("Hall", {{"P1", 1}});
     for (const char* id : {"R1", "R2"}) {
@@ -241,12 +243,14 @@ TEST_F(GroupDoorChangeConcurrency, APersonStaysOnlyForAnotherVisitThatController
     faults("P1", R"({"offline": true})");
     groupChangeQueue().addDownload("R2", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([] { return downloadResult("R2") == 3; }));
-    EXPECT_TRUE(recordDevices("R2").empty());
 
-    faults("P1", "{}");
     signOff("R1");
-    EXPECT_TRUE(eventually([&] { return persons("P1").empty(); }));
-    EXPECT_TRUE(eventually([] { return downloadResult("R1") == 1; }));
+    EXPECT_TRUE(eventually([] { return recordDevices("R1").empty() && downloadResult("R1") == 1; }));
+    EXPECT_EQ(recordDevices("R2"), std::set<std::string>{"P1"});
+    faults("P1", "{}");
+    groupChangeQueue().loggedIn("P1");
+    EXPECT_TRUE(eventually([] { return downloadResult("R2") == 1; }));
+    EXPECT_EQ(persons("P1"), std::set<std::string>{"E"});
 }
 
 }  // namespace

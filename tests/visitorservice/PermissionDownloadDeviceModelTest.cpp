@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 
 #include "DeviceModelKit.h"
 #include "JSONStruct/ParseJSONUtil.h"
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "courier/CourierRoutes.h"
 #include "courier/VisitorDagComm.h"
@@ -24,7 +25,6 @@ namespace {
 
 using namespace downloadtest;
 using visitorserver::CMDDownload;
-using visitorserver::VisitorAccessDownload;
 using visitorserver::VisitorAccessDownloadManager;
 using Texts = std::vector<std::string>;
 
@@ -55,13 +55,10 @@ std::vector<protocol::BatchPassThroughReq> batchesTo(const HostDevices& host, co
 
 class PermissionDownloadDeviceModelConcurrency : public DeviceModelFixture {
 protected:
-    // Downloads the record as the manager does: load, start, wait for every device, store.
+    // Asks for the record as a caller does and runs the lanes until they have compared it.
     int download(const std::string& id, CMDDownload cmd)
     {
-        VisitorAccessDownload work;
-        startRecord(work, id, cmd);
-        EXPECT_TRUE(eventually([&work] { return work.isFinished(); })) << "the download never finished";
-        work.updateDownloadResult();
+        downloadNow(id, cmd);
         return downloadResult(id);
     }
 
@@ -127,7 +124,9 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, TheDevicesHoldWhatEachCommandLe
             hostDevices->addDevice(device, profiles[i]);
             addDoor(i < 2 ? "G1" : "G2", device, 1);
         }
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         Visitor v = visitor(id, "G1;G2");
         v.registerStatus = c.registerStatus;
         addVisitor(v);
@@ -169,7 +168,8 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
         {"face delete refused", R"({"refuse": [{"command": 8209, "code": "23-6122"}]})", "2 23-6122 0", false, false},
         {"card delete never reported", R"({"unreported": [8203]})", "1 23-6109 0", false, true},
         {"person delete never reported", R"({"unreported": [8200]})", "0 23-6109 0", true, false},
-        {"offline", R"({"offline": true})", "0 60-13001 0", true, true},
+        // The lane knows the controller from the add: the first batch meets the offline answer.
+        {"offline", R"({"offline": true})", "3 60-5003 0", true, true},
     };
     addGroup("G1", "Lobby");
     int n = 0;
@@ -183,7 +183,9 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
             hostDevices->addDevice(device, "person-face");
             addDoor("G1", device, 1);
         }
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         addVisitor(visitor(id, "G1"));
         ASSERT_EQ(download(id, visitorserver::CMD_ADD), 1);
         nextNotification();
@@ -201,9 +203,12 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ADeleteThatDoesNotHappenIsAFail
         EXPECT_EQ(listed(kept, "cards", "cardNo"), c.cardKept ? Texts{kCard} : Texts{});
         EXPECT_EQ(listed(hostDevices->contents(fine), "persons", "employeeNo"), Texts{});
 
-        // The retry (to both: the record is no longer registered), with the fault gone, clears its row.
+        // The controller's login, with the fault gone, has its lane retry the removal (a back-off
+        // the offline answer started ends with it) and clears its row.
         frameworkhost::setDeviceModelFaults(hostDevices->devices.models(), failing, "{}");
-        EXPECT_EQ(download(id, visitorserver::CMD_DELETE), 1);
+        Keel::CSingleton<VisitorAccessDownloadManager>::Instance().loggedIn(failing);
+        settleLanes();
+        EXPECT_EQ(downloadResult(id), 1);
         EXPECT_EQ(nextNotification().result, 1);
         EXPECT_EQ(failureOf(id, failing), "");
         EXPECT_EQ(listed(hostDevices->contents(failing), "persons", "employeeNo"), Texts{});
@@ -312,9 +317,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ARecordThatIsNotThereSendsNothi
     addDoor("G0", "D", 1);
     for (const CMDDownload cmd : {visitorserver::CMD_DELETE, visitorserver::CMD_ADD, visitorserver::CMD_BY_STATUS}) {
         SCOPED_TRACE(static_cast<int>(cmd));
-        VisitorAccessDownload work;
-        startRecord(work, "missing", cmd);
-        EXPECT_TRUE(work.devices().empty());
+        downloadNow("missing", cmd);
         const Notified sent = nextNotification();
         EXPECT_EQ(sent.guid, "missing");
         EXPECT_EQ(sent.result, 3);
@@ -349,9 +352,8 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, CardNumbersAreMaskedInTheDownlo
         masked += record.message.find("***5678") != std::string::npos ? 1 : 0;
     }
     EXPECT_GT(masked, 0u);
-    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "initData, EmployeeNo[100000****], Name[Visitor], CardNo[***5678]"));
-    EXPECT_TRUE(log.has(Keel::LogLevel::Info,
-                        "======delete face failed,employeeno:[100000****],no:[***5678],faceindex:[1], error ---[23-6122]"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn, "Download step failed.Device[card-face],VisitorRecordGuid[R],FailType[2],"
+                                               "Code[23-6122]"));
 }
 
 // The visitor-terminal commands go out once: the transport is told not to repeat them.
@@ -375,13 +377,13 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, TerminalCommandsAreNeverRepeate
     EXPECT_EQ(terminalRequests, 5u);
 }
 
-// An exception out of one record's download is logged at Error and fails that record (or its
-// device); the manager goes on with the next record.
-TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsRecordAndTheManagerGoesOn)
+// An exception out of one pair's exchange is logged at Error and fails that pair; its lane goes on
+// with the next record.
+TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsPairAndTheLaneGoesOn)
 {
     auto& manager = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
     manager.start();
-    hostDevices->addDevice("D", "person");
+    hostDevices->addDevice("D", "person-face");
     hostDevices->addDevice("X", "person");
     addGroup("G1", "Lobby");
     addGroup("G2", "Lab");
@@ -389,7 +391,10 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsRecordAndThe
     addDoor("G2", "X", 1);
     addVisitor(visitor("A", "G1"));  // its picture request throws
     addVisitor(visitor("B", "G2"));  // its device's capability query throws
-    addVisitor(visitor("C", "G1"));
+    Visitor c = visitor("C", "G1");
+    c.employeeNo = "1000000003";
+    c.cardNo = "12340003";
+    addVisitor(c);
     hostDevices->onRequest([](const Carried& carried) {
         const courier::Route* row = courier::findRoute(carried.url);
         const bool picture = row->kind == courier::RequestKind::PicStorage &&
@@ -404,15 +409,13 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsRecordAndThe
     for (const char* id : {"A", "B", "C"}) {
         manager.addDownload(id, visitorserver::CMD_ADD);
     }
-    EXPECT_TRUE(eventually([] { return downloadResult("C") == 1; }));
+    EXPECT_TRUE(eventually([] { return downloadResult("C") == 1 && downloadResult("A") == 3 && downloadResult("B") == 3; }));
     manager.stop();
-    EXPECT_EQ(downloadResult("A"), 3);
-    EXPECT_EQ(downloadResult("B"), 3);
-    EXPECT_TRUE(log.has(Keel::LogLevel::Error,
-                        "Download of visitor record [A] failed by an exception.What[simulated fault]"));
-    EXPECT_TRUE(log.has(Keel::LogLevel::Error,
-                        "Device download ended by an exception.Device[X],VisitorRecordGuid[B],What[simulated fault]"));
-    EXPECT_EQ(listed(hostDevices->contents("D"), "persons", "employeeNo"), Texts{kEmployee});
+    EXPECT_TRUE(log.has(Keel::LogLevel::Error, "The download of visitor record [A] to Device[D] ended by an "
+                                               "exception.What[simulated fault]"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Error, "The download of visitor record [B] to Device[X] ended by an "
+                                               "exception.What[simulated fault]"));
+    EXPECT_EQ(listed(hostDevices->contents("D"), "persons", "employeeNo"), Texts{"1000000003"});
 }
 
 // A check-out whose removal was queued just before the service stopped: the stored queue brings
@@ -463,16 +466,24 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, RequestsToADeviceAreNeverRetrie
     EXPECT_GT(toDevice, 0u);
 }
 
-// The manager's thread waits for start(): using the instance starts nothing. Run in a fresh
-// process, where this is the instance's first use.
+// The lanes wait for start(): using the instance starts no thread. Run in a fresh process, where
+// this is the instance's first use.
 TEST(PermissionDownloadManagerDeathTest, UsingTheManagerStartsNoThread)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto threads = [] {
+        size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    };
     EXPECT_EXIT(
         {
-            auto& manager = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
-            manager.addDownload("R", visitorserver::CMD_ADD);
-            std::_Exit(manager.IsRunning() ? 1 : 0);
+            const size_t before = threads();
+            Keel::CSingleton<VisitorAccessDownloadManager>::Instance().wake({"D"});
+            std::_Exit(threads() == before ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

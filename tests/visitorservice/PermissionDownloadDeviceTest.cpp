@@ -12,8 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Logic/AccessDownload/BatchExchange.h"
-#include "Logic/AccessDownload/DeviceDownload.h"
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "Logic/AccessDownload/PermissionExchange.h"
 #include "PermissionDownloadKit.h"
 #include "keel/Clock.h"
 #include "keel/LogCapture.h"
@@ -22,9 +21,7 @@
 namespace {
 
 using namespace downloadtest;
-using visitorserver::CDeviceDownload;
 using visitorserver::CMDDownload;
-using visitorserver::VisitorAccessDownload;
 using Commands = std::vector<int>;
 
 const char kPicture[] = "\x89PNG\r\n\x1a\n face bytes \x00\xff";
@@ -41,12 +38,10 @@ Visitor inGroup(const std::string& id, const std::string& groups)
 
 class PermissionDownloadDeviceConcurrency : public DownloadFixture {
 protected:
-    // Downloads the record as the manager does: load, start, wait for every device, store.
+    // Asks for the record as a caller does and runs the lanes until they have compared it.
     int download(const std::string& id, CMDDownload cmd)
     {
-        startRecord(work, id, cmd);
-        EXPECT_TRUE(eventually([this] { return work.isFinished(); })) << "the download never finished";
-        work.updateDownloadResult();
+        downloadNow(id, cmd);
         return downloadResult(id);
     }
 
@@ -64,8 +59,6 @@ protected:
         v.faceImageUrl = "pic://R1";
         return v;
     }
-
-    VisitorAccessDownload work;
 };
 
 // The device's supported functions choose the commands and the form of each body.
@@ -205,7 +198,9 @@ TEST_F(PermissionDownloadDeviceConcurrency, TheStepsFollowTheCommandAndTheVisito
         sim.doorMax = 1;
         sim.faceReaders = c.faceReaders;
         framework->addDevice(device, sim);
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         Visitor v;
         v.id = id;
         v.registerStatus = c.registerStatus;
@@ -214,6 +209,12 @@ TEST_F(PermissionDownloadDeviceConcurrency, TheStepsFollowTheCommandAndTheVisito
         v.accessGroups = "G1";
         addVisitor(v);
         ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor WHERE DeviceGuid <> ?", {device}));
+        if (v.registerStatus != "registered") {
+            // A removal goes where the controller may hold the visitor.
+            handlertest::insertRow("PermissionLedger", {{"DeviceGuid", device}, {"VisitorRecordID", id},
+                                                        {"EmployeeNo", v.employeeNo}, {"CardNo", v.cardNo},
+                                                        {"State", "held"}});
+        }
 
         EXPECT_EQ(download(id, c.cmd), 1);
         EXPECT_EQ(framework->commands(device), c.commands);
@@ -244,9 +245,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, DoorsComeFromTheGroupsOncePerDeviceI
     addVisitor(v);
 
     EXPECT_EQ(download("R1", visitorserver::CMD_ADD), 1);
-    ASSERT_EQ(work.devices().size(), 2u);
-    EXPECT_EQ(work.devices()[0]->deviceId(), "DEV-A");
-    EXPECT_EQ(work.devices()[1]->deviceId(), "DEV-B");
+    EXPECT_EQ(recordDevices("R1"), (std::set<std::string>{"DEV-A", "DEV-B"}));
     EXPECT_TRUE(framework->exchanges("DEV-C").empty());
 
     const std::string personA = framework->firstOf("DEV-A", 8201).batchSendDataList.at(0).inBuffer;
@@ -274,7 +273,7 @@ TEST(PermissionDownloadCodes, ASuccessIsEmptyASecondNumberZeroOr68Dash1)
         {"12", false},   {"68-2", false},  {"60-5003", false}, {"1-0-0", false}, {"-0", true},
     };
     for (const auto& [code, success] : cases) {
-        EXPECT_EQ(CDeviceDownload::isSuccessCode(code), success) << code;
+        EXPECT_EQ(visitorserver::CBatchExchange::isSuccessCode(code), success) << code;
     }
 }
 
@@ -328,7 +327,8 @@ TEST_F(PermissionDownloadDeviceConcurrency, ASendThatTimesOutIsSentAgain)
     EXPECT_EQ(exchanges[1].request.ToBareJsonString(), exchanges[3].request.ToBareJsonString());
 }
 
-// A delete whose follow-up finds the device offline leaves failure type 3 and cancels the batch.
+// A delete whose follow-up finds the device offline leaves failure type 3, cancels the batch and
+// ends the removal.
 TEST_F(PermissionDownloadDeviceConcurrency, AnOfflineDeviceDuringADeleteIsCancelledAndRecorded)
 {
     addGroup("G1", "Lobby");
@@ -351,6 +351,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnOfflineDeviceDuringADeleteIsCancel
     v.accessGroups = "G1";
     v.registerStatus = "signOff";
     addVisitor(v);
+    mayHold(v, "D");
 
     EXPECT_EQ(download("R1", visitorserver::CMD_DELETE), 3);
     EXPECT_EQ(failureOf("R1", "D"), "3 60-5003 0");
@@ -360,7 +361,9 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnOfflineDeviceDuringADeleteIsCancel
     EXPECT_FALSE(exchanges[1].request.getPreviousData);
     EXPECT_EQ(exchanges[2].request.guid, "B1");  // the cancel
     EXPECT_TRUE(exchanges[2].request.cancel);
-    EXPECT_EQ(framework->commands("D"), (Commands{8203, 8200}));  // the person delete still runs
+    // The offline answer puts the controller in back-off: the removal ends there, and its lane
+    // sends it whole again at the back-off's end.
+    EXPECT_EQ(framework->commands("D"), (Commands{8203}));
     EXPECT_EQ(notifications(1).at(0).result, 3);
 }
 
@@ -396,7 +399,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, ACardTheDeviceNeverReportsFailsTheAd
     EXPECT_EQ(download("R1", visitorserver::CMD_ADD), 3);
     EXPECT_EQ(framework->commands("D"), (Commands{8209, 8203, 8200, 8201, 8204}));
     EXPECT_EQ(failureOf("R1", "D"), "1 23-6109 1");
-    EXPECT_TRUE(log.has(Keel::LogLevel::Info, "===========  download Card 2"));
+    EXPECT_TRUE(log.has(Keel::LogLevel::Warn, "Download step failed.Device[D],VisitorRecordGuid[R1],FailType[1],Code[23-6109]"));
     EXPECT_FALSE(log.has(Keel::LogLevel::Info, "===========  download Face Start"));
     EXPECT_EQ(notifications(1).at(0).result, 3);
 }
@@ -445,8 +448,9 @@ TEST_F(PermissionDownloadDeviceConcurrency, ASlowOrSilentDeviceEndsEachStepWithi
     };
     const int64_t wait = CBatchExchange::exchangeWaitMs();
     const Case cases[] = {
-        {"16 s late", wait, true, {8200, 8200, 8200, 8201, 8201, 8201}},
-        {"never finishes", 1000, false, {8200, 8201}},
+        // The first step's time-out ends the add there: the controller is late.
+        {"16 s late", wait, true, {8200, 8200, 8200}},
+        {"never finishes", 1000, false, {8200}},
     };
     addGroup("G1", "Lobby");
     int n = 0;
@@ -500,7 +504,6 @@ TEST_F(PermissionDownloadDeviceConcurrency, ASlowOrSilentDeviceEndsEachStepWithi
         if (!c.timesOut) {
             EXPECT_TRUE(framework->exchanges(device).back().request.cancel);
         }
-        work.clearDevices();
     }
 }
 
@@ -535,13 +538,18 @@ TEST_F(PermissionDownloadDeviceConcurrency, AnUnreachableDeviceIsSentNothingAndF
         sim.capabilityCode = c.code;
         sim.userInfo = "true";
         framework->addDevice(device, sim);
-        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));  // the case's visit is the only one
+        // The case's visit is the only one, and no controller holds anything of an earlier case's.
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
         Visitor v;
         v.id = id;
         v.cardNo = "C1";
         v.accessGroups = "G1";
         v.registerStatus = c.cmd == visitorserver::CMD_DELETE ? "signOff" : "registered";
         addVisitor(v);
+        if (c.cmd == visitorserver::CMD_DELETE) {
+            mayHold(v, device);
+        }
 
         EXPECT_EQ(download(id, c.cmd), 3);
         EXPECT_TRUE(framework->exchanges(device).empty());

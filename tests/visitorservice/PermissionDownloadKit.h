@@ -18,13 +18,13 @@
 #include <gtest/gtest.h>
 
 #include "Communication/LpcInterface.h"
-#include "DatabaseSession/RecordDeviceSession.h"
+#include "DatabaseSession/PermissionLedgerSession.h"
 #include "JSONStruct/DeviceListRecords.h"
 #include "JSONStruct/ErrorCodeText.h"
 #include "JSONStruct/JsonText.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/PassThroughRecords.h"
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "RouteTestKit.h"
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
@@ -291,7 +291,13 @@ protected:
         framework = new ScriptedFramework;
         ASSERT_TRUE(courier::CourierInit({framework, nullptr}));
     }
-    void TearDown() override { visitorserver::lpcUnInit(); }
+    void TearDown() override
+    {
+        auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+        lanes.stop();  // before the framework stand-in goes
+        lanes.release();
+        visitorserver::lpcUnInit();
+    }
 
     // The site's zone: the visitors' times below carry +08:00, and the devices keep local time.
     support::TimeZone zone{"<+08>-8"};
@@ -368,12 +374,19 @@ inline void addFailure(const std::string& record, const std::string& device, int
                                    {"DownloadType", downloadType}});
 }
 
-// The controllers that may hold `record` (its stored set).
+// The controllers that may hold `record` (its ledger).
 inline std::set<std::string> recordDevices(const std::string& record)
 {
     std::set<std::string> devices;
-    EXPECT_TRUE(visitorserver::RecordDeviceSession::queryByRecord(devices, record));
+    EXPECT_TRUE(visitorserver::PermissionLedgerSession::devicesOf(devices, record));
     return devices;
+}
+
+// The controller may hold the visitor: its ledger row, "held", with the visitor's keys.
+inline void mayHold(const Visitor& v, const std::string& device)
+{
+    insertRow("PermissionLedger", {{"DeviceGuid", device}, {"VisitorRecordID", v.id}, {"EmployeeNo", v.employeeNo},
+                                   {"CardNo", v.cardNo}, {"State", "held"}});
 }
 
 inline int downloadResult(const std::string& record)
@@ -394,13 +407,32 @@ inline std::string failureOf(const std::string& record, const std::string& devic
     return std::to_string(rows.GetInt(0)) + " " + rows.GetString(1) + " " + std::to_string(rows.GetInt(2));
 }
 
-// Loads record `id` into `work` for `cmd` and starts its devices, as the manager does.
-inline void startRecord(visitorserver::VisitorAccessDownload& work, const std::string& id, visitorserver::CMDDownload cmd)
+// Runs the steps of every lane with a mark on the test's thread (the lanes started without
+// threads) until no pair is marked.
+inline void settleLanes()
 {
-    work.setVisitRecordGuid(id);
-    work.setCMDDownload(cmd);
-    ASSERT_TRUE(work.initData()) << "the record's data could not be read";
-    work.startDownload();
+    auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+    lanes.start(false);
+    for (int round = 0; round < 1000; ++round) {
+        std::set<std::string> marked;
+        ASSERT_TRUE(visitorserver::PermissionLedgerSession::markedDevices(marked));
+        if (marked.empty()) {
+            return;
+        }
+        for (const std::string& device : marked) {
+            lanes.stepLane(device);
+        }
+    }
+    ADD_FAILURE() << "the lanes did not settle";
+}
+
+// Asks for record `id` as a caller does and runs the lanes until they have compared it.
+inline void downloadNow(const std::string& id, visitorserver::CMDDownload cmd)
+{
+    auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+    lanes.start(false);
+    lanes.addDownload(id, cmd);
+    settleLanes();
 }
 
 // The text of member `key` of the JSON object text, under its root key `root` when given.

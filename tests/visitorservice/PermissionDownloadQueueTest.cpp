@@ -1,15 +1,16 @@
-// The download queue and its manager thread, and the permission route that feeds it: records
-// are downloaded one after the other in queue order, a caller of addDownload never waits for the
-// record in progress, every queued item is stored until its record has ended, and stop gives up
-// the record in progress, which runs again at the next start.
+// The lanes and the permission route that feeds them: a caller that marks a record never waits
+// for a lane, a change made while an add is in flight ends with the removal, stop gives up the
+// exchange in flight, whose pair is compared again at the next start, and the record's result and
+// notification cover all its controllers.
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "DatabaseSession/DownloadQueueSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/PermissionLogic.h"
 #include "PermissionDownloadKit.h"
@@ -67,18 +68,6 @@ protected:
         }
     }
 
-    // The record ids of the stored queue, oldest first.
-    std::vector<std::string> storedQueue()
-    {
-        std::vector<visitorserver::DownloadQueueRow> rows;
-        EXPECT_TRUE(visitorserver::DownloadQueueSession::queryAll(rows));
-        std::vector<std::string> ids;
-        for (const auto& row : rows) {
-            ids.push_back(row.VisitorRecordID);
-        }
-        return ids;
-    }
-
     static int rowCount(const char* table)
     {
         RowKit::CSQLite3Recordset rows;
@@ -98,87 +87,77 @@ protected:
     Gate gate;
 };
 
-// Queuing (also through the permission route) returns while a record's devices are held;
-// the records then end in the order they were queued.
-TEST_F(PermissionDownloadQueueConcurrency, QueuingNeverWaitsForTheRecordInProgressAndRecordsEndInOrder)
+// Marking (also through the permission route) returns while a lane's exchange is held; a sign-off
+// made while the add is in flight ends with the removal, and each asked-for download is notified
+// once its pairs were compared.
+TEST_F(PermissionDownloadQueueConcurrency, MarkingNeverWaitsAndAChangeDuringAnAddEndsWithTheRemoval)
 {
     gatedDevice();
-    addVisitors({"A", "B", "C", "D"});
+    addVisitors({"A", "B"});
     downloadManager().addDownload("A", visitorserver::CMD_ADD);
-    ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A is in progress
+    ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A's add in flight
 
-    downloadManager().addDownload("B", visitorserver::CMD_ADD);
     std::string reply;
     Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
-        reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["C", "D"]}})");
+        reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["B"]}})");
     EXPECT_EQ(handlertest::Reply(reply).code, "0-0");
-    EXPECT_EQ(downloadManager().queuedCount(), 3u);
-    EXPECT_EQ(downloadResult("A"), 0);  // still in progress
-    EXPECT_EQ(storedQueue(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = 'A'"));
+    downloadManager().addDownload("A", visitorserver::CMD_DELETE);
+    EXPECT_EQ(downloadResult("A"), 0);  // still in flight
 
     gate.open();
-    EXPECT_EQ(notifiedGuids(4), (std::vector<std::string>{"A", "B", "C", "D"}));
-    ASSERT_TRUE(eventually([] { return downloadResult("D") == 1; }));
-    for (const char* id : {"A", "B", "C"}) {
-        EXPECT_EQ(downloadResult(id), 1) << id;
-    }
-    EXPECT_TRUE(eventually([this] { return storedQueue().empty(); }));
+    ASSERT_TRUE(eventually([] { return downloadResult("B") == 1 && downloadResult("A") == 1; }));
+    EXPECT_TRUE(recordDevices("A").empty());
+    const std::vector<std::string> guids = notifiedGuids(3);
+    EXPECT_EQ(std::count(guids.begin(), guids.end(), "A"), 2);
+    EXPECT_EQ(std::count(guids.begin(), guids.end(), "B"), 1);
+    // A's add, B's add (marked earlier than A's sign-off), then A's removal.
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8201, 8200}));
+    EXPECT_EQ(recordDevices("B"), std::set<std::string>{"D"});
 }
 
-// The same record twice: both downloads run, the second after the first.
-TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordQueuedTwiceIsDownloadedTwiceInOrder)
+// The same record asked for twice before its lane runs: the marks coalesce, one comparison,
+// one notification each.
+TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordAskedForTwiceIsComparedOnce)
 {
     SimDevice sim;
     sim.userInfo = "true";
     framework->addDevice("D", sim);
-    addVisitors({"R"}, "signOff");  // a removal reaches the doors of a record no longer registered
+    addVisitors({"R"});
     downloadManager().stop();
-    downloadManager().addDownload(visitorserver::DownloadQueueItem{"R", visitorserver::CMD_ADD});
-    downloadManager().addDownload("R", visitorserver::CMD_DELETE);
-    EXPECT_EQ(downloadManager().queuedCount(), 2u);
+    downloadManager().addDownload("R", visitorserver::CMD_ADD);
+    downloadManager().addDownload("R", visitorserver::CMD_BY_STATUS);
     downloadManager().start();
-
     EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"R", "R"}));
-    ASSERT_TRUE(eventually([this] { return framework->commands("D").size() == 3; }));
-    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200}));  // the add, then the delete
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201}));  // one add: delete, then add
 }
 
-// stop does not wait for the exchange in flight: the record in progress is given up without a
-// notification or a result, and it and the records still queued stay stored; the next start
-// queues them again, in their order, and they end and leave the stored queue. The stored queue
-// is no download failure and does not narrow the delete to "failed" devices.
-TEST_F(PermissionDownloadQueueConcurrency, StopGivesUpTheRecordInProgressWhichRunsAgainAtTheNextStart)
+// stop does not wait for the exchange in flight: the pair is neither notified nor judged, its
+// ledger says "sending" and its mark stays; the next start sends the whole add again.
+TEST_F(PermissionDownloadQueueConcurrency, StopGivesUpTheExchangeInFlightWhichRunsAgainAtTheNextStart)
 {
     gatedDevice();
-    SimDevice plain;
-    plain.userInfo = "true";
-    framework->addDevice("E", plain);
-    addDoor("G1", "E", 1);
-    addVisitors({"A"}, "signOff");
-    addVisitors({"B"});
-    downloadManager().addDownload("A", visitorserver::CMD_DELETE);
-    downloadManager().addDownload("B", visitorserver::CMD_ADD);
+    addVisitors({"A"});
+    downloadManager().addDownload("A", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A's exchange in flight
 
     Keel::LogCapture log;
     downloadManager().stop();  // returns with D's exchange still held by the gate
     EXPECT_TRUE(log.has(Keel::LogLevel::Warn,
-                        "Download manager stopped with an exchange still in flight; it is let go with the IPC link."));
-    EXPECT_EQ(downloadManager().queuedCount(), 0u);
+                        "Download lanes stopped with an exchange still in flight; it is let go with the IPC link."));
     gate.open();
     downloadManager().release();
     EXPECT_TRUE(host.handler.Events("notify").empty());
     EXPECT_EQ(downloadResult("A"), 0);
-    EXPECT_EQ(storedQueue(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(handlertest::columnOf("PermissionLedger", "VisitorRecordID", "A", "State"), "sending");
     EXPECT_EQ(rowCount("FailStatusRecord"), 0);
 
-    const size_t sentToE = framework->commands("E").size();
+    const size_t sent = framework->commands("D").size();
     downloadManager().start();
-    EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"A", "B"}));
-    ASSERT_TRUE(eventually([] { return downloadResult("B") == 1; }));
-    EXPECT_EQ(downloadResult("A"), 1);
-    EXPECT_EQ(framework->commands("E").size(), sentToE + 3);  // A's delete reached E too, then B's add
-    EXPECT_TRUE(eventually([this] { return storedQueue().empty(); }));
+    EXPECT_EQ(notifiedGuids(1), (std::vector<std::string>{"A"}));
+    ASSERT_TRUE(eventually([] { return downloadResult("A") == 1; }));
+    EXPECT_EQ(framework->commands("D").size(), sent + 2);  // the whole add again
+    EXPECT_EQ(handlertest::columnOf("PermissionLedger", "VisitorRecordID", "A", "State"), "held");
 }
 
 // A record without any device: the notification says 3 at once, and so does its DownloadResult.
@@ -212,37 +191,27 @@ TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutGroupsTakesTheDefaultGr
     EXPECT_EQ(member(framework->firstOf("D", 8201).batchSendDataList.at(0).inBuffer, "UserInfo", "doorRight"), "2");
 }
 
-// A registered record's delete goes only where an earlier delete of it failed, and never to a
-// controller its groups name now (R: X, which left its group, but not E, which is in it again).
-// A record no longer registered loses every controller of its groups and every one that may hold
-// it, whatever its failure rows (S: D and E of its group and X, where an add was sent earlier).
-TEST_F(PermissionDownloadQueueConcurrency, ADeleteGoesOnlyWhereAnEarlierDeleteFailedWhileTheRecordIsRegistered)
+// A removal goes to every controller that may hold the record (its ledger), whatever its groups
+// say now, and by the ledger's keys; a controller that never got it is sent nothing.
+TEST_F(PermissionDownloadQueueConcurrency, ARemovalGoesWhereTheLedgerSaysTheRecordMayBe)
 {
     SimDevice sim;
     sim.userInfo = "true";
     framework->addDevice("D", sim);
-    framework->addDevice("E", sim);
     framework->addDevice("X", sim);
-    addDoor("G1", "E", 1);
-    addVisitors({"R"});
-    addVisitors({"S"}, "signOff");
-    addFailure("R", "E", 1, visitorserver::CMD_DELETE);
-    addFailure("R", "X", 1, visitorserver::CMD_DELETE);
-    addFailure("S", "E", 1, visitorserver::CMD_DELETE);
-    ASSERT_TRUE(database().execute("INSERT INTO VisitorRecordDevice VALUES ('S', 'X'), ('S', 'D')"));
-
-    downloadManager().addDownload("R", visitorserver::CMD_DELETE);
-    downloadManager().addDownload("S", visitorserver::CMD_DELETE);
-    ASSERT_EQ(notifications(2).size(), 2u);
+    addVisitors({"S"});
+    downloadManager().addDownload("S", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([] { return downloadResult("S") == 1; }));
-    EXPECT_EQ(framework->commands("D"), (Commands{8200}));        // S only
-    EXPECT_EQ(framework->commands("E"), (Commands{8200}));        // S only: R's groups name E
-    EXPECT_EQ(framework->commands("X"), (Commands{8200, 8200}));  // R and S
-    EXPECT_EQ(failureOf("R", "X"), "");  // the delete succeeded this time
-    EXPECT_NE(failureOf("R", "E"), "");  // still owed, so R is not counted as done
-    EXPECT_EQ(downloadResult("R"), 2);
-    EXPECT_EQ(failureOf("S", "E"), "");
-    EXPECT_EQ(recordDevices("S"), std::set<std::string>{});  // the removals took S out of every set
+    // X held it under a number the record no longer has; D is out of its group now.
+    handlertest::insertRow("PermissionLedger", {{"DeviceGuid", "X"}, {"VisitorRecordID", "S"},
+                                                {"EmployeeNo", "E-old"}, {"State", "held"}});
+    ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff'"));
+    downloadManager().addDownload("S", visitorserver::CMD_DELETE);
+    ASSERT_TRUE(eventually([] { return recordDevices("S").empty() && downloadResult("S") == 1; }));
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200}));
+    EXPECT_EQ(framework->commands("X"), (Commands{8200}));
+    EXPECT_EQ(framework->firstOf("X", 8200).batchSendDataList.at(0).inBuffer, "E-old");
 }
 
 // Three devices ending 1, 3, 1: one notification with 2, DownloadResult 2; the failed device's
@@ -274,12 +243,14 @@ TEST_F(PermissionDownloadQueueConcurrency, MixedDeviceOutcomesGiveResult2)
         }
         Visitor v;
         v.id = c.record;
-        v.cardNo = "C1";
+        v.employeeNo = std::string("E-") + c.record;  // visitors of their own numbers
+        v.cardNo = std::string("C-") + c.record;
         v.accessGroups = "G1";
         addVisitor(v);
 
         downloadManager().addDownload(c.record, visitorserver::CMD_ADD);
         const auto sent = notifications(++notified);
+        ASSERT_EQ(sent.size(), notified);
         EXPECT_EQ(sent.back().guid, c.record);
         EXPECT_EQ(sent.back().result, c.result);
         EXPECT_TRUE(eventually([&] { return downloadResult(c.record) == c.result; }));
@@ -292,8 +263,9 @@ TEST_F(PermissionDownloadQueueConcurrency, MixedDeviceOutcomesGiveResult2)
     EXPECT_EQ(host.handler.Events("notify").size(), notified);  // one per record
 }
 
-// The permission route queues each id with "by status" in request order and answers 0-0.
-TEST_F(PermissionDownloadQueueConcurrency, ThePermissionRouteQueuesEachIdByStatus)
+// The permission route asks for each id and answers 0-0: the registered records are put on the
+// controller, the one signed off (never sent there) is sent nothing.
+TEST_F(PermissionDownloadQueueConcurrency, ThePermissionRouteAsksForEachId)
 {
     SimDevice sim;
     sim.userInfo = "true";
@@ -308,10 +280,12 @@ TEST_F(PermissionDownloadQueueConcurrency, ThePermissionRouteQueuesEachIdByStatu
     EXPECT_EQ(answer.code, "0-0");
     EXPECT_EQ(answer.data, nullptr);
 
-    EXPECT_EQ(notifiedGuids(3), (std::vector<std::string>{"A", "B", "C"}));
-    ASSERT_TRUE(eventually([] { return downloadResult("C") == 1; }));
-    // A and C registered: modified (delete, then add); B signed off: deleted (no card, no card delete).
-    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8200, 8201}));
+    std::vector<std::string> guids = notifiedGuids(3);
+    std::sort(guids.begin(), guids.end());
+    EXPECT_EQ(guids, (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_TRUE(eventually([] { return downloadResult("C") == 1 && downloadResult("A") == 1; }));
+    EXPECT_EQ(downloadResult("B"), 1);
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8201}));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ protected:
     {
         visitortest::prepareVisitorDatabase();
         for (const char* table : {"Appointment", "VisitorRecord", "FailStatusRecord", "VisitAccessGroup", "VisitReason",
-                                  "DownloadQueue", "VisitorRecordDevice"}) {
+                                  "PermissionLedger", "PermissionMark", "PermissionRequest", "PermissionNotice",
+                                  "RemovedController"}) {
             ASSERT_TRUE(database().execute(std::string("DELETE FROM ") + table)) << table;
         }
     }

@@ -68,8 +68,10 @@ TEST_F(TerminalAnswerConcurrency, WalkInsAreAnsweredWhileADownloadIsHeldAndTheir
         answers += command.command == kVisitorEventConfirm && command.device == "T1" ? 1 : 0;
     }
     EXPECT_EQ(answers, visitors.size());
-    EXPECT_EQ(Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().queuedCount(),
-              visitors.size());  // "busy" still in progress, the walk-ins behind it
+    RowKit::CSQLite3Recordset marked;
+    ASSERT_TRUE(visitorserver::database().execute(
+        "SELECT COUNT(DISTINCT VisitorRecordID) FROM PermissionMark WHERE VisitorRecordID <> 'busy'", marked));
+    EXPECT_EQ(static_cast<size_t>(marked.GetInt(0)), visitors.size());  // "busy" still in flight, the walk-ins marked
 
     device.open();
     std::set<std::string> records{"busy"};

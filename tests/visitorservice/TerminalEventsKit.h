@@ -294,25 +294,22 @@ private:
     bool connected_ = false;
 };
 
-// The downloads that the download manager took from its queue while `log` was alive, as
-// (visitor record id, command) in the order it took them; only those of the listed records.
+// The downloads asked for while `log` was alive, as (visitor record id, command) in the order
+// they were asked for; only those of the listed records.
 inline std::vector<std::pair<std::string, int>> takenDownloads(const Keel::LogCapture& log,
                                                                const std::set<std::string>& records)
 {
-    static const std::string kRecord = " VisitorAccessDownload::setVisitRecordGuid, strGuid[";
-    static const std::string kCommand = " VisitorAccessDownload::setCMDDownload, iType[";
+    static const std::string kRecord = "Download of visitor record [";
+    static const std::string kCommand = "] asked for [";
     std::vector<std::pair<std::string, int>> taken;
-    std::string record;
-    bool open = false;
     for (const Keel::LogRecord& line : log.records()) {
-        if (line.message.compare(0, kRecord.size(), kRecord) == 0) {
-            record = line.message.substr(kRecord.size(), line.message.size() - kRecord.size() - 1);
-            open = true;
-        } else if (open && line.message.compare(0, kCommand.size(), kCommand) == 0) {
-            open = false;
-            if (records.count(record) != 0) {
-                taken.emplace_back(record, std::stoi(line.message.substr(kCommand.size())));
-            }
+        const std::string::size_type command = line.message.find(kCommand);
+        if (line.message.compare(0, kRecord.size(), kRecord) != 0 || command == std::string::npos) {
+            continue;
+        }
+        const std::string record = line.message.substr(kRecord.size(), command - kRecord.size());
+        if (records.count(record) != 0) {
+            taken.emplace_back(record, std::stoi(line.message.substr(command + kCommand.size())));
         }
     }
     return taken;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "PermissionDownloadKit.h"
 #include "keel/TimeUtil.h"
 #include "keel/WallClock.h"
@@ -16,16 +15,13 @@
 namespace {
 
 using namespace downloadtest;
-using visitorserver::VisitorAccessDownload;
 
 class ValidityWindowConcurrency : public DownloadFixture {
 protected:
     // The "Valid" member of the person that record `id` puts on `device`.
     std::string validityOf(const std::string& id, const std::string& device)
     {
-        VisitorAccessDownload work;
-        startRecord(work, id, visitorserver::CMD_ADD);
-        EXPECT_TRUE(support::eventually([&] { return work.isFinished(); })) << "the download never finished";
+        downloadNow(id, visitorserver::CMD_ADD);
         const auto sent = framework->firstOf(device, 8201).batchSendDataList;
         return sent.empty() ? std::string() : member(sent.at(0).inBuffer, "UserInfo", "Valid");
     }

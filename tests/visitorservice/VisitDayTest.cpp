@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "DatabaseSession/DownloadQueueSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "FailingReads.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
@@ -266,25 +265,22 @@ TEST_F(VisitDayConcurrency, AGuardReadThatFailsRefuses)
              EXPECT_EQ(card + employee, "keptkept");
          },
          [] {}},
-        {"a download that cannot read its record runs again at the next start", "VisitorRecord",
+        {"a download that cannot read its record is marked on every controller", "VisitorRecord",
          [&] {
+             insertRow("VisitAccessGroupDoor", {{"AccessGroupGuid", "G1"}, {"DeviceGuid", "D"}, {"DoorNo", 1}});
              downloads.addDownload("W", visitorserver::CMD_DELETE);
-             EXPECT_TRUE(support::eventually([&] {
-                 return log.has(Keel::LogLevel::Error,
-                                "Download of visitor record [W] could not read its data; it runs again at the next start.");
-             }));
+             EXPECT_TRUE(log.has(Keel::LogLevel::Error,
+                                 "The pairs of visitor record [W] could not be read; it is marked on every controller."));
          },
          [&] {
-             EXPECT_EQ(rowCount("DownloadQueue"), 1) << "the item stays stored";
-             downloads.stop();
-             downloads.start();
-             EXPECT_TRUE(support::eventually([] { return rowCount("DownloadQueue") == 0; }));
+             EXPECT_EQ(rowCount("PermissionMark"), 1) << "its lane compares it once it reads";
+             ASSERT_TRUE(handlertest::database().execute("DELETE FROM VisitAccessGroupDoor"));
          }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         reset();
-        ASSERT_TRUE(handlertest::database().execute("DELETE FROM DownloadQueue"));
+        ASSERT_TRUE(handlertest::database().execute("DELETE FROM PermissionMark"));
         insertRow("VisitAccessGroup", {{"AccessGroupGuid", "G1"}, {"GroupName", "Lobby"}});
         insertRow("Appointment", {{"AppointmentID", "P"}, {"AuthCode", "0001"}, {"AccessPointGroupID", "G1"}});
         storeVisit("W", "UW", "noAppointment", "registered", "2026-12-16T09:00:00+08:00");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "keel/LogCapture.h"
+
 #include <stdlib.h>
 #include <time.h>
 
@@ -331,16 +333,23 @@ protected:
         Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
 };
 
-TEST_F(PermissionRoute, EveryListedRecordIsQueuedAndTheReplyDoesNotWaitForTheDownloads)
+TEST_F(PermissionRoute, EveryListedRecordIsAskedForAndTheReplyDoesNotWaitForTheLanes)
 {
     auto& permissions = Keel::CSingleton<visitorserver::CPermissionLogic>::Instance();
-    const size_t before = downloads.queuedCount();
+    Keel::LogCapture log;
+    const auto asked = [&log] {
+        size_t n = 0;
+        for (const Keel::LogRecord& line : log.records()) {
+            n += line.message.rfind("Download of visitor record [", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
 
     std::string reply;
     permissions.downloadPermission(
         reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["R1", "R2", "no-such-record"]}})");
     EXPECT_EQ(reply, protocol::ReturnData().ToJson()) << "0-0 without data";
-    EXPECT_EQ(downloads.queuedCount(), before + 3) << "ids are queued without looking them up";
+    EXPECT_EQ(asked(), 3u) << "each id is asked for";
 
     for (const char* body : {"", "[", R"({"deleteAppointment": {"appointmentIDList": ["R1"]}})"}) {
         permissions.downloadPermission(reply, body);
@@ -348,7 +357,7 @@ TEST_F(PermissionRoute, EveryListedRecordIsQueuedAndTheReplyDoesNotWaitForTheDow
         EXPECT_EQ(answer.code, "31-7") << body;
         EXPECT_EQ(answer.msg, "Parse Json Failed.") << body;
     }
-    EXPECT_EQ(downloads.queuedCount(), before + 3) << "nothing queued for a body that is not the record";
+    EXPECT_EQ(asked(), 3u) << "nothing asked for a body that is not the record";
 }
 
 }  // namespace

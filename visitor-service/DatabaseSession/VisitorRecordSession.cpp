@@ -435,7 +435,8 @@ bool VisitorRecordSession::queryRegisteredHolding(std::vector<VisitorRecordInfo>
 {
     return kRecordColumns.select(database(),
                                  "SELECT* FROM VisitorRecord WHERE RegisterStatus = 'registered' "
-                                 "AND VisitorRecordID <> ? AND ((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
+                                 "AND VisitorRecordID <> ? AND ((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> '')) "
+                                 "ORDER BY rowid DESC",
                                  {exceptId, employeeNo, employeeNo, cardNo, cardNo}, rows);
 }
 
@@ -573,7 +574,7 @@ bool VisitorRecordSession::removeList(const std::vector<std::string>& visitorRec
 
 bool VisitorRecordSession::queryAllCardNo(std::vector<int32_t>& cardNos)
 {
-    return queryNumbers(cardNos, "CardNo", "SELECT CardNo FROM VisitorRecord ORDER BY CardNo DESC;");
+    return queryNumbers(cardNos, "CardNo", "SELECT CardNo FROM VisitorRecord UNION ALL SELECT CardNo FROM PermissionLedger;");
 }
 
 bool VisitorRecordSession::queryEmployeeNoByUuid(std::string& employeeNo, const std::string& uuid)
@@ -593,7 +594,7 @@ bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& r
 
 bool VisitorRecordSession::queryAllEmployeeNo(std::vector<int32_t>& employeeNos)
 {
-    return queryNumbers(employeeNos, "EmployeeNo", "SELECT EmployeeNo FROM VisitorRecord ORDER BY AuthCode DESC;");
+    return queryNumbers(employeeNos, "EmployeeNo", "SELECT EmployeeNo FROM VisitorRecord UNION ALL SELECT EmployeeNo FROM PermissionLedger;");
 }
 
 bool VisitorRecordSession::update(const VisitorRecordInfo& row)

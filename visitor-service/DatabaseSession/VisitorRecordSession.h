@@ -132,7 +132,7 @@ public:
     // statement runs).
     [[nodiscard]] static bool queryByUuid(std::vector<VisitorRecordInfo>& rows, const std::string& uuid);
     // The "registered" rows other than `exceptId` that hold `employeeNo` as their EmployeeNo or
-    // `cardNo` as their CardNo (an empty number matches nothing).
+    // `cardNo` as their CardNo (an empty number matches nothing), the one stored last first.
     [[nodiscard]] static bool queryRegisteredHolding(std::vector<VisitorRecordInfo>& rows, const std::string& employeeNo,
                                                      const std::string& cardNo, const std::string& exceptId);
     // One page of the rows the condition selects (false when the query failed); queryCount counts
@@ -152,7 +152,8 @@ public:
                                          const std::vector<int64_t>& ids);
     // Deletes the rows with these ids, in one batch; on a failure none is deleted.
     [[nodiscard]] static bool removeList(const std::vector<std::string>& visitorRecordIds);
-    // Numeric value of every stored CardNo, highest text first (a text without digits gives 0).
+    // Numeric value of every stored CardNo and of every card number in PermissionLedger (a text
+    // without digits gives 0), in no order.
     [[nodiscard]] static bool queryAllCardNo(std::vector<int32_t>& cardNos);
     // EmployeeNo, respectively VisitorRecordID, of the first row with that uuid; empty when none.
     [[nodiscard]] static bool queryEmployeeNoByUuid(std::string& employeeNo, const std::string& uuid);
@@ -160,7 +161,7 @@ public:
     // Rows whose last permission download failed on some or all devices (DownloadResult >= 2).
     // False when the query failed.
     [[nodiscard]] static bool queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
-    // Numeric value of every stored EmployeeNo, by AuthCode descending.
+    // Numeric value of every stored EmployeeNo and of every employee number in PermissionLedger.
     [[nodiscard]] static bool queryAllEmployeeNo(std::vector<int32_t>& employeeNos);
     // Writes the row over the stored rows with its VisitorRecordID, else with its AuthCode, else
     // with its Uuid; nothing when all three are empty. The columns written depend on the key.
@@ -190,7 +191,8 @@ private:
 };
 
 // The smallest card number from 1000000000 upward, respectively employee number from 1000010000
-// upward, that no stored visitor record holds, in decimal. Employee numbers start above
+// upward, that no stored visitor record holds and no controller may still hold for a visitor
+// (PermissionLedger), in decimal. Employee numbers start above
 // 1000000000 + 9999, the numbers of the appointments' visitors (1000000000 + their code), so the
 // two never collide. Nothing is reserved: a number is taken once a row holding it is stored.
 // False (`number` untouched) when the numbers in use cannot be read.

@@ -7,12 +7,10 @@
 
 namespace visitorserver {
 
-// An access controller that logged in ("deviceLogin", category 102): every visitor record whose
-// permission removal failed on it is queued for removal again (CMD_DELETE), in the order the
-// failure rows are read, after its back-off has ended; then the registered visitors it was not
-// reached for are queued for it alone (VisitorAccessDownloadManager::queueMissed). The failure
-// rows themselves are the repeated download's affair. Runs
-// on the steal pool; queuing never waits for a record being downloaded.
+// An access controller that logged in ("deviceLogin", category 102): its back-off ends and its
+// lane compares again every pair it may hold that is unknown or has a failure row, removals and
+// adds alike (VisitorAccessDownloadManager::loggedIn). Runs on the steal pool; never waits for a
+// lane.
 class CAccessLoginTask : public comm_method::CInnerTask, public comm_method::CPooledAllocation<CAccessLoginTask> {
 public:
     explicit CAccessLoginTask(const std::string& deviceGuid);

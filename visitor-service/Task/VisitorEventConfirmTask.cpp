@@ -385,8 +385,8 @@ bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent&
     return visitorRecords().modifyVisitorRecord(record);
 }
 
-// Queues the permissions of the stored record: removal on a sign-off, download on any other
-// event that happens now at the terminal.
+// Asks for the permissions of the stored record (its pairs marked in the caller's batch): removal
+// on a sign-off, download on any other event that happens now at the terminal.
 void queuePermissions(const std::string& visitorRecordId, const protocol::VisitorEvent& event)
 {
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
@@ -541,7 +541,16 @@ void VisitorEventConfirmTask::Exec()
         return;
     }
 
-    const bool kept = walkIn ? storeWalkInVisitor(record, event, stored) : storeAppointmentVisitor(record, event);
+    // The record and the marks of its permissions are one batch.
+    const bool kept = CDatabaseConn::runBatch([&] {
+        if (!(walkIn ? storeWalkInVisitor(record, event, stored) : storeAppointmentVisitor(record, event))) {
+            return false;
+        }
+        if (!record.VisitorRecordID.empty()) {
+            queuePermissions(record.VisitorRecordID, event);
+        }
+        return true;
+    });
     // A terminal told "success" admits the visitor: not for a record the database did not keep.
     if (!kept) {
         LOG_ERROR("confirm visitor event not stored, struInfo.strGuid[%s]; no answer is sent",
@@ -549,9 +558,6 @@ void VisitorEventConfirmTask::Exec()
         return;
     }
 
-    if (!record.VisitorRecordID.empty()) {
-        queuePermissions(record.VisitorRecordID, event);
-    }
     LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", record.VisitorRecordID.c_str());
     answer(content, confirm, kSuccess, true);
 }

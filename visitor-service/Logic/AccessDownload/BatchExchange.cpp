@@ -1,7 +1,6 @@
 #include "Logic/AccessDownload/BatchExchange.h"
 
 #include "JSONStruct/StringConvert.h"
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
 #include "courier/AccessParamComm.h"
 #include "courier/CourierRoutes.h"
 #include "keel/Clock.h"
@@ -42,8 +41,8 @@ int64_t CBatchExchange::exchangeWaitMs()
     return courier::route(courier::RequestKind::AccessBatchPassThrough).timeoutMs;
 }
 
-CBatchExchange::CBatchExchange(const std::string& deviceId, VisitorAccessDownload& owner)
-    : deviceId_(deviceId), owner_(owner)
+CBatchExchange::CBatchExchange(const std::string& deviceId, const CStopSignal& stop)
+    : deviceId_(deviceId), stop_(stop)
 {
 }
 
@@ -70,18 +69,18 @@ bool CBatchExchange::isCode(const std::string& code, int module, int number)
 void CBatchExchange::send(const protocol::BatchPassThroughReq& request, protocol::BatchPassThroughRspData& reply,
                           std::string& code) const
 {
-    if (owner_.stopRequested()) {
+    if (stop_.isSet()) {
         throw DownloadStopped();
     }
     courier::accessParamComm::batchPassThroughRequest(request, deviceId_, reply, code);
-    if (owner_.stopRequested()) {
+    if (stop_.isSet()) {
         throw DownloadStopped();
     }
 }
 
 void CBatchExchange::pause() const
 {
-    if (owner_.pauseUnlessStopped(kPauseMs)) {
+    if (stop_.pause(kPauseMs)) {
         throw DownloadStopped();
     }
 }

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "JSONStruct/PassThroughRecords.h"
+#include "Logic/AccessDownload/StopSignal.h"
 
 namespace visitorserver {
-
-class VisitorAccessDownload;
 
 // The expected result of one item of a batch, until the device reports it.
 struct credDownloadResult {
@@ -19,10 +18,6 @@ struct credDownloadResult {
 
 // Expected results of a step by device command number.
 using CredDownloadResults = std::map<int, std::vector<credDownloadResult>>;
-
-// Thrown out of an exchange when the download is stopped: the device gives up where it is,
-// without judging, storing or sending anything more.
-struct DownloadStopped {};
 
 // One batch pass-through request carried through with one device: the first exchange, its
 // resends, the follow-ups until the device says it has finished, and the cancel of a batch given
@@ -36,7 +31,7 @@ struct DownloadStopped {};
 //     there is none the batch is given up (cancelled when the device named it), and its
 //     unreported items fail with the last failing code, or "67-1015" when the device never
 //     finished.
-// Before and after every exchange, and in every pause, the download's stop is looked at
+// Before and after every exchange, and in every pause, the lane's stop is looked at
 // (DownloadStopped).
 class CBatchExchange {
 public:
@@ -45,7 +40,7 @@ public:
     // The transport's wait for one batch exchange (the route's time-out).
     static int64_t exchangeWaitMs();
 
-    CBatchExchange(const std::string& deviceId, VisitorAccessDownload& owner);
+    CBatchExchange(const std::string& deviceId, const CStopSignal& stop);
 
     // Runs the request and merges the device's reported items into `expected` (the entries of
     // the request's command). Returns the last code of the exchange ("0-0" when all went well).
@@ -69,7 +64,7 @@ private:
     void cancel(protocol::BatchPassThroughRspData& reply) const;
 
     std::string deviceId_;
-    VisitorAccessDownload& owner_;
+    const CStopSignal& stop_;
     std::string batchGuid_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "JSONStruct/AccessControlRecords.h"
 #include "JSONStruct/AcsAbilityRecords.h"
-#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "Logic/AccessDownload/DownloadCommand.h"
 
 namespace visitorserver {
 

@@ -2,10 +2,8 @@
 
 #include <memory>
 
-#include "DatabaseSession/FailStatusRecordSession.h"
-#include "DatabaseSession/RecordDeviceSession.h"
-#include "DatabaseSession/VisitAccessGroupSession.h"
 #include "JSONStruct/DeviceNotifyRecords.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 
 namespace visitorserver {
 
@@ -21,16 +19,9 @@ void COberverNotifyManager::updateNotify(const Param& param)
     }
     const auto removed = std::dynamic_pointer_cast<protocol::DeviceRemovedNotifyData>(param.data);
     if (removed) {
-        // The device's doors leave every group; groups, visitor records and permissions already
-        // on devices stay as they are.
-        // Not removed (the connection logged it): the notification has no one to answer.
-        (void)VisitAccessGroupDoorSession::removeByDevice(removed->guid);
-        // It holds nobody and is owed nothing any more: a later removal does not go there, and
-        // its failure rows no longer keep a record in the download-failed list.
-        // Not removed (the connection logged it): a removal would then still be sent there.
-        (void)RecordDeviceSession::removeDevice(removed->guid);
-        // Not removed (the connection logged it): the rows stay until the records' next results.
-        (void)FailStatusRecordSession::removeDevice(removed->guid);
+        // Its doors leave every group and its failure rows go; groups, visitor records and what it
+        // may hold stay, and it counts for no result until it is back.
+        Keel::CSingleton<VisitorAccessDownloadManager>::Instance().deviceRemoved(removed->guid);
     }
 }
 

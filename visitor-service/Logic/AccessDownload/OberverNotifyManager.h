@@ -6,7 +6,8 @@
 namespace visitorserver {
 
 // The observer of "deviceRemoved": takes a deleted device's doors out of every access-point
-// group (one statement on the notify thread); every other notification is ignored. Reached
+// group and its failure rows away (VisitorAccessDownloadManager::deviceRemoved, on the notify
+// thread); every other notification is ignored. Reached
 // through Keel::CSingleton<COberverNotifyManager>::Instance(); updateNotify runs on the notify
 // message loop's thread.
 class COberverNotifyManager : public Keel::CSingleton<COberverNotifyManager>,

@@ -2,398 +2,351 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <vector>
 
-#include "DatabaseSession/DownloadQueueSession.h"
+#include "Communication/LpcInterface.h"
+#include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/PermissionLedgerSession.h"
+#include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
-#include "Logic/AccessDownload/VisitorAccessDownload.h"
-#include "keel/Clock.h"
+#include "JSONStruct/ErrorCodeText.h"
+#include "JSONStruct/LogExcerpt.h"
+#include "JSONStruct/VisitorNotifyRecords.h"
+#include "Logic/AccessDownload/PermissionSides.h"
+#include "courier/InternalCGetPicFromPicStorage.h"
+#include "keel/Error.h"
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
-#include "keel/WallClock.h"
 
 namespace visitorserver {
 namespace {
 
-constexpr int kThreadInterval = 10;  // BeginThread's argument; the loop paces itself
-constexpr int kRecordFailed = 3;     // DownloadResult: every device failed
-// How long stop() waits for the record in progress to give up. Every device thread looks at the
-// stop before and after each exchange and in each pause, so only an exchange in flight (or a
-// picture fetch) can take longer; those are left to release(), after the IPC link has gone.
+// How long stop() waits for the lanes to give up. Every lane looks at the stop before and after
+// each exchange and in each pause, so only an exchange in flight (or a picture fetch) takes
+// longer; those are left to release(), after the IPC link has gone.
 constexpr int64_t kStopGraceMs = 500;
-// How often the manager looks at records left to end on their own and at the back-offs.
-constexpr int64_t kWatchMs = 50;
-constexpr int64_t kBackoffLookMs = 1000;
+// How often an idle lane looks for marks and at its back-off's end without being woken (the
+// clock may be a test's).
+constexpr int64_t kIdleLookMs = 1000;
 
-// Codes of a failure row that say the controller was not reached: the time-out of the framework's
-// answer, the two offline answers of the capability query, and a delete's offline answer.
-bool isNotReachedCode(const std::string& code)
+void notifyResult(const std::string& visitorRecordId, int result)
 {
-    return code == "67-1015" || code == "60-13001" || code == "50-7" || code == "60-5003";
+    protocol::DownloadPermissionNotifyData data;
+    data.guid = visitorRecordId;
+    data.result = result;
+    VisitorRecordInfo row;
+    std::vector<std::string> groups;
+    // A record or group name that cannot be read is left out (the connection logged it).
+    if (VisitorRecordSession::queryById(row, visitorRecordId) && !row.VisitorRecordID.empty() &&
+        groupsOf(groups, row)) {
+        for (size_t i = 0; i < groups.size(); ++i) {
+            VisitAccessGroupInfo group;
+            (void)VisitAccessGroupSession::queryByGuid(group, groups[i]);
+            data.accessGroup += (i == 0 ? "" : ",") + group.GroupName;
+        }
+    }
+    TWebsocket(data);
+}
+
+bool fetchPicture(std::string& picture, std::string& code, const std::string& url)
+{
+    protocol::PicStorageSource source;
+    source.picUrl = url;
+    if (courier::CInternalCGetPicFromPicStorage::request(picture, source) && !picture.empty()) {
+        return true;
+    }
+    code = protocol::ErrorCode2Str(Keel::Error::GetLastError());
+    return false;
 }
 
 }  // namespace
 
-// The thread starts in start() only, as the service's start-up order has it, not at the first use
-// of the instance anywhere.
-VisitorAccessDownloadManager::VisitorAccessDownloadManager() = default;
+LaneHooks VisitorAccessDownloadManager::serviceHooks()
+{
+    return LaneHooks{notifyResult, fetchPicture};
+}
 
 VisitorAccessDownloadManager::~VisitorAccessDownloadManager()
 {
     stop();
     release();
-    std::lock_guard<std::mutex> lock(queueLock_);
-    queue_.clear();
 }
 
-void VisitorAccessDownloadManager::addDownload(DownloadQueueItem item)
+void VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordId, CMDDownload cmd)
 {
-    // Stored before it is queued and outside the queue lock: the lock is only ever held for a
-    // moment, whatever the database is doing.
-    DownloadQueueRow row;
-    row.ItemKey = Keel::GuidUtil::CreateGuid();
-    row.VisitorRecordID = item.visitorRecordId;
-    row.Command = static_cast<int32_t>(item.cmd);
-    row.DeviceGuid = item.deviceGuid;
-    QueuedItem queued{std::move(item), std::string()};
-    if (DownloadQueueSession::insert(row)) {
-        queued.storedKey = row.ItemKey;
-    } else {
-        LOG_ERROR("Failed to store the queued download of visitor record [%s]; it is queued, but a restart before "
-                  "it ends loses it.",
-                  queued.item.visitorRecordId.c_str());
-    }
-    {
-        std::lock_guard<std::mutex> lock(queueLock_);
-        // Stored before the thread read the stored queue: it is queued already.
-        if (!queued.storedKey.empty() && restoredKeys_.count(queued.storedKey) != 0) {
+    LOG_INFO("Download of visitor record [%s] asked for [%d]; its pairs are marked.",
+             protocol::logExcerpt(visitorRecordId).c_str(), static_cast<int>(cmd));
+    std::set<std::string> devices;
+    const std::string requestKey = Keel::GuidUtil::CreateGuid();
+    if (!markRecord(devices, visitorRecordId, requestKey)) {
+        // Its data could not be read: it is marked on every controller it may reach, whose
+        // lanes compare it once it reads.
+        LOG_ERROR("The pairs of visitor record [%s] could not be read; it is marked on every controller.",
+                  protocol::logExcerpt(visitorRecordId).c_str());
+        devices.clear();
+        if (!PermissionLedgerSession::markEverywhere(devices, visitorRecordId, requestKey)) {
+            LOG_ERROR("Visitor record [%s] could not be marked; it is compared at its next change.",
+                      protocol::logExcerpt(visitorRecordId).c_str());
             return;
         }
-        queue_.push_back(std::move(queued));
-        queued_.store(queue_.size(), std::memory_order_release);
-    }
-    queueChanged_.notify_all();
-}
-
-void VisitorAccessDownloadManager::addDownload(std::string visitorRecordId, CMDDownload cmd)
-{
-    addDownload(DownloadQueueItem{std::move(visitorRecordId), cmd, std::string()});
-}
-
-void VisitorAccessDownloadManager::restoreStoredItems()
-{
-    std::vector<DownloadQueueRow> rows;
-    if (!DownloadQueueSession::queryAll(rows)) {
-        LOG_ERROR("Failed to read the stored download queue; the stored downloads run at a later start.");
-    }
-    std::lock_guard<std::mutex> lock(queueLock_);
-    std::vector<QueuedItem> queue;
-    restoredKeys_.clear();
-    for (const DownloadQueueRow& row : rows) {
-        restoredKeys_.insert(row.ItemKey);
-        queue.push_back(QueuedItem{
-            DownloadQueueItem{row.VisitorRecordID, static_cast<CMDDownload>(row.Command), row.DeviceGuid}, row.ItemKey});
-    }
-    for (QueuedItem& queued : queue_) {
-        const bool stored = std::any_of(queue.begin(), queue.end(), [&queued](const QueuedItem& other) {
-            return !queued.storedKey.empty() && other.storedKey == queued.storedKey;
-        });
-        if (!stored) {
-            queue.push_back(std::move(queued));
-        }
-    }
-    if (!rows.empty()) {
-        LOG_INFO("Download manager queued [%zu] stored downloads again.", rows.size());
-    }
-    queue_ = std::move(queue);
-    queued_.store(queue_.size(), std::memory_order_release);
-}
-
-void VisitorAccessDownloadManager::start()
-{
-    if (IsRunning()) {
+        wake(devices);
         return;
     }
-    release();  // what an earlier stop left
-    controllers_.reset();
-    stop_.store(false, std::memory_order_release);
+    if (!devices.empty()) {
+        wake(devices);
+        return;
+    }
+    // No controller at all: judged at once.
+    VisitorRecordInfo row;
+    int result = kResultFailed;
+    if (!VisitorRecordSession::queryById(row, visitorRecordId) ||
+        (!row.VisitorRecordID.empty() &&
+         (!recordResult(result, visitorRecordId) || !VisitorRecordSession::updateDownloadResult(visitorRecordId, result) ||
+          !PermissionLedgerSession::setNotified(visitorRecordId, result)))) {
+        LOG_ERROR("The result of visitor record [%s] could not be stored.", protocol::logExcerpt(visitorRecordId).c_str());
+    }
+    LaneHooks hooks;
     {
-        std::lock_guard<std::mutex> lock(queueLock_);
-        loopEnded_ = false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        hooks = hooks_;
     }
-    if (!BeginThread(kThreadInterval)) {
-        std::lock_guard<std::mutex> lock(queueLock_);
-        loopEnded_ = true;
+    hooks.notify(visitorRecordId, result);
+}
+
+void VisitorAccessDownloadManager::loggedIn(const std::string& deviceGuid)
+{
+    std::set<std::string> removed;
+    const bool wasRemoved = PermissionLedgerSession::removedDevices(removed) && removed.count(deviceGuid) != 0;
+    if (wasRemoved && !PermissionLedgerSession::setRemoved(deviceGuid, false)) {
+        return;  // the connection logged it; the next login tries again
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        laneOf(deviceGuid).lane->loggedIn(wasRemoved);
+    }
+    wake({deviceGuid});
+}
+
+void VisitorAccessDownloadManager::deviceRemoved(const std::string& deviceGuid)
+{
+    std::set<std::string> records;
+    std::vector<FailStatusRecordInfo> failures;
+    const bool stored = CDatabaseConn::runBatch([&] {
+        records.clear();
+        failures.clear();
+        if (!PermissionLedgerSession::recordsOf(records, deviceGuid) ||
+            !FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_DELETE) ||
+            !FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_ADD)) {
+            return false;
+        }
+        // Groups, visitor records and the ledger stay; its doors leave every group and its
+        // failure rows no longer keep a record in the download-failed list.
+        return VisitAccessGroupDoorSession::removeByDevice(deviceGuid) &&
+               FailStatusRecordSession::removeDevice(deviceGuid) && PermissionLedgerSession::setRemoved(deviceGuid, true);
+    });
+    if (!stored) {
+        LOG_ERROR("The removal of Device[%s] was not stored.", deviceGuid.c_str());
+        return;
+    }
+    for (const FailStatusRecordInfo& failure : failures) {
+        records.insert(failure.VisitorRecordID);
+    }
+    // Their results count it no more; one that differs from the last one notified is notified.
+    LaneHooks hooks;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hooks = hooks_;
+    }
+    for (const std::string& record : records) {
+        int result = kResultNone;
+        bool changed = false;
+        if (rejudgeRecord(result, changed, record) && changed) {
+            hooks.notify(record, result);
+        }
+    }
+}
+
+void VisitorAccessDownloadManager::deviceBack(const std::string& deviceGuid)
+{
+    std::set<std::string> removed;
+    if (!PermissionLedgerSession::removedDevices(removed) || removed.count(deviceGuid) == 0) {
+        return;
+    }
+    LOG_INFO("Device[%s] is back; every visitor it may hold is compared.", deviceGuid.c_str());
+    if (!PermissionLedgerSession::setRemoved(deviceGuid, false) || !PermissionLedgerSession::markRecheck(deviceGuid, true)) {
+        LOG_ERROR("Device[%s] could not be taken back; its next login does it.", deviceGuid.c_str());
+    }
+}
+
+void VisitorAccessDownloadManager::wake(const std::set<std::string>& devices)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& device : devices) {
+            laneOf(device).pending = true;
+        }
+    }
+    changed_.notify_all();
+}
+
+VisitorAccessDownloadManager::Lane& VisitorAccessDownloadManager::laneOf(const std::string& deviceGuid)
+{
+    std::unique_ptr<Lane>& slot = lanes_[deviceGuid];
+    if (!slot) {
+        slot = std::make_unique<Lane>();
+        slot->lane = std::make_unique<CPermissionLane>(deviceGuid, stop_, hooks_);
+        slot->ended = !running_;
+    }
+    if (running_ && lanesOnThreads_ && !slot->thread.joinable()) {
+        slot->ended = false;
+        slot->pending = true;
+        slot->thread = std::thread(&VisitorAccessDownloadManager::runLane, this, slot.get());
+    }
+    return *slot;
+}
+
+void VisitorAccessDownloadManager::runLane(Lane* lane)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lane->pending = false;
+        }
+        bool worked = false;
+        try {
+            worked = lane->lane->step();
+        } catch (const DownloadStopped&) {
+            break;
+        } catch (const std::exception& e) {
+            // One step's fault must not end the lane: its mark stays and is compared again.
+            LOG_ERROR("A download step of Device[%s] failed by an exception.What[%s]", lane->lane->device().c_str(),
+                      e.what());
+        }
+        if (stop_.isSet()) {
+            break;
+        }
+        if (worked) {
+            continue;
+        }
+        const int64_t backoff = lane->lane->untilBackoffEndMs();
+        const int64_t wait = backoff >= 0 ? std::min(backoff, kIdleLookMs) : kIdleLookMs;
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(wait), [&] { return lane->pending || stop_.isSet(); });
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lane->ended = true;
+    }
+    changed_.notify_all();
+}
+
+void VisitorAccessDownloadManager::start(bool lanesOnThreads)
+{
+    release();  // what an earlier stop left
+    std::set<std::string> devices;
+    std::vector<std::string> failed;
+    if (!PermissionLedgerSession::markRecheckAll() || !PermissionLedgerSession::markedDevices(devices) ||
+        !PermissionLedgerSession::failedUnmarked(failed)) {
+        LOG_ERROR("The pairs to compare could not be read at the start; they are compared as they are marked.");
+    }
+    // A failed result with nothing left to compare (an import brought it back) is judged again.
+    for (const std::string& record : failed) {
+        int result = kResultNone;
+        bool changed = false;
+        if (rejudgeRecord(result, changed, record) && changed) {
+            hooks_.notify(record, result);
+        }
+    }
+    stop_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_) {
+            return;
+        }
+        running_ = true;
+        lanesOnThreads_ = lanesOnThreads;
+        for (const std::string& device : devices) {
+            laneOf(device);
+        }
+    }
+    LOG_INFO("Download lanes started for [%zu] controllers with marks.", devices.size());
 }
 
 void VisitorAccessDownloadManager::stop()
 {
-    if (IsRunning()) {
-        LOG_INFO("Download manager stopping.");
-    }
-    stop_.store(true, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> lock(workersLock_);
-        for (const Running& running : running_) {
-            running.worker->requestStop();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!running_) {
+            return;
         }
+        running_ = false;
     }
-    controllers_.wake();
-    queueChanged_.notify_all();
-
+    LOG_INFO("Download lanes stopping.");
+    stop_.set();
+    changed_.notify_all();
     // Real time: the bound belongs to the shut-down, not to a test's clock.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
-    bool ended = false;
-    {
-        std::unique_lock<std::mutex> lock(queueLock_);
-        ended = queueChanged_.wait_until(lock, deadline, [this] { return loopEnded_; });
-    }
-    {
-        // The manager's thread takes this lock only for a moment, and not at all once it has left.
-        std::lock_guard<std::mutex> lock(workersLock_);
-        for (const Running& running : running_) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            ended = ended && running.worker->waitUntilEnded(std::max<int64_t>(left.count(), 0));
-        }
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool ended = changed_.wait_for(lock, std::chrono::milliseconds(kStopGraceMs), [this] {
+        return std::all_of(lanes_.begin(), lanes_.end(),
+                           [](const auto& entry) { return entry.second->ended || !entry.second->thread.joinable(); });
+    });
+    lock.unlock();
     if (ended) {
         release();
     } else {
-        LOG_WARN("Download manager stopped with an exchange still in flight; it is let go with the IPC link.");
+        LOG_WARN("Download lanes stopped with an exchange still in flight; it is let go with the IPC link.");
     }
-
-    std::lock_guard<std::mutex> lock(queueLock_);
-    if (!queue_.empty()) {
-        LOG_WARN("Download manager stopped with [%zu] records still queued; they stay stored and run at the next "
-                 "start.",
-                 queue_.size());
-        queue_.clear();
-        queued_.store(0, std::memory_order_release);
-    }
-    restoredKeys_.clear();
 }
 
 void VisitorAccessDownloadManager::release()
 {
-    EndThread();
-    std::vector<Running> running;
+    std::map<std::string, std::unique_ptr<Lane>> lanes;
     {
-        std::lock_guard<std::mutex> lock(workersLock_);
-        running.swap(running_);
-    }
-    running.clear();  // each worker joins its device threads
-}
-
-size_t VisitorAccessDownloadManager::runningCount() const
-{
-    std::lock_guard<std::mutex> lock(workersLock_);
-    return running_.size();
-}
-
-size_t VisitorAccessDownloadManager::queuedCount() const
-{
-    return queued_.load(std::memory_order_acquire);
-}
-
-void VisitorAccessDownloadManager::threadProc()
-{
-    restoreStoredItems();
-    for (;;) {
-        tend();
-        QueuedItem item;
-        {
-            std::unique_lock<std::mutex> lock(queueLock_);
-            const auto ready = [this] {
-                return stop_.load(std::memory_order_acquire) ||
-                       (!queue_.empty() && runningCount() < kMostHeldRecords);
-            };
-            // Records left to end on their own are looked at now and then, and a back-off at its
-            // end (at least once a second: the clock may be a test's).
-            const int64_t backoffEnd = controllers_.untilNextEnd();
-            if (runningCount() != 0) {
-                queueChanged_.wait_for(lock, std::chrono::milliseconds(kWatchMs), ready);
-            } else if (backoffEnd >= 0) {
-                queueChanged_.wait_for(lock, std::chrono::milliseconds(std::min(backoffEnd, kBackoffLookMs)), ready);
-            } else {
-                queueChanged_.wait(lock, ready);
-            }
-            if (stop_.load(std::memory_order_acquire)) {
-                break;
-            }
-            if (!ready()) {
-                continue;
-            }
-            item = std::move(queue_.front());
-            queue_.erase(queue_.begin());
-            queued_.store(queue_.size(), std::memory_order_release);
-        }
-        download(item);
-    }
-    {
-        std::lock_guard<std::mutex> lock(queueLock_);
-        loopEnded_ = true;
-    }
-    queueChanged_.notify_all();
-}
-
-void VisitorAccessDownloadManager::tend(const VisitorAccessDownload* inProgress)
-{
-    // Records end in queue order: one that has finished waits for the earlier ones.
-    for (;;) {
-        Running finished;
-        {
-            std::lock_guard<std::mutex> lock(workersLock_);
-            if (running_.empty() || running_.front().worker.get() == inProgress ||
-                !running_.front().worker->isFinished()) {
-                break;
-            }
-            finished = std::move(running_.front());
-            running_.erase(running_.begin());
-        }
-        ended(finished);
-    }
-    for (const std::string& device : controllers_.takeEnded()) {
-        LOG_INFO("The back-off of Device[%s] has ended; what it missed is queued again.", device.c_str());
-        queueMissed(device);
-    }
-}
-
-void VisitorAccessDownloadManager::recordFailure(const std::string& visitorRecordId)
-{
-    try {
-        // Not stored (the connection logged it): the record keeps its earlier result.
-        (void)VisitorRecordSession::updateDownloadResult(visitorRecordId, kRecordFailed);
-    } catch (const std::exception& e) {
-        LOG_ERROR("Failed to store the failure of visitor record [%s].What[%s]", visitorRecordId.c_str(), e.what());
-    }
-}
-
-void VisitorAccessDownloadManager::download(const QueuedItem& queued)
-{
-    auto owned = std::make_unique<VisitorAccessDownload>(&controllers_);
-    VisitorAccessDownload& worker = *owned;
-    {
-        std::lock_guard<std::mutex> lock(workersLock_);
-        running_.push_back(Running{std::move(owned), queued});
-    }
-    try {
-        worker.setVisitRecordGuid(queued.item.visitorRecordId);
-        worker.setCMDDownload(queued.item.cmd);
-        worker.setOnlyDevice(queued.item.deviceGuid);
-        if (stop_.load(std::memory_order_acquire)) {
-            worker.requestStop();  // stop() may have looked at the workers before this one came
-        }
-        if (!worker.initData()) {
-            // A read failed: the record's failure is stored and its stored item stays, so it runs
-            // again at the next start.
-            recordFailure(queued.item.visitorRecordId);
-            LOG_ERROR("Download of visitor record [%s] could not read its data; it runs again at the next start.",
-                      queued.item.visitorRecordId.c_str());
-            forget(worker);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_) {
             return;
         }
-        if (stop_.load(std::memory_order_acquire)) {
-            worker.clearDevices();  // none of them started
-        } else {
-            worker.startDownload();
-            while (!worker.isFinished() && !stop_.load(std::memory_order_acquire) &&
-                   !worker.onlyLateLeft(kLateMs)) {
-                worker.waitForDevices(Keel::Clock::PauseLength(kWatchMs));
-                tend(&worker);  // the earlier records only: this one is still looked at
-            }
+        lanes.swap(lanes_);
+    }
+    for (auto& entry : lanes) {
+        if (entry.second->thread.joinable()) {
+            entry.second->thread.join();
         }
-    } catch (const std::exception& e) {
-        // One record's fault must not end the thread: every later item would wait for ever.
-        LOG_ERROR("Download of visitor record [%s] failed by an exception.What[%s]", queued.item.visitorRecordId.c_str(),
-                  e.what());
-        worker.clearDevices();  // the devices started have ended; the record is finished
-        worker.failed();
-    }
-    if (!worker.isFinished() && !stop_.load(std::memory_order_acquire)) {
-        LOG_INFO("Download of visitor record [%s] goes on beside the next records; only late devices are left.",
-                 queued.item.visitorRecordId.c_str());
-    }
-    tend();
-}
-
-void VisitorAccessDownloadManager::ended(const Running& running)
-{
-    const QueuedItem& queued = running.queued;
-    bool failed = running.worker->hasFailed();
-    if (!failed && running.worker->devicesEnded()) {
-        try {
-            running.worker->notifyEnd();
-            running.worker->updateDownloadResult();
-        } catch (const std::exception& e) {
-            LOG_ERROR("Download of visitor record [%s] failed by an exception.What[%s]",
-                      queued.item.visitorRecordId.c_str(), e.what());
-            failed = true;
-        }
-    }
-    if (failed) {
-        recordFailure(queued.item.visitorRecordId);
-    } else if (!running.worker->devicesEnded()) {
-        LOG_WARN("Download of visitor record [%s] stopped before it ended; it runs again at the next start.",
-                 queued.item.visitorRecordId.c_str());
-        return;
-    }
-    if (!queued.storedKey.empty()) {
-        // Not removed (the connection logged it): the item runs again at the next start.
-        (void)DownloadQueueSession::remove(queued.storedKey);
     }
 }
 
-void VisitorAccessDownloadManager::queueMissed(const std::string& deviceGuid)
+void VisitorAccessDownloadManager::setHooks(LaneHooks hooks)
 {
-    std::vector<FailStatusRecordInfo> failures;
-    if (!FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_ADD)) {
-        LOG_ERROR("Failed to read what Device[%s] missed; it is queued at its next login or back-off's end.",
-                  deviceGuid.c_str());
-        return;
-    }
-    const time_t now = Keel::WallClock::Now();
-    const std::unordered_set<std::string> queued = queuedFor(deviceGuid);
-    for (const FailStatusRecordInfo& failure : failures) {
-        if (!isNotReachedCode(failure.ErrorCode)) {
-            continue;
-        }
-        VisitorRecordInfo row;
-        if (!VisitorRecordSession::queryById(row, failure.VisitorRecordID)) {
-            continue;  // not read (the connection logged it): left for the next login
-        }
-        if (row.VisitorRecordID.empty() || row.RegisterStatus != "registered" || !validityStillOpen(row, now)) {
-            continue;
-        }
-        if (queued.count(failure.VisitorRecordID) != 0) {
-            continue;  // queued for it already (a login during its back-off's end, say)
-        }
-        LOG_INFO("Visitor record [%s] missed Device[%s]; it is queued again for it.", failure.VisitorRecordID.c_str(),
-                 deviceGuid.c_str());
-        addDownload(DownloadQueueItem{failure.VisitorRecordID, CMD_BY_STATUS, deviceGuid});
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    hooks_ = std::move(hooks);
 }
 
-void VisitorAccessDownloadManager::forget(const VisitorAccessDownload& worker)
+std::vector<std::string> VisitorAccessDownloadManager::laneDevices() const
 {
-    std::lock_guard<std::mutex> lock(workersLock_);
-    running_.erase(std::remove_if(running_.begin(), running_.end(),
-                                  [&worker](const Running& running) { return running.worker.get() == &worker; }),
-                   running_.end());
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> devices;
+    for (const auto& entry : lanes_) {
+        devices.push_back(entry.first);
+    }
+    return devices;
 }
 
-std::unordered_set<std::string> VisitorAccessDownloadManager::queuedFor(const std::string& deviceGuid) const
+bool VisitorAccessDownloadManager::stepLane(const std::string& deviceGuid)
 {
-    std::unordered_set<std::string> ids;
-    std::lock_guard<std::mutex> lock(queueLock_);
-    for (const QueuedItem& queued : queue_) {
-        if (queued.item.deviceGuid == deviceGuid) {
-            ids.insert(queued.item.visitorRecordId);
-        }
+    CPermissionLane* lane = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lane = laneOf(deviceGuid).lane.get();
     }
-    return ids;
+    return lane->step();
+}
+
+int64_t VisitorAccessDownloadManager::untilBackoffEndMs(const std::string& deviceGuid) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = lanes_.find(deviceGuid);
+    return found == lanes_.end() ? -1 : found->second->lane->untilBackoffEndMs();
 }
 
 }  // namespace visitorserver

@@ -92,7 +92,6 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify)
 void AutoCheckOutTask::signOff(const std::string& time, bool notify, const QueueDownload& queue)
 {
     auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
-    std::vector<std::string> removals;
     std::vector<std::string> freedCodes;
     bool signedOffAny = false;
     bool stopped = false;
@@ -131,7 +130,8 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
                 return false;
             }
             if (registerStatus == "registered") {
-                removals.push_back(visitorRecordId);
+                // Its marks are part of this batch.
+                queue(visitorRecordId, CMD_DELETE);
             }
             signedOff.push_back(visitorRecordId);
         }
@@ -148,11 +148,6 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
         return;
     }
     appointments.releaseAuthCodes(freedCodes);
-    // Queueing stores the item in the download queue's table: only after the batch, so a pass
-    // that rolled back queues nothing.
-    for (const std::string& visitorRecordId : removals) {
-        queue(visitorRecordId, CMD_DELETE);
-    }
     if (signedOffAny && notify) {
         TWebsocket(protocol::AppointmentDeleteNotifyData());
     }

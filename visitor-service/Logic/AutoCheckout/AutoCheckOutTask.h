@@ -52,10 +52,10 @@ public:
     // overdue record gets its new status ("registered" -> "overdueAutoSignOff", "notRegister" ->
     // "overdueNotRegister") with UpdateTime and LeaveTime = time, and the appointments with the
     // signed-off records' ids are deleted; a failed write undoes the whole batch (an Error line;
-    // the next pass tries again). After the batch has committed, the auth codes of the deleted
-    // appointments are freed and the removal of each signed-off registered visitor's permissions
-    // is queued (CMD_DELETE, in the order the records were read), never inside the batch, so a
-    // pass that rolled back queues nothing. A pass stopped between records stores nothing. Then, with `notify`, one "appointmentDeleted" with an empty "authCode" goes to the
+    // the next pass tries again); the removal of each signed-off registered visitor's permissions
+    // is asked for in the same batch (CMD_DELETE, in the order the records were read: its marks
+    // are part of the batch, so a pass that rolled back marks nothing). After the batch has
+    // committed, the auth codes of the deleted appointments are freed. A pass stopped between records stores nothing. Then, with `notify`, one "appointmentDeleted" with an empty "authCode" goes to the
     // framework. A pass that signs nothing off does nothing more. Reports nothing; any thread.
     static void signOff(const std::string& time, bool notify);
     // The same, queueing through `queue` (the download manager's addDownload by default).

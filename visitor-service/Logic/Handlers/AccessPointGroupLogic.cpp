@@ -7,8 +7,6 @@
 
 #include "DatabaseSession/AppointmentSession.h"
 #include "DatabaseSession/DatabaseConn.h"
-#include "DatabaseSession/FailStatusRecordSession.h"
-#include "DatabaseSession/RecordDeviceSession.h"
 #include "DatabaseSession/VisitAccessGroupSession.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AccessPointGroupRecords.h"
@@ -65,14 +63,11 @@ void addDoors(DeviceDoors& into, const std::vector<VisitAccessGroupDoorInfo>& do
     }
 }
 
-// The downloads, one controller each, that group `guid`'s change of doors from `before` to
-// `after` owes each of its "registered" records: an add (by status, so that it carries the doors
-// the record has when it runs) to every controller whose doors for the record changed and that
-// one of its groups still reaches, and a removal to every controller that may hold the record or
-// has a failure row of it and that none of its groups reaches any more. False when a read failed.
-[[nodiscard]] bool downloadsForDoorChange(std::vector<DownloadQueueItem>& items, const std::string& guid,
-                                          bool defaultGroup, const std::vector<VisitAccessGroupDoorInfo>& before,
-                                          const std::vector<VisitAccessGroupDoorInfo>& after)
+// The "registered" records of group `guid` whose doors change with the group's change from
+// `before` to `after` (over all their groups), into `records`. False when a read failed.
+[[nodiscard]] bool recordsOfDoorChange(std::vector<std::string>& records, const std::string& guid, bool defaultGroup,
+                                       const std::vector<VisitAccessGroupDoorInfo>& before,
+                                       const std::vector<VisitAccessGroupDoorInfo>& after)
 {
     DeviceDoors groupBefore;
     DeviceDoors groupAfter;
@@ -81,12 +76,12 @@ void addDoors(DeviceDoors& into, const std::vector<VisitAccessGroupDoorInfo>& do
     if (groupBefore == groupAfter) {
         return true;
     }
-    std::vector<VisitorRecordInfo> records;
-    if (!VisitorRecordSession::queryRegisteredInGroup(records, guid, defaultGroup)) {
+    std::vector<VisitorRecordInfo> rows;
+    if (!VisitorRecordSession::queryRegisteredInGroup(rows, guid, defaultGroup)) {
         return false;
     }
     std::map<std::string, std::vector<VisitAccessGroupDoorInfo>> otherGroups;  // read once each
-    for (const VisitorRecordInfo& record : records) {
+    for (const VisitorRecordInfo& record : rows) {
         std::vector<std::string> groups;
         splitString(groups, record.AccessGroupGuid, ';');
         DeviceDoors was = groupBefore;
@@ -105,25 +100,8 @@ void addDoors(DeviceDoors& into, const std::vector<VisitAccessGroupDoorInfo>& do
             addDoors(was, doors->second);
             addDoors(now, doors->second);
         }
-        for (const auto& [device, doors] : now) {
-            const auto earlier = was.find(device);
-            if (earlier == was.end() || earlier->second != doors) {
-                items.push_back({record.VisitorRecordID, CMD_BY_STATUS, device});
-            }
-        }
-        std::set<std::string> owed;
-        std::vector<FailStatusRecordInfo> failures;
-        if (!RecordDeviceSession::queryByRecord(owed, record.VisitorRecordID) ||
-            !FailStatusRecordSession::queryByRecord(failures, record.VisitorRecordID)) {
-            return false;
-        }
-        for (const FailStatusRecordInfo& failure : failures) {
-            owed.insert(failure.DeviceGuid);
-        }
-        for (const std::string& device : owed) {
-            if (now.count(device) == 0) {
-                items.push_back({record.VisitorRecordID, CMD_DELETE, device});
-            }
+        if (was != now) {
+            records.push_back(record.VisitorRecordID);
         }
     }
     return true;
@@ -203,9 +181,10 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
     // leaves the group as it was.
     enum class Outcome { Stored, NotFound, NameUsed };
     Outcome outcome = Outcome::Stored;
-    std::vector<DownloadQueueItem> downloads;
+    auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    std::set<std::string> named;
     const bool ran = CDatabaseConn::runBatch([&] {
-        downloads.clear();
+        named.clear();
         VisitAccessGroupInfo existing;
         if (!VisitAccessGroupSession::queryByGuid(existing, guid)) {
             return false;
@@ -227,13 +206,28 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
         group.GroupName = request.groupName;
         group.DefaultGroup = request.defaultGroup;
         group.Description = request.description;
-        // The doors are replaced whole; the registered visitors of the group follow them.
+        // The doors are replaced whole; the registered visitors whose doors change are asked for
+        // again in this batch (their pairs marked on every controller of their ledger and groups),
+        // and a controller taken away that the group names again is back.
         std::vector<VisitAccessGroupDoorInfo> before;
         const std::vector<VisitAccessGroupDoorInfo> after = toDoorRows(guid, request.objectModifyList);
-        return VisitAccessGroupDoorSession::queryByGroup(before, guid) && VisitAccessGroupSession::update(group) &&
-               VisitAccessGroupDoorSession::removeByGroup(guid) && VisitAccessGroupDoorSession::insertList(after) &&
-               downloadsForDoorChange(downloads, guid, existing.DefaultGroup == 1 || request.defaultGroup == 1,
-                                      before, after);
+        std::vector<std::string> records;
+        if (!VisitAccessGroupDoorSession::queryByGroup(before, guid) || !VisitAccessGroupSession::update(group) ||
+            !VisitAccessGroupDoorSession::removeByGroup(guid) || !VisitAccessGroupDoorSession::insertList(after) ||
+            !recordsOfDoorChange(records, guid, existing.DefaultGroup == 1 || request.defaultGroup == 1, before,
+                                 after)) {
+            return false;
+        }
+        for (const VisitAccessGroupDoorInfo& door : after) {
+            named.insert(door.DeviceGuid);
+        }
+        for (const std::string& device : named) {
+            downloads.deviceBack(device);
+        }
+        for (const std::string& record : records) {
+            downloads.addDownload(record, CMD_BY_STATUS);
+        }
+        return true;
     });
     if (!ran) {
         handler::answerDatabaseFailed(reply);
@@ -249,11 +243,8 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
         reply = envelope.ToJson();
         return;
     }
-    // Queued once the batch has committed; the route answers without waiting for them.
-    auto& queue = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
-    for (DownloadQueueItem& item : downloads) {
-        queue.addDownload(std::move(item));
-    }
+    // The route answers without waiting for the lanes.
+    downloads.wake(named);
     auto data = std::make_shared<protocol::VisitAccessGroupModifyResultData>();
     data->visitAccessGroupModifyResult.groupName = request.groupName;
     data->visitAccessGroupModifyResult.accessGroupGuid = guid;

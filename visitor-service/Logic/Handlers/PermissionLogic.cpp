@@ -12,11 +12,12 @@ void CPermissionLogic::downloadPermission(std::string& reply, const std::string&
     if (!handler::readRequest(reply, request, body)) {
         return;
     }
-    // The ids go in unchanged, in request order; the answer comes as soon as they are queued
-    // (addDownload never waits for a download in progress).
+    // The ids go in unchanged, in request order; the answer comes as soon as their pairs are
+    // marked (addDownload never waits for a lane): every controller of each record's ledger and
+    // groups compares it again.
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
     for (const std::string& id : request.visitorRecordList) {
-        downloads.addDownload(DownloadQueueItem{id, CMD_BY_STATUS});
+        downloads.addDownload(id, CMD_BY_STATUS);
     }
     handler::answerSuccess(reply);
 }

@@ -1,0 +1,837 @@
+// Seeded schedules of visitors, group changes, controller faults, restarts and imports against
+// four stateful controllers, every lane step run on the test's thread: at every step no record
+// shows DownloadResult 1 while a controller lacks what it should hold or holds what it should
+// not, and once the controllers are healthy and the lanes have nothing left, every controller
+// holds exactly what the database says. A failing seed is printed; VS_CONVERGENCE_SEEDS=N runs N
+// more seeds after the fixed list.
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/PermissionLedgerSession.h"
+#include "DeviceModelKit.h"
+#include "Logic/AccessDownload/PermissionSides.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "Logic/AccessPointGroupLogic.h"
+#include "Logic/AutoCheckout/AutoCheckOutTask.h"
+#include "Logic/PermissionLogic.h"
+#include "RouteTestKit.h"
+#include "keel/Clock.h"
+#include "keel/TimeUtil.h"
+#include "keel/WallClock.h"
+#include "schemashift/SchemaSteps.h"
+
+namespace {
+
+using visitorserver::VisitorAccessDownloadManager;
+using handlertest::database;
+
+VisitorAccessDownloadManager& lanes()
+{
+    return Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+}
+
+// How a controller misbehaves; each of its exchanges draws whether the fault strikes.
+enum class Mode { Healthy, LateCapability, LateSteps, LateDeletes, Flapping, Silent, Refusing, Offline, Cutting };
+const char* const kModeNames[] = {"healthy", "late-capability", "late-steps", "late-deletes", "flapping",
+                                  "silent", "refusing", "offline", "cutting"};
+
+// Thrown by the transport to cut a step between its ledger write and its answer (a restart).
+struct CutStep {};
+
+bool isDeleteCommand(int command)
+{
+    return command == 8200 || command == 8150 || command == 8203 || command == 8156 || command == 8209;
+}
+
+// framework-host's stateful controllers behind a transport that draws each exchange's fault.
+class FaultyTransport : public frameworkhost::CInProcessFramework {
+public:
+    FaultyTransport(std::mt19937& random, Keel::ScopedTestClock& clock) : random_(random), clock_(clock) {}
+
+    std::map<std::string, Mode> modes;
+
+    bool request(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry) override
+    {
+        const courier::Route* row = courier::findRoute(params.url);
+        const protocol::JsonPtr body = VS_PARSE_JSON_TEXT(params.body);
+        std::string device;
+        protocol::readTextMember(body.get(), courier::kDeviceGuidKey, device);
+        const auto mode = modes.find(device);
+        if (row == nullptr || mode == modes.end() || mode->second == Mode::Healthy || !strikes()) {
+            return CInProcessFramework::request(rsp, params, retry);
+        }
+        const bool capability = row->kind == courier::RequestKind::AccessTotalCapability;
+        const bool batch = row->kind == courier::RequestKind::AccessBatchPassThrough;
+        protocol::BatchPassThroughReq step;
+        if (batch) {
+            protocol::TParseJSONStr(step, params.body);
+        }
+        const bool firstOfStep = batch && step.guid.empty() && !step.cancel;
+        switch (mode->second) {
+        case Mode::LateCapability:
+            return capability ? timedOut(rsp, params, retry, draw(2) == 0) : forward(rsp, params, retry);
+        case Mode::LateSteps:
+            return batch ? late(rsp, params, retry) : forward(rsp, params, retry);
+        case Mode::LateDeletes:
+            return firstOfStep && isDeleteCommand(step.command) ? late(rsp, params, retry) : forward(rsp, params, retry);
+        case Mode::Flapping:
+            flapped_[device] = !flapped_[device];
+            return flapped_[device] ? timedOut(rsp, params, retry, false) : forward(rsp, params, retry);
+        case Mode::Silent:
+            return timedOut(rsp, params, retry, false);
+        case Mode::Refusing:
+            if (firstOfStep && !isDeleteCommand(step.command)) {
+                return handlertest::frameworkAnswer(
+                    rsp, "0-0", "{\"batchPassThroughRsp\": " + downloadtest::reportAll(step, "refused", "23-6200") + "}");
+            }
+            return forward(rsp, params, retry);
+        case Mode::Offline:
+            return handlertest::frameworkAnswer(rsp, capability ? "60-13001" : "60-5003", "");
+        case Mode::Cutting:
+            if (firstOfStep) {
+                if (draw(2) == 0) {
+                    forward(rsp, params, retry);  // carried out, its answer never written
+                }
+                throw CutStep();
+            }
+            return forward(rsp, params, retry);
+        case Mode::Healthy:
+            break;
+        }
+        return forward(rsp, params, retry);
+    }
+
+    // What the controller holds: persons (employee number -> "doors begin end"), cards
+    // (number -> employee number), faces (owner keys).
+    struct Contents {
+        std::map<std::string, std::string> persons;
+        std::map<std::string, std::string> cards;
+        std::set<std::string> faces;
+    };
+    Contents contentsOf(const std::string& guid)
+    {
+        Contents out;
+        const auto model = devices.models().find(guid);
+        const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(model ? model->contents() : std::string("{}"));
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "persons"))
+        {
+            std::string no, doors, begin, end;
+            protocol::readTextMember(item, "employeeNo", no);
+            protocol::readTextMember(item, "doorRight", doors);
+            protocol::readTextMember(item, "beginTime", begin);
+            protocol::readTextMember(item, "endTime", end);
+            out.persons[no] = doors + " " + begin + " " + end;
+        }
+        cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "cards"))
+        {
+            std::string no, owner;
+            protocol::readTextMember(item, "cardNo", no);
+            protocol::readTextMember(item, "employeeNo", owner);
+            out.cards[no] = owner;
+        }
+        cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "faces"))
+        {
+            std::string owner;
+            protocol::readTextMember(item, "owner", owner);
+            out.faces.insert(owner);
+        }
+        return out;
+    }
+
+private:
+    bool strikes() { return draw(2) == 0; }
+    int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    bool forward(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry)
+    {
+        return CInProcessFramework::request(rsp, params, retry);
+    }
+    // Within the time-out: the answer comes, late.
+    bool late(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry)
+    {
+        if (draw(2) == 0) {
+            clock_.advance(1000 + draw(9000));
+            return forward(rsp, params, retry);
+        }
+        return timedOut(rsp, params, retry, draw(2) == 0);
+    }
+    // Past the time-out: the framework gives up after its 15 s, the controller having carried
+    // the request out or not.
+    bool timedOut(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry, bool carriedOut)
+    {
+        if (carriedOut) {
+            courier::RspInfos ignored;
+            forward(ignored, params, retry);
+        }
+        clock_.advance(15000);
+        return handlertest::frameworkAnswer(rsp, "67-1015", "");
+    }
+
+    std::mt19937& random_;
+    Keel::ScopedTestClock& clock_;
+    std::map<std::string, bool> flapped_;
+};
+
+struct Controller {
+    std::string guid;
+    std::string profile;
+};
+const std::vector<Controller> kControllers = {
+    {"C1", "person-face"}, {"C2", "person"}, {"C3", "card"}, {"C4", "person-face"}};
+const std::vector<std::string> kGroups = {"G1", "G2", "G3"};
+
+class PermissionConvergence : public handlertest::RouteTest {
+protected:
+    void SetUp() override
+    {
+        RouteTest::SetUp();
+        ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
+        wallClock.set(1614560400000LL);  // 2021-03-01T01:00:00Z, 09:00 at the site
+    }
+    void TearDown() override
+    {
+        lanes().stop();
+        lanes().release();
+        lanes().setHooks(VisitorAccessDownloadManager::serviceHooks());
+    }
+
+    // Runs one schedule; false (with what failed) when an invariant broke.
+    void run(uint32_t seed);
+
+    support::TimeZone zone{"<+08>-8"};
+    Keel::ScopedTestPause pauses;
+    Keel::ScopedTestClock clock;
+    Keel::ScopedTestWallClock wallClock;
+};
+
+// One schedule's world: what the test did, and the checks.
+class Schedule {
+public:
+    Schedule(uint32_t seed, Keel::ScopedTestClock& clock, Keel::ScopedTestWallClock& wallClock)
+        : random_(seed), clock_(clock), wallClock_(wallClock)
+    {
+        transport_ = new FaultyTransport(random_, clock);
+        EXPECT_TRUE(courier::CourierInit({transport_, nullptr}));
+        for (const Controller& controller : kControllers) {
+            frameworkhost::DeviceProfile profile;
+            EXPECT_TRUE(frameworkhost::deviceProfile(controller.profile, profile));
+            transport_->devices.models().add(controller.guid, profile);
+            transport_->modes[controller.guid] = static_cast<Mode>(draw(9));
+        }
+        lanes().setHooks(visitorserver::LaneHooks{
+            [this](const std::string& id, int result) { notified_[id].push_back(result); },
+            [this](std::string& picture, std::string& code, const std::string& url) {
+                if (!healthy_ && draw(4) == 0) {
+                    code = "60-7";
+                    return false;
+                }
+                picture = "face of " + url;
+                return true;
+            }});
+        // Each asked-for download, as its pairs go in.
+        EXPECT_TRUE(database().execute("CREATE TEMP TABLE IF NOT EXISTS AskedFor (RequestKey TEXT, VisitorRecordID TEXT)"));
+        EXPECT_TRUE(database().execute("DELETE FROM AskedFor"));
+        EXPECT_TRUE(database().execute("CREATE TEMP TRIGGER IF NOT EXISTS AskedForLog AFTER INSERT ON main.PermissionRequest "
+                                       "BEGIN INSERT INTO AskedFor VALUES (NEW.RequestKey, NEW.VisitorRecordID); END"));
+        for (size_t i = 0; i < kGroups.size(); ++i) {
+            insert("VisitAccessGroup", {{"AccessGroupGuid", kGroups[i]}, {"GroupName", kGroups[i]},
+                                        {"DefaultGroup", i == 0 ? 1 : 0}});
+            std::vector<std::pair<std::string, int>> doors;
+            for (const Controller& controller : kControllers) {
+                if (draw(2) == 0) {
+                    doors.push_back({controller.guid, 1 + draw(2)});
+                }
+            }
+            doorsOf_[kGroups[i]] = doors;
+            for (const auto& [device, door] : doors) {
+                insert("VisitAccessGroupDoor", {{"AccessGroupGuid", kGroups[i]}, {"DeviceGuid", device}, {"DoorNo", door}});
+            }
+        }
+        lanes().start(false);
+    }
+
+    std::string describe() const
+    {
+        std::string text;
+        for (const Controller& controller : kControllers) {
+            text += controller.guid + " " + kModeNames[static_cast<int>(transport_->modes.at(controller.guid))] + "; ";
+        }
+        text += "schedule:";
+        for (size_t i = log_.size() > 40 ? log_.size() - 40 : 0; i < log_.size(); ++i) {
+            text += " " + log_[i] + ";";
+        }
+        return text;
+    }
+
+    // The schedule: operations, faults and lane steps drawn from the seed.
+    bool play(int operations)
+    {
+        for (int i = 0; i < operations && !broken_; ++i) {
+            const int pick = draw(10);
+            if (pick < 4) {
+                operation();
+            } else if (pick < 9) {
+                laneStep();
+            } else {
+                clock_.advance(5000 + draw(60000));
+                log("clock");
+            }
+            checkResults();
+        }
+        return !broken_;
+    }
+
+    // Every controller healthy; the lanes run and the clock goes on until no lane has a mark or a
+    // back-off (no login).
+    bool settle()
+    {
+        healthy_ = true;
+        for (auto& entry : transport_->modes) {
+            entry.second = Mode::Healthy;
+        }
+        for (int round = 0; round < 20000 && !broken_; ++round) {
+            std::set<std::string> marked;
+            EXPECT_TRUE(visitorserver::PermissionLedgerSession::markedDevices(marked));
+            int64_t backoff = -1;
+            for (const std::string& device : lanes().laneDevices()) {
+                const int64_t left = lanes().untilBackoffEndMs(device);
+                backoff = left < 0 ? backoff : (backoff < 0 ? left : std::min(backoff, left));
+            }
+            if (marked.empty() && backoff < 0) {
+                return true;
+            }
+            if (marked.empty()) {
+                clock_.advance(backoff + 1);
+                for (const std::string& device : lanes().laneDevices()) {
+                    step(device);  // the back-off's end marks what it re-checks
+                }
+                continue;
+            }
+            for (const std::string& device : marked) {
+                step(device);
+                checkResults();
+            }
+        }
+        ADD_FAILURE() << "the lanes did not settle; " << dump("");
+        return false;
+    }
+
+    // After settle: every controller holds exactly what it should; results and notifications.
+    void checkEnd()
+    {
+        const Expected expected = expectation();
+        for (const Controller& controller : kControllers) {
+            if (removed_.count(controller.guid) != 0) {
+                continue;
+            }
+            const FaultyTransport::Contents held = transport_->contentsOf(controller.guid);
+            const FaultyTransport::Contents& wanted = expected.at(controller.guid);
+            EXPECT_EQ(held.persons, wanted.persons) << controller.guid;
+            EXPECT_EQ(held.cards, wanted.cards) << controller.guid;
+            EXPECT_EQ(held.faces, wanted.faces) << controller.guid << dump("");
+        }
+        RowKit::CSQLite3Recordset rows;
+        ASSERT_TRUE(database().execute("SELECT VisitorRecordID, RegisterStatus, DownloadResult, Uuid, EmployeeNo, CardNo "
+                                       "FROM VisitorRecord", rows));
+        std::map<std::string, std::string> uuidOfNumber;
+        for (; !rows.IsEOF(); rows.Next()) {
+            const std::string id = rows.GetString(0);
+            const bool registered = rows.GetString(1) == "registered";
+            const int result = rows.GetInt(2);
+            const bool reaches = !reached(id).empty();
+            EXPECT_EQ(result, registered && !reaches ? 3 : 1) << id << dump(id);
+            for (const std::string& number : {"E" + rows.GetString(4), "C" + rows.GetString(5)}) {
+                if (number.size() > 1) {
+                    const auto known = uuidOfNumber.emplace(number, rows.GetString(3)).first;
+                    EXPECT_EQ(known->second, rows.GetString(3)) << "number " << number << " given to two visitors";
+                }
+            }
+            // One notification per asked-for download at least, and the last one says the result.
+            RowKit::CSQLite3Recordset asked;
+            ASSERT_TRUE(database().execute("SELECT COUNT(DISTINCT RequestKey) FROM AskedFor WHERE VisitorRecordID = ?",
+                                           {id}, asked));
+            const std::vector<int>& notices = notified_[id];
+            EXPECT_GE(notices.size(), static_cast<size_t>(asked.GetInt(0))) << id;
+            if (!notices.empty()) {
+                EXPECT_EQ(notices.back(), result) << id;
+            }
+        }
+        RowKit::CSQLite3Recordset failures;
+        ASSERT_TRUE(database().execute("SELECT COUNT(*) FROM FailStatusRecord", failures));
+        EXPECT_EQ(failures.GetInt(0), 0) << dump("");
+    }
+
+    bool broken() const { return broken_; }
+
+private:
+    using Expected = std::map<std::string, FaultyTransport::Contents>;
+
+    int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    void log(const std::string& what) { log_.push_back(what); }
+
+    static void insert(const std::string& table, const std::vector<std::pair<std::string, RowKit::CSQLite3Param>>& columns)
+    {
+        handlertest::insertRow(table, columns);
+    }
+
+    // The controllers the record's groups reach (the default group for a record without one).
+    std::set<std::string> reached(const std::string& id)
+    {
+        VisitorRecordInfoLite row = record(id);
+        std::set<std::string> devices;
+        visitorserver::VisitorRecordInfo info;
+        EXPECT_TRUE(visitorserver::VisitorRecordSession::queryById(info, id));
+        EXPECT_TRUE(visitorserver::groupDevices(devices, info));
+        (void)row;
+        return devices;
+    }
+
+    struct VisitorRecordInfoLite {
+        std::string status;
+        std::string uuid;
+    };
+    VisitorRecordInfoLite record(const std::string& id)
+    {
+        VisitorRecordInfoLite out;
+        out.status = handlertest::columnOf("VisitorRecord", "VisitorRecordID", id, "RegisterStatus");
+        out.uuid = handlertest::columnOf("VisitorRecord", "VisitorRecordID", id, "Uuid");
+        return out;
+    }
+
+    // What every controller should hold by the database: of the registered records that reach
+    // it, the one stored last under each number.
+    Expected expectation()
+    {
+        Expected out;
+        for (const Controller& controller : kControllers) {
+            out[controller.guid];
+        }
+        RowKit::CSQLite3Recordset rows;
+        EXPECT_TRUE(database().execute("SELECT VisitorRecordID, EmployeeNo, CardNo, FaceImageUrl FROM VisitorRecord "
+                                       "WHERE RegisterStatus = 'registered' ORDER BY rowid",
+                                       rows));
+        for (; !rows.IsEOF(); rows.Next()) {
+            const std::string id = rows.GetString(0);
+            const std::string employeeNo = rows.GetString(1);
+            const std::string cardNo = rows.GetString(2);
+            for (const std::string& device : reached(id)) {
+                const std::string profile =
+                    std::find_if(kControllers.begin(), kControllers.end(), [&](const Controller& c) {
+                        return c.guid == device;
+                    })->profile;
+                visitorserver::WantedPermission wanted;
+                EXPECT_TRUE(visitorserver::wantedOn(wanted, device, id));
+                // The record stored last of a number gives what the controller holds under it.
+                FaultyTransport::Contents& contents = out[device];
+                if (profile != "card") {
+                    contents.persons[employeeNo] =
+                        wanted.doorText() + " " + wanted.window.begin + " " + wanted.window.end;
+                    contents.cards[cardNo] = employeeNo;
+                    contents.faces.erase("person:" + employeeNo);
+                    if (profile == "person-face" && !rows.GetString(3).empty()) {
+                        contents.faces.insert("person:" + employeeNo);
+                    }
+                } else {
+                    contents.cards[cardNo] = "0";
+                }
+            }
+        }
+        return out;
+    }
+
+    // No record shows 1 while a controller lacks its number or holds one it should not.
+    void checkResults()
+    {
+        if (broken_) {
+            return;
+        }
+        const Expected expected = expectation();
+        std::map<std::string, FaultyTransport::Contents> held;
+        for (const Controller& controller : kControllers) {
+            held[controller.guid] = transport_->contentsOf(controller.guid);
+        }
+        RowKit::CSQLite3Recordset rows;
+        EXPECT_TRUE(database().execute("SELECT VisitorRecordID, EmployeeNo, CardNo, RegisterStatus FROM VisitorRecord "
+                                       "WHERE DownloadResult = 1", rows));
+        for (; !rows.IsEOF(); rows.Next()) {
+            const std::string cardNo = rows.GetString(2);
+            const std::set<std::string> own =
+                rows.GetString(3) == "registered" ? reached(rows.GetString(0)) : std::set<std::string>();
+            for (const Controller& controller : kControllers) {
+                if (removed_.count(controller.guid) != 0) {
+                    continue;
+                }
+                // Its own controllers hold its card; no controller holds it when no record wants it there.
+                const bool should = own.count(controller.guid) != 0;
+                const bool holds = held.at(controller.guid).cards.count(cardNo) != 0;
+                // A number held for another visit of the visitor is that visit's affair while it shows
+                // it outstanding.
+                const bool wanted = expected.at(controller.guid).cards.count(cardNo) != 0 || sharedOutstanding(cardNo);
+                if ((should && !holds) || (holds && !wanted)) {
+                    ADD_FAILURE() << "record " << rows.GetString(0) << " shows 1 while " << controller.guid
+                                  << (should ? " lacks" : " holds") << " its card; " << dump(rows.GetString(0));
+                    broken_ = true;
+                    return;
+                }
+            }
+        }
+    }
+
+    static bool sharedOutstanding(const std::string& cardNo)
+    {
+        // Another visit shows it outstanding, or a marked ledger row holds it (a visit an import
+        // took away, whose removal is under way).
+        RowKit::CSQLite3Recordset rows;
+        EXPECT_TRUE(database().execute(
+            "SELECT (SELECT COUNT(*) FROM VisitorRecord WHERE CardNo = ? AND DownloadResult <> 1) + "
+            "(SELECT COUNT(*) FROM PermissionLedger l JOIN PermissionMark m ON m.DeviceGuid = l.DeviceGuid AND "
+            "m.VisitorRecordID = l.VisitorRecordID WHERE l.CardNo = ?)",
+            {cardNo, cardNo}, rows));
+        return rows.GetInt(0) != 0;
+    }
+
+    static std::string dump(const std::string& id)
+    {
+        std::string out;
+        for (const char* sql : {"SELECT 'record', VisitorRecordID, RegisterStatus, AccessGroupGuid, EmployeeNo, CardNo, "
+                                "DownloadResult, Uuid FROM VisitorRecord",
+                                "SELECT 'ledger', DeviceGuid, VisitorRecordID, State, EmployeeNo, CardNo, Doors, Face "
+                                "FROM PermissionLedger",
+                                "SELECT 'mark', DeviceGuid, VisitorRecordID, Seq, '', '', '', '' FROM PermissionMark",
+                                "SELECT 'fail', DeviceGuid, VisitorRecordID, FailType, ErrorCode, DownloadType, '', '' "
+                                "FROM FailStatusRecord",
+                                "SELECT 'door', AccessGroupGuid, DeviceGuid, DoorNo, '', '', '', '' FROM "
+                                "VisitAccessGroupDoor",
+                                "SELECT 'group', AccessGroupGuid, DefaultGroup, '', '', '', '', '' FROM VisitAccessGroup",
+                                "SELECT 'removed', DeviceGuid, '', '', '', '', '', '' FROM RemovedController"}) {
+            RowKit::CSQLite3Recordset rows;
+            EXPECT_TRUE(database().execute(sql, rows));
+            for (; !rows.IsEOF(); rows.Next()) {
+                out += "\n ";
+                for (int i = 0; i < 8; ++i) {
+                    out += rows.GetString(i) + " ";
+                }
+            }
+        }
+        return id + ":" + out;
+    }
+
+    void step(const std::string& device)
+    {
+        try {
+            lanes().stepLane(device);
+        } catch (const CutStep&) {
+            log("cut " + device);
+            restart();
+        }
+    }
+
+    void laneStep()
+    {
+        const std::vector<std::string> devices = lanes().laneDevices();
+        if (!devices.empty()) {
+            const std::string device = devices[static_cast<size_t>(draw(static_cast<int>(devices.size())))];
+            log("step " + device);
+            step(device);
+        }
+    }
+
+    void restart()
+    {
+        log("restart");
+        lanes().stop();
+        lanes().release();
+        lanes().start(false);
+    }
+
+    std::string newVisitor(const std::string& uuid)
+    {
+        std::string employeeNo;
+        std::string cardNo;
+        const std::string old = handlertest::columnOf("VisitorRecord", "Uuid", uuid, "EmployeeNo");
+        if (!old.empty()) {
+            employeeNo = old;
+            cardNo = handlertest::columnOf("VisitorRecord", "Uuid", uuid, "CardNo");
+        } else {
+            EXPECT_TRUE(visitorserver::newEmployeeNo(employeeNo));
+            EXPECT_TRUE(visitorserver::newCardNo(cardNo));
+        }
+        const std::string id = "R" + std::to_string(++records_);
+        std::string groups;
+        if (draw(4) != 0) {
+            groups = kGroups[static_cast<size_t>(draw(static_cast<int>(kGroups.size())))];
+            if (draw(3) == 0) {
+                groups += ";" + kGroups[static_cast<size_t>(draw(static_cast<int>(kGroups.size())))];
+            }
+        }
+        EXPECT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
+            insert("VisitorRecord", {{"VisitorRecordID", id},
+                                     {"Uuid", uuid},
+                                     {"Name", uuid},
+                                     {"EmployeeNo", employeeNo},
+                                     {"CardNo", cardNo},
+                                     {"RegisterStatus", "registered"},
+                                     {"AccessGroupGuid", groups},
+                                     {"VisitTime", "2021-03-01T09:00:00+08:00"},
+                                     {"AppointmentLeaveTime", "2021-03-01T" + std::to_string(10 + draw(12)) + ":00:00+08:00"},
+                                     {"FaceImageUrl", draw(2) == 0 ? "pic-" + uuid : ""},
+                                     {"DownloadResult", 0}});
+            lanes().addDownload(id, visitorserver::CMD_ADD);
+            return true;
+        }));
+        return id;
+    }
+
+    std::string anyRecord()
+    {
+        return records_ == 0 ? std::string() : "R" + std::to_string(1 + draw(records_));
+    }
+
+    void modifyGroup(const std::string& group, int defaultGroup)
+    {
+        std::string list;
+        for (const auto& [device, door] : doorsOf_[group]) {
+            list += std::string(list.empty() ? "" : ",") + R"({"deviceGuid": ")" + device + R"(", "objectGuid": ")" +
+                    device + "-" + std::to_string(door) + R"(", "objectName": "Door", "objectNo": )" +
+                    std::to_string(door) + R"(, "objectType": 101})";
+        }
+        std::string reply;
+        Keel::CSingleton<visitorserver::CAccessPointGroupLogic>::Instance().modifyAccessPointGroup(
+            reply,
+            R"({"visitAccessGroupModifyParam": {"name": ")" + group + R"(", "description": "", "defaultGroup": )" +
+                std::to_string(defaultGroup) + R"(, "objectModifyList": [)" + list + "]}}",
+            group);
+        EXPECT_NE(reply.find("\"0-0\""), std::string::npos) << reply;
+    }
+
+    void operation()
+    {
+        const int kind = draw(14);
+        const std::string device = kControllers[static_cast<size_t>(draw(4))].guid;
+        const std::string group = kGroups[static_cast<size_t>(draw(3))];
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2: {
+            // A walk-in, a companion or an appointment's visitor: a new uuid; sometimes a visit
+            // again of an earlier one, with its numbers.
+            const std::string uuid = draw(4) == 0 && uuids_ != 0 ? "U" + std::to_string(1 + draw(uuids_))
+                                                                 : "U" + std::to_string(++uuids_);
+            log("visitor " + newVisitor(uuid));
+            break;
+        }
+        case 3:
+        case 4: {
+            const std::string id = anyRecord();
+            if (!id.empty()) {
+                log("sign-off " + id);
+                EXPECT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
+                    EXPECT_TRUE(database().execute(
+                        "UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = ?", {id}));
+                    lanes().addDownload(id, visitorserver::CMD_DELETE);
+                    return true;
+                }));
+            }
+            break;
+        }
+        case 5:
+            log("check-out");
+            wallClock_.advance(3600000LL * (1 + draw(4)));
+            visitorserver::AutoCheckOutTask::signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now()),
+                                                     false, [](const std::string& id, visitorserver::CMDDownload cmd) {
+                                                         lanes().addDownload(id, cmd);
+                                                     });
+            break;
+        case 6: {
+            // A door added to, taken out of or moved between groups.
+            auto& doors = doorsOf_[group];
+            if (!doors.empty() && draw(2) == 0) {
+                const auto moved = doors[static_cast<size_t>(draw(static_cast<int>(doors.size())))];
+                doors.erase(std::remove(doors.begin(), doors.end(), moved), doors.end());
+                const std::string other = kGroups[static_cast<size_t>(draw(3))];
+                if (other != group && draw(2) == 0) {
+                    doorsOf_[other].push_back(moved);
+                    modifyGroup(other, other == kGroups[0] ? 1 : 0);
+                }
+            } else if (removed_.count(device) == 0) {
+                doors.push_back({device, 1 + draw(2)});
+            }
+            log("doors of " + group);
+            modifyGroup(group, group == kGroups[0] ? 1 : 0);
+            break;
+        }
+        case 7: {
+            log("push");
+            std::string reply;
+            Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+                reply, R"({"downloadPermissionInfo": {"visitorRecordList": [")" + anyRecord() + R"("]}})");
+            break;
+        }
+        case 8:
+            if (removed_.count(device) == 0) {
+                log("deviceRemoved " + device);
+                lanes().deviceRemoved(device);
+                removed_.insert(device);
+                for (auto& entry : doorsOf_) {
+                    auto& doors = entry.second;
+                    doors.erase(std::remove_if(doors.begin(), doors.end(), [&](const auto& d) { return d.first == device; }),
+                                doors.end());
+                }
+            } else {
+                log("back " + device);
+                removed_.erase(device);
+                doorsOf_[group].push_back({device, 1});
+                modifyGroup(group, group == kGroups[0] ? 1 : 0);
+            }
+            break;
+        case 9:
+            log("login " + device);
+            removed_.erase(device);
+            lanes().loggedIn(device);
+            break;
+        case 10:
+            restart();
+            break;
+        case 11:
+            exportData();
+            break;
+        case 12:
+            importData();
+            break;
+        case 13:
+            log("default group " + group);
+            modifyGroup(group, 1);
+            break;
+        }
+    }
+
+    // A configuration export: the data tables as they are now.
+    void exportData()
+    {
+        log("export");
+        for (const char* table : kDataTables) {
+            EXPECT_TRUE(database().execute(std::string("DROP TABLE IF EXISTS temp.Export") + table));
+            EXPECT_TRUE(database().execute(std::string("CREATE TEMP TABLE Export") + table + " AS SELECT * FROM main." +
+                                           table));
+        }
+        exported_ = true;
+        exportedDoors_ = doorsOf_;
+    }
+
+    // The export imported and applied at a start: its data in place of the current data, with
+    // what the import carries over from the current database.
+    void importData()
+    {
+        if (!exported_) {
+            return;
+        }
+        log("import");
+        lanes().stop();
+        lanes().release();
+        const SchemaShift::CarriedTables* carried = SchemaShift::findCarriedTables("VisitorManagement");
+        ASSERT_NE(carried, nullptr);
+        EXPECT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
+            for (const char* table : kDataTables) {
+                const bool isCarried =
+                    std::find(carried->tables.begin(), carried->tables.end(), table) != carried->tables.end();
+                if (!isCarried && (!database().execute(std::string("DELETE FROM main.") + table) ||
+                                   !database().execute(std::string("INSERT INTO main.") + table +
+                                                       " SELECT * FROM temp.Export" + table))) {
+                    return false;
+                }
+            }
+            for (const std::string& statement : carried->afterCarry) {
+                if (!database().execute(statement)) {
+                    return false;
+                }
+            }
+            return database().execute("DELETE FROM AskedFor");
+        }));
+        // The controllers taken away stay taken away (carried); the doors are the export's.
+        doorsOf_ = exportedDoors_;
+        for (auto& entry : doorsOf_) {
+            auto& doors = entry.second;
+            doors.erase(std::remove_if(doors.begin(), doors.end(), [&](const auto& d) { return removed_.count(d.first) != 0; }),
+                        doors.end());
+        }
+        RowKit::CSQLite3Recordset count;
+        EXPECT_TRUE(database().execute("SELECT COUNT(*) FROM VisitorRecord", count));
+        records_ = std::max(records_, count.GetInt(0));
+        notified_.clear();
+        lanes().start(false);
+    }
+
+    static constexpr const char* kDataTables[] = {"VisitorRecord", "VisitAccessGroup", "VisitAccessGroupDoor",
+                                                  "FailStatusRecord", "PermissionMark", "PermissionRequest",
+                                                  "PermissionNotice"};
+
+    std::mt19937 random_;
+    Keel::ScopedTestClock& clock_;
+    Keel::ScopedTestWallClock& wallClock_;
+    FaultyTransport* transport_ = nullptr;  // owned by the communication layer
+    std::map<std::string, std::vector<std::pair<std::string, int>>> doorsOf_;
+    std::map<std::string, std::vector<std::pair<std::string, int>>> exportedDoors_;
+    std::set<std::string> removed_;
+    std::map<std::string, std::vector<int>> notified_;
+    std::vector<std::string> log_;
+    int records_ = 0;
+    int uuids_ = 0;
+    bool healthy_ = false;
+    bool exported_ = false;
+    bool broken_ = false;
+};
+
+void PermissionConvergence::run(uint32_t seed)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RouteTest::SetUp();
+    ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
+    Schedule schedule(seed, clock, wallClock);
+    const bool played = schedule.play(120);
+    if (played && schedule.settle()) {
+        schedule.checkEnd();
+    }
+    if (::testing::Test::HasFailure()) {
+        ADD_FAILURE() << "schedule of seed " << seed << " failed; " << schedule.describe();
+    }
+    lanes().stop();
+    lanes().release();
+}
+
+// Seeds that once failed, then a fixed set. VS_CONVERGENCE_SEEDS=N adds N seeds from
+// VS_CONVERGENCE_FIRST (1000 when not set); with VS_CONVERGENCE_ONLY set, only those run.
+const std::vector<uint32_t> kSeeds = {1007, 1014, 1016, 1117, 1121, 1182, 1207, 1,  2,  3,  4,  5,  6,  7,
+                                      8,    9,    10,   11,   12,   13,   14,   15, 16, 17, 18, 19, 20};
+
+TEST_F(PermissionConvergence, EveryControllerEndsHoldingWhatTheDatabaseSays)
+{
+    std::vector<uint32_t> seeds = kSeeds;
+    if (const char* more = std::getenv("VS_CONVERGENCE_SEEDS")) {
+        const char* from = std::getenv("VS_CONVERGENCE_FIRST");
+        const uint32_t first = from != nullptr ? static_cast<uint32_t>(std::strtoul(from, nullptr, 10)) : 1000;
+        const uint32_t count = static_cast<uint32_t>(std::strtoul(more, nullptr, 10));
+        seeds = std::getenv("VS_CONVERGENCE_ONLY") != nullptr ? std::vector<uint32_t>() : seeds;
+        for (uint32_t seed = first; seed < first + count; ++seed) {
+            seeds.push_back(seed);
+        }
+    }
+    for (const uint32_t seed : seeds) {
+        run(seed);
+        if (HasFailure()) {
+            break;  // the first failing seed is the one to look at
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+#include "DatabaseSession/PermissionLedgerSession.h"
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/RowColumns.h"
+
+namespace visitorserver {
+
+namespace {
+
+const RowColumnMap<LedgerRow> kLedgerColumns("PermissionLedger", {
+    {"DeviceGuid", &LedgerRow::DeviceGuid},
+    {"VisitorRecordID", &LedgerRow::VisitorRecordID},
+    {"EmployeeNo", &LedgerRow::EmployeeNo},
+    {"CardNo", &LedgerRow::CardNo},
+    {"State", &LedgerRow::State},
+    {"BeginTime", &LedgerRow::BeginTime},
+    {"EndTime", &LedgerRow::EndTime},
+    {"Doors", &LedgerRow::Doors},
+    {"Face", &LedgerRow::Face},
+});
+
+// The pairs of a re-check: unknown, or with a failure row.
+constexpr const char kRecheckPairs[] =
+    "SELECT DeviceGuid, VisitorRecordID FROM PermissionLedger WHERE State <> 'held' "
+    "UNION SELECT DeviceGuid, VisitorRecordID FROM FailStatusRecord";
+
+bool readInt(int64_t& value, const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    value = 0;
+    RowKit::CSQLite3Recordset records;
+    if (!database().execute(sql, params, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        value = records.GetInt(0);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PermissionLedgerSession::query(LedgerRow& row, bool& found, const std::string& deviceGuid,
+                                    const std::string& visitorRecordId)
+{
+    std::vector<LedgerRow> rows;
+    if (!kLedgerColumns.select(database(), "SELECT * FROM PermissionLedger WHERE DeviceGuid = ? AND VisitorRecordID = ?",
+                               {deviceGuid, visitorRecordId}, rows)) {
+        return false;
+    }
+    found = !rows.empty();
+    row = found ? rows.front() : LedgerRow();
+    return true;
+}
+
+bool PermissionLedgerSession::queryByNumber(std::vector<LedgerRow>& rows, const std::string& deviceGuid,
+                                            const std::string& employeeNo, const std::string& cardNo)
+{
+    return kLedgerColumns.select(database(),
+                                 "SELECT * FROM PermissionLedger WHERE DeviceGuid = ? AND "
+                                 "((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
+                                 {deviceGuid, employeeNo, employeeNo, cardNo, cardNo}, rows);
+}
+
+bool PermissionLedgerSession::devicesOf(std::set<std::string>& devices, const std::string& visitorRecordId)
+{
+    return database().executeEach("SELECT DeviceGuid FROM PermissionLedger WHERE VisitorRecordID = ?",
+                                  {visitorRecordId},
+                                  [&](const RowKit::CSQLite3Row& row) { devices.insert(row.GetString(0)); });
+}
+
+bool PermissionLedgerSession::recordsWithNumbers(std::vector<std::string>& ids, const std::string& employeeNo,
+                                                 const std::string& cardNo, const std::string& exceptId)
+{
+    return database().executeEach("SELECT VisitorRecordID FROM VisitorRecord WHERE VisitorRecordID <> ? AND "
+                                  "((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
+                                  {exceptId, employeeNo, employeeNo, cardNo, cardNo},
+                                  [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetString(0)); });
+}
+
+bool PermissionLedgerSession::orphansWithNumbers(std::set<std::string>& devices, std::set<std::string>& marked,
+                                                 const std::string& employeeNo, const std::string& cardNo)
+{
+    return database().executeEach(
+        "SELECT l.DeviceGuid, EXISTS (SELECT 1 FROM PermissionMark m WHERE m.DeviceGuid = l.DeviceGuid AND "
+        "m.VisitorRecordID = l.VisitorRecordID) FROM PermissionLedger l WHERE "
+        "((l.EmployeeNo = ? AND ? <> '') OR (l.CardNo = ? AND ? <> '')) AND "
+        "NOT EXISTS (SELECT 1 FROM VisitorRecord r WHERE r.VisitorRecordID = l.VisitorRecordID)",
+        {employeeNo, employeeNo, cardNo, cardNo}, [&](const RowKit::CSQLite3Row& row) {
+            devices.insert(row.GetString(0));
+            if (row.GetInt(1) != 0) {
+                marked.insert(row.GetString(0));
+            }
+        });
+}
+
+bool PermissionLedgerSession::noneYetForNumbers(const std::string& employeeNo, const std::string& cardNo)
+{
+    return database().execute("UPDATE VisitorRecord SET DownloadResult = 0 WHERE DownloadResult = 1 AND "
+                              "((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
+                              {employeeNo, employeeNo, cardNo, cardNo});
+}
+
+bool PermissionLedgerSession::recordsOf(std::set<std::string>& records, const std::string& deviceGuid)
+{
+    return database().executeEach("SELECT VisitorRecordID FROM PermissionLedger WHERE DeviceGuid = ?", {deviceGuid},
+                                  [&](const RowKit::CSQLite3Row& row) { records.insert(row.GetString(0)); });
+}
+
+bool PermissionLedgerSession::store(const LedgerRow& row)
+{
+    return kLedgerColumns.replace(database(), row);
+}
+
+bool PermissionLedgerSession::remove(const std::string& deviceGuid, const std::string& visitorRecordId)
+{
+    return database().execute("DELETE FROM PermissionLedger WHERE DeviceGuid = ? AND VisitorRecordID = ?",
+                              {deviceGuid, visitorRecordId});
+}
+
+bool PermissionLedgerSession::pass(const std::string& deviceGuid, const std::string& fromRecord,
+                                   const std::string& toRecord)
+{
+    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ? WHERE DeviceGuid = ? AND "
+                              "VisitorRecordID = ?",
+                              {toRecord, deviceGuid, fromRecord});
+}
+
+bool PermissionLedgerSession::mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq)
+{
+    if (!readInt(seq, "SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark", {})) {
+        return false;
+    }
+    return database().execute("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) VALUES (?, ?, ?)",
+                              {deviceGuid, visitorRecordId, seq});
+}
+
+bool PermissionLedgerSession::markEverywhere(std::set<std::string>& devices, const std::string& visitorRecordId,
+                                             const std::string& requestKey)
+{
+    if (!database().executeEach("SELECT DeviceGuid FROM VisitAccessGroupDoor UNION SELECT DeviceGuid FROM "
+                                "PermissionLedger WHERE VisitorRecordID = ?",
+                                {visitorRecordId},
+                                [&](const RowKit::CSQLite3Row& row) { devices.insert(row.GetString(0)); })) {
+        return false;
+    }
+    for (const std::string& device : devices) {
+        MarkedPair pair{device, visitorRecordId, 0};
+        if (!mark(device, visitorRecordId, pair.Seq) || !addRequestPair(requestKey, pair)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PermissionLedgerSession::markRecheck(const std::string& deviceGuid, bool allHeld)
+{
+    const std::string pairs = allHeld ? std::string("SELECT DeviceGuid, VisitorRecordID FROM PermissionLedger UNION ") +
+                                            kRecheckPairs
+                                      : std::string(kRecheckPairs);
+    return database().execute("INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
+                              "SELECT DeviceGuid, VisitorRecordID, (SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark) "
+                              "FROM (" + pairs + ") WHERE DeviceGuid = ?",
+                              {deviceGuid});
+}
+
+bool PermissionLedgerSession::markRecheckAll()
+{
+    return database().execute(std::string("INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
+                                          "SELECT DeviceGuid, VisitorRecordID, "
+                                          "(SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark) FROM (") +
+                              kRecheckPairs + ")");
+}
+
+bool PermissionLedgerSession::firstMark(MarkedPair& pair, bool& found, const std::string& deviceGuid)
+{
+    found = false;
+    RowKit::CSQLite3Recordset records;
+    if (!database().execute("SELECT VisitorRecordID, Seq FROM PermissionMark WHERE DeviceGuid = ? ORDER BY Seq LIMIT 1",
+                            {deviceGuid}, records)) {
+        return false;
+    }
+    if (!records.IsEOF()) {
+        found = true;
+        pair.DeviceGuid = deviceGuid;
+        pair.VisitorRecordID = records.GetString(0);
+        pair.Seq = records.GetInt(1);
+    }
+    return true;
+}
+
+bool PermissionLedgerSession::unmark(const MarkedPair& pair)
+{
+    return database().execute("DELETE FROM PermissionMark WHERE DeviceGuid = ? AND VisitorRecordID = ? AND Seq = ?",
+                              {pair.DeviceGuid, pair.VisitorRecordID, pair.Seq});
+}
+
+bool PermissionLedgerSession::markedOf(std::set<std::string>& devices, const std::string& visitorRecordId)
+{
+    return database().executeEach("SELECT DeviceGuid FROM PermissionMark WHERE VisitorRecordID = ?", {visitorRecordId},
+                                  [&](const RowKit::CSQLite3Row& row) { devices.insert(row.GetString(0)); });
+}
+
+bool PermissionLedgerSession::failedUnmarked(std::vector<std::string>& ids)
+{
+    return database().executeEach("SELECT VisitorRecordID FROM VisitorRecord WHERE DownloadResult IN (2, 3) AND "
+                                  "VisitorRecordID NOT IN (SELECT VisitorRecordID FROM PermissionMark)",
+                                  {}, [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetString(0)); });
+}
+
+bool PermissionLedgerSession::markedDevices(std::set<std::string>& devices)
+{
+    return database().executeEach("SELECT DISTINCT DeviceGuid FROM PermissionMark", {},
+                                  [&](const RowKit::CSQLite3Row& row) { devices.insert(row.GetString(0)); });
+}
+
+bool PermissionLedgerSession::addRequestPair(const std::string& requestKey, const MarkedPair& pair)
+{
+    return database().execute("INSERT INTO PermissionRequest (RequestKey, VisitorRecordID, DeviceGuid, Seq) "
+                              "VALUES (?, ?, ?, ?)",
+                              {requestKey, pair.VisitorRecordID, pair.DeviceGuid, pair.Seq});
+}
+
+bool PermissionLedgerSession::compared(const MarkedPair& pair, std::vector<std::string>& requests, bool& covered)
+{
+    std::vector<std::string> keys;
+    if (!database().executeEach("SELECT DISTINCT RequestKey FROM PermissionRequest WHERE DeviceGuid = ? AND "
+                                "VisitorRecordID = ? AND Seq <= ?",
+                                {pair.DeviceGuid, pair.VisitorRecordID, pair.Seq},
+                                [&](const RowKit::CSQLite3Row& row) { keys.push_back(row.GetString(0)); }) ||
+        !database().execute("DELETE FROM PermissionRequest WHERE DeviceGuid = ? AND VisitorRecordID = ? AND Seq <= ?",
+                            {pair.DeviceGuid, pair.VisitorRecordID, pair.Seq})) {
+        return false;
+    }
+    covered = !keys.empty();
+    for (const std::string& key : keys) {
+        int64_t left = 0;
+        if (!readInt(left, "SELECT COUNT(*) FROM PermissionRequest WHERE RequestKey = ?", {key})) {
+            return false;
+        }
+        if (left == 0) {
+            requests.push_back(key);
+        }
+    }
+    return true;
+}
+
+bool PermissionLedgerSession::lastNotified(int32_t& result, const std::string& visitorRecordId)
+{
+    int64_t value = 0;
+    if (!readInt(value, "SELECT ifnull((SELECT Result FROM PermissionNotice WHERE VisitorRecordID = ?), -1)",
+                 {visitorRecordId})) {
+        return false;
+    }
+    result = static_cast<int32_t>(value);
+    return true;
+}
+
+bool PermissionLedgerSession::setNotified(const std::string& visitorRecordId, int32_t result)
+{
+    return database().execute("INSERT OR REPLACE INTO PermissionNotice (VisitorRecordID, Result) VALUES (?, ?)",
+                              {visitorRecordId, result});
+}
+
+bool PermissionLedgerSession::removedDevices(std::set<std::string>& devices)
+{
+    return database().executeEach("SELECT DeviceGuid FROM RemovedController", {},
+                                  [&](const RowKit::CSQLite3Row& row) { devices.insert(row.GetString(0)); });
+}
+
+bool PermissionLedgerSession::setRemoved(const std::string& deviceGuid, bool removed)
+{
+    if (removed) {
+        return database().execute("INSERT OR IGNORE INTO RemovedController (DeviceGuid) VALUES (?)", {deviceGuid});
+    }
+    return database().execute("DELETE FROM RemovedController WHERE DeviceGuid = ?", {deviceGuid});
+}
+
+}  // namespace visitorserver

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace visitorserver {
+
+// What one controller may hold of one visitor record (table PermissionLedger): the keys sent to
+// it, what it last confirmed (window, doors, face) and the state of the pair. The state is written
+// before an exchange goes out: "sending" before the first step of an add, "removing" before a
+// removal; "held" once every step of an add was confirmed. The row goes when the controller
+// confirms the removal or reports the record gone.
+struct LedgerRow {
+    std::string DeviceGuid;
+    std::string VisitorRecordID;
+    std::string EmployeeNo;
+    std::string CardNo;
+    std::string State;
+    std::string BeginTime;
+    std::string EndTime;
+    std::string Doors;  // door numbers joined with ","
+    int32_t Face = 0;   // 1 when a face may be there (one went out; an add without one confirmed its delete)
+};
+
+constexpr const char kLedgerSending[] = "sending";
+constexpr const char kLedgerHeld[] = "held";
+constexpr const char kLedgerRemoving[] = "removing";
+
+// A marked pair, with the sequence number of its latest mark.
+struct MarkedPair {
+    std::string DeviceGuid;
+    std::string VisitorRecordID;
+    int64_t Seq = 0;
+};
+
+// The ledger, the marks (PermissionMark: the pairs to compare, a set), the pairs each asked-for
+// download still waits for (PermissionRequest), the result last notified per record
+// (PermissionNotice) and the controllers taken away (RemovedController). Stateless; every
+// function runs its statements on the shared CDatabaseConn, from any thread, inside the caller's
+// open batch when there is one. A write gives true only when its statements ran; a read gives
+// false when its query failed.
+class PermissionLedgerSession {
+public:
+    // The pair's row; `found` false when there is none.
+    [[nodiscard]] static bool query(LedgerRow& row, bool& found, const std::string& deviceGuid,
+                                    const std::string& visitorRecordId);
+    // Every row of the controller holding `employeeNo` (when not empty) or `cardNo` (when not
+    // empty).
+    [[nodiscard]] static bool queryByNumber(std::vector<LedgerRow>& rows, const std::string& deviceGuid,
+                                            const std::string& employeeNo, const std::string& cardNo);
+    // The controllers with a row of the record.
+    [[nodiscard]] static bool devicesOf(std::set<std::string>& devices, const std::string& visitorRecordId);
+    // The records stored with `employeeNo` (when not empty) or `cardNo` (when not empty), other
+    // than `exceptId`, any status.
+    [[nodiscard]] static bool recordsWithNumbers(std::vector<std::string>& ids, const std::string& employeeNo,
+                                                 const std::string& cardNo, const std::string& exceptId);
+    // The controllers with a row under `employeeNo` or `cardNo` of a record that is not stored any
+    // more (an import took it away); those of them whose row is marked go into `marked` as well.
+    [[nodiscard]] static bool orphansWithNumbers(std::set<std::string>& devices, std::set<std::string>& marked,
+                                                 const std::string& employeeNo, const std::string& cardNo);
+    // Every record stored with `employeeNo` or `cardNo` that shows DownloadResult 1 shows 0 ("none
+    // yet"): written before an exchange that may take them off a controller goes out.
+    [[nodiscard]] static bool noneYetForNumbers(const std::string& employeeNo, const std::string& cardNo);
+    // The records with a row of the controller, added to `records`.
+    [[nodiscard]] static bool recordsOf(std::set<std::string>& records, const std::string& deviceGuid);
+    // Stores the row, replacing the pair's earlier one.
+    [[nodiscard]] static bool store(const LedgerRow& row);
+    [[nodiscard]] static bool remove(const std::string& deviceGuid, const std::string& visitorRecordId);
+    // Hands the pair's row to another record of the same controller.
+    [[nodiscard]] static bool pass(const std::string& deviceGuid, const std::string& fromRecord,
+                                   const std::string& toRecord);
+
+    // Marks the pair (a new sequence number when it is marked already). `seq` gets the mark's.
+    [[nodiscard]] static bool mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq);
+    // Marks the record on every controller of a group or of its ledger, as one request
+    // (`requestKey`), without reading the record; `devices` gets them.
+    [[nodiscard]] static bool markEverywhere(std::set<std::string>& devices, const std::string& visitorRecordId,
+                                             const std::string& requestKey);
+    // Marks every pair of the controller that is unknown ("sending", "removing") or has a failure
+    // row; with `allHeld` every pair of its ledger as well.
+    [[nodiscard]] static bool markRecheck(const std::string& deviceGuid, bool allHeld);
+    // The same for every controller (a start).
+    [[nodiscard]] static bool markRecheckAll();
+    // The controller's mark with the lowest sequence number; `found` false when it has none.
+    [[nodiscard]] static bool firstMark(MarkedPair& pair, bool& found, const std::string& deviceGuid);
+    // Removes the pair's mark when its sequence number is still `seq` (a mark made since stays).
+    [[nodiscard]] static bool unmark(const MarkedPair& pair);
+    // The controllers where the record is marked, added to `devices`.
+    [[nodiscard]] static bool markedOf(std::set<std::string>& devices, const std::string& visitorRecordId);
+    // The records that show a failed download (DownloadResult 2 or 3) and have no mark.
+    [[nodiscard]] static bool failedUnmarked(std::vector<std::string>& ids);
+    // The controllers with a mark.
+    [[nodiscard]] static bool markedDevices(std::set<std::string>& devices);
+
+    // Enters the pair into the request `requestKey` at the mark's sequence number.
+    [[nodiscard]] static bool addRequestPair(const std::string& requestKey, const MarkedPair& pair);
+    // Takes out the request pairs that a comparison of the pair up to its mark `pair.Seq` covers;
+    // `requests` gets the keys of the requests with no pair left (each also taken out) and
+    // `covered` whether any request pair was taken.
+    [[nodiscard]] static bool compared(const MarkedPair& pair, std::vector<std::string>& requests, bool& covered);
+
+    // The result last notified for the record (-1 when none).
+    [[nodiscard]] static bool lastNotified(int32_t& result, const std::string& visitorRecordId);
+    [[nodiscard]] static bool setNotified(const std::string& visitorRecordId, int32_t result);
+
+    // The controllers taken away by the framework ("deviceRemoved").
+    [[nodiscard]] static bool removedDevices(std::set<std::string>& devices);
+    [[nodiscard]] static bool setRemoved(const std::string& deviceGuid, bool removed);
+};
+
+}  // namespace visitorserver

@@ -1,0 +1,335 @@
+#include "Logic/AccessDownload/PermissionSides.h"
+
+#include <algorithm>
+
+#include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/VisitAccessGroupSession.h"
+#include "JSONStruct/StringConvert.h"
+#include "keel/TimeUtil.h"
+#include "keel/WallClock.h"
+
+namespace visitorserver {
+namespace {
+
+constexpr const char kRegistered[] = "registered";
+
+// A stored time text that names no moment, without its zone: the text before its first "+", and
+// before a "-" or "Z" zone after the time of day.
+std::string withoutZone(const std::string& stored)
+{
+    std::string text = stored.substr(0, stored.find('+'));
+    const std::string::size_type timeOfDay = text.find('T');
+    if (timeOfDay != std::string::npos) {
+        const std::string::size_type zone = text.find_first_of("-Z", timeOfDay);
+        if (zone != std::string::npos) {
+            text.erase(zone);
+        }
+    }
+    return text;
+}
+
+// The time a device is sent for a stored time text: the local date and time of the moment it
+// names (the devices keep local time and take no zone), "YYYY-MM-DDThh:mm:ss". A text that names
+// no moment loses its zone only.
+std::string deviceTime(const std::string& stored)
+{
+    time_t moment = 0;
+    if (Keel::TimeUtil::ReadMoment(stored, moment)) {
+        const std::string local = Keel::TimeUtil::TimeT2LocalTimeStrISO(moment);
+        if (local.size() >= 19) {
+            return local.substr(0, 19);
+        }
+    }
+    return withoutZone(stored);
+}
+
+bool isRegistered(const VisitorRecordInfo& row)
+{
+    return !row.VisitorRecordID.empty() && row.RegisterStatus == kRegistered;
+}
+
+}  // namespace
+
+ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now)
+{
+    const std::string today = Keel::TimeUtil::TimeT2StrDate(now);
+    const std::string begin = row.VisitTime.empty() ? today + "T00:00:00" : row.VisitTime;
+    const std::string end = row.AppointmentLeaveTime.empty() ? today + "T23:59:59" : row.AppointmentLeaveTime;
+    ValidityWindow window{deviceTime(begin), deviceTime(end)};
+    time_t from = 0;
+    time_t to = 0;
+    if (Keel::TimeUtil::ReadMoment(begin, from) && Keel::TimeUtil::ReadMoment(end, to) && to < from) {
+        window.end = window.begin.substr(0, 10) + "T23:59:59";
+    }
+    return window;
+}
+
+std::string WantedPermission::doorText() const
+{
+    std::vector<int32_t> numbers(doors.begin(), doors.end());
+    std::string text;
+    joinIntList(text, numbers, ',');
+    return text;
+}
+
+bool groupsOf(std::vector<std::string>& groups, const VisitorRecordInfo& row)
+{
+    if (!row.AccessGroupGuid.empty()) {
+        splitString(groups, row.AccessGroupGuid, ';');
+        return true;
+    }
+    std::string defaultGroup;
+    if (!VisitAccessGroupSession::queryDefaultGroupGuid(defaultGroup)) {
+        return false;
+    }
+    if (!defaultGroup.empty()) {
+        groups.push_back(defaultGroup);
+    }
+    return true;
+}
+
+bool groupDevices(std::set<std::string>& devices, const VisitorRecordInfo& row, const std::string& device,
+                  std::vector<int>* doors)
+{
+    std::vector<std::string> groups;
+    if (!groupsOf(groups, row)) {
+        return false;
+    }
+    for (const std::string& group : groups) {
+        std::vector<VisitAccessGroupDoorInfo> rows;
+        if (!VisitAccessGroupDoorSession::queryByGroup(rows, group)) {
+            return false;
+        }
+        for (const VisitAccessGroupDoorInfo& door : rows) {
+            devices.insert(door.DeviceGuid);
+            if (doors != nullptr && door.DeviceGuid == device &&
+                std::find(doors->begin(), doors->end(), door.DoorNo) == doors->end()) {
+                doors->push_back(door.DoorNo);
+            }
+        }
+    }
+    if (doors != nullptr) {
+        std::sort(doors->begin(), doors->end());
+    }
+    return true;
+}
+
+bool wantedOn(WantedPermission& wanted, const std::string& device, const std::string& visitorRecordId)
+{
+    wanted = WantedPermission();
+    VisitorRecordInfo row;
+    if (!VisitorRecordSession::queryById(row, visitorRecordId)) {
+        return false;
+    }
+    if (!isRegistered(row)) {
+        return true;
+    }
+    std::set<std::string> devices;
+    if (!groupDevices(devices, row)) {
+        return false;
+    }
+    if (devices.count(device) == 0) {
+        return true;
+    }
+    // Of the registered records with its numbers that reach the controller, the one stored last
+    // gives what the controller holds under them.
+    std::vector<VisitorRecordInfo> holders;
+    if (!VisitorRecordSession::queryRegisteredHolding(holders, row.EmployeeNo, row.CardNo, std::string())) {
+        return false;
+    }
+    for (const VisitorRecordInfo& holder : holders) {
+        if (holder.VisitorRecordID == row.VisitorRecordID) {
+            break;
+        }
+        std::set<std::string> reached;
+        if (!groupDevices(reached, holder)) {
+            return false;
+        }
+        if (reached.count(device) != 0) {
+            wanted.kind = WantedPermission::Kind::Passed;
+            wanted.owner = holder.VisitorRecordID;
+            return true;
+        }
+    }
+    wanted.kind = WantedPermission::Kind::Hold;
+    wanted.employeeNo = row.EmployeeNo;
+    wanted.cardNo = row.CardNo;
+    wanted.name = row.Name;
+    wanted.faceUrl = row.FaceImageUrl;
+    wanted.window = validityWindow(row, Keel::WallClock::Now());
+    std::set<std::string> ignored;
+    return groupDevices(ignored, row, device, &wanted.doors);
+}
+
+bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted)
+{
+    return wanted.kind == WantedPermission::Kind::Hold && row.State == kLedgerHeld &&
+           row.EmployeeNo == wanted.employeeNo && row.CardNo == wanted.cardNo &&
+           row.BeginTime == wanted.window.begin && row.EndTime == wanted.window.end && row.Doors == wanted.doorText() &&
+           (row.Face == 0 || !wanted.faceUrl.empty());
+}
+
+namespace {
+
+// True when the controller holds what it should of `owner`, and nothing of the pair is pending.
+bool ownerConverged(bool& converged, const std::string& device, const std::string& owner)
+{
+    WantedPermission wanted;
+    LedgerRow ledger;
+    bool held = false;
+    int32_t failType = -1;
+    std::set<std::string> marked;
+    if (!wantedOn(wanted, device, owner) || !PermissionLedgerSession::query(ledger, held, device, owner) ||
+        !FailStatusRecordSession::queryFailType(failType, owner, device) ||
+        !PermissionLedgerSession::markedOf(marked, owner)) {
+        return false;
+    }
+    converged = held && ledgerMatches(ledger, wanted) && failType == -1 && marked.count(device) == 0;
+    return true;
+}
+
+}  // namespace
+
+bool recordResult(int& result, const std::string& visitorRecordId)
+{
+    VisitorRecordInfo row;
+    std::set<std::string> reached;
+    std::set<std::string> pairs;
+    std::set<std::string> removed;
+    std::vector<FailStatusRecordInfo> failures;
+    if (!VisitorRecordSession::queryById(row, visitorRecordId) || !groupDevices(reached, row) ||
+        !PermissionLedgerSession::devicesOf(pairs, visitorRecordId) ||
+        !FailStatusRecordSession::queryByRecord(failures, visitorRecordId) ||
+        !PermissionLedgerSession::removedDevices(removed)) {
+        return false;
+    }
+    // Its controllers: those of its groups (also for a removal, whose converged pairs leave no
+    // row), of its ledger, its failure rows and its marks.
+    const bool registered = isRegistered(row);
+    pairs.insert(reached.begin(), reached.end());
+    // A marked pair is outstanding until its lane has compared it, but has not failed.
+    std::set<std::string> marked;
+    std::set<std::string> failed;
+    if (!PermissionLedgerSession::markedOf(marked, visitorRecordId)) {
+        return false;
+    }
+    for (const FailStatusRecordInfo& failure : failures) {
+        failed.insert(failure.DeviceGuid);
+    }
+    pairs.insert(failed.begin(), failed.end());
+    pairs.insert(marked.begin(), marked.end());
+    // A controller that holds its numbers for a visit no longer stored (an import took it away)
+    // has not lost them yet.
+    std::set<std::string> orphans;
+    std::set<std::string> orphansMarked;
+    if (!row.VisitorRecordID.empty() &&
+        !PermissionLedgerSession::orphansWithNumbers(orphans, orphansMarked, row.EmployeeNo, row.CardNo)) {
+        return false;
+    }
+    pairs.insert(orphans.begin(), orphans.end());
+    size_t outstanding = 0;
+    size_t failedPairs = 0;
+    size_t counted = 0;
+    bool anyWanted = false;
+    for (const std::string& device : pairs) {
+        if (removed.count(device) != 0) {
+            continue;
+        }
+        ++counted;
+        WantedPermission wanted;
+        LedgerRow ledger;
+        bool held = false;
+        if (!wantedOn(wanted, device, visitorRecordId) ||
+            !PermissionLedgerSession::query(ledger, held, device, visitorRecordId)) {
+            return false;
+        }
+        anyWanted = anyWanted || wanted.kind != WantedPermission::Kind::Absent;
+        bool matches = wanted.kind == WantedPermission::Kind::Hold ? held && ledgerMatches(ledger, wanted) : !held;
+        if (matches && wanted.kind == WantedPermission::Kind::Passed) {
+            // The controller holds its numbers for the record it passed them to.
+            if (!ownerConverged(matches, device, wanted.owner)) {
+                return false;
+            }
+        }
+        const bool pending = marked.count(device) != 0 || orphansMarked.count(device) != 0;
+        const bool notDone = !matches || failed.count(device) != 0 || orphans.count(device) != 0;
+        outstanding += (notDone || pending) ? 1 : 0;
+        failedPairs += (notDone && !pending) ? 1 : 0;
+    }
+    if (registered && !anyWanted) {
+        result = kResultFailed;
+    } else if (outstanding == 0) {
+        result = kResultDone;
+    } else if (failedPairs >= counted) {
+        result = kResultFailed;
+    } else {
+        result = kResultSomeFailed;
+    }
+    return true;
+}
+
+bool rejudgeRecord(int& result, bool& notify, const std::string& visitorRecordId)
+{
+    return CDatabaseConn::runBatch([&] {
+        int32_t notified = -1;
+        if (!recordResult(result, visitorRecordId) ||
+            !VisitorRecordSession::updateDownloadResult(visitorRecordId, result) ||
+            !PermissionLedgerSession::lastNotified(notified, visitorRecordId)) {
+            return false;
+        }
+        notify = notified != -1 && notified != result;
+        return !notify || PermissionLedgerSession::setNotified(visitorRecordId, result);
+    });
+}
+
+bool markRecord(std::set<std::string>& devices, const std::string& visitorRecordId, const std::string& requestKey)
+{
+    VisitorRecordInfo row;
+    if (!VisitorRecordSession::queryById(row, visitorRecordId)) {
+        return false;
+    }
+    if (row.VisitorRecordID.empty()) {
+        return true;  // no record: nothing to compare (an empty key would reach every controller)
+    }
+    if (row.AccessGroupGuid.empty()) {
+        std::vector<std::string> groups;
+        if (!groupsOf(groups, row)) {
+            return false;
+        }
+        if (!groups.empty()) {
+            if (!VisitorRecordSession::updateAccessGroupGuid(visitorRecordId, groups.front())) {
+                return false;
+            }
+            row.AccessGroupGuid = groups.front();
+        }
+    }
+    std::set<std::string> pairs;
+    std::set<std::string> removed;
+    std::vector<FailStatusRecordInfo> failures;
+    if (!groupDevices(pairs, row) || !PermissionLedgerSession::devicesOf(pairs, visitorRecordId) ||
+        !FailStatusRecordSession::queryByRecord(failures, visitorRecordId) ||
+        !PermissionLedgerSession::removedDevices(removed)) {
+        return false;
+    }
+    for (const FailStatusRecordInfo& failure : failures) {
+        pairs.insert(failure.DeviceGuid);
+    }
+    for (const std::string& device : pairs) {
+        if (removed.count(device) != 0) {
+            continue;
+        }
+        MarkedPair pair{device, visitorRecordId, 0};
+        if (!PermissionLedgerSession::mark(device, visitorRecordId, pair.Seq) ||
+            (!requestKey.empty() && !PermissionLedgerSession::addRequestPair(requestKey, pair))) {
+            return false;
+        }
+        devices.insert(device);
+    }
+    if (!devices.empty() && row.DownloadResult == kResultDone) {
+        return VisitorRecordSession::updateDownloadResult(visitorRecordId, kResultNone);
+    }
+    return true;
+}
+
+}  // namespace visitorserver

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DatabaseSession/PermissionLedgerSession.h"
+#include "DatabaseSession/VisitorRecordSession.h"
+
+namespace visitorserver {
+
+// The two sides of a (controller, visitor record) pair: what the database says the controller
+// should hold, and what it may hold (the ledger, PermissionLedgerSession), and the record's result
+// that follows from all its pairs.
+
+// When a visitor's permission on the devices begins and ends, as local texts without zone.
+struct ValidityWindow {
+    std::string begin;
+    std::string end;
+};
+
+// The window of `row` at `now`: its visit time to its appointment leave time, each as the local
+// date and time of the moment it names; an empty begin is the start of the day of `now`, an empty
+// end the end of that day. The window never ends before it begins: when the leave time comes
+// before the visit time, the end is the end of the visit day.
+ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now);
+
+// What a controller should hold of a record.
+struct WantedPermission {
+    enum class Kind {
+        Absent,  // nothing of it
+        Hold,    // its person, card and face with its window and doors
+        Passed,  // its number, for `owner`: another registered record with the number, registered later
+    };
+    Kind kind = Kind::Absent;
+    std::string owner;
+    std::string employeeNo;
+    std::string cardNo;
+    std::string name;
+    std::string faceUrl;
+    ValidityWindow window;
+    std::vector<int> doors;  // in ascending order
+
+    std::string doorText() const;
+};
+
+// The record's access-point groups: its own, else the default group (none without one).
+[[nodiscard]] bool groupsOf(std::vector<std::string>& groups, const VisitorRecordInfo& row);
+// The controllers the record's groups reach, with the record's doors on `device` into `doors`
+// (when not null).
+[[nodiscard]] bool groupDevices(std::set<std::string>& devices, const VisitorRecordInfo& row,
+                                const std::string& device = std::string(), std::vector<int>* doors = nullptr);
+
+// What `device` should hold of record `visitorRecordId`. A controller should hold person N while a
+// registered record with N (or card N) reaches it; of several, the one stored last gives the
+// window and doors, and the others are Passed to it.
+[[nodiscard]] bool wantedOn(WantedPermission& wanted, const std::string& device, const std::string& visitorRecordId);
+
+// True when the ledger row says the controller holds what `wanted` says (a Hold, "held", the same
+// keys, window and doors, no face that `wanted` has none of; a face owed is judged by its failure
+// row).
+bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted);
+
+// Download results (DownloadResult and the notification's "result").
+constexpr int kResultNone = 0;
+constexpr int kResultDone = 1;
+constexpr int kResultSomeFailed = 2;
+constexpr int kResultFailed = 3;
+
+// The record's result from its pairs on controllers not taken away: 1 when none is outstanding
+// (marked, with a failure row, or its ledger not matching what it should hold), also a record not
+// registered and held nowhere; 3 when the record is registered and no controller should hold it,
+// or when none of its controllers has converged; otherwise 2.
+[[nodiscard]] bool recordResult(int& result, const std::string& visitorRecordId);
+
+// Judges the record again outside any request and stores its result, in one batch; `notify` says
+// whether it differs from the result last notified (it is then recorded as notified; a record
+// never notified is not).
+[[nodiscard]] bool rejudgeRecord(int& result, bool& notify, const std::string& visitorRecordId);
+
+// Marks the pairs of the record: every controller of its ledger, its groups and its failure rows
+// (a controller taken away excepted), enters them into request `requestKey` (none when empty),
+// writes the default group into a record without groups, and sets DownloadResult 0 where it is 1.
+// `devices` gets the controllers marked. Inside the caller's batch when it has one.
+[[nodiscard]] bool markRecord(std::set<std::string>& devices, const std::string& visitorRecordId,
+                              const std::string& requestKey);
+
+}  // namespace visitorserver
