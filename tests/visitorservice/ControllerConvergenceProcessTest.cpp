@@ -103,11 +103,11 @@ public:
     ControllerConvergenceProcessConcurrency() : VisitorSiteProcess("<+08>-8") {}
 
     // The rows (below).
-    void doorTakenOutWhileAnAddIsInFlight(int slowMs, bool leaves);
-    void doorTakenOutAt300ms() { doorTakenOutWhileAnAddIsInFlight(300, false); }
-    void doorTakenOutAt2s() { doorTakenOutWhileAnAddIsInFlight(2000, false); }
-    void doorTakenOutAt300msAndSignOff() { doorTakenOutWhileAnAddIsInFlight(300, true); }
-    void doorTakenOutAt2sAndSignOff() { doorTakenOutWhileAnAddIsInFlight(2000, true); }
+    void doorTakenOutBeforeTheAddLands(int slowMs, bool addSent, bool leaves);
+    void doorTakenOutWhileQueuedAt300ms() { doorTakenOutBeforeTheAddLands(300, false, false); }
+    void doorTakenOutWhileQueuedAt300msAndLeaves() { doorTakenOutBeforeTheAddLands(300, false, true); }
+    void doorTakenOutInFlightAt2s() { doorTakenOutBeforeTheAddLands(2000, true, false); }
+    void doorTakenOutInFlightAt2sAndLeaves() { doorTakenOutBeforeTheAddLands(2000, true, true); }
     void removalsMissedDuringABackOff();
     void restartWhileAControllerIsSilent();
     void batchStepsLateBesideTwoFastControllers();
@@ -318,7 +318,12 @@ protected:
         }
         for (const std::string& result : results()) {
             if (result.substr(result.size() - 2) != " 1") {
-                out << "result: " << result << ". ";
+                const std::string name = result.substr(0, result.find(' '));
+                out << "result: " << result << ", failures:";
+                for (const std::string& failure : failures(guidOf(name))) {
+                    out << " " << failure;
+                }
+                out << ". ";
             }
         }
         const int failed = downloadFailedCount();
@@ -403,14 +408,19 @@ bool aboutPerson(const std::string& body, const std::string& device, const std::
 
 // ---- The rows ----
 
-// P1 answers every request `slowMs` late. Walt walks in; once P1 has received his person, Lobby
-// drops P1 (and, with `signOff`, Walt leaves at once), while P1's add is still in flight.
-void ControllerConvergenceProcessConcurrency::doorTakenOutWhileAnAddIsInFlight(int slowMs, bool leaves)
+// P1 answers every request `slowMs` late. Walt walks in; while P1's add is queued behind its
+// capability queries (once P1 is first asked) or, with `addSent`, in flight (once P1 has received
+// Walt's person), Lobby drops P1, and with `leaves` Walt signs off at once.
+void ControllerConvergenceProcessConcurrency::doorTakenOutBeforeTheAddLands(int slowMs, bool addSent, bool leaves)
 {
     lobby({"P1", "P2"});
     faults("P1", "{\"slowMs\": " + std::to_string(slowMs) + "}");
     walkIn("Walt");
-    ASSERT_TRUE(eventually([&] { return !received("P1", 8201).empty(); }));
+    if (addSent) {
+        ASSERT_TRUE(eventually([&] { return !received("P1", 8201).empty(); }));
+    } else {
+        ASSERT_TRUE(eventually([&] { return askedOf("P1") > 0; }));
+    }
     lobbyOn({"P2"});
     if (leaves) {
         signOff("Walt");
@@ -600,13 +610,14 @@ TEST_P(ControllerConvergenceProcessConcurrency, EveryControllerEndsUpHoldingWhat
 }
 
 const Row kRows[] = {
-    {"DoorTakenOutWhileAnAddIsInFlightAt300ms", &ControllerConvergenceProcessConcurrency::doorTakenOutAt300ms,
+    {"DoorTakenOutWhileAnAddIsQueuedAt300ms", &ControllerConvergenceProcessConcurrency::doorTakenOutWhileQueuedAt300ms,
      seconds(0)},
-    {"DoorTakenOutWhileAnAddIsInFlightAt2s", &ControllerConvergenceProcessConcurrency::doorTakenOutAt2s, seconds(20)},
-    {"DoorTakenOutWhileAnAddIsInFlightAt300msAndTheVisitorLeaves",
-     &ControllerConvergenceProcessConcurrency::doorTakenOutAt300msAndSignOff, seconds(0)},
+    {"DoorTakenOutWhileAnAddIsQueuedAt300msAndTheVisitorLeaves",
+     &ControllerConvergenceProcessConcurrency::doorTakenOutWhileQueuedAt300msAndLeaves, seconds(0)},
+    {"DoorTakenOutWhileAnAddIsInFlightAt2s", &ControllerConvergenceProcessConcurrency::doorTakenOutInFlightAt2s,
+     seconds(20)},
     {"DoorTakenOutWhileAnAddIsInFlightAt2sAndTheVisitorLeaves",
-     &ControllerConvergenceProcessConcurrency::doorTakenOutAt2sAndSignOff, seconds(20)},
+     &ControllerConvergenceProcessConcurrency::doorTakenOutInFlightAt2sAndLeaves, seconds(20)},
     // The back-off's end, a time-out more when P1 is asked before it answers again.
     {"RemovalsMissedDuringABackOffAreMadeWithoutALogin",
      &ControllerConvergenceProcessConcurrency::removalsMissedDuringABackOff, seconds(20) + kTimedOutStep},
