@@ -21,6 +21,8 @@ const std::vector<SchemaStep>* findSchema(const std::string& dbName);
 struct CarriedTables {
     std::vector<std::string> tables;
     std::vector<std::string> afterCarry;
+    // What applying the import does beyond the data, for its log line.
+    std::string notice;
 };
 
 // The carried tables of a database known by name; null when an import keeps nothing.

@@ -133,6 +133,10 @@ bool carryOver(const WorkCopy& work, const fs::path& current, const std::string&
         conn.Execute("DETACH DATABASE carried");
     } catch (const RowKit::CSQlite3Error&) {
     }
+    if (!carried->notice.empty()) {
+        LOG_INFO("Staged database [%s] takes over what the current database carries: %s.", work.path().c_str(),
+                 carried->notice.c_str());
+    }
     return true;
 }
 

@@ -219,6 +219,8 @@ const CarriedTables kVisitorManagementCarried = {
         "WHERE r.RegisterStatus = 'registered' AND ifnull(r.VisitorRecordID, '') <> ''",
         kNoneYetWhereMarked,
     },
+    "applying it takes from the access controllers every visitor that the imported database does not hold as "
+    "present, and puts on them those it does",
 };
 
 }  // namespace

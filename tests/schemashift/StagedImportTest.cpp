@@ -146,6 +146,61 @@ TEST_F(StagedImportTest, StagedCopyReplacesTheDatabaseInTheCurrentKeyAndTheForme
     EXPECT_EQ(rowsOf(current(), kCurrentKey), (Rows{"imported 1", "imported 2", "after the import"}));
 }
 
+// What the controllers were sent stays with the installation: the imported database takes the
+// current one's ledger, failure rows and removed controllers (its own go), and every pair of the
+// ledger and of its registered visitors' groups is marked, so the controllers converge to it.
+TEST_F(StagedImportTest, TheImportKeepsWhatTheControllersWereSentAndMarksEveryPair)
+{
+    makeDatabase(current(), kCurrentKey, {});
+    {
+        CSQLite3Conn conn;
+        conn.Open(current(), false, kCurrentKey);
+        conn.Execute("INSERT INTO PermissionLedger (DeviceGuid, VisitorRecordID, EmployeeNo, State) VALUES "
+                     "('C1', 'gone', 'E9', 'held')");
+        conn.Execute("INSERT INTO FailStatusRecord (VisitorRecordID, DeviceGuid, FailType, ErrorCode, DownloadType) "
+                     "VALUES ('gone', 'C1', 0, '67-1015', 0)");
+        conn.Execute("INSERT INTO RemovedController (DeviceGuid) VALUES ('C3')");
+    }
+    makeDatabase(staged(), kImportedKey, {});
+    {
+        CSQLite3Conn conn;
+        conn.Open(staged(), false, kImportedKey);
+        conn.Execute("INSERT INTO PermissionLedger (DeviceGuid, VisitorRecordID, EmployeeNo, State) VALUES "
+                     "('C2', 'old', 'E1', 'held')");
+        conn.Execute("INSERT INTO VisitAccessGroup (AccessGroupGuid, DefaultGroup) VALUES ('G', 1)");
+        conn.Execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorNo) VALUES ('G', 'C2', 1), "
+                     "('G', 'C3', 1)");
+        conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AccessGroupGuid, EmployeeNo, "
+                     "DownloadResult) VALUES ('present', 'registered', 'G', 'E2', 1)");
+    }
+
+    Keel::LogCapture capture;
+    std::string msg;
+    ASSERT_TRUE(check(msg)) << msg;
+
+    CSQLite3Conn conn;
+    conn.Open(current(), false, kCurrentKey);
+    const auto rows = [&conn](const std::string& sql) {
+        CSQLite3Recordset records;
+        conn.Execute(sql, records);
+        Rows out;
+        for (; !records.IsEOF(); records.Next()) {
+            out.push_back(records.GetString(0));
+        }
+        return out;
+    };
+    EXPECT_EQ(rows("SELECT DeviceGuid || ' ' || VisitorRecordID FROM PermissionLedger"), (Rows{"C1 gone"}));
+    EXPECT_EQ(rows("SELECT DeviceGuid || ' ' || VisitorRecordID FROM FailStatusRecord"), (Rows{"C1 gone"}));
+    EXPECT_EQ(rows("SELECT DeviceGuid || ' ' || VisitorRecordID FROM PermissionMark ORDER BY 1"),
+              (Rows{"C1 gone", "C2 present"}));
+    EXPECT_EQ(rows("SELECT DeviceGuid FROM VisitAccessGroupDoor"), (Rows{"C2"}));  // C3 was removed
+    EXPECT_EQ(rows("SELECT DownloadResult FROM VisitorRecord"), (Rows{"0"}));
+    EXPECT_TRUE(capture.has(Keel::LogLevel::Info,
+                            "Staged database [" + current() + ".import] takes over what the current database "
+                            "carries: applying it takes from the access controllers every visitor that the "
+                            "imported database does not hold as present, and puts on them those it does."));
+}
+
 // A staged copy taken while its database was open comes with the log that holds its latest
 // committed batches; the import brings them in, and a stale log beside the database goes with it
 // to the backup, never into the imported database.

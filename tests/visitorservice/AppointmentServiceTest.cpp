@@ -182,18 +182,18 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     EXPECT_EQ(again.visitorRecordResultList[0].registerStatus, "notRegister");
     EXPECT_EQ(again.visitorRecordResultList[0].authCode, two[0].code) << "the code stays";
 
-    // A visitor's download failures, and the records whose download failed.
-    const Reply failures(call(gateway, "POST_GET", kErrorRecord + two[1].guid));
-    const auto failureList =
-        failures.dataAs<protocol::VisitorErrorRecordResponseData>().visitorErrorRecordResponse.visitorErrorRecordList;
-    ASSERT_EQ(failureList.size(), 1u);
-    EXPECT_EQ(failureList[0].deviceGuid, "door-device");
-    EXPECT_EQ(failureList[0].errorCode, "23-6109");
-    const Reply failed(call(gateway, "POST_GET", kDownloadFailed));
-    const auto failedList = failed.dataAs<protocol::QueryVisitorRecordResultListData>().queryVisitorRecordResultList;
-    ASSERT_EQ(failedList.visitorRecordResultList.size(), 1u);
-    EXPECT_EQ(failedList.visitorRecordResultList[0].guid, two[1].guid);
-    EXPECT_EQ(failedList.total, 1);
+    // A download failure stored on a controller that neither holds nor should hold the visitor is
+    // compared at the start and goes: the visitor's failures and the failed list are empty.
+    EXPECT_TRUE(support::eventually([&] {
+        const Reply failures(call(gateway, "POST_GET", kErrorRecord + two[1].guid));
+        return failures.dataAs<protocol::VisitorErrorRecordResponseData>()
+            .visitorErrorRecordResponse.visitorErrorRecordList.empty();
+    }));
+    EXPECT_TRUE(support::eventually([&] {
+        const Reply failed(call(gateway, "POST_GET", kDownloadFailed));
+        return failed.dataAs<protocol::QueryVisitorRecordResultListData>()
+            .queryVisitorRecordResultList.visitorRecordResultList.empty();
+    }));
 
     // Deleted: gone with its visitor record; a second delete finds nothing.
     EXPECT_EQ(Reply(call(gateway, "POST_DELETE", kAppointmentRoute, deleteBody(two[1].guid))).code, "0-0");

@@ -121,7 +121,8 @@ TEST_F(GroupChangeProcessConcurrency, ARemovalOwedToAnOfflineControllerIsCarried
     walkIn("signOff");
     EXPECT_TRUE(eventually([&] { return names("P2").empty(); }));
     EXPECT_EQ(names("P1"), Names{"Walt"});
-    EXPECT_EQ(failures(w1), Names{"P1 60-13001"});
+    // P1 is in its back-off: the removal is judged at once, with the time-out's code.
+    EXPECT_TRUE(eventually([&] { return failures(w1) == Names{"P1 67-1015"}; }));
 
     faults("P1", "{}");
     deviceEvent("deviceLogin", "P1", 102, 8100);

@@ -187,6 +187,8 @@ TEST_F(GroupDoorChangeConcurrency, AControllerRemovedIsNoLongerOwedAVisitorsRemo
     registered("W1", "Hall");
     ASSERT_TRUE(eventually([] { return downloadResult("W1") == 1; }));
     ASSERT_EQ(recordDevices("W1"), (std::set<std::string>{"P1", "P2"}));
+    // What P1 holds is unknown (an add cut short), and P1 is offline when it is sent again.
+    ASSERT_TRUE(database().execute("UPDATE PermissionLedger SET State = 'sending' WHERE DeviceGuid = 'P1'"));
     faults("P1", R"({"offline": true})");
     groupChangeQueue().addDownload("W1", visitorserver::CMD_BY_STATUS);
     ASSERT_TRUE(eventually([] { return downloadResult("W1") == 2; }));
@@ -198,10 +200,8 @@ TEST_F(GroupDoorChangeConcurrency, AControllerRemovedIsNoLongerOwedAVisitorsRemo
 
     ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET DownloadResult = 0"));
     signOff("W1");
-    EXPECT_TRUE(eventually([] { return downloadResult("W1") != 0; }));
-    EXPECT_EQ(downloadResult("W1"), 1);
+    EXPECT_TRUE(eventually([&] { return downloadResult("W1") == 1 && persons("P2").empty(); }));
     EXPECT_TRUE(noFailures("W1"));
-    EXPECT_TRUE(persons("P2").empty());
 }
 
 // A sign-off reaches a controller that its group no longer names but that may still hold the
@@ -231,16 +231,17 @@ TEST_F(GroupDoorChangeConcurrency, ASignOffReachesAControllerTheGroupNoLongerNam
 TEST_F(GroupDoorChangeConcurrency, APersonStaysWhileAnotherVisitOfItShouldBeOnTheController)
 {
     group("Hall", {{"P1", 1}});
-    for (const char* id : {"R1", "R2"}) {
-        Visitor v;
-        v.id = id;
-        v.employeeNo = "E";
-        v.accessGroups = "Hall";
-        addVisitor(v);
-    }
+    Visitor v;
+    v.id = "R1";
+    v.employeeNo = "E";
+    v.accessGroups = "Hall";
+    addVisitor(v);
     groupChangeQueue().addDownload("R1", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([&] { return persons("P1") == std::set<std::string>{"E"}; }));
     faults("P1", R"({"offline": true})");
+    v.id = "R2";
+    v.leaveTime = "2021-03-01T20:00:00+08:00";  // a window of its own
+    addVisitor(v);
     groupChangeQueue().addDownload("R2", visitorserver::CMD_ADD);
     ASSERT_TRUE(eventually([] { return downloadResult("R2") == 3; }));
 

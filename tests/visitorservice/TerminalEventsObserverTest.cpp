@@ -56,6 +56,19 @@ std::string employeeCardOf(const std::string& uuid)
     return visitorserver::toJsonString(event);
 }
 
+// The records marked on the controller, in id order.
+std::vector<std::string> markedOn(const std::string& device)
+{
+    std::vector<std::string> ids;
+    RowKit::CSQLite3Recordset rows;
+    EXPECT_TRUE(handlertest::database().execute(
+        "SELECT VisitorRecordID FROM PermissionMark WHERE DeviceGuid = ? ORDER BY 1", {device}, rows));
+    for (; !rows.IsEOF(); rows.Next()) {
+        ids.push_back(rows.GetString(0));
+    }
+    return ids;
+}
+
 void storeFailure(const std::string& record, const std::string& device, int downloadType)
 {
     insertRow("FailStatusRecord", {{"VisitorRecordID", record}, {"DeviceGuid", device}, {"FailType", 3},
@@ -64,12 +77,19 @@ void storeFailure(const std::string& record, const std::string& device, int down
 
 // ---- the access controller's login ----------------------------------------------------------
 
-class TerminalEventsLoginConcurrency : public terminaltest::TerminalTest {};
+// The lanes stay stopped: what a login marks is looked at, not worked off.
+class TerminalEventsLoginConcurrency : public terminaltest::TerminalTest {
+protected:
+    void SetUp() override
+    {
+        terminaltest::TerminalTest::SetUp();
+        Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().stop();
+    }
+};
 
-// The removals that failed on this controller are queued again, in the order read; then the
-// registered visitor whose addition did not reach it (L2) is queued for it alone (command 3, its
-// status decides). Another controller's failures are not this login's affair.
-TEST_F(TerminalEventsLoginConcurrency, AControllerThatLogsInGetsItsFailedRemovalsAndMissedAdditionsQueuedAgain)
+// The controller's lane compares again every pair of it that failed, removals (L1, L3) and adds
+// (L2) alike; another controller's failures are not this login's affair.
+TEST_F(TerminalEventsLoginConcurrency, AControllerThatLogsInHasItsFailedPairsComparedAgain)
 {
     storeFailure("L1", "ACS1", 0);
     storeFailure("L2", "ACS1", 1);  // an addition that did not reach it
@@ -78,27 +98,17 @@ TEST_F(TerminalEventsLoginConcurrency, AControllerThatLogsInGetsItsFailedRemoval
     storeFailure("L4", "ACS2", 0);  // another controller's
     visitorserver::CAccessLoginTask(std::string("ACS1")).Exec();
 
-    const std::set<std::string> records{"L1", "L2", "L3", "L4"};
     EXPECT_TRUE(log.has(LogLevel::Info, "CAccessLoginTask DeviceGuid:[ACS1]"));
-    EXPECT_TRUE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L1]"));
-    EXPECT_TRUE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L3]"));
-    ASSERT_TRUE(terminaltest::waitForDownloads(log, records, 3));
-    EXPECT_EQ(terminaltest::takenDownloads(log, records),
-              (std::vector<std::pair<std::string, int>>{{"L1", 0}, {"L3", 0}, {"L2", 3}}));
-    EXPECT_FALSE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L2]"));
-    EXPECT_FALSE(log.has(LogLevel::Info, "Access Del, strVisitorRecordGuid[L4]"));
+    EXPECT_EQ(markedOn("ACS1"), (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_TRUE(markedOn("ACS2").empty());
 }
 
-TEST_F(TerminalEventsLoginConcurrency, AControllerWithoutFailedRemovalsQueuesNothing)
+TEST_F(TerminalEventsLoginConcurrency, AControllerWithoutFailedPairsHasNothingCompared)
 {
-    storeFailure("L2", "ACS1", 1);
+    storeFailure("L2", "ACS2", 1);
     visitorserver::CAccessLoginTask(std::string("ACS1")).Exec();
     EXPECT_TRUE(log.has(LogLevel::Info, "CAccessLoginTask DeviceGuid:[ACS1]"));
-    size_t accessLines = 0;
-    for (const Keel::LogRecord& line : log.records()) {
-        accessLines += line.message.rfind("Access Del", 0) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(accessLines, 0u);
+    EXPECT_TRUE(markedOn("ACS1").empty());
 }
 
 // ---- the terminal-event observer ------------------------------------------------------------
@@ -108,6 +118,7 @@ protected:
     void SetUp() override
     {
         terminaltest::TerminalTest::SetUp();
+        Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().stop();  // marks are looked at
         Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().start(8);
         Keel::CSingleton<visitorserver::VisitorNotifyCenterManager>::Instance().setTaskPosters(
             visitorserver::notifyTaskPosters());  // as start-up gives them
@@ -163,7 +174,7 @@ TEST_F(TerminalEventsObserverConcurrency, EachNotificationStartsItsTasks)
     const std::vector<std::pair<std::string, int>> expected{
         {"T1", 11000}, {"T2", 11001}, {"T3", 11002}, {"T4", 11003}, {"T4", 11004}};
     ASSERT_TRUE(framework->waitForCommands(expected.size()));
-    ASSERT_TRUE(terminaltest::waitForDownloads(log, {"L1"}, 1));
+    ASSERT_TRUE(support::eventually([] { return markedOn("ACS1") == std::vector<std::string>{"L1"}; }));
     EXPECT_TRUE(log.has(LogLevel::Info, "deviceLogin DeviceGuid:[T4],DeviceType:[108]"));
     EXPECT_TRUE(log.has(LogLevel::Info, "deviceLogin DeviceGuid:[ACS1],DeviceType:[102]"));
     EXPECT_TRUE(log.has(LogLevel::Info, "CAccessLoginTask DeviceGuid:[ACS1]"));
@@ -171,7 +182,7 @@ TEST_F(TerminalEventsObserverConcurrency, EachNotificationStartsItsTasks)
     // Tasks that were started wrongly would have answered by the time the pool has stopped.
     Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().stop();
     EXPECT_EQ(received(), expected);
-    EXPECT_EQ(terminaltest::takenDownloads(log, {"L1"}).size(), 1u);
+    EXPECT_EQ(markedOn("ACS1"), std::vector<std::string>{"L1"});
 }
 
 // The whole road from the notify centre: the event record lives on with the task after everybody

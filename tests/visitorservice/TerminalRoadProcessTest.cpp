@@ -113,10 +113,9 @@ TEST_F(TerminalRoadProcessConcurrency, ATerminalRegistersVisitorsAndTheDevicesFo
     EXPECT_EQ(failures(record), offline);
     const size_t firstDeletes = received(kFirstDoor, kDeletePerson).size();
 
-    // The offline controller logs in: the removal that failed on it is repeated (to every
-    // controller of the signed-off record; the first finds it already gone), and its failure row
-    // goes. Registration, sign-off and the repeated removal: three record
-    // downloads, each notified once after its last device.
+    // The offline controller logs in: its lane repeats the removal that failed there (the first
+    // controller, which lost the record, is sent nothing again), and its failure row goes.
+    // Registration, sign-off and the login's changed result: three notifications.
     faults(kSecondDoor, "{}");
     deviceEvent("deviceLogin", kSecondDoor, 102, 8100);
     ASSERT_TRUE(eventually([&] { return downloads().size() >= 3; }));
@@ -124,7 +123,7 @@ TEST_F(TerminalRoadProcessConcurrency, ATerminalRegistersVisitorsAndTheDevicesFo
     EXPECT_TRUE(holdsNothing(kSecondDoor));
     EXPECT_TRUE(holdsNothing(kFirstDoor));
     EXPECT_TRUE(eventually([&] { return failures(record).empty(); }));
-    EXPECT_EQ(received(kFirstDoor, kDeletePerson).size(), firstDeletes + 1);
+    EXPECT_EQ(received(kFirstDoor, kDeletePerson).size(), firstDeletes);
 
     // A walk-in gets a record of its own and its permissions.
     terminalEvent(1602, R"({"VisitorEvent": {"uuid": "U2", "name": "Bo", "registerType": "noAppointment", )"

@@ -201,6 +201,20 @@ bool CPermissionLane::step()
         }
         return true;
     }
+    if (wantsRemoval && !keysDiffer) {
+        // Its numbers kept there for another visit: the row passes on, nothing is sent.
+        RemovalPlan plan;
+        if (!planRemoval(plan, pair.VisitorRecordID, ledger)) {
+            return false;
+        }
+        if (!plan.owner.empty() && !plan.cardGoes) {
+            if (passRow(pair.VisitorRecordID, plan.owner)) {
+                (void)Failures(pair.VisitorRecordID, device_).clear();
+                finish(pair);
+            }
+            return true;
+        }
+    }
     if (inBackoff()) {
         // Judged at once: nothing is sent to a controller in its back-off.
         storeFailure(pair.VisitorRecordID, Failures::kFailPerson, kTimedOut, wantsRemoval ? CMD_DELETE : CMD_ADD);
@@ -334,19 +348,13 @@ void CPermissionLane::sendAdd(const MarkedPair& pair, const WantedPermission& wa
     }
 }
 
-bool CPermissionLane::sendRemoval(const MarkedPair& pair, const LedgerRow& ledger)
+bool CPermissionLane::planRemoval(RemovalPlan& plan, const std::string& visitorRecordId, const LedgerRow& ledger)
 {
-    ExchangeContent content;
-    content.visitorRecordId = pair.VisitorRecordID;
-    content.employeeNo = ledger.EmployeeNo;
-    content.cardNo = ledger.CardNo;
     // What another record should hold there stays, and the row passes to it.
     std::vector<VisitorRecordInfo> holders;
-    if (!VisitorRecordSession::queryRegisteredHolding(holders, ledger.EmployeeNo, ledger.CardNo,
-                                                      pair.VisitorRecordID)) {
+    if (!VisitorRecordSession::queryRegisteredHolding(holders, ledger.EmployeeNo, ledger.CardNo, visitorRecordId)) {
         return false;
     }
-    std::string owner;
     for (const VisitorRecordInfo& holder : holders) {
         WantedPermission other;
         if (!wantedOn(other, device_, holder.VisitorRecordID)) {
@@ -357,21 +365,29 @@ bool CPermissionLane::sendRemoval(const MarkedPair& pair, const LedgerRow& ledge
         }
         const bool person = !ledger.EmployeeNo.empty() && holder.EmployeeNo == ledger.EmployeeNo;
         const bool card = !ledger.CardNo.empty() && holder.CardNo == ledger.CardNo;
-        content.keepPerson = content.keepPerson || person;
-        content.keepCard = content.keepCard || card;
-        if (owner.empty() && person) {
-            owner = holder.VisitorRecordID;
+        plan.keepPerson = plan.keepPerson || person;
+        plan.keepCard = plan.keepCard || card;
+        if (plan.owner.empty() && person) {
+            plan.owner = holder.VisitorRecordID;
         }
     }
-    const bool cardGoes = !ledger.CardNo.empty() && !content.keepCard;
-    if (!owner.empty() && !cardGoes) {
-        // Nothing of it goes: the record that holds its numbers there takes the row.
-        if (!passRow(pair.VisitorRecordID, owner)) {
-            return false;
-        }
-        (void)Failures(pair.VisitorRecordID, device_).clear();
-        return true;
+    plan.cardGoes = !ledger.CardNo.empty() && !plan.keepCard;
+    return true;
+}
+
+bool CPermissionLane::sendRemoval(const MarkedPair& pair, const LedgerRow& ledger)
+{
+    RemovalPlan plan;
+    if (!planRemoval(plan, pair.VisitorRecordID, ledger)) {
+        return false;
     }
+    ExchangeContent content;
+    content.visitorRecordId = pair.VisitorRecordID;
+    content.employeeNo = ledger.EmployeeNo;
+    content.cardNo = ledger.CardNo;
+    content.keepPerson = plan.keepPerson;
+    content.keepCard = plan.keepCard;
+    const std::string owner = plan.owner;
     std::string code;
     if (!knowDevice(code)) {
         storeFailure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_DELETE);
@@ -410,6 +426,12 @@ void CPermissionLane::finish(const MarkedPair& pair)
     size_t notices = 0;
     const bool stored = CDatabaseConn::runBatch([&] {
         requests.clear();
+        std::set<std::string> removed;
+        // A controller taken away meanwhile keeps no failure row.
+        if (!PermissionLedgerSession::removedDevices(removed) ||
+            (removed.count(device_) != 0 && !FailStatusRecordSession::removeResult(pair.VisitorRecordID, device_))) {
+            return false;
+        }
         if (!PermissionLedgerSession::unmark(pair) || !PermissionLedgerSession::compared(pair, requests, covered) ||
             !recordResult(result, pair.VisitorRecordID) ||
             !VisitorRecordSession::updateDownloadResult(pair.VisitorRecordID, result) ||

@@ -78,6 +78,14 @@ private:
     void judgeNumberSharers(const std::string& visitorRecordId);
     // One add, respectively removal, of the pair.
     void sendAdd(const MarkedPair& pair, const WantedPermission& wanted, const LedgerRow& ledger);
+    // What a removal of a row leaves for the registered visits that should hold its numbers there.
+    struct RemovalPlan {
+        bool keepPerson = false;
+        bool keepCard = false;
+        bool cardGoes = false;  // its card goes, no visit keeps it
+        std::string owner;      // the visit that holds its person there now ("" none)
+    };
+    bool planRemoval(RemovalPlan& plan, const std::string& visitorRecordId, const LedgerRow& ledger);
     // True when the controller lost the record (or the row passed on).
     bool sendRemoval(const MarkedPair& pair, const LedgerRow& ledger);
     // The capability queries when the lane does not know them; false when the controller did not
