@@ -490,7 +490,7 @@ TEST_F(PermissionDownloadDeviceConcurrency, ASlowOrSilentDeviceEndsEachStepWithi
         EXPECT_EQ(failureOf(id, device), "0 67-1015 1");
         EXPECT_EQ(framework->commands(device), c.firstExchanges);
         std::lock_guard<std::mutex> lock(*mutex);
-        for (int step : {8200, 8201}) {
+        for (int step : {8200}) {  // the add ends with its first, late step
             int64_t first = INT64_MAX;
             int64_t last = INT64_MIN;
             for (const Span& span : *spans) {

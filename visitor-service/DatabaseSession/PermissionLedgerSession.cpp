@@ -100,6 +100,17 @@ bool PermissionLedgerSession::noneYetForNumbers(const std::string& employeeNo, c
                               {employeeNo, employeeNo, cardNo, cardNo});
 }
 
+bool PermissionLedgerSession::recordsReaching(std::set<std::string>& records, const std::string& deviceGuid)
+{
+    return database().executeEach(
+        "SELECT DISTINCT r.VisitorRecordID FROM VisitorRecord r JOIN VisitAccessGroupDoor d ON "
+        "CASE WHEN ifnull(r.AccessGroupGuid, '') = '' "
+        "THEN d.AccessGroupGuid IN (SELECT AccessGroupGuid FROM VisitAccessGroup WHERE DefaultGroup = 1) "
+        "ELSE instr(';' || r.AccessGroupGuid || ';', ';' || d.AccessGroupGuid || ';') > 0 END "
+        "WHERE d.DeviceGuid = ? AND r.RegisterStatus = 'registered'",
+        {deviceGuid}, [&](const RowKit::CSQLite3Row& row) { records.insert(row.GetString(0)); });
+}
+
 bool PermissionLedgerSession::recordsOf(std::set<std::string>& records, const std::string& deviceGuid)
 {
     return database().executeEach("SELECT VisitorRecordID FROM PermissionLedger WHERE DeviceGuid = ?", {deviceGuid},
@@ -120,8 +131,10 @@ bool PermissionLedgerSession::remove(const std::string& deviceGuid, const std::s
 bool PermissionLedgerSession::pass(const std::string& deviceGuid, const std::string& fromRecord,
                                    const std::string& toRecord)
 {
-    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ? WHERE DeviceGuid = ? AND "
-                              "VisitorRecordID = ?",
+    // What the controller holds under these numbers is the other record's content, not this
+    // one's (its face, its name): unknown for this record, which sends its whole add.
+    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ?, State = 'sending' WHERE "
+                              "DeviceGuid = ? AND VisitorRecordID = ?",
                               {toRecord, deviceGuid, fromRecord});
 }
 
@@ -202,9 +215,16 @@ bool PermissionLedgerSession::markedOf(std::set<std::string>& devices, const std
 
 bool PermissionLedgerSession::failedUnmarked(std::vector<std::string>& ids)
 {
-    return database().executeEach("SELECT VisitorRecordID FROM VisitorRecord WHERE DownloadResult IN (2, 3) AND "
-                                  "VisitorRecordID NOT IN (SELECT VisitorRecordID FROM PermissionMark)",
-                                  {}, [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetString(0)); });
+    // Also a registered record shown done whose groups reach no controller (an import, or a
+    // controller taken away, left it so).
+    return database().executeEach(
+        "SELECT r.VisitorRecordID FROM VisitorRecord r WHERE r.VisitorRecordID NOT IN (SELECT VisitorRecordID FROM "
+        "PermissionMark) AND (r.DownloadResult IN (2, 3) OR (r.DownloadResult = 1 AND r.RegisterStatus = "
+        "'registered' AND NOT EXISTS (SELECT 1 FROM VisitAccessGroupDoor d WHERE CASE WHEN "
+        "ifnull(r.AccessGroupGuid, '') = '' THEN d.AccessGroupGuid IN (SELECT AccessGroupGuid FROM VisitAccessGroup "
+        "WHERE DefaultGroup = 1) ELSE instr(';' || r.AccessGroupGuid || ';', ';' || d.AccessGroupGuid || ';') > 0 "
+        "END)))",
+        {}, [&](const RowKit::CSQLite3Row& row) { ids.push_back(row.GetString(0)); });
 }
 
 bool PermissionLedgerSession::markedDevices(std::set<std::string>& devices)

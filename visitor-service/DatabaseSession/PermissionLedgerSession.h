@@ -21,12 +21,13 @@ struct LedgerRow {
     std::string BeginTime;
     std::string EndTime;
     std::string Doors;  // door numbers joined with ","
-    int32_t Face = 0;   // 1 when a face may be there (one went out; an add without one confirmed its delete)
+    int32_t Face = 0;   // 1 a face may be there (one went out), 2 none is there and one is owed, 0 none
 };
 
 constexpr const char kLedgerSending[] = "sending";
 constexpr const char kLedgerHeld[] = "held";
 constexpr const char kLedgerRemoving[] = "removing";
+constexpr int32_t kLedgerFaceOwed = 2;
 
 // A marked pair, with the sequence number of its latest mark.
 struct MarkedPair {
@@ -63,12 +64,15 @@ public:
     // Every record stored with `employeeNo` or `cardNo` that shows DownloadResult 1 shows 0 ("none
     // yet"): written before an exchange that may take them off a controller goes out.
     [[nodiscard]] static bool noneYetForNumbers(const std::string& employeeNo, const std::string& cardNo);
+    // The registered records whose groups reach the controller, added to `records`.
+    [[nodiscard]] static bool recordsReaching(std::set<std::string>& records, const std::string& deviceGuid);
     // The records with a row of the controller, added to `records`.
     [[nodiscard]] static bool recordsOf(std::set<std::string>& records, const std::string& deviceGuid);
     // Stores the row, replacing the pair's earlier one.
     [[nodiscard]] static bool store(const LedgerRow& row);
     [[nodiscard]] static bool remove(const std::string& deviceGuid, const std::string& visitorRecordId);
-    // Hands the pair's row to another record of the same controller.
+    // Hands the pair's row to another record of the same controller, state "sending" (what it
+    // holds is the first record's, unknown for the other).
     [[nodiscard]] static bool pass(const std::string& deviceGuid, const std::string& fromRecord,
                                    const std::string& toRecord);
 
@@ -89,7 +93,8 @@ public:
     [[nodiscard]] static bool unmark(const MarkedPair& pair);
     // The controllers where the record is marked, added to `devices`.
     [[nodiscard]] static bool markedOf(std::set<std::string>& devices, const std::string& visitorRecordId);
-    // The records that show a failed download (DownloadResult 2 or 3) and have no mark.
+    // The records without a mark that show a failed download (DownloadResult 2 or 3), or show 1
+    // while registered with no controller in reach.
     [[nodiscard]] static bool failedUnmarked(std::vector<std::string>& ids);
     // The controllers with a mark.
     [[nodiscard]] static bool markedDevices(std::set<std::string>& devices);

@@ -321,7 +321,7 @@ void CPermissionLane::sendAdd(const MarkedPair& pair, const WantedPermission& wa
         row.BeginTime = wanted.window.begin;
         row.EndTime = wanted.window.end;
         row.Doors = wanted.doorText();
-        row.Face = outcome.faceSent ? 1 : 0;
+        row.Face = outcome.faceSent ? 1 : (wantsFace ? kLedgerFaceOwed : 0);
         if (!PermissionLedgerSession::store(row)) {
             return;
         }
@@ -499,3 +499,4 @@ void CPermissionLane::judgeNumberSharers(const std::string& visitorRecordId)
 }
 
 }  // namespace visitorserver
+

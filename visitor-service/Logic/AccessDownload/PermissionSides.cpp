@@ -167,7 +167,7 @@ bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted)
     return wanted.kind == WantedPermission::Kind::Hold && row.State == kLedgerHeld &&
            row.EmployeeNo == wanted.employeeNo && row.CardNo == wanted.cardNo &&
            row.BeginTime == wanted.window.begin && row.EndTime == wanted.window.end && row.Doors == wanted.doorText() &&
-           (row.Face == 0 || !wanted.faceUrl.empty());
+           (row.Face == 0 || !wanted.faceUrl.empty()) && row.Face != kLedgerFaceOwed;
 }
 
 namespace {

@@ -58,8 +58,7 @@ struct WantedPermission {
 [[nodiscard]] bool wantedOn(WantedPermission& wanted, const std::string& device, const std::string& visitorRecordId);
 
 // True when the ledger row says the controller holds what `wanted` says (a Hold, "held", the same
-// keys, window and doors, no face that `wanted` has none of; a face owed is judged by its failure
-// row).
+// keys, window and doors, no face that `wanted` has none of, no face owed).
 bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted);
 
 // Download results (DownloadResult and the notification's "result").

@@ -136,6 +136,7 @@ void VisitorAccessDownloadManager::deviceRemoved(const std::string& deviceGuid)
         records.clear();
         failures.clear();
         if (!PermissionLedgerSession::recordsOf(records, deviceGuid) ||
+            !PermissionLedgerSession::recordsReaching(records, deviceGuid) ||
             !FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_DELETE) ||
             !FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_ADD)) {
             return false;
