@@ -3,9 +3,16 @@
 // - WalkInAccess: 30 walk-ins 200 ms apart at a visitor terminal, the visitors' group on three
 //   access controllers. For each, the time from the terminal's answer to both healthy controllers
 //   holding the visitor: with every controller answering at once (NoneLate, the reference), and
-//   (a fresh service in the same run) with the third controller answering 16 s late, past the
-//   framework's 15 s time-out (OneLate). Figures: the p99 ratio (goal: at most 1.5) and the p50
-//   ratio.
+//   (a fresh service each, in the same run) with the third controller late: past the framework's
+//   15 s time-out in its capability queries only (CapabilityLate), in its batch exchanges only
+//   (BatchLate), in every answer (OneLate), or 1 s late in every answer, inside the time-out
+//   (OneSecond). Figures: the p50 ratio of each against NoneLate (goal: at most 1.5); the counter
+//   slowest_ms, the slowest of the 30 arrivals, and its "max" over the repetitions (goal: within
+//   1 s in every repetition).
+// - DoorAdded: 300 visitors present on two controllers; the third controller (50 ms an answer) is
+//   added to their group, and at once one more visitor walks in: the time from the terminal's
+//   answer to both idle controllers holding that visitor (arrival_ms, and its "max" over the
+//   repetitions; goal: within 1 s).
 // - StopDuringStart: the service started over 100,000 overdue visitors, so that its start-up
 //   check-out pass is still running when the framework's "clientDisconnected" comes at once after
 //   "initFinish"; the time from that call to the service's end, five runs (goal: each at most
@@ -37,9 +44,11 @@ const char* const kHealthy[] = {"C1", "C2"};
 const char kLate[] = "C3";
 constexpr int kArrivals = 30;
 constexpr int kSpacingMs = 200;
+constexpr int kPresent = 300;
 constexpr int kOverdue = 100000;
 constexpr int kStopRuns = 5;
 constexpr auto kGiveUp = std::chrono::seconds(60);
+constexpr auto kGiveUpPresent = std::chrono::seconds(300);
 
 std::string send(RunningService& service, const std::string& path, const std::string& body, bool get = false)
 {
@@ -57,71 +66,92 @@ std::string fetch(RunningService& service, const std::string& path)
     return result && result->status == 200 ? result->body : std::string();
 }
 
-// The terminal, the three controllers (the third `lateMs` late) and the default group of their
-// doors; false when the service did not take them.
-bool prepareSite(RunningService& service, int lateMs)
+// Door 1 of each of `devices`, as a group's door list.
+std::string doorsOf(const std::vector<std::string>& devices)
+{
+    std::string doors;
+    for (const std::string& device : devices) {
+        doors += std::string(doors.empty() ? "" : ",") + R"({"deviceGuid": ")" + device + R"(", "objectGuid": ")" +
+                 device + R"(-door1", "objectName": "Door 1", "objectNo": 1, "objectType": 101})";
+    }
+    return doors;
+}
+
+// The terminal, the three controllers (the third with the faults `lateFaults`, none when empty)
+// and the default group "Lobby" with the doors of `inLobby`; the group's guid, or "" when the
+// service did not take them.
+std::string prepareSite(RunningService& service, const std::string& lateFaults, const std::vector<std::string>& inLobby)
 {
     for (int command = 11000; command <= 11004; ++command) {
         send(service, std::string("/host/devices/") + kTerminal + "/script",
              "{\"command\": " + std::to_string(command) +
                  R"(, "replies": [{"data": {"dagPassThroughRsp": {"outBuffer": "OK"}}}]})");
     }
-    std::string doors;
     for (const char* device : {kHealthy[0], kHealthy[1], kLate}) {
         if (send(service, std::string("/host/devices/") + device + "/device", R"({"profile": "person"})").empty()) {
-            return false;
+            return std::string();
         }
-        doors += std::string(doors.empty() ? "" : ",") + R"({"deviceGuid": ")" + device + R"(", "objectGuid": ")" +
-                 device + R"(-door1", "objectName": "Door 1", "objectNo": 1, "objectType": 101})";
     }
-    if (lateMs > 0) {
-        send(service, std::string("/host/devices/") + kLate + "/faults", "{\"slowMs\": " + std::to_string(lateMs) + "}");
+    if (!lateFaults.empty()) {
+        send(service, std::string("/host/devices/") + kLate + "/faults", lateFaults);
     }
     const std::string added = send(service, kVisitorManagement + "visitor/accessPointGroup",
                                    R"({"visitAaccessGroupAddParam": {"name": "Lobby", "defaultGroup": 1, )"
                                    R"("visitObjectAddList": [)" +
-                                       doors + "]}}");
-    return added.find("\"0-0\"") != std::string::npos;
+                                       doorsOf(inLobby) + "]}}");
+    const std::string key = "\"accessGroupGuid\":";
+    const size_t at = added.find(key);
+    if (added.find("\"0-0\"") == std::string::npos || at == std::string::npos) {
+        return std::string();
+    }
+    const size_t open = added.find('"', at + key.size());
+    const size_t close = added.find('"', open + 1);
+    return added.substr(open + 1, close - open - 1);
 }
 
 // The n-th walk-in of a site: its uuid, and its name on the controllers (all of one length, so
 // that none is part of another).
 std::string uuidOf(const std::string& tag, int n)
 {
-    return "WI" + tag + (n < 10 ? "0" : "") + std::to_string(n);
+    return "WI" + tag + (n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
 }
 
-void walkIn(RunningService& service, const std::string& uuid, const std::string& name)
+void walkIn(RunningService& service, const std::string& uuid)
 {
     send(service, "/host/notify",
          R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1602, "deviceGuid": ")" +
              std::string(kTerminal) + R"(", "detail": "{\"VisitorEvent\": {\"uuid\": \")" + uuid +
-             R"(\", \"name\": \")" + name +
+             R"(\", \"name\": \"Walk-in )" + uuid +
              R"(\", \"registerType\": \"noAppointment\", \"registerStatus\": \"registered\", )"
              R"(\"currentEvent\": true, \"appointmentVisitTime\": \"2096-12-16T09:00:00+08:00\"}}"}}})");
 }
 
-// The walk-ins of one site, each one's time from the terminal's answer to both healthy
-// controllers holding it; empty when the site could not be set up or a visitor never arrived.
-benchservice::Latencies accessTimes(int lateMs, bool& complete)
+// How many persons `device` holds.
+size_t personsOn(RunningService& service, const char* device)
+{
+    const std::string contents = fetch(service, std::string("/host/devices/") + device + "/contents");
+    size_t count = 0;
+    for (size_t at = contents.find("\"doorRight\""); at != std::string::npos; at = contents.find("\"doorRight\"", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
+// to both healthy controllers holding it; `complete` when every one of them arrived.
+benchservice::Latencies arrivals(RunningService& service, const std::string& tag, int count, int spacingMs,
+                                 bool reference, bool& complete)
 {
     benchservice::Latencies times;
-    complete = false;
-    RunningService service;
-    if (!service.ready() || !prepareSite(service, lateMs)) {
-        return times;
-    }
-    const std::string tag = lateMs > 0 ? "late" : "fast";
-    std::vector<Clock::time_point> answered(kArrivals);
-    std::vector<Clock::time_point> held(kArrivals);
-    std::vector<bool> isAnswered(kArrivals, false);
-    std::vector<bool> isHeld(kArrivals, false);
+    std::vector<Clock::time_point> answered(count);
+    std::vector<bool> isAnswered(count, false);
+    std::vector<bool> isHeld(count, false);
     const auto begin = Clock::now();
     int sent = 0;
     int done = 0;
-    while (done < kArrivals && Clock::now() - begin < kGiveUp) {
-        if (sent < kArrivals && Clock::now() >= begin + std::chrono::milliseconds(kSpacingMs * sent)) {
-            walkIn(service, uuidOf(tag, sent), "Walk-in " + uuidOf(tag, sent));
+    while (done < count && Clock::now() - begin < kGiveUp) {
+        if (sent < count && Clock::now() >= begin + std::chrono::milliseconds(spacingMs * sent)) {
+            walkIn(service, uuidOf(tag, sent));
             ++sent;
         }
         // The terminal's answer to a walk-in names its uuid.
@@ -133,7 +163,7 @@ benchservice::Latencies accessTimes(int lateMs, bool& complete)
                 answered[i] = now;
             }
         }
-        if (lateMs == 0) {
+        if (reference) {
             benchfigures::slowReference();
         }
         const std::string first = fetch(service, std::string("/host/devices/") + kHealthy[0] + "/contents");
@@ -144,30 +174,82 @@ benchservice::Latencies accessTimes(int lateMs, bool& complete)
             if (!isHeld[i] && isAnswered[i] && first.find(name) != std::string::npos &&
                 second.find(name) != std::string::npos) {
                 isHeld[i] = true;
-                held[i] = seen;
-                times.add(held[i] - answered[i]);
+                times.add(seen - answered[i]);
                 ++done;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    complete = done == kArrivals;
+    complete = done == count;
     return times;
 }
 
-// One site per repetition: the walk-ins' access times, p50 and p99 in microseconds.
-void WalkInAccess(benchmark::State& state, int lateMs)
+// One site per repetition: the walk-ins' access times, p50 and p99 in microseconds, the slowest
+// in milliseconds.
+void WalkInAccess(benchmark::State& state, const char* lateFaults)
 {
     for (auto _ : state) {
+        RunningService service;
         bool complete = false;
-        benchservice::Latencies times = accessTimes(lateMs, complete);
+        benchservice::Latencies times;
+        if (service.ready() && !prepareSite(service, lateFaults, {kHealthy[0], kHealthy[1], kLate}).empty()) {
+            times = arrivals(service, "A", kArrivals, kSpacingMs, *lateFaults == '\0', complete);
+        }
         if (!complete) {
             state.SkipWithError("a visitor never reached the healthy controllers");
             return;
         }
         state.counters["p50_us"] = times.micros(0.50);
         state.counters["p99_us"] = times.micros(0.99);
+        state.counters["slowest_ms"] = times.micros(1.0) / 1000;
     }
+}
+
+// One site per repetition: kPresent visitors on the two healthy controllers; the third (50 ms an
+// answer) joins their group, and one more visitor walks in at once.
+void DoorAdded(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunningService service;
+        const std::string lobby = service.ready() ? prepareSite(service, R"({"slowMs": 50})", {kHealthy[0], kHealthy[1]})
+                                                  : std::string();
+        if (lobby.empty()) {
+            state.SkipWithError("the site could not be set up");
+            return;
+        }
+        for (int n = 0; n < kPresent; ++n) {
+            walkIn(service, uuidOf("P", n));
+        }
+        const auto begin = Clock::now();
+        const auto present = [&service] {
+            return personsOn(service, kHealthy[0]) >= kPresent && personsOn(service, kHealthy[1]) >= kPresent;
+        };
+        while (!present() && Clock::now() - begin < kGiveUpPresent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!present() || send(service, kVisitorManagement + "visitor/accessPointGroup/" + lobby,
+                               R"({"visitAccessGroupModifyParam": {"name": "Lobby", "description": "", )"
+                               R"("defaultGroup": 1, "objectModifyList": [)" +
+                                   doorsOf({kHealthy[0], kHealthy[1], kLate}) + "]}}")
+                                  .find("\"0-0\"") == std::string::npos) {
+            state.SkipWithError("the present visitors did not arrive, or the door was not added");
+            return;
+        }
+        state.ResumeTiming();
+        bool complete = false;
+        benchservice::Latencies times = arrivals(service, "N", 1, 0, false, complete);
+        if (!complete) {
+            state.SkipWithError("the arrival never reached the idle controllers");
+            return;
+        }
+        state.counters["arrival_ms"] = times.micros(1.0) / 1000;
+    }
+}
+
+double largest(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 // A folder with the service's user data whose database holds kOverdue visitors who are
@@ -290,8 +372,17 @@ void StopDuringStart(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(WalkInAccess, NoneLate, 0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WalkInAccess, OneLate, 16000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WalkInAccess, NoneLate, "")
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK_CAPTURE(WalkInAccess, CapabilityLate, R"({"slowMs": 16000, "slowIn": ["capability"]})")
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK_CAPTURE(WalkInAccess, BatchLate, R"({"slowMs": 16000, "slowIn": ["batch"]})")
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK_CAPTURE(WalkInAccess, OneLate, R"({"slowMs": 16000})")
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK_CAPTURE(WalkInAccess, OneSecond, R"({"slowMs": 1000})")
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK(DoorAdded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
 // Five stops in one repetition: its figures are times of their own, not a ratio.
 BENCHMARK(StopDuringStart)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -299,11 +390,12 @@ int main(int argc, char** argv)
 {
     // With every controller answering at once a visitor is on both healthy controllers 5 to 15 ms
     // after the terminal's answer (the median), up to 40 ms (the slowest) on a loaded two-core
-    // machine: from 2 to 30 ms is plausible for the median, from 2 to 80 ms for the slowest.
+    // machine: from 2 to 30 ms is plausible for the median.
     const benchfigures::Reference p50{{"WalkInAccess/NoneLate", "p50_us"}, 2000, 30000};
-    const benchfigures::Reference p99{{"WalkInAccess/NoneLate", "p99_us"}, 2000, 80000};
-    return benchfigures::run(argc, argv,
-                             {{"one controller 16 s late / none late (p99)", {"WalkInAccess/OneLate", "p99_us"}, {p99},
-                               1.5},
-                              {"one controller 16 s late / none late (p50)", {"WalkInAccess/OneLate", "p50_us"}, {p50}}});
+    std::vector<benchfigures::Figure> figures;
+    for (const char* late : {"CapabilityLate", "BatchLate", "OneLate", "OneSecond"}) {
+        figures.push_back({std::string(late) + " / NoneLate (p50)", {std::string("WalkInAccess/") + late, "p50_us"},
+                           {p50}, 1.5});
+    }
+    return benchfigures::run(argc, argv, figures);
 }

@@ -83,7 +83,7 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
     event.kind = EventKind::Request;
     event.url = header(call.headers, kUrlHeader);
     event.method = header(call.headers, kMethodHeader);
-    journal_.add(event, call.body);
+    const uint64_t requestSeq = journal_.add(event, call.body);
 
     ipcbridge::tag_LPCReplyData reply;
     reply.id1 = call.id1;
@@ -96,12 +96,32 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
     if (!call.needReply) {
         return;
     }
+    // A simulated device's answer is journaled as it goes out, beside the request it answers.
+    std::function<void()> journalAnswer;
+    if (!courierAnswer.device.empty()) {
+        HostEvent answered;
+        answered.component = peer.component;
+        answered.kind = EventKind::Answer;
+        answered.url = event.url;
+        answered.device = courierAnswer.device;
+        answered.request = requestSeq;
+        journalAnswer = [this, answered, body = reply.body] { journal_.add(answered, body); };
+    }
+    if (courierAnswer.unanswered) {
+        return;  // a silent device
+    }
     const TypedRequestSwitch answer = switches_.forUrl(event.url);
     switch (answer.mode) {
     case AnswerMode::Normal:
         if (courierAnswer.delayMs > 0) {
-            delayed_.schedule(peer.id, reply, courierAnswer.delayMs);  // a simulated device's response time
-        } else if (!server_.Reply(peer.id, reply)) {
+            // a simulated device's response time
+            delayed_.schedule(peer.id, reply, courierAnswer.delayMs, std::move(journalAnswer));
+            break;
+        }
+        if (journalAnswer) {
+            journalAnswer();
+        }
+        if (!server_.Reply(peer.id, reply)) {
             LOG_WARN("The answer to [%s] did not reach [%s]. LastError: [%d].", protocol::logExcerpt(event.url).c_str(),
                      peer.component.c_str(), ipcbridge::GetLPCLastError());
         }
@@ -109,7 +129,7 @@ void CComponentLink::OnCall(const ipcbridge::PeerInfo& peer, const ipcbridge::ta
     case AnswerMode::Late:
         LOG_INFO("The answer to [%s] is held back for %d ms (test switch).", protocol::logExcerpt(event.url).c_str(),
                  answer.delayMs);
-        delayed_.schedule(peer.id, reply, answer.delayMs);
+        delayed_.schedule(peer.id, reply, answer.delayMs, std::move(journalAnswer));
         break;
     case AnswerMode::Never:
         LOG_INFO("[%s] is left unanswered (test switch).", protocol::logExcerpt(event.url).c_str());

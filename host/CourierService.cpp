@@ -118,7 +118,9 @@ CourierAnswer deviceReply(const courier::Route& row, const std::string& guid, co
         return {returnText(kUnknownDevice, "unknown device")};
     case DeviceAnswer::NoReplyLeft:
         LOG_WARN("Device [%s] has no scripted reply left for [%s].", protocol::logExcerpt(guid).c_str(), row.name);
-        return {returnText(kNoDeviceReply, "no scripted reply"), device.delayMs};
+        return {returnText(kNoDeviceReply, "no scripted reply"), device.delayMs, guid};
+    case DeviceAnswer::Unanswered:
+        return {std::string(), 0, guid, true};
     case DeviceAnswer::Replied:
         break;
     }
@@ -129,7 +131,7 @@ CourierAnswer deviceReply(const courier::Route& row, const std::string& guid, co
         data->Parse(node.get());
     }
     const bool success = device.reply.code.second == 0;
-    return {returnText(device.reply.code, success ? "success" : "device failure", data), device.delayMs};
+    return {returnText(device.reply.code, success ? "success" : "device failure", data), device.delayMs, guid};
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ constexpr const char kOperationLogMethod[] = "operationLog";
 struct CourierAnswer {
     std::string body;  // a protocol::ReturnData text
     int delayMs = 0;   // a simulated device's response time
+    std::string device;       // the guid of the simulated device that answered a pass-through or capability request
+    bool unanswered = false;  // a silent device: no answer goes out
 };
 
 // The framework's services as the components reach them through the communication layer: one

@@ -30,13 +30,13 @@ void CDelayedReplies::start(SendFunction send)
 }
 
 void CDelayedReplies::schedule(ipcbridge::ConnectionId connection, const ipcbridge::tag_LPCReplyData& reply,
-                               int delayMs)
+                               int delayMs, std::function<void()> sending)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) {
         return;
     }
-    pending_.push_back({Keel::Clock::NowMs() + std::max(delayMs, 0), connection, reply});
+    pending_.push_back({Keel::Clock::NowMs() + std::max(delayMs, 0), connection, reply, std::move(sending)});
     wake_.notify_all();
 }
 
@@ -65,6 +65,9 @@ void CDelayedReplies::run()
             const Pending ready = std::move(*due);
             pending_.erase(due);
             lock.unlock();
+            if (ready.sending) {
+                ready.sending();
+            }
             send_(ready.connection, ready.reply);
             lock.lock();
             continue;

@@ -21,8 +21,10 @@ public:
 
     // Starts the thread that calls `send` for each reply when it is due.
     void start(SendFunction send);
-    // Queues `reply` for `connection`, due `delayMs` from now. Ignored when not started.
-    void schedule(ipcbridge::ConnectionId connection, const ipcbridge::tag_LPCReplyData& reply, int delayMs);
+    // Queues `reply` for `connection`, due `delayMs` from now; `sending`, when given, is called just
+    // before it is sent. Ignored when not started.
+    void schedule(ipcbridge::ConnectionId connection, const ipcbridge::tag_LPCReplyData& reply, int delayMs,
+                  std::function<void()> sending = nullptr);
     // Drops the replies not yet sent and joins the thread.
     void stop();
 
@@ -31,6 +33,7 @@ private:
         int64_t dueMs;
         ipcbridge::ConnectionId connection;
         ipcbridge::tag_LPCReplyData reply;
+        std::function<void()> sending;
     };
     void run();
 

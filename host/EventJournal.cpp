@@ -21,6 +21,8 @@ const char* eventKindName(EventKind kind)
         return "reply";
     case EventKind::Exit:
         return "exit";
+    case EventKind::Answer:
+        return "answer";
     }
     return "";
 }

@@ -9,8 +9,8 @@
 
 namespace frameworkhost {
 
-// What the host saw from a component.
-enum class EventKind { Connect, Disconnect, Request, Notify, Reply, Exit };
+// What the host saw from a component, and (Answer) a simulated device's answer the host sent it.
+enum class EventKind { Connect, Disconnect, Request, Notify, Reply, Exit, Answer };
 
 const char* eventKindName(EventKind kind);  // "connect", "disconnect", ...
 
@@ -19,10 +19,13 @@ struct HostEvent {
     std::string component;
     EventKind kind = EventKind::Connect;
     bool accepted = false;  // connect only: whether the component's identity was accepted
-    std::string url;        // request, reply: the "url" header, when there is one
+    std::string url;        // request, reply, answer: the "url" header, when there is one
     std::string method;     // request: the "method" header; notify, reply: the IPC method or
                             // notification type
-    std::string body;       // an excerpt (journalExcerpt) of what came; exit: {"pid", "status" or "signal"}
+    std::string body;       // an excerpt (journalExcerpt) of what came; exit: {"pid", "status" or "signal"};
+                            // answer: of what went out
+    std::string device;     // answer: the simulated device that answered
+    uint64_t request = 0;   // answer: the seq of the request it answers
 };
 
 // A notification a component sent to the framework.

@@ -11,8 +11,8 @@
 
 namespace frameworkhost {
 
-// One journal event. "accepted" belongs to connect events only: for any other kind the key
-// filter leaves it out (items = {"accepted"}).
+// One journal event. "accepted" belongs to connect events only, "request" to answer events only:
+// for any other kind the key filter leaves them out (items).
 struct EventView : protocol::IReturnData {
     int64_t seq = 0;
     std::string component;
@@ -20,10 +20,13 @@ struct EventView : protocol::IReturnData {
     bool accepted = false;
     std::string url;
     std::string method;
+    std::string device;
+    int64_t request = 0;
     std::string body;
     VS_JSON_RECORD(EventView, VS_FIELD("seq", seq), VS_FIELD("component", component), VS_FIELD("kind", kind),
                    VS_FIELD("accepted", accepted), VS_FIELD("url", url).notEmpty(),
-                   VS_FIELD("method", method).notEmpty(), VS_FIELD("body", body))
+                   VS_FIELD("method", method).notEmpty(), VS_FIELD("device", device).notEmpty(),
+                   VS_FIELD("request", request), VS_FIELD("body", body))
 };
 
 // One notification a component sent.

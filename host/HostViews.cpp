@@ -27,10 +27,15 @@ EventView eventView(const HostEvent& event)
     view.kind = eventKindName(event.kind);
     view.accepted = event.accepted;
     if (event.kind != EventKind::Connect) {
-        view.items = {"accepted"};
+        view.items.push_back("accepted");
+    }
+    if (event.kind != EventKind::Answer) {
+        view.items.push_back("request");
     }
     view.url = event.url;
     view.method = event.method;
+    view.device = event.device;
+    view.request = static_cast<int64_t>(event.request);
     view.body = event.body;
     return view;
 }

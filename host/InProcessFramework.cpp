@@ -7,6 +7,11 @@
 #include "JSONStruct/JsonText.h"
 
 namespace frameworkhost {
+namespace {
+
+const Keel::Error::ErrorCode kFrameworkTimeOut(67, 1015);  // the framework's wait for a device ran out
+
+}  // namespace
 
 void CInProcessFramework::onRequest(std::function<void(const CarriedRequest&)> hook)
 {
@@ -33,6 +38,11 @@ bool CInProcessFramework::request(courier::RspInfos& rsp, const courier::Request
         hook(entry);
     }
     const CourierAnswer answer = service_.answer(ipcbridge::PeerInfo(), params.url, params.body);
+    if (answer.unanswered) {
+        // A silent device: what the framework answers once its wait is over, without the wait.
+        Keel::Error::SetLastError(kFrameworkTimeOut);
+        return false;
+    }
     if (answer.delayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));  // the device's response time
     }

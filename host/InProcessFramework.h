@@ -24,7 +24,8 @@ struct CarriedRequest {
 
 // The host's framework services (CCourierService) and simulated devices as the communication
 // layer's transport of a component in the same process, for tests and benchmarks: each typed
-// request is answered on the calling thread, after the device's response time, and recorded.
+// request is answered on the calling thread, after the device's response time, and recorded; a
+// silent device's request fails at once with the framework's time-out, "67-1015".
 // Thread-safe.
 class CInProcessFramework : public courier::IHTTPClient {
 public:

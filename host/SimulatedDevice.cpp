@@ -17,6 +17,11 @@ constexpr const char kOffline[] = "60-5003";       // batch exchanges
 constexpr int32_t kFaceReaderCommand = 2250;
 constexpr size_t kMaxOpenBatches = 1000;
 
+// The kinds of answer that "slowIn" names.
+constexpr const char kCapabilityKind[] = "capability";
+constexpr const char kCommandKind[] = "command";
+constexpr const char kBatchKind[] = "batch";
+
 // Actions by a command's distance from its kind's base number.
 constexpr int32_t kDelete = 0;
 [[maybe_unused]] constexpr int32_t kAdd = 1;
@@ -81,48 +86,64 @@ void CSimulatedDevice::setFaults(const DeviceFaults& faults)
     faults_ = faults;
 }
 
-DeviceAnswer CSimulatedDevice::replied(const std::string& code, const std::string& data) const
+DeviceAnswer CSimulatedDevice::replied(const char* kind, const std::string& code, const std::string& data) const
 {
     DeviceAnswer answer;
     answer.outcome = DeviceAnswer::Replied;
     answer.reply.code = protocol::Str2ErrorCode(code);
     answer.reply.data = data;
-    answer.delayMs = faults_.slowMs;
+    answer.delayMs = faults_.slowIn.empty() || faults_.slowIn.count(kind) != 0 ? faults_.slowMs : 0;
+    return answer;
+}
+
+DeviceAnswer CSimulatedDevice::unanswered() const
+{
+    DeviceAnswer answer;
+    answer.outcome = DeviceAnswer::Unanswered;
     return answer;
 }
 
 DeviceAnswer CSimulatedDevice::answerCapability(const std::string& capability)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (faults_.silent) {
+        return unanswered();
+    }
     if (faults_.offline) {
-        return replied(kUnreachable, "");
+        return replied(kCapabilityKind, kUnreachable, "");
     }
     if (capability == "AccessControl") {
-        return replied(kSuccess, std::string("{\"AccessControl\": {\"isSupportUserInfo\": \"") +
+        return replied(kCapabilityKind, kSuccess, std::string("{\"AccessControl\": {\"isSupportUserInfo\": \"") +
                                      (profile_.personForm ? "true" : "false") + "\", \"isSupportFDLib\": \"" +
                                      (profile_.faceLibrary ? "true" : "false") + "\"}}");
     }
-    return replied(kSuccess, "{\"AcsAbility\": {\"doorNo\": {\"min\": 1, \"max\": " + std::to_string(profile_.doors) +
+    return replied(kCapabilityKind, kSuccess, "{\"AcsAbility\": {\"doorNo\": {\"min\": 1, \"max\": " + std::to_string(profile_.doors) +
                                  "}}}");
 }
 
 DeviceAnswer CSimulatedDevice::answerCommand(int32_t command)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (faults_.silent) {
+        return unanswered();
+    }
     if (faults_.offline) {
-        return replied(kUnreachable, "");
+        return replied(kCommandKind, kUnreachable, "");
     }
     if (command != kFaceReaderCommand) {
-        return replied(kCommandUnsupported, "");
+        return replied(kCommandKind, kCommandUnsupported, "");
     }
-    return replied(kSuccess, "{\"dagPassThroughRsp\": {\"outBuffer\": \"" + profile_.faceReaders + "\"}}");
+    return replied(kCommandKind, kSuccess, "{\"dagPassThroughRsp\": {\"outBuffer\": \"" + profile_.faceReaders + "\"}}");
 }
 
 DeviceAnswer CSimulatedDevice::answerBatch(const protocol::BatchPassThroughReq& request)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (faults_.silent) {
+        return unanswered();
+    }
     if (faults_.offline) {
-        return replied(kOffline, "");
+        return replied(kBatchKind, kOffline, "");
     }
     if (!request.guid.empty()) {
         const auto open = batches_.find(request.guid);
@@ -133,7 +154,7 @@ DeviceAnswer CSimulatedDevice::answerBatch(const protocol::BatchPassThroughReq& 
             protocol::BatchPassThroughRspData finished;
             finished.batchPassThroughRsp.guid = request.guid;
             finished.batchPassThroughRsp.isFinish = true;
-            return replied(kSuccess, finished.ToBareJsonString());
+            return replied(kBatchKind, kSuccess, finished.ToBareJsonString());
         }
         return nextRound(request.guid, open->second);
     }
@@ -173,7 +194,7 @@ DeviceAnswer CSimulatedDevice::nextRound(const std::string& guid, OpenBatch& bat
     if (data.batchPassThroughRsp.isFinish) {
         batches_.erase(guid);  // batch is gone from here on
     }
-    return replied(kSuccess, data.ToBareJsonString());
+    return replied(kBatchKind, kSuccess, data.ToBareJsonString());
 }
 
 std::string CSimulatedDevice::apply(int32_t command, const std::string& inBuffer)
@@ -388,13 +409,20 @@ bool parseDeviceFaults(const std::string& body, DeviceFaults& faults, std::strin
         return false;
     }
     DeviceFaults read;
-    const cJSON* offline = cJSON_GetObjectItemCaseSensitive(root.get(), "offline");
-    if (offline != nullptr) {
-        if (!cJSON_IsBool(offline)) {
-            error = "\"offline\" must be true or false";
+    const auto boolean = [&root, &error](const char* key, bool& out) {
+        const cJSON* value = cJSON_GetObjectItemCaseSensitive(root.get(), key);
+        if (value == nullptr) {
+            return true;
+        }
+        if (!cJSON_IsBool(value)) {
+            error = std::string("\"") + key + "\" must be true or false";
             return false;
         }
-        read.offline = cJSON_IsTrue(offline);
+        out = cJSON_IsTrue(value);
+        return true;
+    };
+    if (!boolean("offline", read.offline) || !boolean("silent", read.silent)) {
+        return false;
     }
     const auto boundedNumber = [&root, &error](const char* key, int low, int high, int& out) {
         const cJSON* value = cJSON_GetObjectItemCaseSensitive(root.get(), key);
@@ -412,6 +440,21 @@ bool parseDeviceFaults(const std::string& body, DeviceFaults& faults, std::strin
     };
     if (!boundedNumber("slowMs", 0, kMaxSlowMs, read.slowMs) || !boundedNumber("rounds", 1, kMaxRounds, read.rounds)) {
         return false;
+    }
+    const cJSON* slowIn = cJSON_GetObjectItemCaseSensitive(root.get(), "slowIn");
+    if (slowIn != nullptr && !cJSON_IsArray(slowIn)) {
+        error = "\"slowIn\" must be an array of \"capability\", \"command\" or \"batch\"";
+        return false;
+    }
+    const cJSON* kind = nullptr;
+    cJSON_ArrayForEach(kind, slowIn)
+    {
+        const std::string name = cJSON_IsString(kind) ? kind->valuestring : "";
+        if (name != kCapabilityKind && name != kCommandKind && name != kBatchKind) {
+            error = "\"slowIn\" must be an array of \"capability\", \"command\" or \"batch\"";
+            return false;
+        }
+        read.slowIn.insert(name);
     }
     const cJSON* refuse = cJSON_GetObjectItemCaseSensitive(root.get(), "refuse");
     if (refuse != nullptr && !cJSON_IsArray(refuse)) {

@@ -31,7 +31,10 @@ bool deviceProfile(const std::string& name, DeviceProfile& profile);
 // How a stateful simulated device misbehaves.
 struct DeviceFaults {
     bool offline = false;             // capability and single commands "60-13001", batches "60-5003"
-    int slowMs = 0;                   // every answer comes this much later
+    int slowMs = 0;                   // every answer (of the kinds in slowIn) comes this much later
+    std::set<std::string> slowIn;     // "capability", "command", "batch": the answers slowMs holds
+                                      // back; empty: all of them
+    bool silent = false;              // nothing is carried out and nothing answered
     std::map<int32_t, std::string> refuse;  // command -> the code every item of it is reported with
     std::set<int32_t> unreported;     // commands whose items are never reported (nor carried out)
     int rounds = 1;                   // a batch's report is spread over this many exchanges
@@ -92,7 +95,10 @@ private:
     std::string applyFace(int32_t action, bool library, const std::string& inBuffer);
     // The next part of an open batch's report; the caller holds mutex_.
     DeviceAnswer nextRound(const std::string& guid, OpenBatch& batch);
-    DeviceAnswer replied(const std::string& code, const std::string& data) const;
+    // The answer of `kind` ("capability", "command" or "batch"), held back when it is slow.
+    DeviceAnswer replied(const char* kind, const std::string& code, const std::string& data) const;
+    // The answer of a silent device; the caller holds mutex_.
+    DeviceAnswer unanswered() const;
 
     const DeviceProfile profile_;
     mutable std::mutex mutex_;
@@ -133,8 +139,9 @@ DeviceModelReply setDeviceModelFaults(CDeviceModels& models, const std::string& 
 DeviceModelReply deviceModelContents(const CDeviceModels& models, const std::string& guid);
 
 // Reads the body of POST /host/devices/{guid}/faults: {"offline": bool, "slowMs": N,
-// "refuse": [{"command": N, "code": "<code text>"}], "unreported": [N, ...], "rounds": N}, every
-// member optional; slowMs 0..kMaxSlowMs, rounds 1..kMaxRounds. False with `error` set.
+// "slowIn": ["capability" | "command" | "batch", ...], "silent": bool, "refuse": [{"command": N,
+// "code": "<code text>"}], "unreported": [N, ...], "rounds": N}, every member optional; slowMs
+// 0..kMaxSlowMs, rounds 1..kMaxRounds. False with `error` set.
 bool parseDeviceFaults(const std::string& body, DeviceFaults& faults, std::string& error);
 
 }  // namespace frameworkhost

@@ -35,6 +35,7 @@ struct DeviceAnswer {
         Replied,        // `reply` is the next reply of the command's script
         UnknownDevice,  // no device has that guid
         NoReplyLeft,    // the device has no script for the command, or its replies are used up
+        Unanswered,     // a silent stateful device: no answer ever goes out
     };
     Outcome outcome = UnknownDevice;
     ScriptedReply reply;

@@ -19,6 +19,7 @@
 #include "courier/CourierRoutes.h"
 #include "courier/VisitorDagComm.h"
 #include "host/Host.h"
+#include "host/SimulatedDevice.h"
 #include "ipcbridge/IpcClient.h"
 #include "keel/Error.h"
 
@@ -220,6 +221,18 @@ std::vector<std::string> requestBodies(const GatewayClient& gateway, const std::
     return bodies;
 }
 
+// A batch's first exchange that adds the person E1, "Visitor".
+protocol::BatchPassThroughReq personAdd()
+{
+    protocol::BatchPassThroughReq request;
+    request.command = 8201;
+    protocol::BatchSendData item;
+    item.id = "R1#E1";
+    item.inBuffer = R"({"UserInfo": {"employeeNo": "E1", "name": "Visitor"}})";
+    request.batchSendDataList.push_back(item);
+    return request;
+}
+
 protocol::DagPassThroughReq singleCommand(int command, const std::string& inBuffer)
 {
     protocol::DagPassThroughReq request;
@@ -353,6 +366,8 @@ TEST_F(HostInProcessConcurrency, AStatefulDeviceKeepsWhatItIsSentAndTakesFaults)
         {"POST", "/host/devices/ACS1/faults", R"({"rounds": 0})", 400},
         {"POST", "/host/devices/ACS1/faults", R"({"refuse": [{"command": 8200, "code": "refused"}]})", 400},
         {"POST", "/host/devices/ACS1/faults", R"({"unreported": ["8200"]})", 400},
+        {"POST", "/host/devices/ACS1/faults", R"({"slowMs": 10, "slowIn": ["door"]})", 400},
+        {"POST", "/host/devices/ACS1/faults", R"({"silent": "yes"})", 400},
         {"POST", "/host/devices/ACS1/faults", R"({"rounds": 2, "refuse": [{"command": 8203, "code": "23-6120"}]})", 200},
     };
     for (const Case& c : cases) {
@@ -362,12 +377,7 @@ TEST_F(HostInProcessConcurrency, AStatefulDeviceKeepsWhatItIsSentAndTakesFaults)
         EXPECT_EQ(answer->status, c.status) << answer->body;
     }
 
-    protocol::BatchPassThroughReq request;
-    request.command = 8201;
-    protocol::BatchSendData item;
-    item.id = "R1#E1";
-    item.inBuffer = R"({"UserInfo": {"employeeNo": "E1", "name": "Visitor"}})";
-    request.batchSendDataList.push_back(item);
+    const protocol::BatchPassThroughReq request = personAdd();
     protocol::BatchPassThroughRspData reply;
     std::string code;
     ASSERT_TRUE(courier::accessParamComm::batchPassThroughRequest(request, "ACS1", reply, code));
@@ -384,6 +394,62 @@ TEST_F(HostInProcessConcurrency, AStatefulDeviceKeepsWhatItIsSentAndTakesFaults)
     EXPECT_EQ(contents->body,
               R"({"profile":"person-face","persons":[{"employeeNo":"E1","name":"Visitor","doorRight":"",)"
               R"("beginTime":"","endTime":""}],"cards":[],"faces":[]})");
+}
+
+// A device slow in one kind of request answers the others at once; a silent one carries nothing
+// out and answers nothing. The journal shows each answer as it goes out, naming the device and the
+// request it answers.
+TEST_F(HostInProcessConcurrency, ADeviceSlowInOneKindOrSilentAnswersAsItsFaultsSay)
+{
+    ipcbridge::CIpcClient client;
+    ASSERT_TRUE(connect(client, kToken));
+    const ScopedCourier layer(client);
+    ASSERT_EQ(gateway_->send("POST", "/host/devices/ACS1/device", R"({"profile": "person"})")->status, 200);
+    // The single command's answer would come long after the test has ended (dropped at stop).
+    ASSERT_EQ(gateway_->send("POST", "/host/devices/ACS1/faults", R"({"slowMs": 60000, "slowIn": ["command"]})")->status,
+              200);
+
+    const protocol::BatchPassThroughReq request = personAdd();
+    protocol::BatchPassThroughRspData reply;
+    std::string code;
+    EXPECT_TRUE(courier::accessParamComm::batchPassThroughRequest(request, "ACS1", reply, code));
+    protocol::DagPassThroughRspData late;
+    EXPECT_FALSE(courier::accessParamComm::dagThroughRequest(singleCommand(2250, "2"), "ACS1", late, 200));
+    EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
+
+    ASSERT_EQ(gateway_->send("POST", "/host/devices/ACS1/faults", R"({"silent": true})")->status, 200);
+    EXPECT_FALSE(courier::accessParamComm::dagThroughRequest(singleCommand(2250, "2"), "ACS1", late, 200));
+    EXPECT_EQ(Keel::Error::GetLastError(), Keel::Error::ErrorCode(67, 1015));
+    frameworkhost::DeviceProfile profile;
+    ASSERT_TRUE(frameworkhost::deviceProfile("person", profile));
+    frameworkhost::CSimulatedDevice silent(profile);
+    frameworkhost::DeviceFaults faults;
+    faults.silent = true;
+    silent.setFaults(faults);
+    EXPECT_EQ(silent.answerBatch(request).outcome, frameworkhost::DeviceAnswer::Unanswered);
+    EXPECT_EQ(silent.contents(), R"({"profile":"person","persons":[],"cards":[],"faces":[]})");
+
+    // Three requests reached ACS1; one answer went out, the batch's.
+    std::vector<std::string> trail;
+    const protocol::JsonPtr events = gateway_->getJson("/host/events");
+    std::string batchSeq;
+    for (const cJSON* event : elements(events.get())) {
+        const cJSON* seq = cJSON_GetObjectItemCaseSensitive(event, "seq");
+        if (text(event, "kind") == "request" && text(event, "body").find("ACS1") != std::string::npos) {
+            trail.push_back("request " + text(event, "url"));
+            if (batchSeq.empty()) {
+                batchSeq = std::to_string(static_cast<long long>(seq->valuedouble));
+            }
+        } else if (text(event, "kind") == "answer") {
+            const cJSON* answered = cJSON_GetObjectItemCaseSensitive(event, "request");
+            trail.push_back("answer " + text(event, "url") + " " + text(event, "device") + " " +
+                            std::to_string(static_cast<long long>(answered->valuedouble)));
+        }
+    }
+    const std::string batchUrl = courier::route(courier::RequestKind::AccessBatchPassThrough).path;
+    const std::string commandUrl = courier::route(courier::RequestKind::AccessDagPassThrough).path;
+    EXPECT_EQ(trail, (std::vector<std::string>{"request " + batchUrl, "answer " + batchUrl + " ACS1 " + batchSeq,
+                                               "request " + commandUrl, "request " + commandUrl}));
 }
 
 TEST_F(HostInProcessConcurrency, AnUnknownDeviceGetsTheHostsFailureCode)

@@ -36,6 +36,15 @@ HostEvent event(uint64_t seq, EventKind kind, bool accepted, const std::string& 
     return made;
 }
 
+HostEvent answerEvent(uint64_t seq, const std::string& url, const std::string& device, uint64_t request,
+                      const std::string& body)
+{
+    HostEvent made = event(seq, EventKind::Answer, false, url, "", body);
+    made.device = device;
+    made.request = request;
+    return made;
+}
+
 ComponentEntry component(const std::string& name, std::vector<std::string> texts,
                          std::vector<PermissionEntry> permissions)
 {
@@ -66,15 +75,19 @@ TEST(HostViews, AnswerTheirKeysAndValuesInOrder)
     script.delayMs = 15;
 
     const ViewCase cases[] = {
-        {"events: accepted only for a connect, url and method only when set, seq past 32 bits",
+        {"events: accepted only for a connect, request only for an answer, url, method and device only when set, "
+         "seq past 32 bits",
          eventsJson({event(1, EventKind::Connect, true, "", "", ""),
                      event(2, EventKind::Connect, false, "", "", ""),
                      event(3, EventKind::Request, true, "/Orbit/v1/test", "POST", "{\"a\": 1}"),
+                     answerEvent(4, "/Orbit/v1/test", "ACS1", 3, "{\"code\": \"0-0\"}"),
                      event(5000000000ull, EventKind::Disconnect, false, "", "", "")}),
          R"([{"seq":1,"component":"VisitorManagement.S","kind":"connect","accepted":true,"body":""},)"
          R"({"seq":2,"component":"VisitorManagement.S","kind":"connect","accepted":false,"body":""},)"
          R"({"seq":3,"component":"VisitorManagement.S","kind":"request","url":"/Orbit/v1/test","method":"POST",)"
          R"("body":"{\"a\": 1}"},)"
+         R"({"seq":4,"component":"VisitorManagement.S","kind":"answer","url":"/Orbit/v1/test","device":"ACS1",)"
+         R"("request":3,"body":"{\"code\": \"0-0\"}"},)"
          R"({"seq":5000000000,"component":"VisitorManagement.S","kind":"disconnect","body":""}])"},
         {"no events", eventsJson({}), "[]"},
         {"notifications",

@@ -58,39 +58,6 @@ protected:
         return out;
     }
 
-    // The guid of the one record named `name`.
-    std::string guidOf(const std::string& name)
-    {
-        const Names guids = records(R"("name": ")" + name + "\"", {"guid"});
-        EXPECT_EQ(guids.size(), 1u) << name;
-        return guids.empty() ? std::string() : guids.front();
-    }
-
-    // Every record as "name registerStatus DownloadResult", sorted.
-    Names results()
-    {
-        const std::string answer = post(kVisitorManagement + "visitor/visitorRecord",
-                                        R"({"queryVisitorRecordCondition": {"pageNo": 1, "pageSize": 100}})", "POST_GET");
-        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
-        Names out;
-        for (const cJSON* record : hosttest::elements(cJSON_GetObjectItemCaseSensitive(
-                 cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
-                                                  "queryVisitorRecordResultList"),
-                 "visitorRecordResultList"))) {
-            const cJSON* result = cJSON_GetObjectItemCaseSensitive(record, "DownloadResult");
-            out.push_back(hosttest::text(record, "name") + " " + hosttest::text(record, "registerStatus") + " " +
-                          (cJSON_IsNumber(result) ? std::to_string(result->valueint) : "-"));
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    // The records of the download-failed list; -1 without a list.
-    int downloadFailedCount()
-    {
-        return downloadFailedListed(post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", "POST_GET"));
-    }
-
     // Walk-in Walt (W1) registers at the terminal and is answered.
     void walkIn(const std::string& status)
     {

@@ -101,6 +101,39 @@ protected:
         return out;
     }
 
+    // The guid of the one record named `name`.
+    std::string guidOf(const std::string& name)
+    {
+        const std::vector<std::string> guids = records(R"("name": ")" + name + "\"", {"guid"});
+        EXPECT_EQ(guids.size(), 1u) << name;
+        return guids.empty() ? std::string() : guids.front();
+    }
+
+    // Every record as "name registerStatus DownloadResult", sorted.
+    std::vector<std::string> results()
+    {
+        const std::string answer = post(kVisitorManagement + "visitor/visitorRecord",
+                                        R"({"queryVisitorRecordCondition": {"pageNo": 1, "pageSize": 100}})", "POST_GET");
+        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
+        std::vector<std::string> out;
+        for (const cJSON* record : hosttest::elements(cJSON_GetObjectItemCaseSensitive(
+                 cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
+                                                  "queryVisitorRecordResultList"),
+                 "visitorRecordResultList"))) {
+            const cJSON* result = cJSON_GetObjectItemCaseSensitive(record, "DownloadResult");
+            out.push_back(hosttest::text(record, "name") + " " + hosttest::text(record, "registerStatus") + " " +
+                          (cJSON_IsNumber(result) ? std::to_string(result->valueint) : "-"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The records of the download-failed list; -1 without a list.
+    int downloadFailedCount()
+    {
+        return downloadFailedListed(post(kVisitorManagement + "visitor/visitorDownLoadFaildRecord", "{}", "POST_GET"));
+    }
+
     // The terminal's n-th confirmation (from 0) once it has come: its result, and "+QR" when it
     // carries a QR code.
     std::string confirmation(size_t n)

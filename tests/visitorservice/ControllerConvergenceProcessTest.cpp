@@ -1,0 +1,640 @@
+// Every controller ends up holding exactly what the database says, end to end: the real
+// VisitorService reached through the real framework-host, a scripted visitor terminal and person
+// controllers that keep what they are sent, each with the faults of its row. Each row drives
+// visitors, groups, restarts and controllers through one hard case and ends once every controller
+// holds what the service's own records and groups say it should (persons, their cards and doors,
+// one visitor per employee number), every record shows DownloadResult 1 and the download-failed
+// list is empty. No row logs a controller in unless it says so.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VisitorSiteKit.h"
+
+namespace {
+
+using support::eventually;
+using namespace servicetest;
+using Names = std::vector<std::string>;
+using std::chrono::seconds;
+
+const std::string kGroupRoute = kVisitorManagement + "visitor/accessPointGroup";
+const std::string kVisit = R"(, "visitTime": "2096-12-16T09:00:00+08:00")";
+const char kBatchUrl[] = "/Orbit/v1/framework/accessControl/batchPassThrough";
+
+// The framework's wait for a device, and a step given up after it: three sends.
+constexpr seconds kFrameworkWait{15};
+constexpr seconds kTimedOutStep = 3 * kFrameworkWait;
+// A row's back-off, so that a row sees one begin and end.
+const char kBackoffMs[] = "20000";
+
+// What a controller holds for one visitor, or should hold: the person's employee number and card
+// (chosen by the service: empty in what it should hold, and not compared here) and the doors.
+struct Held {
+    std::string employeeNo;
+    std::vector<std::string> cards;
+    std::set<std::string> doors;
+    // What it should hold: one card of the person, and the doors.
+    bool operator==(const Held& other) const { return cards.size() == other.cards.size() && doors == other.doors; }
+};
+using Contents = std::map<std::string, Held>;  // by visitor name
+
+std::string describe(const Contents& contents)
+{
+    std::ostringstream out;
+    for (const auto& [name, held] : contents) {
+        out << " [" << name << " no " << held.employeeNo << " cards";
+        for (const std::string& card : held.cards) {
+            out << " " << card;
+        }
+        out << " doors";
+        for (const std::string& door : held.doors) {
+            out << " " << door;
+        }
+        out << "]";
+    }
+    return contents.empty() ? " nothing" : out.str();
+}
+
+std::set<std::string> splitDoors(const std::string& text)
+{
+    std::set<std::string> doors;
+    std::stringstream in(text);
+    for (std::string door; std::getline(in, door, ',');) {
+        if (!door.empty()) {
+            doors.insert(door);
+        }
+    }
+    return doors;
+}
+
+// The seq (or another number) of a journal event.
+int64_t seqOf(const cJSON* event, const char* key = "seq")
+{
+    const cJSON* seq = cJSON_GetObjectItemCaseSensitive(event, key);
+    return cJSON_IsNumber(seq) ? static_cast<int64_t>(seq->valuedouble) : -1;
+}
+
+class ControllerConvergenceProcessConcurrency;
+
+// One row: its steps, and how much longer than the one patience its faults may legitimately take.
+struct Row {
+    const char* name;
+    void (ControllerConvergenceProcessConcurrency::*run)();
+    seconds slowness;
+};
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ControllerConvergenceProcessConcurrency : public VisitorSiteProcess,
+                                                public ::testing::WithParamInterface<Row> {
+public:
+    ControllerConvergenceProcessConcurrency() : VisitorSiteProcess("<+08>-8") {}
+
+    // The rows (below).
+    void doorTakenOutBeforeTheAddLands(int slowMs, bool addSent, bool leaves);
+    void doorTakenOutWhileQueuedAt300ms() { doorTakenOutBeforeTheAddLands(300, false, false); }
+    void doorTakenOutWhileQueuedAt300msAndLeaves() { doorTakenOutBeforeTheAddLands(300, false, true); }
+    void doorTakenOutInFlightAt2s() { doorTakenOutBeforeTheAddLands(2000, true, false); }
+    void doorTakenOutInFlightAt2sAndLeaves() { doorTakenOutBeforeTheAddLands(2000, true, true); }
+    void removalsMissedDuringABackOff();
+    void restartWhileAControllerIsSilent();
+    void batchStepsLateBesideTwoFastControllers();
+    void controllerRemovedAndAddedBack();
+    void manualPushRetriesAFailedRemoval();
+    void importOfAnOlderExport();
+
+protected:
+    // The service, with a back-off a row can wait out.
+    void runService()
+    {
+        service_ = startService({{"VS_IPC_DIR", installation_.runtimeDir()},
+                                 {"VS_PUBLIC_USERS_DIR", installation_.usersDir()},
+                                 {"VS_DOWNLOAD_BACKOFF_MS", kBackoffMs}},
+                                installation_.dir() + "/service" + std::to_string(starts_) + ".out");
+        ASSERT_TRUE(serviceUp(gateway_, ++starts_));
+    }
+    void restartService()
+    {
+        stopService(service_);
+        runService();
+    }
+
+    // The terminal and the default group "Lobby" with door 1 of each controller (person profile).
+    void lobby(const Names& controllers)
+    {
+        std::vector<std::pair<std::string, std::string>> profiles;
+        for (const std::string& device : controllers) {
+            profiles.emplace_back(device, "person");
+        }
+        site(profiles);
+        controllers_ = controllers;
+    }
+
+    // Another person controller, in no group yet.
+    void addController(const std::string& device)
+    {
+        accessController(device);
+        controllers_.push_back(device);
+    }
+
+    // Lobby's doors become door 1 of each of `controllers`; the route answers "0-0".
+    void lobbyOn(const Names& controllers)
+    {
+        std::string doors;
+        for (const std::string& device : controllers) {
+            doors += std::string(doors.empty() ? "" : ",") + R"({"deviceGuid": ")" + device + R"(", "objectGuid": ")" +
+                     device + R"(-door1", "objectName": "Door 1", "objectNo": 1, "objectType": 101})";
+        }
+        const std::string answer = post(kGroupRoute + "/" + groupGuid("Lobby"),
+                                        R"({"visitAccessGroupModifyParam": {"name": "Lobby", "description": "", )"
+                                        R"("defaultGroup": 1, "objectModifyList": [)" + doors + "]}}");
+        EXPECT_EQ(member(answer, "code"), "0-0") << answer;
+    }
+
+    std::string groupGuid(const std::string& name)
+    {
+        for (const cJSON* group : groups()) {
+            if (hosttest::text(group, "name") == name) {
+                return hosttest::text(group, "accessGroupGuid");
+            }
+        }
+        ADD_FAILURE() << "no group " << name;
+        return std::string();
+    }
+
+    // The walk-in `name` (uuid "U<name>") registers, or signs off, at the terminal and is answered.
+    void walkIn(const std::string& name, const std::string& status = "registered")
+    {
+        visitorEvent("U" + name, name, "noAppointment", status, "", status == "registered" ? kVisit : "");
+        EXPECT_EQ(answered().substr(0, 7), "success") << name << " " << status;
+    }
+    void signOff(const std::string& name) { walkIn(name, "signOff"); }
+
+    // What `device` holds, by the person's name.
+    Contents holding(const std::string& device)
+    {
+        const protocol::JsonPtr contents = gateway().getJson("/host/devices/" + device + "/contents");
+        Contents out;
+        std::map<std::string, std::string> names;  // employee number -> name
+        for (const cJSON* person : hosttest::elements(cJSON_GetObjectItemCaseSensitive(contents.get(), "persons"))) {
+            Held& held = out[hosttest::text(person, "name")];
+            held.employeeNo = hosttest::text(person, "employeeNo");
+            held.doors = splitDoors(hosttest::text(person, "doorRight"));
+            names[held.employeeNo] = hosttest::text(person, "name");
+        }
+        for (const cJSON* card : hosttest::elements(cJSON_GetObjectItemCaseSensitive(contents.get(), "cards"))) {
+            const auto owner = names.find(hosttest::text(card, "employeeNo"));
+            Held& held = out[owner == names.end() ? "card without person " + hosttest::text(card, "cardNo") : owner->second];
+            held.cards.push_back(hosttest::text(card, "cardNo"));
+        }
+        return out;
+    }
+
+    // How many requests to `device` (capability queries included) the host has seen.
+    size_t askedOf(const std::string& device)
+    {
+        size_t asked = 0;
+        const protocol::JsonPtr events = gateway().getJson("/host/events");
+        for (const cJSON* event : hosttest::elements(events.get())) {
+            const protocol::JsonPtr body(cJSON_Parse(hosttest::text(event, "body").c_str()));
+            asked += hosttest::text(event, "kind") == "request" && hosttest::text(body.get(), "deviceGuid") == device;
+        }
+        return asked;
+    }
+
+    // The names of the persons `device` holds, sorted.
+    Names names(const std::string& device)
+    {
+        Names out;
+        for (const auto& entry : holding(device)) {
+            out.push_back(entry.first);
+        }
+        return out;
+    }
+
+    // The groups as the list route gives them.
+    std::vector<const cJSON*> groups()
+    {
+        groupList_.reset(cJSON_Parse(post(kGroupRoute, "{}", "POST_GET").c_str()));
+        return hosttest::elements(cJSON_GetObjectItemCaseSensitive(
+            cJSON_GetObjectItemCaseSensitive(groupList_.get(), "data"), "visitAccessGroupQueryResponse"));
+    }
+
+    // What every controller should hold by the service's records and groups: each "registered"
+    // record on every controller with a door of its groups (the default group's without any).
+    std::map<std::string, Contents> shouldHold()
+    {
+        std::map<std::string, std::map<std::string, std::set<std::string>>> doorsOf;  // group -> device -> doors
+        std::set<std::string> defaults;
+        for (const cJSON* group : groups()) {
+            const std::string guid = hosttest::text(group, "accessGroupGuid");
+            const cJSON* isDefault = cJSON_GetObjectItemCaseSensitive(group, "defaultGroup");
+            if (cJSON_IsNumber(isDefault) && isDefault->valueint == 1) {
+                defaults.insert(guid);
+            }
+            for (const cJSON* door : hosttest::elements(cJSON_GetObjectItemCaseSensitive(group, "vistObjectResList"))) {
+                const cJSON* number = cJSON_GetObjectItemCaseSensitive(door, "objectNo");
+                doorsOf[guid][hosttest::text(door, "deviceGuid")].insert(
+                    std::to_string(cJSON_IsNumber(number) ? number->valueint : -1));
+            }
+        }
+        std::map<std::string, Contents> out;
+        for (const std::string& device : controllers_) {
+            out[device];
+        }
+        const protocol::JsonPtr page(cJSON_Parse(
+            post(kVisitorManagement + "visitor/visitorRecord",
+                 R"({"queryVisitorRecordCondition": {"pageNo": 1, "pageSize": 100}})", "POST_GET")
+                .c_str()));
+        for (const cJSON* record : hosttest::elements(cJSON_GetObjectItemCaseSensitive(
+                 cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(page.get(), "data"),
+                                                  "queryVisitorRecordResultList"),
+                 "visitorRecordResultList"))) {
+            if (hosttest::text(record, "registerStatus") != "registered") {
+                continue;
+            }
+            std::set<std::string> its;
+            for (const cJSON* group : hosttest::elements(cJSON_GetObjectItemCaseSensitive(record, "visitGroupList"))) {
+                its.insert(hosttest::text(group, "visitGroupGuid"));
+            }
+            if (its.empty()) {
+                its = defaults;
+            }
+            for (const std::string& group : its) {
+                for (const auto& [device, doors] : doorsOf[group]) {
+                    Held& held = out[device][hosttest::text(record, "name")];
+                    held.cards = {std::string()};
+                    held.doors.insert(doors.begin(), doors.end());
+                }
+            }
+        }
+        return out;
+    }
+
+    // What keeps the site from having converged, "" once it has: a controller that holds what it
+    // should not or lacks what it should, a visitor held under two employee or card numbers, one
+    // number held for two visitors, a result other than 1, a record in the download-failed list.
+    std::string unconverged()
+    {
+        std::ostringstream out;
+        std::map<std::string, std::string> owners;  // "no <employee number>", "card <card number>" -> name
+        std::map<std::string, std::string> keys;    // name -> its employee number and cards
+        for (const auto& [device, expected] : shouldHold()) {
+            const Contents held = holding(device);
+            if (held != expected) {
+                out << device << " holds" << describe(held) << "; should hold" << describe(expected) << ". ";
+            }
+            for (const auto& [name, entry] : held) {
+                std::string its = "no " + entry.employeeNo;
+                for (const std::string& card : entry.cards) {
+                    its += " card " + card;
+                }
+                if (keys.emplace(name, its).first->second != its) {
+                    out << name << " is held as " << keys[name] << " and as " << its << ". ";
+                }
+                std::vector<std::string> numbers = {"no " + entry.employeeNo};
+                for (const std::string& card : entry.cards) {
+                    numbers.push_back("card " + card);
+                }
+                for (const std::string& number : numbers) {
+                    const auto owner = owners.emplace(number, name).first;
+                    if (owner->second != name) {
+                        out << number << " is held for " << owner->second << " and for " << name << ". ";
+                    }
+                }
+            }
+        }
+        for (const std::string& result : results()) {
+            if (result.substr(result.size() - 2) != " 1") {
+                const std::string name = result.substr(0, result.find(' '));
+                out << "result: " << result << ", failures:";
+                for (const std::string& failure : failures(guidOf(name))) {
+                    out << " " << failure;
+                }
+                out << ". ";
+            }
+        }
+        const int failed = downloadFailedCount();
+        if (failed != 0) {
+            out << failed << " in the download-failed list. ";
+        }
+        return out.str();
+    }
+
+    // The journal's events of `kind` ("request", "answer") of batch exchanges.
+    std::vector<protocol::JsonPtr> batchEvents()
+    {
+        std::vector<protocol::JsonPtr> out;
+        const protocol::JsonPtr events = gateway().getJson("/host/events");
+        for (const cJSON* event : hosttest::elements(events.get())) {
+            if (hosttest::text(event, "url") == kBatchUrl) {
+                out.emplace_back(cJSON_Duplicate(event, true));
+            }
+        }
+        return out;
+    }
+
+    // The journal's batch exchanges with `device`, each as " <seq> <command> [<items>]" for a
+    // request and " <seq> answers <seq>" for an answer.
+    std::string exchangesOf(const std::string& device)
+    {
+        std::ostringstream out;
+        std::set<int64_t> asked;
+        for (const protocol::JsonPtr& event : batchEvents()) {
+            const protocol::JsonPtr body(cJSON_Parse(hosttest::text(event.get(), "body").c_str()));
+            if (hosttest::text(event.get(), "kind") == "request" && hosttest::text(body.get(), "deviceGuid") == device) {
+                asked.insert(seqOf(event.get()));
+                const cJSON* request = cJSON_GetObjectItemCaseSensitive(body.get(), "batchPassThroughReq");
+                const cJSON* command = cJSON_GetObjectItemCaseSensitive(request, "command");
+                out << " " << seqOf(event.get()) << " " << (cJSON_IsNumber(command) ? command->valueint : -1) << " [";
+                for (const cJSON* item : hosttest::elements(cJSON_GetObjectItemCaseSensitive(request, "batchSendDataList"))) {
+                    out << hosttest::text(item, "inBuffer").substr(0, 60) << ";";
+                }
+                out << "]";
+            } else if (hosttest::text(event.get(), "kind") == "answer" && asked.count(seqOf(event.get(), "request")) != 0) {
+                out << " " << seqOf(event.get()) << " answers " << seqOf(event.get(), "request");
+            }
+        }
+        return out.str();
+    }
+
+    std::unique_ptr<hosttest::ChildProcess> service_;
+    size_t starts_ = 0;
+    Names controllers_;
+    protocol::JsonPtr groupList_;
+};
+
+// Whether the batch request `body` (the journal's text: {"batchPassThroughReq": {...},
+// "deviceGuid"}) goes to `device` with an item about the person `employeeNo`; `command` is set to
+// its command.
+bool aboutPerson(const std::string& body, const std::string& device, const std::string& employeeNo, int& command)
+{
+    const protocol::JsonPtr root(cJSON_Parse(body.c_str()));
+    if (hosttest::text(root.get(), "deviceGuid") != device) {
+        return false;
+    }
+    const cJSON* request = cJSON_GetObjectItemCaseSensitive(root.get(), "batchPassThroughReq");
+    const cJSON* number = cJSON_GetObjectItemCaseSensitive(request, "command");
+    command = cJSON_IsNumber(number) ? number->valueint : 0;
+    for (const cJSON* item : hosttest::elements(cJSON_GetObjectItemCaseSensitive(request, "batchSendDataList"))) {
+        const std::string in = hosttest::text(item, "inBuffer");
+        if (in == employeeNo) {
+            return true;
+        }
+        const protocol::JsonPtr inner(cJSON_Parse(in.c_str()));
+        for (const char* root : {"UserInfo", "CardInfo"}) {
+            const cJSON* object = cJSON_GetObjectItemCaseSensitive(inner.get(), root);
+            const cJSON* owner = cJSON_GetObjectItemCaseSensitive(object, "employeeNo");
+            if ((cJSON_IsString(owner) && employeeNo == owner->valuestring) ||
+                (cJSON_IsNumber(owner) && employeeNo == std::to_string(static_cast<long long>(owner->valuedouble)))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---- The rows ----
+
+// P1 answers every request `slowMs` late. Walt walks in; while P1's add is queued behind its
+// capability queries (once P1 is first asked) or, with `addSent`, in flight (once P1 has received
+// Walt's person), Lobby drops P1, and with `leaves` Walt signs off at once.
+void ControllerConvergenceProcessConcurrency::doorTakenOutBeforeTheAddLands(int slowMs, bool addSent, bool leaves)
+{
+    lobby({"P1", "P2"});
+    faults("P1", "{\"slowMs\": " + std::to_string(slowMs) + "}");
+    walkIn("Walt");
+    if (addSent) {
+        ASSERT_TRUE(eventually([&] { return !received("P1", 8201).empty(); }));
+    } else {
+        ASSERT_TRUE(eventually([&] { return askedOf("P1") > 0; }));
+    }
+    lobbyOn({"P2"});
+    if (leaves) {
+        signOff("Walt");
+    }
+}
+
+// P1 falls silent; Walt's removal there times out and P1 enters its back-off, during which Ann's
+// removal is judged at once. P1 answers again: both removals are made at the back-off's end,
+// with no login.
+void ControllerConvergenceProcessConcurrency::removalsMissedDuringABackOff()
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    walkIn("Ann");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Ann", "Walt"}; }));
+    faults("P1", R"({"silent": true})");
+    signOff("Walt");
+    const std::string walt = guidOf("Walt");
+    ASSERT_TRUE(eventually([&] { return failures(walt) == Names{"P1 67-1015"}; }, support::kPatience + kTimedOutStep));
+    signOff("Ann");
+    const std::string ann = guidOf("Ann");
+    EXPECT_TRUE(eventually([&] { return failures(ann) == Names{"P1 67-1015"}; })) << "judged in the back-off";
+    EXPECT_EQ(names("P1"), (Names{"Ann", "Walt"}));
+    faults("P1", "{}");
+}
+
+// Walt is on P1 and P2. P1 falls silent; Walt signs off and Ann walks in; the service stops while
+// P1 is asked and does not answer, and starts again after P1 has come back, with no login.
+void ControllerConvergenceProcessConcurrency::restartWhileAControllerIsSilent()
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Walt"}; }));
+    const size_t asked = askedOf("P1");
+    faults("P1", R"({"silent": true})");
+    signOff("Walt");
+    walkIn("Ann");
+    ASSERT_TRUE(eventually([&] { return names("P2") == Names{"Ann"}; }));
+    ASSERT_TRUE(eventually([&] { return askedOf("P1") > asked; }));
+    stopService(service_);
+    faults("P1", "{}");
+    runService();
+}
+
+// P1 answers each batch exchange 10 s late (inside the framework's wait), its capability queries
+// at once; P2 and P3 are fast. Three walk-ins: each is on both fast controllers before P1 has
+// answered that walk-in's first batch step there.
+void ControllerConvergenceProcessConcurrency::batchStepsLateBesideTwoFastControllers()
+{
+    lobby({"P1", "P2", "P3"});
+    faults("P1", R"({"slowMs": 10000, "slowIn": ["batch"]})");
+    const Names walkIns = {"Ann", "Bob", "Cid"};
+    for (const std::string& name : walkIns) {
+        walkIn(name);
+    }
+    ASSERT_TRUE(eventually([&] { return names("P2") == walkIns && names("P3") == walkIns; }));
+    const Contents onP2 = holding("P2");
+    for (const std::string& name : walkIns) {
+        SCOPED_TRACE(name);
+        const std::string employeeNo = onP2.at(name).employeeNo;
+        // P1's answer to the first batch step about the walk-in, once it has come.
+        int64_t lateAnswer = -1;
+        ASSERT_TRUE(eventually(
+            [&] {
+                int64_t firstStep = -1;
+                for (const protocol::JsonPtr& event : batchEvents()) {
+                    int command = 0;
+                    if (firstStep < 0 && hosttest::text(event.get(), "kind") == "request" &&
+                        aboutPerson(hosttest::text(event.get(), "body"), "P1", employeeNo, command)) {
+                        firstStep = seqOf(event.get());
+                    } else if (firstStep >= 0 && hosttest::text(event.get(), "kind") == "answer" &&
+                               seqOf(event.get(), "request") == firstStep) {
+                        lateAnswer = seqOf(event.get());
+                        return true;
+                    }
+                }
+                return false;
+            },
+            support::kPatience + seconds(40 * static_cast<int>(walkIns.size()))))
+            << "employee number " << employeeNo << "; P1's batch exchanges:" << exchangesOf("P1");
+        // Each fast controller's answers to the person and card adds went out before it.
+        for (const char* fast : {"P2", "P3"}) {
+            std::map<int64_t, int> adds;  // request seq -> command
+            std::set<int> answered;
+            for (const protocol::JsonPtr& event : batchEvents()) {
+                int command = 0;
+                if (hosttest::text(event.get(), "kind") == "request" &&
+                    aboutPerson(hosttest::text(event.get(), "body"), fast, employeeNo, command) &&
+                    (command == 8201 || command == 8204)) {
+                    adds[seqOf(event.get())] = command;
+                } else if (hosttest::text(event.get(), "kind") == "answer" && seqOf(event.get()) < lateAnswer &&
+                           adds.count(seqOf(event.get(), "request")) != 0) {
+                    answered.insert(adds[seqOf(event.get(), "request")]);
+                }
+            }
+            EXPECT_EQ(answered, (std::set<int>{8201, 8204})) << fast << ": its adds answered before P1's first step";
+        }
+    }
+}
+
+// Walt, Ann and Eve are on P1 and P2. Eve leaves while P1 refuses person deletes; P1 is removed
+// ("deviceRemoved"); Walt leaves meanwhile. P1, its refusal lifted, logs in again: it loses Walt
+// and Eve and keeps Ann.
+void ControllerConvergenceProcessConcurrency::controllerRemovedAndAddedBack()
+{
+    lobby({"P1", "P2"});
+    for (const char* name : {"Walt", "Ann", "Eve"}) {
+        walkIn(name);
+    }
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Ann", "Eve", "Walt"}; }));
+    faults("P1", R"({"refuse": [{"command": 8200, "code": "23-6120"}]})");
+    signOff("Eve");
+    const std::string eve = guidOf("Eve");
+    ASSERT_TRUE(eventually([&] { return failures(eve) == Names{"P1 23-6120"}; }));
+    deviceEvent("deviceRemoved", "P1");
+    signOff("Walt");
+    EXPECT_TRUE(eventually([&] { return names("P2") == Names{"Ann"}; }));
+    faults("P1", "{}");
+    deviceEvent("deviceLogin", "P1", 102, 8100);
+}
+
+// Walt is on P1 and P2; P1 refuses person deletes when Lobby drops it, so Walt's removal there
+// fails. With the refusal lifted, the desk's manual push (the permission route) retries it.
+void ControllerConvergenceProcessConcurrency::manualPushRetriesAFailedRemoval()
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Walt"}; }));
+    faults("P1", R"({"refuse": [{"command": 8200, "code": "23-6120"}]})");
+    lobbyOn({"P2"});
+    const std::string walt = guidOf("Walt");
+    ASSERT_TRUE(eventually([&] { return failures(walt) == Names{"P1 23-6120"}; }));
+    faults("P1", "{}");
+    EXPECT_EQ(names("P1"), Names{"Walt"});
+    const std::string pushed =
+        post(kVisitorManagement + "permission",
+             R"({"downloadPermissionInfo": {"visitorRecordList": [")" + walt + R"("]}})");
+    EXPECT_EQ(member(pushed, "code"), "0-0") << pushed;
+}
+
+// Walt walks in and the database is exported; Ann walks in, Walt leaves and P3 joins Lobby. The
+// export is imported and applied at the next start, while P1 is offline: the controllers converge
+// to the restored database (Walt back, Ann gone everywhere, P3 holding nobody), and Eve, who walks
+// in while P1 may still hold Ann, gets neither Ann's employee number nor her card.
+void ControllerConvergenceProcessConcurrency::importOfAnOlderExport()
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    ASSERT_TRUE(eventually([&] { return names("P2") == Names{"Walt"}; }));
+    const std::string folder = installation_.dir() + "/export";
+    std::filesystem::create_directories(folder);
+    const std::string path = R"({"path": ")" + folder + R"("})";
+    EXPECT_NE(callMethod(gateway_, "exportConfigurationFiles", path).find("\"errorCode\":\t0"), std::string::npos);
+
+    walkIn("Ann");
+    signOff("Walt");
+    addController("P3");
+    lobbyOn({"P1", "P2", "P3"});
+    ASSERT_TRUE(eventually([&] { return names("P3") == Names{"Ann"} && names("P1") == Names{"Ann"}; }));
+    const Held ann = holding("P1").at("Ann");
+
+    EXPECT_NE(callMethod(gateway_, "importConfigurationFiles", path).find("\"errorCode\":\t0"), std::string::npos);
+    // The framework puts its set-up file beside the staged database, as an import does.
+    std::filesystem::copy_file(root_ + "Framework.S/DESetup.xml", root_ + "Backup/Import/DESetup.xml");
+    faults("P1", R"({"offline": true})");
+    restartService();
+    EXPECT_TRUE(eventually([&] { return names("P3").empty() && names("P2") == Names{"Walt"}; }));
+    walkIn("Eve");
+    EXPECT_TRUE(eventually([&] { return names("P2") == Names{"Eve", "Walt"}; }));
+    const Held eve = holding("P2").at("Eve");
+    EXPECT_NE(eve.employeeNo, ann.employeeNo) << "P1 may still hold Ann";
+    EXPECT_NE(eve.cards, ann.cards) << "P1 may still hold Ann's card";
+    faults("P1", "{}");
+}
+
+TEST_P(ControllerConvergenceProcessConcurrency, EveryControllerEndsUpHoldingWhatTheDatabaseSays)
+{
+    runService();
+    (this->*GetParam().run)();
+    if (HasFatalFailure()) {
+        return;
+    }
+    std::string left;
+    EXPECT_TRUE(eventually([&] { return (left = unconverged()).empty(); }, support::kPatience + GetParam().slowness))
+        << left;
+    stopService(service_);
+}
+
+const Row kRows[] = {
+    {"DoorTakenOutWhileAnAddIsQueuedAt300ms", &ControllerConvergenceProcessConcurrency::doorTakenOutWhileQueuedAt300ms,
+     seconds(0)},
+    {"DoorTakenOutWhileAnAddIsQueuedAt300msAndTheVisitorLeaves",
+     &ControllerConvergenceProcessConcurrency::doorTakenOutWhileQueuedAt300msAndLeaves, seconds(0)},
+    {"DoorTakenOutWhileAnAddIsInFlightAt2s", &ControllerConvergenceProcessConcurrency::doorTakenOutInFlightAt2s,
+     seconds(20)},
+    {"DoorTakenOutWhileAnAddIsInFlightAt2sAndTheVisitorLeaves",
+     &ControllerConvergenceProcessConcurrency::doorTakenOutInFlightAt2sAndLeaves, seconds(20)},
+    // The back-off's end, a time-out more when P1 is asked before it answers again.
+    {"RemovalsMissedDuringABackOffAreMadeWithoutALogin",
+     &ControllerConvergenceProcessConcurrency::removalsMissedDuringABackOff, seconds(20) + kTimedOutStep},
+    {"AServiceRestartWhileAControllerIsSilent", &ControllerConvergenceProcessConcurrency::restartWhileAControllerIsSilent,
+     kTimedOutStep},
+    // P1 takes 10 s an exchange: three walk-ins of a few steps each.
+    {"BatchStepsTenSecondsLateBesideTwoFastControllers",
+     &ControllerConvergenceProcessConcurrency::batchStepsLateBesideTwoFastControllers, seconds(120)},
+    {"AControllerRemovedAndAddedBack", &ControllerConvergenceProcessConcurrency::controllerRemovedAndAddedBack,
+     seconds(0)},
+    {"AManualPushRetriesAFailedRemoval", &ControllerConvergenceProcessConcurrency::manualPushRetriesAFailedRemoval,
+     seconds(0)},
+    // P1 back from offline at its back-off's end.
+    {"AnImportOfAnOlderExport", &ControllerConvergenceProcessConcurrency::importOfAnOlderExport, seconds(60)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ControllerConvergenceProcessConcurrency, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+}  // namespace
