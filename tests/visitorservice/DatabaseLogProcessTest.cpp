@@ -41,7 +41,7 @@ std::string addOne(const GatewayClient& gateway, int i)
 }
 
 // The appointments listed by the service, -1 when the list is not answered "0-0".
-int listed(const GatewayClient& gateway)
+int appointmentsListed(const GatewayClient& gateway)
 {
     const httplib::Result result = gateway.send("POST", kLogAppointments, "", {{"X-Method", "POST_GET"}});
     if (!result || result->status != 200 || Reply(result->body).code != "0-0") {
@@ -95,7 +95,7 @@ protected:
     void expectKeptAside(const std::string& damaged)
     {
         auto service = start("service-again.out");
-        EXPECT_EQ(listed(*gateway_), -1) << "never a list without the answered writes";
+        EXPECT_EQ(appointmentsListed(*gateway_), -1) << "never a list without the answered writes";
         EXPECT_EQ(replyCode(*gateway_, "POST_GET", kLogAppointments), "0-5");
         EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-5");
         EXPECT_EQ(replyCode(*gateway_, "POST", kLogTemplateTests, R"({"templateTest": {"test": "x"}})"), "0-5");
@@ -130,7 +130,7 @@ TEST_F(DatabaseLogProcessConcurrency, ADamagedLogIsKeptAndNoRequestIsAnsweredWit
     fs::remove(wal() + ".damaged");
     fs::resize_file(wal(), 32);
     auto service = start("service-restored.out");
-    EXPECT_GE(listed(*gateway_), 0);
+    EXPECT_GE(appointmentsListed(*gateway_), 0);
     EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-0");
     callMethod(*gateway_, "clientDisconnected");
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));
@@ -176,7 +176,7 @@ TEST_F(DatabaseLogProcessConcurrency, ALogTornAtItsEndReplaysEveryAnsweredWrite)
     std::ofstream(wal(), std::ios::binary | std::ios::app) << torn;
 
     auto service = start("service-again.out");
-    EXPECT_EQ(listed(*gateway_), kLogAnsweredAdds);
+    EXPECT_EQ(appointmentsListed(*gateway_), kLogAnsweredAdds);
     EXPECT_EQ(occurrences(serviceLogPath(root_), "The database log ["), 0u);
     EXPECT_FALSE(fs::exists(wal() + ".damaged"));
     callMethod(*gateway_, "clientDisconnected");
