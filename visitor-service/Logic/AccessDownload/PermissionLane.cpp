@@ -257,6 +257,25 @@ bool CPermissionLane::passRow(const std::string& from, const std::string& owner)
     if (!PermissionLedgerSession::query(ownerRow, ownerHeld, device_, owner)) {
         return false;
     }
+    LedgerRow fromRow;
+    bool fromHeld = false;
+    if (ownerHeld && !PermissionLedgerSession::query(fromRow, fromHeld, device_, from)) {
+        return false;
+    }
+    // Both rows name the numbers: the controller holds what was sent last, maybe only in part
+    // (an add or a removal under the other row that never ended). The owner's row stays known
+    // only when the other row confirms the same content; a face either may have left stays
+    // possible.
+    const bool sameContent = fromHeld && fromRow.State == kLedgerHeld && ownerRow.State == kLedgerHeld &&
+                             fromRow.BeginTime == ownerRow.BeginTime && fromRow.EndTime == ownerRow.EndTime &&
+                             fromRow.Doors == ownerRow.Doors && fromRow.Face == ownerRow.Face;
+    if (ownerHeld && fromHeld && !sameContent) {
+        ownerRow.State = kLedgerSending;
+        ownerRow.Face = ownerRow.Face != 0 || fromRow.Face != 0 ? 1 : 0;
+        if (!PermissionLedgerSession::store(ownerRow)) {
+            return false;
+        }
+    }
     int64_t seq = 0;
     const bool passed = ownerHeld ? PermissionLedgerSession::remove(device_, from)
                                   : PermissionLedgerSession::pass(device_, from, owner);
