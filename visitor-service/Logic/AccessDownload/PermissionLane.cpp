@@ -323,10 +323,26 @@ void CPermissionLane::sendAdd(const MarkedPair& pair, const WantedPermission& wa
     row.State = kLedgerSending;
     // A face may be there from the moment one goes out.
     row.Face = row.Face != 0 || content.clearFace || !content.facePicture.empty() ? 1 : 0;
-    // The add deletes before it adds: no visit of these numbers shows done meanwhile.
+    // The add deletes before it adds: no visit of these numbers shows done meanwhile, and what
+    // other rows under them say the controller holds is unknown until it is compared again (an
+    // add that fails or is cut leaves their person or card deleted).
     if (!CDatabaseConn::runBatch([&] {
-            return PermissionLedgerSession::store(row) &&
-                   PermissionLedgerSession::noneYetForNumbers(row.EmployeeNo, row.CardNo);
+            if (!PermissionLedgerSession::store(row) ||
+                !PermissionLedgerSession::noneYetForNumbers(row.EmployeeNo, row.CardNo)) {
+                return false;
+            }
+            for (LedgerRow other : same) {
+                int64_t seq = 0;
+                if (other.VisitorRecordID == pair.VisitorRecordID || other.State != kLedgerHeld) {
+                    continue;
+                }
+                other.State = kLedgerSending;
+                if (!PermissionLedgerSession::store(other) ||
+                    !PermissionLedgerSession::mark(device_, other.VisitorRecordID, seq)) {
+                    return false;
+                }
+            }
+            return true;
         })) {
         return;  // not written: nothing goes out (the connection logged it)
     }
