@@ -533,17 +533,16 @@ private:
                 }
                 const FaultyTransport::Contents& should = expected.at(controller.guid);
                 const FaultyTransport::Contents& holds = held.at(controller.guid);
-                // Its own controllers hold its person, card and face.
+                // Its own controllers hold its person and card (every visit of the visitor has them).
                 std::string lacks;
                 if (own.count(controller.guid) != 0) {
-                    lacks = holds.cards.count(cardNo) == 0                                             ? "card"
+                    lacks = holds.cards.count(cardNo) == 0 ? "card"
                             : should.persons.count(employeeNo) != 0 && holds.persons.count(employeeNo) == 0 ? "person"
-                            : should.faces.count(face) != 0 && holds.faces.count(face) == 0                 ? "face"
                                                                                                             : "";
                 }
-                // Under its numbers every controller holds what it should (window and doors too), and
-                // nothing it should not; a number held for another visit of the visitor is that
-                // visit's affair while it shows it outstanding.
+                // Under its numbers every controller holds what it should (face, window and doors
+                // too), and nothing it should not; what is held under a number for another visit of
+                // the visitor is that visit's affair while it shows it outstanding.
                 const std::string differs = entryOf(should.cards, cardNo) != entryOf(holds.cards, cardNo) ? "card"
                                             : entryOf(should.persons, employeeNo) != entryOf(holds.persons, employeeNo)
                                                 ? "person, window or doors"
