@@ -230,7 +230,7 @@ public:
             transport_->modes[controller.guid] = static_cast<Mode>(draw(9));
         }
         lanes().setHooks(visitorserver::LaneHooks{
-            [this](const std::string& id, int result) { notified_[id].push_back(result); },
+            [this](const std::string& id, int result) { noticed(id, result); },
             [this](std::string& picture, std::string& code, const std::string& url) {
                 if (!healthy_ && draw(4) == 0) {
                     code = "60-7";
@@ -357,14 +357,32 @@ public:
                     EXPECT_EQ(known->second, rows.GetString(3)) << "number " << number << " given to two visitors";
                 }
             }
-            // One notification per asked-for download at least, and the last one says the result.
-            RowKit::CSQLite3Recordset asked;
-            ASSERT_TRUE(database().execute("SELECT COUNT(DISTINCT RequestKey) FROM AskedFor WHERE VisitorRecordID = ?",
-                                           {id}, asked));
+            // Every asked-for download was notified (each notification was checked as it came),
+            // and the last notification says the result.
+            RowKit::CSQLite3Recordset unanswered;
+            ASSERT_TRUE(database().execute("SELECT DISTINCT RequestKey FROM AskedFor WHERE VisitorRecordID = ?", {id},
+                                           unanswered));
+            for (; !unanswered.IsEOF(); unanswered.Next()) {
+                EXPECT_EQ(answered_.count(unanswered.GetString(0)), 1u) << id << " was never notified for a download";
+            }
             const std::vector<int>& notices = notified_[id];
-            EXPECT_GE(notices.size(), static_cast<size_t>(asked.GetInt(0))) << id;
             if (!notices.empty()) {
                 EXPECT_EQ(notices.back(), result) << id;
+            }
+        }
+        // No controller (not removed) holds a card under a person of another visitor.
+        for (const Controller& controller : kControllers) {
+            if (removed_.count(controller.guid) != 0) {
+                continue;
+            }
+            for (const auto& [cardNo, owner] : transport_->contentsOf(controller.guid).cards) {
+                const auto card = uuidOfNumber.find("C" + cardNo);
+                const auto person = uuidOfNumber.find("E" + owner);
+                EXPECT_TRUE(card != uuidOfNumber.end()) << controller.guid << " holds card " << cardNo << " of no visitor";
+                if (card != uuidOfNumber.end() && person != uuidOfNumber.end()) {
+                    EXPECT_EQ(card->second, person->second)
+                        << controller.guid << " holds card " << cardNo << " under person " << owner << " of another visitor";
+                }
             }
         }
         RowKit::CSQLite3Recordset failures;
@@ -378,6 +396,44 @@ private:
     using Expected = std::map<std::string, FaultyTransport::Contents>;
 
     int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    // One notification per asked-for download, once all its pairs are compared; any other one is
+    // a re-check's, and only a result that differs from the last one notified is notified. A
+    // download asked for a record no controller may hold is notified at once, inside the asking.
+    void noticed(const std::string& id, int result)
+    {
+        notified_[id].push_back(result);
+        if (broken_) {
+            return;
+        }
+        RowKit::CSQLite3Recordset done;
+        EXPECT_TRUE(database().execute("SELECT DISTINCT RequestKey FROM AskedFor a WHERE VisitorRecordID = ? AND NOT "
+                                       "EXISTS (SELECT 1 FROM PermissionRequest p WHERE p.RequestKey = a.RequestKey)",
+                                       {id}, done));
+        bool answers = false;
+        for (; !done.IsEOF() && !answers; done.Next()) {
+            answers = answered_.insert(done.GetString(0)).second;
+        }
+        const auto last = lastNotified_.find(id);
+        const std::string stored = handlertest::columnOf("VisitorRecord", "VisitorRecordID", id, "DownloadResult");
+        if (result == 0 || (!stored.empty() && stored != std::to_string(result)) ||
+            (!answers && !asking_ && last != lastNotified_.end() && last->second == result)) {
+            ADD_FAILURE() << "record " << id << " notified " << result << " (stored " << stored << ", last notified "
+                          << (last == lastNotified_.end() ? -1 : last->second) << ", for a download: " << answers
+                          << ")" << dump(id);
+            broken_ = true;
+        }
+        lastNotified_[id] = result;
+    }
+
+    // Runs an operation that asks for downloads.
+    void asking(const std::function<void()>& operation)
+    {
+        asking_ = true;
+        operation();
+        asking_ = false;
+    }
+
     void log(const std::string& what) { log_.push_back(what); }
 
     static void insert(const std::string& table, const std::vector<std::pair<std::string, RowKit::CSQLite3Param>>& columns)
@@ -450,7 +506,8 @@ private:
         return out;
     }
 
-    // No record shows 1 while a controller lacks its number or holds one it should not.
+    // No record shows 1 while a controller (not removed) lacks what it should hold or holds what
+    // it should not: persons, cards, faces, windows, doors.
     void checkResults()
     {
         if (broken_) {
@@ -465,22 +522,36 @@ private:
         EXPECT_TRUE(database().execute("SELECT VisitorRecordID, EmployeeNo, CardNo, RegisterStatus FROM VisitorRecord "
                                        "WHERE DownloadResult = 1", rows));
         for (; !rows.IsEOF(); rows.Next()) {
+            const std::string id = rows.GetString(0);
+            const std::string employeeNo = rows.GetString(1);
             const std::string cardNo = rows.GetString(2);
-            const std::set<std::string> own =
-                rows.GetString(3) == "registered" ? reached(rows.GetString(0)) : std::set<std::string>();
+            const std::string face = "person:" + employeeNo;
+            const std::set<std::string> own = rows.GetString(3) == "registered" ? reached(id) : std::set<std::string>();
             for (const Controller& controller : kControllers) {
                 if (removed_.count(controller.guid) != 0) {
                     continue;
                 }
-                // Its own controllers hold its card; no controller holds it when no record wants it there.
-                const bool should = own.count(controller.guid) != 0;
-                const bool holds = held.at(controller.guid).cards.count(cardNo) != 0;
-                // A number held for another visit of the visitor is that visit's affair while it shows
-                // it outstanding.
-                const bool wanted = expected.at(controller.guid).cards.count(cardNo) != 0 || sharedOutstanding(cardNo);
-                if ((should && !holds) || (holds && !wanted)) {
-                    ADD_FAILURE() << "record " << rows.GetString(0) << " shows 1 while " << controller.guid
-                                  << (should ? " lacks" : " holds") << " its card; " << dump(rows.GetString(0));
+                const FaultyTransport::Contents& should = expected.at(controller.guid);
+                const FaultyTransport::Contents& holds = held.at(controller.guid);
+                // Its own controllers hold its person and card (every visit of the visitor has them).
+                std::string lacks;
+                if (own.count(controller.guid) != 0) {
+                    lacks = holds.cards.count(cardNo) == 0 ? "card"
+                            : should.persons.count(employeeNo) != 0 && holds.persons.count(employeeNo) == 0 ? "person"
+                                                                                                            : "";
+                }
+                // Under its numbers every controller holds what it should (face, window and doors
+                // too), and nothing it should not; what is held under a number for another visit of
+                // the visitor is that visit's affair while it shows it outstanding.
+                const std::string differs = entryOf(should.cards, cardNo) != entryOf(holds.cards, cardNo) ? "card"
+                                            : entryOf(should.persons, employeeNo) != entryOf(holds.persons, employeeNo)
+                                                ? "person, window or doors"
+                                            : should.faces.count(face) != holds.faces.count(face) ? "face"
+                                                                                                  : "";
+                if (!lacks.empty() || (!differs.empty() && !sharedOutstanding(employeeNo, cardNo))) {
+                    ADD_FAILURE() << "record " << id << " shows 1 while " << controller.guid
+                                  << (lacks.empty() ? " differs in its " + differs : " lacks its " + lacks) << "; "
+                                  << dump(id);
                     broken_ = true;
                     return;
                 }
@@ -488,16 +559,22 @@ private:
         }
     }
 
-    static bool sharedOutstanding(const std::string& cardNo)
+    static std::string entryOf(const std::map<std::string, std::string>& entries, const std::string& key)
+    {
+        const auto found = entries.find(key);
+        return found == entries.end() ? std::string("(none)") : found->second;
+    }
+
+    static bool sharedOutstanding(const std::string& employeeNo, const std::string& cardNo)
     {
         // Another visit shows it outstanding, or a marked ledger row holds it (a visit an import
         // took away, whose removal is under way).
         RowKit::CSQLite3Recordset rows;
         EXPECT_TRUE(database().execute(
-            "SELECT (SELECT COUNT(*) FROM VisitorRecord WHERE CardNo = ? AND DownloadResult <> 1) + "
+            "SELECT (SELECT COUNT(*) FROM VisitorRecord WHERE (EmployeeNo = ? OR CardNo = ?) AND DownloadResult <> 1) + "
             "(SELECT COUNT(*) FROM PermissionLedger l JOIN PermissionMark m ON m.DeviceGuid = l.DeviceGuid AND "
-            "m.VisitorRecordID = l.VisitorRecordID WHERE l.CardNo = ?)",
-            {cardNo, cardNo}, rows));
+            "m.VisitorRecordID = l.VisitorRecordID WHERE l.EmployeeNo = ? OR l.CardNo = ?)",
+            {employeeNo, cardNo, employeeNo, cardNo}, rows));
         return rows.GetInt(0) != 0;
     }
 
@@ -607,11 +684,13 @@ private:
                     std::to_string(door) + R"(, "objectType": 101})";
         }
         std::string reply;
+        asking_ = true;
         Keel::CSingleton<visitorserver::CAccessPointGroupLogic>::Instance().modifyAccessPointGroup(
             reply,
             R"({"visitAccessGroupModifyParam": {"name": ")" + group + R"(", "description": "", "defaultGroup": )" +
                 std::to_string(defaultGroup) + R"(, "objectModifyList": [)" + list + "]}}",
             group);
+        asking_ = false;
         EXPECT_NE(reply.find("\"0-0\""), std::string::npos) << reply;
     }
 
@@ -628,7 +707,7 @@ private:
             // again of an earlier one, with its numbers.
             const std::string uuid = draw(4) == 0 && uuids_ != 0 ? "U" + std::to_string(1 + draw(uuids_))
                                                                  : "U" + std::to_string(++uuids_);
-            log("visitor " + newVisitor(uuid));
+            asking([&] { log("visitor " + newVisitor(uuid)); });
             break;
         }
         case 3:
@@ -636,22 +715,25 @@ private:
             const std::string id = anyRecord();
             if (!id.empty()) {
                 log("sign-off " + id);
-                EXPECT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
-                    EXPECT_TRUE(database().execute(
-                        "UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = ?", {id}));
-                    lanes().addDownload(id, visitorserver::CMD_DELETE);
-                    return true;
-                }));
+                asking([&] {
+                    EXPECT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
+                        EXPECT_TRUE(database().execute(
+                            "UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = ?", {id}));
+                        lanes().addDownload(id, visitorserver::CMD_DELETE);
+                        return true;
+                    }));
+                });
             }
             break;
         }
         case 5:
             log("check-out");
             wallClock_.advance(3600000LL * (1 + draw(4)));
-            visitorserver::AutoCheckOutTask::signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now()),
-                                                     false, [](const std::string& id, visitorserver::CMDDownload cmd) {
-                                                         lanes().addDownload(id, cmd);
-                                                     });
+            asking([&] {
+                visitorserver::AutoCheckOutTask::signOff(
+                    Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now()), false,
+                    [](const std::string& id, visitorserver::CMDDownload cmd) { lanes().addDownload(id, cmd); });
+            });
             break;
         case 6: {
             // A door added to, taken out of or moved between groups.
@@ -674,8 +756,10 @@ private:
         case 7: {
             log("push");
             std::string reply;
-            Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
-                reply, R"({"downloadPermissionInfo": {"visitorRecordList": [")" + anyRecord() + R"("]}})");
+            asking([&] {
+                Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+                    reply, R"({"downloadPermissionInfo": {"visitorRecordList": [")" + anyRecord() + R"("]}})");
+            });
             break;
         }
         case 8:
@@ -768,7 +852,16 @@ private:
         RowKit::CSQLite3Recordset count;
         EXPECT_TRUE(database().execute("SELECT COUNT(*) FROM VisitorRecord", count));
         records_ = std::max(records_, count.GetInt(0));
+        // The imported database's downloads asked for are gone with it; its last notified results
+        // came with it.
         notified_.clear();
+        answered_.clear();
+        lastNotified_.clear();
+        RowKit::CSQLite3Recordset notices;
+        EXPECT_TRUE(database().execute("SELECT VisitorRecordID, Result FROM PermissionNotice", notices));
+        for (; !notices.IsEOF(); notices.Next()) {
+            lastNotified_[notices.GetString(0)] = notices.GetInt(1);
+        }
         lanes().start(false);
     }
 
@@ -784,6 +877,9 @@ private:
     std::map<std::string, std::vector<std::pair<std::string, int>>> exportedDoors_;
     std::set<std::string> removed_;
     std::map<std::string, std::vector<int>> notified_;
+    std::map<std::string, int> lastNotified_;
+    std::set<std::string> answered_;  // the asked-for downloads notified
+    bool asking_ = false;
     std::vector<std::string> log_;
     int records_ = 0;
     int uuids_ = 0;
@@ -811,7 +907,7 @@ void PermissionConvergence::run(uint32_t seed)
 
 // Seeds that once failed, then a fixed set. VS_CONVERGENCE_SEEDS=N adds N seeds from
 // VS_CONVERGENCE_FIRST (1000 when not set); with VS_CONVERGENCE_ONLY set, only those run.
-const std::vector<uint32_t> kSeeds = {1007, 1014, 1016, 1117, 1121, 1182, 1207, 1514, 1799, 1, 2, 3, 4, 5, 6, 7,
+const std::vector<uint32_t> kSeeds = {1007, 1014, 1016, 1117, 1121, 1182, 1207, 1514, 1799, 1939, 2567, 1159, 1, 2, 3, 4, 5, 6, 7,
                                       8,    9,    10,   11,   12,   13,   14,   15, 16, 17, 18, 19, 20};
 
 TEST_F(PermissionConvergence, EveryControllerEndsHoldingWhatTheDatabaseSays)

@@ -257,6 +257,25 @@ bool CPermissionLane::passRow(const std::string& from, const std::string& owner)
     if (!PermissionLedgerSession::query(ownerRow, ownerHeld, device_, owner)) {
         return false;
     }
+    LedgerRow fromRow;
+    bool fromHeld = false;
+    if (ownerHeld && !PermissionLedgerSession::query(fromRow, fromHeld, device_, from)) {
+        return false;
+    }
+    // Both rows name the numbers: the controller holds what was sent last, maybe only in part
+    // (an add or a removal under the other row that never ended). The owner's row stays known
+    // only when the other row confirms the same content; a face either may have left stays
+    // possible.
+    const bool sameContent = fromHeld && fromRow.State == kLedgerHeld && ownerRow.State == kLedgerHeld &&
+                             fromRow.BeginTime == ownerRow.BeginTime && fromRow.EndTime == ownerRow.EndTime &&
+                             fromRow.Doors == ownerRow.Doors && fromRow.Face == ownerRow.Face;
+    if (ownerHeld && fromHeld && !sameContent) {
+        ownerRow.State = kLedgerSending;
+        ownerRow.Face = ownerRow.Face != 0 || fromRow.Face != 0 ? 1 : 0;
+        if (!PermissionLedgerSession::store(ownerRow)) {
+            return false;
+        }
+    }
     int64_t seq = 0;
     const bool passed = ownerHeld ? PermissionLedgerSession::remove(device_, from)
                                   : PermissionLedgerSession::pass(device_, from, owner);
@@ -304,10 +323,26 @@ void CPermissionLane::sendAdd(const MarkedPair& pair, const WantedPermission& wa
     row.State = kLedgerSending;
     // A face may be there from the moment one goes out.
     row.Face = row.Face != 0 || content.clearFace || !content.facePicture.empty() ? 1 : 0;
-    // The add deletes before it adds: no visit of these numbers shows done meanwhile.
+    // The add deletes before it adds: no visit of these numbers shows done meanwhile, and what
+    // other rows under them say the controller holds is unknown until it is compared again (an
+    // add that fails or is cut leaves their person or card deleted).
     if (!CDatabaseConn::runBatch([&] {
-            return PermissionLedgerSession::store(row) &&
-                   PermissionLedgerSession::noneYetForNumbers(row.EmployeeNo, row.CardNo);
+            if (!PermissionLedgerSession::store(row) ||
+                !PermissionLedgerSession::noneYetForNumbers(row.EmployeeNo, row.CardNo)) {
+                return false;
+            }
+            for (LedgerRow other : same) {
+                int64_t seq = 0;
+                if (other.VisitorRecordID == pair.VisitorRecordID || other.State != kLedgerHeld) {
+                    continue;
+                }
+                other.State = kLedgerSending;
+                if (!PermissionLedgerSession::store(other) ||
+                    !PermissionLedgerSession::mark(device_, other.VisitorRecordID, seq)) {
+                    return false;
+                }
+            }
+            return true;
         })) {
         return;  // not written: nothing goes out (the connection logged it)
     }

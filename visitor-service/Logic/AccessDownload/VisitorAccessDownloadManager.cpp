@@ -100,10 +100,12 @@ void VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordI
     // No controller at all: judged at once.
     VisitorRecordInfo row;
     int result = kResultFailed;
+    // The result notified is stored for a record without a row too: a lane's re-check of a
+    // controller that still holds its numbers notifies 3 again only when it changed.
     if (!VisitorRecordSession::queryById(row, visitorRecordId) ||
         (!row.VisitorRecordID.empty() &&
-         (!recordResult(result, visitorRecordId) || !VisitorRecordSession::updateDownloadResult(visitorRecordId, result) ||
-          !PermissionLedgerSession::setNotified(visitorRecordId, result)))) {
+         (!recordResult(result, visitorRecordId) || !VisitorRecordSession::updateDownloadResult(visitorRecordId, result))) ||
+        !PermissionLedgerSession::setNotified(visitorRecordId, result)) {
         LOG_ERROR("The result of visitor record [%s] could not be stored.", protocol::logExcerpt(visitorRecordId).c_str());
     }
     LaneHooks hooks;
