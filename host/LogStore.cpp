@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -84,17 +85,6 @@ void appendJsonText(std::string& out, std::string_view text)
     }
     out.append(text, plain, std::string_view::npos);
     out += '"';
-}
-
-// The bytes appendJsonText appends for text.
-size_t jsonTextBytes(std::string_view text)
-{
-    size_t bytes = 2;
-    for (const char ch : text) {
-        const unsigned char byte = static_cast<unsigned char>(ch);
-        bytes += byte < 0x20 ? 6 : (ch == '"' || ch == '\\') ? 2 : 1;
-    }
-    return bytes;
 }
 
 // Where an answer's reply takes its printed offered values: a byte that a printed JSON text
@@ -756,8 +746,8 @@ std::vector<uint32_t> CLogStore::matches(const protocol::LogCodition& condition)
 std::shared_ptr<const std::string> CLogStore::printOffered(const std::vector<uint32_t>& kept)
 {
     Entries& entries = *entries_;
-    // Which values each list offers, and the printed text's size, first: the text is then
-    // written into room taken once, never moved as it grows.
+    // Which values each list offers, and the printed text's size (its texts unescaped), first:
+    // the text is then written into room taken once, moved only for a text with escapes.
     std::vector<std::vector<char>> present;
     size_t bytes = 2;
     for (const auto& [key, field] : kOfferedKeys) {
@@ -766,10 +756,10 @@ std::shared_ptr<const std::string> CLogStore::printOffered(const std::vector<uin
         for (const uint32_t i : kept) {
             offered[entries.value(c, i)] = 1;
         }
-        bytes += jsonTextBytes(key) + 6;
+        bytes += std::strlen(key) + 8;
         for (uint32_t value = 0; value < offered.size(); ++value) {
             if (offered[value] != 0) {
-                bytes += jsonTextBytes(entries.valueText(c, value)) + 2;
+                bytes += entries.valueText(c, value).size() + 4;
             }
         }
     }
