@@ -5,7 +5,12 @@
 // offered values printed in), so its printing is measured too.
 //
 // FirstSearchAfterLoad: the entries loaded as POST /host/logs takes them (in process, not through
-// the IPC link), then the first new search against the median of five later ones.
+// the IPC link), then the first new search against the median of five later ones, and the load's
+// peak over its body.
+//
+// FromOutside (built with the tests, which build framework-host): the same against framework-host
+// in its own process, loaded through its gateway and searched through the IPC client as the log
+// viewer searches, with a filter and a sort.
 //
 // The counters, per size: each operation's median in milliseconds ("new_search_ms", "filter_ms",
 // "sort_ms", "page_ms"; goal: each within 1,000 ms at 1,000,000) and the resident bytes per entry
