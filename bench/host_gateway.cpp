@@ -44,112 +44,19 @@
 
 extern char** environ;
 
+#include "RunningHost.h"
+
 namespace {
 
+using benchhost::RunningHost;
+using benchhost::statusBytes;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMiB = 1024.0 * 1024.0;
-constexpr const char kToken[] = "BENCHTOKEN0123456789ABCDEF012345";  // the component's identity token
 // The documented bound of the bytes the gateway holds: twice (the largest body and a head), the
 // largest body being the 64 MiB frame less 20 KiB, and 16 MiB for small requests.
 constexpr double kBoundBytes = 2.0 * (64 * kMiB - 20 * 1024 + 16 * 1024) + 16 * kMiB;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.erase(text.find_last_not_of('\n') + 1);
-    return text;
-}
-
-// A /proc/<pid>/status figure in bytes ("VmRSS", "VmHWM").
-double statusBytes(int pid, const std::string& name)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(name + ":", 0) == 0) {
-            return std::stod(line.substr(name.size() + 1)) * 1024;
-        }
-    }
-    return 0;
-}
-
-// framework-host with the test component "ComponentA" in a throw-away folder.
-class RunningHost {
-public:
-    explicit RunningHost(const std::vector<std::string>& extraArgs = {})
-    {
-        char pattern[] = "/tmp/vs-bench-XXXXXX";
-        dir_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
-        fs::create_directories(dir_ + "/bin");
-        fs::create_directories(dir_ + "/maintain");
-        fs::copy_file(std::string(VS_FIXTURES_DIR) + "/userdata/maintain/Setup.xml.benchmark",
-                      dir_ + "/maintain/Setup.xml.benchmark");
-        fs::create_symlink(VS_HOST_TEST_COMPONENT_PROGRAM, dir_ + "/bin/ComponentA");
-        std::vector<std::string> args = {VS_FRAMEWORK_HOST_PROGRAM, "--runtime-dir", dir_ + "/run",
-                                         "--user-data-root", dir_ + "/users", "--token", kToken,
-                                         "--start", dir_ + "/bin/ComponentA"};
-        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/host.out").c_str(), O_WRONLY | O_CREAT, 0600);
-        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        ::posix_spawn_file_actions_destroy(&actions);
-        const auto end = Clock::now() + std::chrono::seconds(30);
-        while (!fs::exists(dir_ + "/run/gateway.addr") && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        const std::string address = readFile(dir_ + "/run/gateway.addr");
-        token_ = readFile(dir_ + "/run/gateway.token");
-        port_ = address.empty() ? 0 : std::stoi(address.substr(address.rfind(':') + 1));
-        // The component has registered once its path answers.
-        while (Clock::now() < end && status("POST", "/Orbit/v1/ComponentA/item", "{}") != 200) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~RunningHost()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    RunningHost(const RunningHost&) = delete;
-    RunningHost& operator=(const RunningHost&) = delete;
-
-    int pid() const { return pid_; }
-    int port() const { return port_; }
-    httplib::Headers headers() const { return {{"Authorization", "Bearer " + token_}}; }
-    std::string head(const std::string& requestLine, size_t bodyBytes) const
-    {
-        return requestLine + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token_ +
-               "\r\nContent-Length: " + std::to_string(bodyBytes) + "\r\n\r\n";
-    }
-    int status(const std::string& method, const std::string& path, const std::string& body = "") const
-    {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_read_timeout(60);
-        const httplib::Result result = method == "GET" ? client.Get(path.c_str(), headers())
-                                                       : client.Post(path.c_str(), headers(), body, "application/json");
-        return result ? result->status : -1;
-    }
-
-private:
-    std::string dir_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-    std::string token_;
-};
 
 // A connection to the gateway that sends raw bytes.
 class RawConnection {

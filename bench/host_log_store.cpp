@@ -5,7 +5,12 @@
 // offered values printed in), so its printing is measured too.
 //
 // FirstSearchAfterLoad: the entries loaded as POST /host/logs takes them (in process, not through
-// the IPC link), then the first new search against the median of five later ones.
+// the IPC link), then the first new search against the median of five later ones, and the load's
+// peak over its body.
+//
+// FromOutside (built with the tests, which build framework-host): the same against framework-host
+// in its own process, loaded through its gateway and searched through the IPC client as the log
+// viewer searches, with a filter and a sort.
 //
 // The counters, per size: each operation's median in milliseconds ("new_search_ms", "filter_ms",
 // "sort_ms", "page_ms"; goal: each within 1,000 ms at 1,000,000) and the resident bytes per entry
@@ -28,6 +33,15 @@
 #include "Figures.h"
 #include "JSONStruct/HTTP.h"
 #include "JSONStruct/JsonText.h"
+#include "host/FreeMemory.h"
+#ifdef VS_FRAMEWORK_HOST_PROGRAM
+#include "CommonMethod/HTTPOverIpcBridge.h"
+#include "RunningHost.h"
+#include "courier/Courier.h"
+#include "courier/LogViewerComm.h"
+#include "ipcbridge/IpcBridge.h"
+#include "ipcbridge/IpcSettings.h"
+#endif
 #include "host/LogStore.h"
 
 namespace {
@@ -182,21 +196,24 @@ void resetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The body of POST /host/logs that loads `entries` entries.
+std::string storeBody(int entries)
+{
+    frameworkhost::LogStoreContent content;
+    for (int i = 0; i < entries; ++i) {
+        content.logDataList.push_back(entry(i));
+    }
+    const protocol::JsonPtr json(content.ToJson());
+    return protocol::printJson(json.get());
+}
+
 // A load of the entries as POST /host/logs takes them, in process: the first new search after it
 // against a later new search ("first_over_later"; goal: at most 1.2), and the load's peak resident
 // growth over the body ("load_peak_over_body"; goal: at most 2).
 void FirstSearchAfterLoad(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
-    std::string body;
-    {
-        frameworkhost::LogStoreContent content;
-        for (int i = 0; i < entries; ++i) {
-            content.logDataList.push_back(entry(i));
-        }
-        const protocol::JsonPtr json(content.ToJson());
-        body = protocol::printJson(json.get());
-    }
+    const std::string body = storeBody(entries);
     for (auto _ : state) {
         frameworkhost::CLogStore store;
         malloc_trim(0);
@@ -227,6 +244,71 @@ void FirstSearchAfterLoad(benchmark::State& state)
 }
 BENCHMARK(FirstSearchAfterLoad)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+#ifdef VS_FRAMEWORK_HOST_PROGRAM
+// framework-host in its own process (its frame and the bench's raised to 1 GiB, as the body needs),
+// the store loaded through POST /host/logs, and the log viewer's requests sent as the log viewer
+// sends them, through the IPC client: the first new search after the load against the median of
+// five later ones ("first_over_later"; goal: at most 1.2), a filter and a sort of the last of them
+// ("filter_ms", "sort_ms"; goal: each within 1,000 ms), the worst of the later searches, filters
+// and sorts ("worst_ms"), and the host's peak resident growth during the load over the body
+// ("load_peak_over_body"; goal: at most 2; it counts the body as the gateway holds it).
+void FromOutside(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    ::setenv("VS_IPC_MAX_FRAME", "1073741824", 1);
+    const std::string body = storeBody(entries);
+    for (auto _ : state) {
+        benchhost::RunningHost host;
+        ::setenv("VS_IPC_DIR", host.runtimeDir().c_str(), 1);
+        if (!ipcbridge::Init(std::string("Log.C_") + benchhost::kToken, false) ||
+            !ipcbridge::ConnectToServer(ipcbridge::LogViewerServerName()) ||
+            !courier::CourierInit({new comm_method::CHTTPOverIpcBridge(), nullptr})) {
+            state.SkipWithError("the log viewer's link to the host did not start");
+            return;
+        }
+        std::ofstream("/proc/" + std::to_string(host.pid()) + "/clear_refs") << "5";
+        const double before = benchhost::statusBytes(host.pid(), "VmRSS");
+        if (host.status("POST", "/host/logs", body) != 200) {
+            state.SkipWithError("the load failed");
+            return;
+        }
+        const double peak = benchhost::statusBytes(host.pid(), "VmHWM");
+        double worst = 0;
+        const auto timed = [&worst](const protocol::LogCodition& c) {
+            protocol::LogFilterConditionSupportedData page;
+            const auto start = Clock::now();
+            const bool answered = courier::CSearchFilterLogsComm::request(page, c);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            return answered && page.total > 0 ? ms : 1e9;
+        };
+        const double first = timed(search(1));
+        std::vector<double> later;
+        for (int variant = 2; variant < 7; ++variant) {
+            later.push_back(timed(search(variant)));
+            worst = std::max(worst, later.back());
+        }
+        std::sort(later.begin(), later.end());
+        protocol::LogCodition c = search(7);
+        timed(c);
+        c.logFilterCondition.deviceNameList = {"Door controller 4", "Door controller 6"};
+        const double filter = timed(c);
+        c.logFilterCondition.sortRole = "userName";
+        c.logFilterCondition.descending = false;
+        const double sort = timed(c);
+        courier::CourierUnInit();
+        ipcbridge::Uninit();
+        state.counters["first_search_ms"] = first;
+        state.counters["later_search_ms"] = later[later.size() / 2];
+        state.counters["first_over_later"] = first / later[later.size() / 2];
+        state.counters["filter_ms"] = filter;
+        state.counters["sort_ms"] = sort;
+        state.counters["worst_ms"] = std::max({worst, filter, sort});
+        state.counters["load_peak_over_body"] = (peak - before) / static_cast<double>(body.size());
+    }
+}
+BENCHMARK(FromOutside)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
+
 // `counter` at 1,000,000 entries over the same at 200,000, the latter plausible from `lowestMs`
 // to `highestMs`; the goal: at most 5.
 benchfigures::Figure scaled(const char* name, const char* counter, double lowestMs, double highestMs)
@@ -246,6 +328,7 @@ benchfigures::Figure scaled(const char* name, const char* counter, double lowest
 // 2 ms is plausible. The goal: at most 5 for five times the entries.
 int main(int argc, char** argv)
 {
+    frameworkhost::tuneHeapForLargeBlocks();  // as framework-host takes memory
     return benchfigures::run(argc, argv,
                              {scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 5, 60),
                               scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 0.15, 2),

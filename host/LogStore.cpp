@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -65,19 +66,24 @@ const std::pair<const char*, Field> kOfferedKeys[] = {
 void appendJsonText(std::string& out, std::string_view text)
 {
     out += '"';
-    for (const char ch : text) {
-        const unsigned char byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
+    size_t plain = 0;  // the start of the bytes not yet appended, none of which needs escaping
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            continue;
+        }
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        if (byte == '"' || byte == '\\') {
             out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
+            out += static_cast<char>(byte);
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof(escaped), "\\u%04x", byte);
             out += escaped;
-        } else {
-            out += ch;
         }
     }
+    out.append(text, plain, std::string_view::npos);
     out += '"';
 }
 
@@ -175,6 +181,109 @@ int compareTime(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+
+// Reads a log store's body a member at a time, and the entry list an entry at a time, so that no
+// JSON tree of the whole body is ever held. The structure around the members and entries (the
+// object's braces, keys, colons and commas, the list's brackets) is read here, strictly; each
+// key, member value other than the entry list, and entry is handed to cJSON as its own text,
+// which checks it whole.
+class BodyReader {
+public:
+    explicit BodyReader(std::string_view text) : text_(text) {}
+
+    // Skips blanks; true when the next byte is ch, which is then taken.
+    bool take(char ch)
+    {
+        skipBlanks();
+        if (at_ < text_.size() && text_[at_] == ch) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    bool atEnd()
+    {
+        skipBlanks();
+        return at_ == text_.size();
+    }
+
+    // The text of the JSON value that begins at the next byte (its end found by following its
+    // strings and brackets; cJSON checks the rest), taken; empty when the body ends first.
+    std::string_view value()
+    {
+        skipBlanks();
+        const size_t begin = at_;
+        size_t depth = 0;
+        while (at_ < text_.size()) {
+            const char ch = text_[at_];
+            if (ch == '"') {
+                if (!skipString()) {
+                    return {};
+                }
+            } else if (ch == '[' || ch == '{') {
+                ++depth;
+                ++at_;
+            } else if (ch == ']' || ch == '}') {
+                if (depth == 0) {
+                    break;  // the end of the list or object around a scalar
+                }
+                --depth;
+                ++at_;
+            } else if (depth == 0 && (ch == ',' || isBlank(ch))) {
+                break;
+            } else {
+                ++at_;
+            }
+            if (depth == 0 && (ch == '"' || ch == ']' || ch == '}')) {
+                break;
+            }
+        }
+        if (depth != 0 || at_ == begin) {
+            return {};
+        }
+        return text_.substr(begin, at_ - begin);
+    }
+
+private:
+    static bool isBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+    void skipBlanks()
+    {
+        while (at_ < text_.size() && isBlank(text_[at_])) {
+            ++at_;
+        }
+    }
+
+    // Steps over the string that begins at the next byte; false when the body ends inside it.
+    bool skipString()
+    {
+        for (++at_; at_ < text_.size(); ++at_) {
+            if (text_[at_] == '\\') {
+                ++at_;
+            } else if (text_[at_] == '"') {
+                ++at_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
+// text as one whole JSON value; null when it is none.
+protocol::JsonPtr parseValue(std::string_view text)
+{
+    const char* end = nullptr;
+    protocol::JsonPtr value(cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false));
+    if (value && end != text.data() + text.size()) {
+        value.reset();
+    }
+    return value;
+}
+
 }  // namespace
 
 VS_JSON_RECORD_DEFINE(StoredLocalFile);
@@ -190,14 +299,10 @@ class CLogStore::Entries {
 public:
     size_t size() const { return places_.size(); }
 
-    void clear()
-    {
-        std::string().swap(text_);
-        std::vector<Place>().swap(places_);
-        for (Values& values : values_) {
-            values = Values();
-        }
-    }
+    // Reads the entry list that begins at reader's next byte into these entries (none yet; the
+    // list's whole text at most bodyBytes); false with `error` set when it is no list of JSON
+    // values or holds more entries than the store does.
+    bool read(BodyReader& reader, size_t bodyBytes, std::string& error);
 
     void reserve(size_t entries, size_t bytes)
     {
@@ -288,15 +393,6 @@ public:
             total += values.bytes();
         }
         return total;
-    }
-
-    static size_t textBytes(const LogData& entry)
-    {
-        size_t bytes = 0;
-        for (const auto member : kFieldMembers) {
-            bytes += (entry.*member).size();
-        }
-        return bytes;
     }
 
 private:
@@ -434,32 +530,58 @@ bool CLogStore::loadFile(const std::string& path, std::string& error)
 
 bool CLogStore::load(const std::string& body, std::string& error)
 {
-    GiveBackWhenDone giveBack;  // the parse tree and the records of a large load, once freed
+    GiveBackWhenDone giveBack;  // the entries replaced, once freed
     giveBack.bytes = body.size();
-    const protocol::JsonPtr root = VS_PARSE_JSON_TEXT(body);
-    if (!root || !cJSON_IsObject(root.get())) {
-        error = "the body must be a JSON object";
+    // The members other than the entry list, gathered into one object for the record to read.
+    const protocol::JsonPtr others(cJSON_CreateObject());
+    std::unique_ptr<Entries> loaded;
+    const auto refuse = [&error](const std::string& why) {
+        error = why;
         return false;
+    };
+    BodyReader reader(body);
+    if (!reader.take('{')) {
+        return refuse("the body must be a JSON object");
+    }
+    bool more = !reader.take('}');
+    while (more) {
+        const protocol::JsonPtr key = parseValue(reader.value());
+        if (!key || !cJSON_IsString(key.get()) || !reader.take(':')) {
+            return refuse("the body must be a JSON object: a member's key or colon is missing");
+        }
+        const std::string name = key->valuestring;
+        if (protocol::engine::keyEquals(name.c_str(), "logDataList")) {
+            if (loaded) {
+                return refuse("the body gives \"logDataList\" twice");
+            }
+            loaded = std::make_unique<Entries>();
+            if (!loaded->read(reader, body.size(), error)) {
+                return false;
+            }
+        } else {
+            protocol::JsonPtr value = parseValue(reader.value());
+            if (!value) {
+                return refuse("the member \"" + name + "\" is no JSON value");
+            }
+            cJSON_AddItemToObject(others.get(), name.c_str(), value.release());
+        }
+        more = reader.take(',');
+        if (!more && !reader.take('}')) {
+            return refuse("the body must be a JSON object: a comma or closing brace is missing");
+        }
+    }
+    if (!reader.atEnd()) {
+        return refuse("the body must be one JSON object: text follows it");
     }
     LogStoreContent content;
-    content.Parse(root.get());
+    content.Parse(others.get());
     const auto given = [&content](const char* key) { return content.presentKeys.count(key) > 0; };
-    if (given("logDataList") && content.logDataList.size() > kMaxEntries) {
-        error = "the store holds at most " + std::to_string(kMaxEntries) + " entries";
-        return false;
+    if (loaded) {
+        loaded->prepare();
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (given("logDataList")) {
-        size_t bytes = 0;
-        for (const LogData& entry : content.logDataList) {
-            bytes += Entries::textBytes(entry);
-        }
-        entries_->clear();
-        entries_->reserve(content.logDataList.size(), bytes);
-        for (const LogData& entry : content.logDataList) {
-            entries_->add(entry);
-        }
-        entries_->prepare();
+    if (loaded) {
+        entries_.swap(loaded);
         ++generation_;
     }
     if (given("userInfoList")) {
@@ -471,6 +593,51 @@ bool CLogStore::load(const std::string& body, std::string& error)
     }
     if (given("localFileList")) {
         files_ = content.localFileList;
+    }
+    return true;
+}
+
+bool CLogStore::Entries::read(BodyReader& reader, size_t bodyBytes, std::string& error)
+{
+    Entries& entries = *this;
+    // A first pass counts the entries and bounds their texts (no text is longer than it is
+    // written), so the entries are placed without moving; a second reads them.
+    const BodyReader start = reader;
+    if (!reader.take('[')) {
+        error = "\"logDataList\" must be a JSON array";
+        return false;
+    }
+    size_t count = 0;
+    size_t bytes = 0;
+    for (bool more = !reader.take(']'); more; ++count) {
+        const std::string_view element = reader.value();
+        more = reader.take(',');
+        if (element.empty() || (!more && !reader.take(']'))) {
+            error = "\"logDataList\" must be a JSON array: an entry or a comma is missing";
+            return false;
+        }
+        if (count >= kMaxEntries) {
+            error = "the store holds at most " + std::to_string(kMaxEntries) + " entries";
+            return false;
+        }
+        bytes += element.size();
+    }
+    entries.reserve(count, std::min(bytes, bodyBytes));
+    reader = start;
+    reader.take('[');
+    for (size_t i = 0; i < count; ++i) {
+        const protocol::JsonPtr element = parseValue(reader.value());
+        if (!element) {
+            error = "\"logDataList\" entry " + std::to_string(i + 1) + " is no JSON value";
+            return false;
+        }
+        LogData entry;
+        entry.Parse(element.get());
+        entries.add(entry);
+        reader.take(i + 1 < count ? ',' : ']');
+    }
+    if (count == 0) {
+        reader.take(']');
     }
     return true;
 }
@@ -505,6 +672,7 @@ std::vector<uint32_t> CLogStore::queryMatches(const protocol::LogQueryCondition&
     const std::string begin = comparableTime(query.beginTime);
     const std::string end = comparableTime(query.endTime);
     std::vector<uint32_t> kept;
+    kept.reserve(entries.size());  // taken once, not moved as it grows
     const uint32_t count = static_cast<uint32_t>(entries.size());
     for (uint32_t i = 0; i < count; ++i) {
         if ((entries.kind(i) & query.logType) == 0) {
@@ -578,30 +746,43 @@ std::vector<uint32_t> CLogStore::matches(const protocol::LogCodition& condition)
 std::shared_ptr<const std::string> CLogStore::printOffered(const std::vector<uint32_t>& kept)
 {
     Entries& entries = *entries_;
-    auto text = std::make_shared<std::string>("{");
+    // Which values each list offers, and the printed text's size (its texts unescaped), first:
+    // the text is then written into room taken once, moved only for a text with escapes.
+    std::vector<std::vector<char>> present;
+    size_t bytes = 2;
     for (const auto& [key, field] : kOfferedKeys) {
         const size_t c = columnOf(field);
-        std::vector<char> present(entries.valueCount(c), 0);
+        std::vector<char>& offered = present.emplace_back(entries.valueCount(c), 0);
         for (const uint32_t i : kept) {
-            present[entries.value(c, i)] = 1;
+            offered[entries.value(c, i)] = 1;
         }
-        if (text->size() > 1) {
-            *text += ", ";
+        bytes += std::strlen(key) + 8;
+        for (uint32_t value = 0; value < offered.size(); ++value) {
+            if (offered[value] != 0) {
+                bytes += entries.valueText(c, value).size() + 4;
+            }
         }
+    }
+    auto text = std::make_shared<std::string>();
+    text->reserve(bytes);
+    *text += "{";
+    for (size_t k = 0; k < std::size(kOfferedKeys); ++k) {
+        const auto& [key, field] = kOfferedKeys[k];
+        const std::vector<char>& offered = present[k];
+        *text += k == 0 ? "" : ", ";
         appendJsonText(*text, key);
         *text += ": [";
         bool first = true;
-        for (const uint32_t value : entries.sorted(c)) {
-            if (present[value] != 0) {
+        for (const uint32_t value : entries.sorted(columnOf(field))) {
+            if (offered[value] != 0) {
                 *text += first ? "" : ", ";
-                appendJsonText(*text, entries.valueText(c, value));
+                appendJsonText(*text, entries.valueText(columnOf(field), value));
                 first = false;
             }
         }
         *text += "]";
     }
     *text += "}";
-    text->shrink_to_fit();
     return text;
 }
 

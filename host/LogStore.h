@@ -48,8 +48,11 @@ public:
     CLogStore(const CLogStore&) = delete;
     CLogStore& operator=(const CLogStore&) = delete;
 
-    // Reads a LogStoreContent object from body (the object itself, no root key); false with
-    // `error` set when body is no JSON object.
+    // Reads a LogStoreContent object from body (the object itself, no root key), the entries one
+    // at a time into the store's own (no JSON tree of the whole body is held), their values
+    // ranked for the searches to come. Nothing changes unless the whole body is read: false with
+    // `error` set when body is not one JSON object, a member or entry is no JSON value, or
+    // "logDataList" is no list, is given twice or holds more entries than the store does.
     bool load(const std::string& body, std::string& error);
     // The same from the file at path, which may hold no more than the gateway takes in one body.
     bool loadFile(const std::string& path, std::string& error);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "HostTestKit.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -842,14 +843,8 @@ size_t statusBytes(int pid, const char* field)
     return 0;
 }
 
-// The sanitizers' own memory hides the host's (gcc names them by macros, clang by features).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMeasuresMemory = false;
-#elif defined(__has_feature)
-constexpr bool kMeasuresMemory = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
-#else
-constexpr bool kMeasuresMemory = true;
-#endif
+// The sanitizers' own memory hides the host's.
+constexpr bool kMeasuresMemory = !support::kUnderSanitizer;
 
 // Replies that their clients never read hold neither memory nor every worker: with the journal
 // filled to several times the held bytes' bound, four unread notification lists and then 64

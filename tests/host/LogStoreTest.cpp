@@ -284,9 +284,47 @@ TEST(LogStore, ALoadReplacesOnlyThePartsItGives)
     EXPECT_TRUE(store.users().userInfoList.empty());
     EXPECT_EQ(store.backup().logDataList.size(), 4u);
     EXPECT_EQ(store.dateTimeFormat().dateTimeFormat.DateFormat, "yyyy-MM-dd");
-    EXPECT_FALSE(store.load("[]", error));
-    EXPECT_FALSE(store.load("not json", error));
-    EXPECT_EQ(store.backup().logDataList.size(), 4u);
+    // Brackets, braces and quotes inside texts are texts; an empty list empties the entries.
+    ASSERT_TRUE(store.load(R"({"logDataList": [{"detailInfo": "]}\"{[,"}, {"detailInfo": "b"}] })", error)) << error;
+    EXPECT_EQ(detailsOf(store.backup()), (std::vector<std::string>{"]}\"{[,", "b"}));
+    ASSERT_TRUE(store.load(R"({"logDataList": []})", error)) << error;
+    EXPECT_EQ(store.backup().total, 0);
+}
+
+// A body that is not one JSON object of the store's members is refused whole with a reason, even
+// where its first members were sound, and the store keeps what it held.
+TEST(LogStore, ABadBodyIsRefusedWholeAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        const char* body;
+    } kBad[] = {
+        {"empty", ""},
+        {"a list", "[]"},
+        {"no JSON", "not json"},
+        {"unclosed object", R"({"userInfoList": [])"},
+        {"a comma missing between members", R"({"userInfoList": [] "DateTimeFormat": {}})"},
+        {"a key without a colon", R"({"userInfoList" []})"},
+        {"a bad member value", R"({"userInfoList": [}, "logDataList": []})"},
+        {"an entry list that is no list", R"({"userInfoList": [], "logDataList": {}})"},
+        {"the entry list twice", R"({"logDataList": [], "logDataList": []})"},
+        {"a trailing comma in the list", R"({"userInfoList": [], "logDataList": [{"detailInfo": "a"}, ]})"},
+        {"a comma missing between entries", R"({"logDataList": [{"detailInfo": "a"} {"detailInfo": "b"}]})"},
+        {"an unclosed text", R"({"logDataList": [{"detailInfo": "a]}]})"},
+        {"mismatched brackets in an entry", R"({"logDataList": [{"detailInfo": [1}]})"},
+        {"a bad scalar entry", R"({"logDataList": [tru]})"},
+        {"text after the object", R"({"logDataList": [{"detailInfo": "a"}]} x)"},
+    };
+    frameworkhost::CLogStore store;
+    std::string error;
+    ASSERT_TRUE(store.load(kStore, error));
+    for (const auto& bad : kBad) {
+        error.clear();
+        EXPECT_FALSE(store.load(bad.body, error)) << bad.name;
+        EXPECT_FALSE(error.empty()) << bad.name;
+    }
+    EXPECT_EQ(detailsOf(store.backup()), (std::vector<std::string>{"d1", "d2", "d3", "d4"}));
+    EXPECT_EQ(store.users().userInfoList.size(), 2u);
 }
 
 TEST(LogStore, AFileIsLoadedLikeABodyAndABadOneChangesNothing)

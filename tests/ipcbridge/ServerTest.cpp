@@ -28,6 +28,7 @@
 #include "IpcTestKit.h"
 #include "keel/Clock.h"
 #include "keel/LogCapture.h"
+#include "support/Sanitizers.h"
 
 namespace fs = std::filesystem;
 using ipctest::kServer;
@@ -389,17 +390,17 @@ private:
 
 TEST_F(IpcServerConcurrency, PeerThatGetsNoThreadIsDroppedAndTheServerGoesOn)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer runtimes need more address space than this test leaves";
-#endif
+    if (support::kUnderSanitizer) {
+        GTEST_SKIP() << "the sanitizer runtimes need more address space than this test leaves";
+    }
     ExpectChildSucceeds([&] { return ServeWhileNoThreadCanStart(dir_.path()); });
 }
 
 TEST_F(IpcServerConcurrency, NoThreadForTheServerOrTheClientFailsCleanlyAndLaterStartsWork)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer runtimes need more address space than this test leaves";
-#endif
+    if (support::kUnderSanitizer) {
+        GTEST_SKIP() << "the sanitizer runtimes need more address space than this test leaves";
+    }
     ExpectChildSucceeds([] { return StartWhileNoThreadCanStart(); });
     ServerProcess server;
     ASSERT_TRUE(server.started());
@@ -478,11 +479,11 @@ int ServeWhileNoFileCanOpen(const std::string& dir)
 
 TEST_F(IpcServerConcurrency, PeerWaitsWhileNoFileCanOpenAndTheWarningIsNotRepeated)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The sanitizer runtimes need descriptors of their own for their reports and bookkeeping;
     // with every descriptor taken they misreport, so this runs in the plain build only.
-    GTEST_SKIP() << "needs a process without sanitizer runtimes";
-#endif
+    if (support::kUnderSanitizer) {
+        GTEST_SKIP() << "needs a process without sanitizer runtimes";
+    }
     ExpectChildSucceeds([&] { return ServeWhileNoFileCanOpen(dir_.path()); });
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceRun.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ TEST_F(HostileInputConcurrency, BrokenBodiesGetTheirErrorReplyAndTheServiceKeeps
     EXPECT_EQ(member(stored->body, "code"), "0-0");
     // Flat: a spinning excerpt grows by many megabytes a second. The sanitizers keep freed memory
     // aside on their own, so the bound holds only without them.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    EXPECT_LT(residentKiB(pid) - before, 64 * 1024);
-#endif
+    if (!support::kUnderSanitizer) {
+        EXPECT_LT(residentKiB(pid) - before, 64 * 1024);
+    }
 }
 
 }  // namespace

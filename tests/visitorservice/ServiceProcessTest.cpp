@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceRun.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -23,11 +24,8 @@ using hosttest::Installation;
 using hosttest::text;
 using namespace servicetest;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kRequestsPerClient = 40;  // the sanitizers slow every request down many times
-#else
-constexpr int kRequestsPerClient = 250;
-#endif
+// The sanitizers slow every request down many times.
+constexpr int kRequestsPerClient = support::kUnderSanitizer ? 40 : 250;
 constexpr int kServiceClients = 8;
 // Every request of these tests is meant to be answered: a time-out only a fault could reach.
 constexpr int kServiceReplyMs = 60000;
