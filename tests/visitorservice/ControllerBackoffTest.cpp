@@ -14,6 +14,7 @@
 #include "PermissionDownloadKit.h"
 #include "Task/AccessLoginTask.h"
 #include "keel/Clock.h"
+#include "keel/LogCapture.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ TEST_F(ControllerBackoffConcurrency, ASilentControllerIsSkippedAndGetsWhatItMiss
 TEST_F(ControllerBackoffConcurrency, ABackOffEndsByItselfAndGrowsWhileTheControllerStaysSilent)
 {
     Keel::ScopedTestClock clock;
+    Keel::LogCapture log;
     const int64_t first = visitorserver::CPermissionLane::firstBackoffMs();
     device("FAST", answering());
     device("SLOW", silent());
@@ -170,6 +172,11 @@ TEST_F(ControllerBackoffConcurrency, ABackOffEndsByItselfAndGrowsWhileTheControl
 
     clock.advance(first);  // the first back-off ends: A is compared again, and SLOW is still silent
     EXPECT_TRUE(eventually([this] { return framework->capabilityQueries("SLOW") == 2; }));
+    // The second back-off starts when the lane has read the time-out, not when the query arrived.
+    EXPECT_TRUE(eventually([&] {
+        return log.has(Keel::LogLevel::Warn, "Device[SLOW] did not answer in time [67-1015]; its pairs are judged "
+                                             "without it for [" + std::to_string(2 * first) + "] ms.");
+    }));
 
     clock.advance(first);  // half of the second back-off
     downloads().addDownload("B", visitorserver::CMD_ADD);

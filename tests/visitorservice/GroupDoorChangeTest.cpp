@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseSession/FailStatusRecordSession.h"
+#include "DatabaseSession/PermissionLedgerSession.h"
 #include "DeviceModelKit.h"
 #include "JSONStruct/DeviceNotifyRecords.h"
 #include "Logic/AccessDownload/OberverNotifyManager.h"
@@ -115,6 +116,13 @@ protected:
         return "";
     }
 
+    static std::set<std::string> marked(const std::string& id)
+    {
+        std::set<std::string> devices;
+        EXPECT_TRUE(visitorserver::PermissionLedgerSession::markedOf(devices, id));
+        return devices;
+    }
+
     static bool noFailures(const std::string& id)
     {
         std::vector<visitorserver::FailStatusRecordInfo> rows;
@@ -144,6 +152,41 @@ TEST_F(GroupDoorChangeConcurrency, AVisitorKeepsADoorThatAnotherOfItsGroupsStill
     EXPECT_TRUE(eventually([] { return recordDevices("U") == std::set<std::string>{"P2"}; }));
     EXPECT_EQ(recordDevices("V"), (std::set<std::string>{"P1", "P2"}));
     EXPECT_TRUE(eventually([] { return downloadResult("U") == 1 && downloadResult("V") == 1; }));
+}
+
+// A door added on P2 marks the group's visitor on P2 alone: P1's doors for it are unchanged, and
+// its lane has nothing to compare ahead of later marks.
+TEST_F(GroupDoorChangeConcurrency, ADoorChangeMarksItsVisitorsOnlyWhereTheirDoorsChange)
+{
+    group("Hall", {{"P1", 1}});
+    registered("V", "Hall");
+    ASSERT_TRUE(eventually([] { return downloadResult("V") == 1; }));
+    groupChangeQueue().stop();  // the marks stay to be read
+
+    modify("Hall", {{"P1", 1}, {"P2", 1}});
+    EXPECT_EQ(marked("V"), std::set<std::string>{"P2"});
+    modify("Hall", {{"P2", 1}});
+    EXPECT_EQ(marked("V"), (std::set<std::string>{"P1", "P2"}));
+}
+
+// P1's lane has taken V's mark and read that P1 should hold V; V then moves to a group without
+// P1, before the lane writes anything of P1 (which is then neither in V's groups, ledger nor
+// failure rows). The change marks the pair again, so the lane's finish leaves a mark to compare.
+TEST_F(GroupDoorChangeConcurrency, AChangeWhileALaneComparesThePairMarksItAgain)
+{
+    groupChangeQueue().stop();  // the lane's steps are taken by hand
+    group("Hall", {{"P1", 1}});
+    group("Lab", {{"P2", 1}});
+    registered("V", "Hall");
+    visitorserver::MarkedPair taken;
+    bool found = false;
+    ASSERT_TRUE(visitorserver::PermissionLedgerSession::firstMark(taken, found, "P1"));
+    ASSERT_TRUE(found);
+
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET AccessGroupGuid = 'Lab' WHERE VisitorRecordID = 'V'"));
+    groupChangeQueue().addDownload("V", visitorserver::CMD_BY_STATUS);
+    ASSERT_TRUE(visitorserver::PermissionLedgerSession::unmark(taken));
+    EXPECT_EQ(marked("V"), (std::set<std::string>{"P1", "P2"}));
 }
 
 // Door 2 of P1 leaves the group while door 1 stays: the visitor is sent again with door 1 alone.

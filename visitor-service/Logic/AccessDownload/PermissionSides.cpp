@@ -263,7 +263,8 @@ bool rejudgeRecord(int& result, bool& notify, const std::string& visitorRecordId
     });
 }
 
-bool markRecord(std::set<std::string>& devices, const std::string& visitorRecordId, const std::string& requestKey)
+bool markRecord(std::set<std::string>& devices, const std::string& visitorRecordId, const std::string& requestKey,
+                const std::set<std::string>* touched)
 {
     VisitorRecordInfo row;
     if (!VisitorRecordSession::queryById(row, visitorRecordId)) {
@@ -284,17 +285,30 @@ bool markRecord(std::set<std::string>& devices, const std::string& visitorRecord
             row.AccessGroupGuid = groups.front();
         }
     }
+    std::set<std::string> reached;
     std::set<std::string> pairs;
     std::set<std::string> removed;
     std::vector<FailStatusRecordInfo> failures;
-    if (!groupDevices(pairs, row) || !PermissionLedgerSession::devicesOf(pairs, visitorRecordId) ||
+    // A pair still marked is marked again: its lane may have read what the controller should
+    // hold before this change, and its finish then leaves the newer mark.
+    std::set<std::string> marked;
+    if (!groupDevices(reached, row) || !PermissionLedgerSession::devicesOf(pairs, visitorRecordId) ||
         !FailStatusRecordSession::queryByRecord(failures, visitorRecordId) ||
-        !PermissionLedgerSession::removedDevices(removed)) {
+        !PermissionLedgerSession::removedDevices(removed) || !PermissionLedgerSession::markedOf(marked, visitorRecordId)) {
         return false;
     }
     for (const FailStatusRecordInfo& failure : failures) {
         pairs.insert(failure.DeviceGuid);
     }
+    for (const std::string& device : reached) {
+        // Of a door change, a controller the record still reaches counts only when its doors changed.
+        if (touched == nullptr || touched->count(device) != 0) {
+            pairs.insert(device);
+        } else {
+            pairs.erase(device);
+        }
+    }
+    pairs.insert(marked.begin(), marked.end());
     for (const std::string& device : pairs) {
         if (removed.count(device) != 0) {
             continue;

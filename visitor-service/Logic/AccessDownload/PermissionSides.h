@@ -79,11 +79,13 @@ constexpr int kResultFailed = 3;
 // never notified is not).
 [[nodiscard]] bool rejudgeRecord(int& result, bool& notify, const std::string& visitorRecordId);
 
-// Marks the pairs of the record: every controller of its ledger, its groups and its failure rows
-// (a controller taken away excepted), enters them into request `requestKey` (none when empty),
-// writes the default group into a record without groups, and sets DownloadResult 0 where it is 1.
-// `devices` gets the controllers marked. Inside the caller's batch when it has one.
+// Marks the pairs of the record: every controller of its ledger, its groups, its failure rows and
+// its pending marks (a controller taken away excepted), enters them into request `requestKey`
+// (none when empty), writes the default group into a record without groups, and sets
+// DownloadResult 0 where it is 1. With `touched` (a door change), of the controllers its groups
+// still reach only those in `touched`. `devices` gets the controllers marked. Inside the caller's
+// batch when it has one.
 [[nodiscard]] bool markRecord(std::set<std::string>& devices, const std::string& visitorRecordId,
-                              const std::string& requestKey);
+                              const std::string& requestKey, const std::set<std::string>* touched = nullptr);
 
 }  // namespace visitorserver

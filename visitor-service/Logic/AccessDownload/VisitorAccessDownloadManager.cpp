@@ -73,13 +73,14 @@ VisitorAccessDownloadManager::~VisitorAccessDownloadManager()
     release();
 }
 
-void VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordId, CMDDownload cmd)
+void VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordId, CMDDownload cmd,
+                                               const std::set<std::string>* touched)
 {
     LOG_INFO("Download of visitor record [%s] asked for [%d]; its pairs are marked.",
              protocol::logExcerpt(visitorRecordId).c_str(), static_cast<int>(cmd));
     std::set<std::string> devices;
     const std::string requestKey = Keel::GuidUtil::CreateGuid();
-    if (!markRecord(devices, visitorRecordId, requestKey)) {
+    if (!markRecord(devices, visitorRecordId, requestKey, touched)) {
         // Its data could not be read: it is marked on every controller it may reach, whose
         // lanes compare it once it reads.
         LOG_ERROR("The pairs of visitor record [%s] could not be read; it is marked on every controller.",

@@ -30,8 +30,10 @@ public:
     // and its failure rows) as one request, whose "downloadPermission" notification goes out once
     // each of them has been compared. The command names the cause in the log only. Never waits
     // for a lane; inside the caller's open batch the marks are part of it. A record with no
-    // controller at all is judged and notified at once.
-    void addDownload(const std::string& visitorRecordId, CMDDownload cmd);
+    // controller at all is judged and notified at once. A door change names the controllers whose
+    // doors changed (`touched`): of the controllers the record's groups still reach, only those.
+    void addDownload(const std::string& visitorRecordId, CMDDownload cmd,
+                     const std::set<std::string>* touched = nullptr);
 
     // A controller logged in: its back-off ends, and its unknown and failed pairs are compared
     // again (every pair of its ledger when it had been taken away, which it no longer is).

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DatabaseSession/AppointmentSession.h"
@@ -64,8 +66,10 @@ void addDoors(DeviceDoors& into, const std::vector<VisitAccessGroupDoorInfo>& do
 }
 
 // The "registered" records of group `guid` whose doors change with the group's change from
-// `before` to `after` (over all their groups), into `records`. False when a read failed.
-[[nodiscard]] bool recordsOfDoorChange(std::vector<std::string>& records, const std::string& guid, bool defaultGroup,
+// `before` to `after` (over all their groups), into `records`, each with the controllers whose
+// doors for it changed. False when a read failed.
+[[nodiscard]] bool recordsOfDoorChange(std::vector<std::pair<std::string, std::set<std::string>>>& records,
+                                       const std::string& guid, bool defaultGroup,
                                        const std::vector<VisitAccessGroupDoorInfo>& before,
                                        const std::vector<VisitAccessGroupDoorInfo>& after)
 {
@@ -100,8 +104,19 @@ void addDoors(DeviceDoors& into, const std::vector<VisitAccessGroupDoorInfo>& do
             addDoors(was, doors->second);
             addDoors(now, doors->second);
         }
-        if (was != now) {
-            records.push_back(record.VisitorRecordID);
+        std::set<std::string> touched;
+        const auto addChanged = [&touched](const DeviceDoors& from, const DeviceDoors& to) {
+            for (const auto& doors : from) {
+                const auto there = to.find(doors.first);
+                if (there == to.end() || there->second != doors.second) {
+                    touched.insert(doors.first);
+                }
+            }
+        };
+        addChanged(was, now);
+        addChanged(now, was);
+        if (!touched.empty()) {
+            records.emplace_back(record.VisitorRecordID, std::move(touched));
         }
     }
     return true;
@@ -211,7 +226,7 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
         // and a controller taken away that the group names again is back.
         std::vector<VisitAccessGroupDoorInfo> before;
         const std::vector<VisitAccessGroupDoorInfo> after = toDoorRows(guid, request.objectModifyList);
-        std::vector<std::string> records;
+        std::vector<std::pair<std::string, std::set<std::string>>> records;
         if (!VisitAccessGroupDoorSession::queryByGroup(before, guid) || !VisitAccessGroupSession::update(group) ||
             !VisitAccessGroupDoorSession::removeByGroup(guid) || !VisitAccessGroupDoorSession::insertList(after) ||
             !recordsOfDoorChange(records, guid, existing.DefaultGroup == 1 || request.defaultGroup == 1, before,
@@ -224,8 +239,8 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
         for (const std::string& device : named) {
             downloads.deviceBack(device);
         }
-        for (const std::string& record : records) {
-            downloads.addDownload(record, CMD_BY_STATUS);
+        for (const auto& record : records) {
+            downloads.addDownload(record.first, CMD_BY_STATUS, &record.second);
         }
         return true;
     });
