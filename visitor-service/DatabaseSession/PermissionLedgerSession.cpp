@@ -170,7 +170,9 @@ bool PermissionLedgerSession::markRecheck(const std::string& deviceGuid, bool al
     const std::string pairs = allHeld ? std::string("SELECT DeviceGuid, VisitorRecordID FROM PermissionLedger UNION ") +
                                             kRecheckPairs
                                       : std::string(kRecheckPairs);
-    return database().execute("INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
+    // A pair marked already gets a new Seq too: its lane may be comparing it under the old one
+    // (and would take that mark away when it finishes).
+    return database().execute("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
                               "SELECT DeviceGuid, VisitorRecordID, (SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark) "
                               "FROM (" + pairs + ") WHERE DeviceGuid = ?",
                               {deviceGuid});
@@ -178,7 +180,7 @@ bool PermissionLedgerSession::markRecheck(const std::string& deviceGuid, bool al
 
 bool PermissionLedgerSession::markRecheckAll()
 {
-    return database().execute(std::string("INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
+    return database().execute(std::string("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
                                           "SELECT DeviceGuid, VisitorRecordID, "
                                           "(SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark) FROM (") +
                               kRecheckPairs + ")");
