@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -464,14 +465,23 @@ struct CGatewayIntake::Impl {
     }
 
     // Drops one waiting connection for a new one: a refused one, else the oldest whose head is
-    // not yet in (never one whose head was accepted, nor a kept one between its requests); false
-    // when there is none.
+    // not yet in and whose client has sent nothing yet (read or waiting in the socket: an accept
+    // burst may come before the intake read a head that arrived first), else the oldest whose head
+    // is not yet in (never one whose head was accepted, nor a kept one between its requests);
+    // false when there is none.
     bool makeRoomForConnection(std::list<Pending>& pending)
     {
+        const auto headNotIn = [](const Pending& p) { return !p.headDone && p.served == 0; };
+        const auto silent = [&](const Pending& p) {
+            int waiting = 0;
+            return headNotIn(p) && p.head.empty() && ::ioctl(p.fd, FIONREAD, &waiting) == 0 && waiting == 0;
+        };
         auto victim = std::find_if(pending.begin(), pending.end(), [](const Pending& p) { return p.refused; });
         if (victim == pending.end()) {
-            victim = std::find_if(pending.begin(), pending.end(),
-                                  [](const Pending& p) { return !p.headDone && p.served == 0; });
+            victim = std::find_if(pending.begin(), pending.end(), silent);
+        }
+        if (victim == pending.end()) {
+            victim = std::find_if(pending.begin(), pending.end(), headNotIn);
         }
         if (victim == pending.end()) {
             return false;

@@ -118,10 +118,12 @@ TEST_F(VisitDayProcessConcurrency, TwoVisitsOfOnePersonAndAVisitAfterASignOffKee
                windows("ACSP") == std::vector<std::string>{"Pat 2026-12-16T14:00:00 2026-12-16T18:00:00"};
     })) << "the afternoon visit lost its access: " << testing::PrintToString(held("ACSC", "cards", "cardNo"))
         << testing::PrintToString(windows("ACSP")) << " afternoon card " << afternoonCard;
-    EXPECT_EQ(held("ACSP", "persons", "name"), std::vector<std::string>{"Pat"});
-    const std::vector<std::string> personCards = held("ACSP", "cards", "cardNo");
-    EXPECT_NE(std::find(personCards.begin(), personCards.end(), afternoonCard), personCards.end())
-        << testing::PrintToString(personCards);
+    // A visit sent again is deleted before it is added: wait for the controller to settle.
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<std::string> personCards = held("ACSP", "cards", "cardNo");
+        return held("ACSP", "persons", "name") == std::vector<std::string>{"Pat"} &&
+               std::find(personCards.begin(), personCards.end(), afternoonCard) != personCards.end();
+    })) << testing::PrintToString(held("ACSP", "persons", "name")) << testing::PrintToString(held("ACSP", "cards", "cardNo"));
     EXPECT_EQ(records(R"("name": "Pat")"), (std::vector<std::string>{"Pat registered", "Pat signOff"}));
 
     visitorEvent("UW", "Walt", "noAppointment", "registered", "", R"(, "visitTime": "2026-12-16T09:30:00+08:00")");

@@ -241,8 +241,21 @@ bool CPermissionLane::step()
 
 bool CPermissionLane::converge(const MarkedPair& pair, const WantedPermission& wanted, bool held)
 {
-    if (held && wanted.kind == WantedPermission::Kind::Passed && !passRow(pair.VisitorRecordID, wanted.owner)) {
-        return false;
+    if (held && wanted.kind == WantedPermission::Kind::Passed) {
+        // A card of its own (the visit it passes to holds another) keeps the row, so that the card
+        // is taken off when this visit ends; otherwise the row passes.
+        LedgerRow fromRow;
+        LedgerRow ownerRow;
+        bool fromHeld = false;
+        bool ownerHeld = false;
+        if (!PermissionLedgerSession::query(fromRow, fromHeld, device_, pair.VisitorRecordID) ||
+            !PermissionLedgerSession::query(ownerRow, ownerHeld, device_, wanted.owner)) {
+            return false;
+        }
+        const bool ownCard = fromHeld && ownerHeld && !fromRow.CardNo.empty() && fromRow.CardNo != ownerRow.CardNo;
+        if (!ownCard && !passRow(pair.VisitorRecordID, wanted.owner)) {
+            return false;
+        }
     }
     // Converged: its failure row goes. Not removed (the connection logged it): the row stays
     // until the next comparison.
