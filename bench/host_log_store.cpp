@@ -6,7 +6,8 @@
 //
 // FirstSearchAfterLoad: the entries loaded as POST /host/logs takes them (in process, not through
 // the IPC link), then the first new search against the median of five later ones, and the load's
-// peak over its body.
+// peak over its body. As in the host, the memory of every large reply goes back to the system once
+// the reply is freed, so each search takes its buffers fresh.
 //
 // FromOutside (built with the tests, which build framework-host): the same against framework-host
 // in its own process, loaded through its gateway and searched through the IPC client as the log
@@ -105,14 +106,17 @@ protocol::LogCodition search(int variant)
     return c;
 }
 
-// The reply text the host sends for condition, as its courier service builds it.
+// The reply text the host sends for condition, as its courier service builds it; once it is freed,
+// a large reply's memory goes back to the system, as the host's link gives it back after sending.
 size_t replyBytes(frameworkhost::CLogStore& store, const protocol::LogCodition& condition)
 {
+    frameworkhost::GiveBackWhenDone giveBack;
     frameworkhost::CLogStore::Answer answer = store.answer(condition, "Log.C");
     const std::shared_ptr<const std::string> offered = answer.offered;
     protocol::ReturnData reply(std::make_shared<frameworkhost::CLogStore::AnswerData>(std::move(answer)));
     reply.msg = "success";
-    return frameworkhost::CLogStore::withOffered(reply.ToJson(), offered).size();
+    giveBack.bytes = frameworkhost::CLogStore::withOffered(reply.ToJson(), offered).size();
+    return giveBack.bytes;
 }
 
 // Built once per size, its resident bytes taken around its building and a first search.
@@ -322,15 +326,16 @@ benchfigures::Figure scaled(const char* name, const char* counter, double lowest
 
 }  // namespace
 
-// At 200,000 entries a new search reads every entry and prints the offered values: 10 to 20 ms on
+// At 200,000 entries a new search reads every entry and prints the offered values: 25 to 40 ms on
 // this class of machine (quiet, and with busy neighbours on its cores), from 5 to 60 ms is
-// plausible; a filter and a sort reuse them and copy the printed text: 0.3 to 0.6 ms, from 0.15 to
-// 2 ms is plausible. The goal: at most 5 for five times the entries.
+// plausible; a filter and a sort reuse them and copy the printed text (about 2 MB) into the reply,
+// most of their time the fresh pages of that copy: 5 to 8 ms, from 2 to 25 ms is plausible. The
+// goal: at most 5 for five times the entries.
 int main(int argc, char** argv)
 {
     frameworkhost::tuneHeapForLargeBlocks();  // as framework-host takes memory
     return benchfigures::run(argc, argv,
                              {scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 5, 60),
-                              scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 0.15, 2),
-                              scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 0.15, 2)});
+                              scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 2, 25),
+                              scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 2, 25)});
 }
