@@ -17,14 +17,12 @@ export QT_QPA_PLATFORM=offscreen
 total_passed=0
 total_failed=0
 log=$(mktemp)
-trap 'rm -f "${log}"' EXIT
+trap 'rm -f "${log}" "${log}.waits"' EXIT
 
-# Runs ctest with the given arguments, echoing its output, and adds its counts to the totals.
-run_ctest() {
-  local status=0
-  ctest "$@" 2>&1 | tee "${log}" || status=$?
+# Adds the counts of the ctest output in the file $1 to the totals.
+count_ctest() {
   local line
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "${log}" | tail -n 1 || true)
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1 || true)
   if [ -n "${line}" ]; then
     local failed total
     failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"${line}")
@@ -32,7 +30,27 @@ run_ctest() {
     total_passed=$((total_passed + total - failed))
     total_failed=$((total_failed + failed))
   fi
-  return ${status}
+}
+
+# Runs ctest with the given arguments over the entries labelled "waits" (cases that mostly wait on
+# a slow, late or silent simulated controller; tests/CMakeLists.txt), four times as many at a time as
+# there are cores, and at the same time over the others, as many at a time as there are cores; $1
+# ("error" or "ignore") is what finding none of the others is. Echoes the others' output as it
+# comes, then the waiting entries', and adds both counts to the totals.
+run_ctest() {
+  local no_tests=$1; shift
+  local status=0 waits_status=0
+  local waits_log="${log}.waits"
+  ctest "$@" -L waits -j $((jobs * 4)) --no-tests=ignore >"${waits_log}" 2>&1 &
+  local waits=$!
+  ctest "$@" -LE waits -j "${jobs}" --no-tests="${no_tests}" 2>&1 | tee "${log}" || status=$?
+  wait "${waits}" || waits_status=$?
+  echo "==> the waiting entries"
+  cat "${waits_log}"
+  count_ctest "${log}"
+  count_ctest "${waits_log}"
+  rm -f "${waits_log}"
+  [ "${status}" -eq 0 ] && [ "${waits_status}" -eq 0 ]
 }
 
 # Builds one configuration (only target and what it needs when one is given, else everything) and
@@ -50,9 +68,9 @@ build_and_test() {
   cmake --build "${dir}" -j "${jobs}" ${target:+--target "${target}"} || return 1
   echo "==> test ${dir}"
   if [ -n "${filter}" ]; then
-    run_ctest --test-dir "${dir}" -j "${jobs}" -R "${filter}" --no-tests=ignore
+    run_ctest ignore --test-dir "${dir}" -R "${filter}"
   else
-    run_ctest --test-dir "${dir}" -j "${jobs}" --no-tests=error
+    run_ctest error --test-dir "${dir}"
   fi
 }
 

@@ -1,17 +1,22 @@
 #include "support/Patience.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace support {
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds patience)
 {
-    const auto end = std::chrono::steady_clock::now() + patience;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + patience;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) {
             return done();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(now - start) / 10;
+        std::this_thread::sleep_for(
+            std::clamp(pause, std::chrono::milliseconds(2), std::chrono::milliseconds(50)));
     }
     return true;
 }

@@ -12,8 +12,10 @@ namespace support {
 constexpr std::chrono::seconds kPatience{60};
 constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kPatience).count());
 
-// Looks at `done` again and again (a short pause between looks) until it holds; false when it
-// still does not after `patience`.
+// Looks at `done` again and again until it holds; false when it still does not after `patience`.
+// The pause between looks is a tenth of the time waited so far, from 2 to 50 ms: a wait that ends
+// soon ends within milliseconds of its event, and a long one (a controller's back-off, a late
+// step) does not spend a core on looks that read a journal or a program's answers each time.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience);
 
 // The whole lines of a running program's output `text` (up to and with its last newline): a line
