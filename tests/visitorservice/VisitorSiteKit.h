@@ -78,7 +78,7 @@ protected:
     }
 
     // The visitor records the filter `condition` (members, joined with ",") selects, each as the
-    // texts of `keys` joined with " ", sorted.
+    // values of `keys` (a text as it is, a number in digits) joined with " ", sorted.
     std::vector<std::string> records(const std::string& condition, const std::vector<const char*>& keys = {"name", "registerStatus"})
     {
         const std::string answer = post(kVisitorManagement + "visitor/visitorRecord",
@@ -93,7 +93,9 @@ protected:
                  "visitorRecordResultList"))) {
             std::string line;
             for (const char* key : keys) {
-                line += (line.empty() ? "" : " ") + hosttest::text(record, key);
+                const cJSON* number = cJSON_GetObjectItemCaseSensitive(record, key);
+                line += (line.empty() ? "" : " ") +
+                        (cJSON_IsNumber(number) ? std::to_string(number->valueint) : hosttest::text(record, key));
             }
             out.push_back(line);
         }
@@ -110,23 +112,7 @@ protected:
     }
 
     // Every record as "name registerStatus DownloadResult", sorted.
-    std::vector<std::string> results()
-    {
-        const std::string answer = post(kVisitorManagement + "visitor/visitorRecord",
-                                        R"({"queryVisitorRecordCondition": {"pageNo": 1, "pageSize": 100}})", "POST_GET");
-        const protocol::JsonPtr json(cJSON_Parse(answer.c_str()));
-        std::vector<std::string> out;
-        for (const cJSON* record : hosttest::elements(cJSON_GetObjectItemCaseSensitive(
-                 cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(json.get(), "data"),
-                                                  "queryVisitorRecordResultList"),
-                 "visitorRecordResultList"))) {
-            const cJSON* result = cJSON_GetObjectItemCaseSensitive(record, "DownloadResult");
-            out.push_back(hosttest::text(record, "name") + " " + hosttest::text(record, "registerStatus") + " " +
-                          (cJSON_IsNumber(result) ? std::to_string(result->valueint) : "-"));
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> results() { return records("", {"name", "registerStatus", "DownloadResult"}); }
 
     // The records of the download-failed list; -1 without a list.
     int downloadFailedCount()
