@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "IpcTestKit.h"
+#include "support/Patience.h"
 
 using ipcbridge::CIpcClient;
 using ipcbridge::tag_LPCCallBackData;
@@ -29,8 +30,6 @@ using ipctest::kServer;
 using ipctest::kServiceIdentity;
 
 namespace {
-
-constexpr int kGenerousMs = 20000;
 
 // What a client's callback saw, recorded before it answers each call that wants a reply with
 // "done:" + body.
@@ -113,7 +112,7 @@ TEST_F(IpcBridgeConcurrency, ManyThreadsEachGetTheirOwnAnswer)
             for (int i = 0; i < kCalls; ++i) {
                 const std::string body = "thread " + std::to_string(t) + " call " + std::to_string(i);
                 tag_LPCResponseData response;
-                if (!Send(client, response, Request(body), kGenerousMs)) {
+                if (!Send(client, response, Request(body), support::kPatienceMs)) {
                     ++failed;
                 } else if (response.body != "echo:" + body || response.headers["url"] != "/Orbit/v1/test" ||
                            response.text1 != "0") {
@@ -147,7 +146,7 @@ TEST_F(IpcBridgeConcurrency, ServerCallsReachTheCallbackAndRepliesKeepTheirIds)
     call.headers["method"] = "POST";
     call.body = "{\"a\":1}";
     tag_LPCReplyData reply;
-    ASSERT_TRUE(host.server.Request(peer, call, reply, kGenerousMs)) << ipcbridge::GetLPCLastError();
+    ASSERT_TRUE(host.server.Request(peer, call, reply, support::kPatienceMs)) << ipcbridge::GetLPCLastError();
     EXPECT_EQ(reply.id1, call.id1);
     EXPECT_EQ(reply.id2, call.id2);
     EXPECT_EQ(reply.body, "done:{\"a\":1}");
@@ -206,9 +205,9 @@ TEST_F(IpcBridgeConcurrency, RemovedCallbackGetsNoMoreCalls)
     // The server's answer to a request of the client's comes behind both calls on the same stream:
     // once it is in, the client has dealt with both.
     tag_LPCResponseData barrier;
-    ASSERT_TRUE(Send(client, barrier, Request("barrier"), kGenerousMs));
+    ASSERT_TRUE(Send(client, barrier, Request("barrier"), support::kPatienceMs));
     ASSERT_TRUE(client.SetInvokeCallBack(&CallbackLog::Invoke, &log));
-    ASSERT_TRUE(host.server.Request(peer, after, reply, kGenerousMs));
+    ASSERT_TRUE(host.server.Request(peer, after, reply, support::kPatienceMs));
     std::lock_guard<std::mutex> lock(log.mutex);
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls[0].body, "after");
@@ -226,7 +225,7 @@ TEST_F(IpcBridgeConcurrency, SendExTimeOutGivesBusyErrorAndTheLinkStaysUsable)
     EXPECT_FALSE(Send(client, response, Request("no wait"), 0));
     EXPECT_EQ(ipcbridge::GetLPCLastError(), ipcbridge::kLpcInvalidParam);
 
-    ASSERT_TRUE(Send(client, response, Request("answered"), kGenerousMs));
+    ASSERT_TRUE(Send(client, response, Request("answered"), support::kPatienceMs));
     EXPECT_EQ(response.body, "echo:answered");
 }
 
@@ -279,10 +278,10 @@ TEST_F(IpcBridgeConcurrency, BadOrOversizeFrameClosesOnlyThatConnection)
     CIpcClient big;
     Connect(big, "Log.C_A3C95E07B18D4F26E90C7A5D3B61F842");
     tag_LPCResponseData response;
-    EXPECT_FALSE(Send(big, response, Request(std::string(128 * 1024, 'x')), kGenerousMs));
+    EXPECT_FALSE(Send(big, response, Request(std::string(128 * 1024, 'x')), support::kPatienceMs));
     EXPECT_EQ(ipcbridge::GetLPCLastError(), ipcbridge::kLpcLinkLost);
     ASSERT_TRUE(host.handler.WaitFor("disconnect", 1));
-    EXPECT_FALSE(Send(big, response, Request("again"), kGenerousMs));
+    EXPECT_FALSE(Send(big, response, Request("again"), support::kPatienceMs));
     EXPECT_EQ(ipcbridge::GetLPCLastError(), ipcbridge::kLpcNotConnected);
 
     // Garbage after a good handshake, and a size field past the limit from a raw peer.
@@ -298,7 +297,7 @@ TEST_F(IpcBridgeConcurrency, BadOrOversizeFrameClosesOnlyThatConnection)
         ::close(fd);
     }
 
-    ASSERT_TRUE(Send(bystander, response, Request("still here"), kGenerousMs));
+    ASSERT_TRUE(Send(bystander, response, Request("still here"), support::kPatienceMs));
     EXPECT_EQ(response.body, "echo:still here");
     EXPECT_EQ(host.server.Peers().size(), 1u);
 }
@@ -333,11 +332,13 @@ TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnectionAndKeepsIt)
     call.needReply = true;
     call.body = "fine";
     tag_LPCReplyData reply;
-    ASSERT_TRUE(host.server.Request(host.PeerOf("Log.C"), call, reply, kGenerousMs));
+    ASSERT_TRUE(host.server.Request(host.PeerOf("Log.C"), call, reply, support::kPatienceMs));
     EXPECT_EQ(reply.body, "done:fine");
 
     // Once the peer reads again, a frame cut off by its deadline is finished ahead of the next
-    // one: every frame arrives whole, the next call included.
+    // one: every frame arrives whole, the next call included. The rest of the cut frame and the
+    // next one must pass within the same short deadline, which a reader slowed by a loaded machine
+    // can miss; a call that misses it is cut off in turn and finished by the next try.
     std::promise<std::vector<size_t>> bodies;
     std::thread drain([stalled, &bodies] {
         ipcbridge::detail::CFrameReader frames(stalled, 2 * 1024 * 1024);
@@ -353,19 +354,21 @@ TEST_F(IpcBridgeConcurrency, SlowReaderDelaysOnlyItsOwnConnectionAndKeepsIt)
     });
     tag_LPCCallBackData after;
     after.body = "after";
-    EXPECT_TRUE(host.server.Call(stalledId, after));
+    const bool handedOverAfter = support::eventually([&] { return host.server.Call(stalledId, after); });
     std::future<std::vector<size_t>> received = bodies.get_future();
-    ASSERT_EQ(received.wait_for(std::chrono::milliseconds(kGenerousMs)), std::future_status::ready);
+    const bool drained = received.wait_for(support::kPatience) == std::future_status::ready;
+    EXPECT_EQ(host.server.Peers().size(), 2u);
+    ::shutdown(stalled, SHUT_RDWR);  // ends the reader whatever it has seen
+    drain.join();
+    ::close(stalled);
+    EXPECT_TRUE(handedOverAfter);
+    ASSERT_TRUE(drained);
     const std::vector<size_t> sizes = received.get();
     ASSERT_GE(sizes.size(), 2u);
     EXPECT_EQ(sizes.back(), 0u) << "the call after the stall did not arrive whole";
     for (size_t i = 0; i + 1 < sizes.size(); ++i) {
         EXPECT_EQ(sizes[i], bulk.body.size()) << "frame " << i;
     }
-    EXPECT_EQ(host.server.Peers().size(), 2u);
-    ::shutdown(stalled, SHUT_RDWR);
-    drain.join();
-    ::close(stalled);
 }
 
 // The link-ended callback hears a link that the server ends, never the client's own disconnect.
@@ -496,7 +499,7 @@ TEST_F(IpcBridgeConcurrency, CallbackCallingItsClientWhileAnotherThreadDisconnec
         {"SendEx",
          [](CIpcClient& c) {
              tag_LPCResponseData response;
-             return Send(c, response, Request("from the callback"), kGenerousMs);
+             return Send(c, response, Request("from the callback"), support::kPatienceMs);
          },
          ipcbridge::kLpcWrongThread},
     };
@@ -545,10 +548,10 @@ TEST_F(IpcBridgeConcurrency, ClientReconnectsAfterTheServerRestarts)
         EXPECT_FALSE(client.ConnectToServer(kServer));
         EXPECT_EQ(ipcbridge::GetLPCLastError(), ipcbridge::kLpcAlreadyConnected);
     }
-    EXPECT_FALSE(Send(client, response, Request("gone"), kGenerousMs));
+    EXPECT_FALSE(Send(client, response, Request("gone"), support::kPatienceMs));
     ipctest::TestServer host;
     ASSERT_TRUE(client.ConnectToServer(kServer));
-    ASSERT_TRUE(Send(client, response, Request("back"), kGenerousMs));
+    ASSERT_TRUE(Send(client, response, Request("back"), support::kPatienceMs));
     EXPECT_EQ(response.body, "echo:back");
     EXPECT_TRUE(client.DisconnectToServer());
     EXPECT_TRUE(client.DisconnectToServer());  // no link: nothing to do

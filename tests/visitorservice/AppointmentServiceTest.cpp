@@ -21,6 +21,7 @@
 #include "JSONStruct/VisitorRecordRecords.h"
 #include "RouteTestKit.h"
 #include "ServiceRun.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ using hosttest::GatewayClient;
 using hosttest::HostProcess;
 using hosttest::Installation;
 using namespace servicetest;
-
-// Every request of these tests is meant to be answered: a time-out only a fault could reach.
-constexpr int kAppointmentReplyMs = 60000;
 
 const std::string kVisitorRoutes = "/Orbit/v1/visitorManagement/";
 const std::string kAppointmentRoute = kVisitorRoutes + "visitor/appointment";
@@ -110,7 +108,7 @@ protected:
 
 TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndToEnd)
 {
-    std::optional<HostProcess> host(std::in_place, installation_, hostArgs(installation_, kAppointmentReplyMs));
+    std::optional<HostProcess> host(std::in_place, installation_, hostArgs(installation_, support::kPatienceMs));
     std::optional<GatewayClient> client(std::in_place, installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(*client));
     const GatewayClient& gateway = *client;
@@ -168,7 +166,7 @@ TEST_F(AppointmentServiceConcurrency, AppointmentsAndVisitorRecordsAreServedEndT
     }
     client.reset();
     host.reset();
-    host.emplace(installation_, hostArgs(installation_, kAppointmentReplyMs));
+    host.emplace(installation_, hostArgs(installation_, support::kPatienceMs));
     client.emplace(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
 
@@ -243,7 +241,7 @@ TEST_F(AppointmentServiceConcurrency, ADeletedAppointmentsCodeIsHandedOutAgain)
 {
     {
         // The first start makes the database.
-        HostProcess host(installation_, hostArgs(installation_, kAppointmentReplyMs));
+        HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         EXPECT_EQ(disconnect(gateway, root_), std::optional<int>(1));
@@ -261,7 +259,7 @@ TEST_F(AppointmentServiceConcurrency, ADeletedAppointmentsCodeIsHandedOutAgain)
         }
         ASSERT_TRUE(database.execute("COMMIT"));
     }
-    HostProcess host(installation_, hostArgs(installation_, kAppointmentReplyMs));
+    HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
     GatewayClient client(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(client));
 

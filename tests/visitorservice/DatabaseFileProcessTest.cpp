@@ -10,14 +10,13 @@
 
 #include "RouteTestKit.h"
 #include "ServiceRun.h"
+#include "support/Patience.h"
 
 namespace {
 
 using handlertest::Reply;
 using hosttest::GatewayClient;
 using namespace servicetest;
-
-constexpr int kFileReplyMs = 60000;
 
 const std::string kFileAppointmentRoute = "/Orbit/v1/visitorManagement/visitor/appointment";
 const std::string kFileTemplateTests = "/Orbit/v1/template/tests";
@@ -49,7 +48,7 @@ protected:
     void runService(Serve serve)
     {
         ++starts_;
-        hosttest::HostProcess host(installation_, hostArgs(installation_, kFileReplyMs));
+        hosttest::HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         serve(gateway);

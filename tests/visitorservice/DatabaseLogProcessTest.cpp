@@ -14,6 +14,7 @@
 
 #include "RouteTestKit.h"
 #include "ServiceRun.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ using hosttest::GatewayClient;
 using namespace servicetest;
 
 constexpr int kLogAnsweredAdds = 30;
-constexpr int kLogReplyMs = 60000;
 const std::string kLogAppointments = "/Orbit/v1/visitorManagement/visitor/appointment";
 const std::string kLogTemplateTests = "/Orbit/v1/template/tests";
 
@@ -61,7 +61,7 @@ protected:
         host_ = std::make_unique<hosttest::HostProcess>(
             installation_, std::vector<std::string>{"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
                                                     installation_.usersDir(), "--reply-timeout",
-                                                    std::to_string(kLogReplyMs)});
+                                                    std::to_string(support::kPatienceMs)});
         gateway_ = std::make_unique<GatewayClient>(installation_.runtimeDir());
     }
 

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "ServiceRun.h"
+#include "support/Patience.h"
 
 namespace downloadprocess {
 
 using hosttest::elements;
 using hosttest::text;
 
-constexpr int kPatientReplyMs = 60000;  // every request here is meant to be answered
 const std::string kVisitorManagement = "/Orbit/v1/visitorManagement/";
 
 class DownloadProcessTest : public ::testing::Test {
@@ -158,7 +158,7 @@ protected:
     hosttest::Installation installation_;
     hosttest::HostProcess host_{installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
                                                 installation_.usersDir(), "--reply-timeout",
-                                                std::to_string(kPatientReplyMs)}};
+                                                std::to_string(support::kPatienceMs)}};
     hosttest::GatewayClient gateway_{installation_.runtimeDir()};
 };
 

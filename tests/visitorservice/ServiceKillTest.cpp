@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceRun.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ using namespace servicetest;
 constexpr int kKillClients = 4;
 constexpr int kDoorsPerGroup = 3;
 constexpr size_t kAnsweredBeforeTheKill = 40;
-// Every request before the kill is meant to be answered: a time-out only a fault could reach.
-constexpr int kKillReplyMs = 60000;
 const std::string kGroups = "/Orbit/v1/visitorManagement/visitor/accessPointGroup";
 
 std::string addBody(const std::string& name)
@@ -57,8 +56,9 @@ protected:
 
 TEST_F(ServiceKillConcurrency, EveryGroupAnsweredBeforeAKillIsThereWithAllItsDoors)
 {
-    HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                     installation_.usersDir(), "--reply-timeout", std::to_string(kKillReplyMs)});
+    HostProcess host(installation_,
+                     {"--runtime-dir", installation_.runtimeDir(), "--user-data-root", installation_.usersDir(),
+                      "--reply-timeout", std::to_string(support::kPatienceMs)});
     GatewayClient gateway(installation_.runtimeDir());
     auto service = start("service.out");
     ASSERT_TRUE(serviceUp(gateway));

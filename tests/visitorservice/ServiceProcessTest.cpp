@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceRun.h"
+#include "support/Patience.h"
 #include "support/Sanitizers.h"
 
 namespace {
@@ -27,9 +28,6 @@ using namespace servicetest;
 // The sanitizers slow every request down many times.
 constexpr int kRequestsPerClient = support::kUnderSanitizer ? 40 : 250;
 constexpr int kServiceClients = 8;
-// Every request of these tests is meant to be answered: a time-out only a fault could reach.
-constexpr int kServiceReplyMs = 60000;
-
 const std::string kServiceTemplateTests = "/Orbit/v1/template/tests";
 const std::string kServiceAppointmentRoute = "/Orbit/v1/visitorManagement/visitor/appointment/";
 
@@ -89,7 +87,7 @@ protected:
 TEST_F(ServiceProcessConcurrency, TheServiceStartsServesAndStopsThroughTheHost)
 {
     // A long reply time-out, so that a slow disk does not fail a write.
-    HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
+    HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
     GatewayClient gateway(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
 
@@ -197,7 +195,7 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
     const std::string folder = installation_.dir() + "/exported";
     fs::create_directories(folder);
     {
-        HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
+        HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         ASSERT_EQ(storeTemplate(gateway, "exported row"), "0-0");
@@ -211,7 +209,7 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
     }
     EXPECT_TRUE(fs::exists(root_ + "Backup/Import/VisitorManagement"));
     {
-        HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
+        HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         EXPECT_EQ(disconnect(gateway, root_, 2), std::optional<int>(1));
@@ -253,7 +251,7 @@ TEST_F(ServiceProcessConcurrency, AKilledFrameworkLeavesNoServiceAndTheNextOneSt
 {
     int pid = 0;
     {
-        HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
+        HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
         GatewayClient gateway(installation_.runtimeDir());
         ASSERT_TRUE(serviceUp(gateway));
         const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
@@ -269,7 +267,7 @@ TEST_F(ServiceProcessConcurrency, AKilledFrameworkLeavesNoServiceAndTheNextOneSt
 
     // The dead host's gateway files are stale: the next host writes its own.
     fs::remove(installation_.runtimeDir() + "/gateway.addr");
-    HostProcess host(installation_, hostArgs(installation_, kServiceReplyMs));
+    HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
     GatewayClient gateway(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
     EXPECT_EQ(storeTemplate(gateway, "after the framework died"), "0-0");

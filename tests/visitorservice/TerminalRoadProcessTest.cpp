@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "TerminalRoadKit.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ using hosttest::HostProcess;
 using hosttest::Installation;
 using hosttest::text;
 using namespace servicetest;
-
-constexpr int kRoadReplyMs = 60000;  // every request here is meant to be answered
 
 // The person delete of the permission download (the person form of the access controllers).
 constexpr int kDeletePerson = 8200;
@@ -36,7 +35,7 @@ protected:
 
     Installation installation_;
     std::string root_ = userDataRoot(installation_.usersDir());
-    HostProcess host_{installation_, hostArgs(installation_, kRoadReplyMs)};
+    HostProcess host_{installation_, hostArgs(installation_, support::kPatienceMs)};
     GatewayClient gateway_{installation_.runtimeDir()};
 };
 
