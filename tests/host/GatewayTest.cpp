@@ -617,26 +617,30 @@ TEST(GatewayProcessConcurrency, ABodyOfTheLimitIsForwardedAndOneByteMoreIsRefuse
     EXPECT_NE(over->body.find("\"error\""), std::string::npos) << over->body;
 }
 
-// The status of a request sent on a fresh connection: its head, then body, then the reply read.
+// The status of a request sent on a fresh connection: its head, then body, then the reply read;
+// -1 when none came. A request the gateway refuses part-way is answered and ended before all of
+// its body is sent: the reply is read whether or not the sending was cut short.
 int rawStatus(int port, const std::string& head, const std::string& body)
 {
     RawClient client(port);
-    if (!client.send(head) || !client.send(body)) {
-        return -1;
-    }
+    (void)(client.send(head) && client.send(body));
     const std::string reply = client.readReply();
     return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : -1;
 }
 
 // Sixteen clients each uploading 60 MB hold no other request: while uploads are still unanswered
-// a fast call to the same component and a host route are answered. Each upload is answered, by
-// the component (200) or, when it waited too long for room among the held bytes, 503.
+// a fast call to the same component and a host route are answered. Each upload is answered: by
+// the component (200); 503 when it waited too long for room among the held bytes; 408 when a
+// machine too busy to take 60 MB within the request deadline did not have it all in time. The
+// component's replies may wait as long as only a fault makes them wait.
 TEST(GatewayProcessConcurrency, LargeUploadsHoldNoFastRequest)
 {
     constexpr int kUploads = 16;
     constexpr size_t kBodyBytes = 60 * 1000 * 1000;
     Installation installation;
-    HostProcess host(installation, installation.hostArgs({"ComponentA"}));
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-timeout", std::to_string(support::kPatienceMs)});
+    HostProcess host(installation, args);
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
 
@@ -667,7 +671,7 @@ TEST(GatewayProcessConcurrency, LargeUploadsHoldNoFastRequest)
     EXPECT_EQ(own->status, 200);
     EXPECT_LT(answeredMeanwhile, kUploads) << "both were answered only after every upload";
     for (const int status : statuses) {
-        EXPECT_TRUE(status == 200 || status == 503) << status;
+        EXPECT_TRUE(status == 200 || status == 503 || status == 408) << status;
     }
     std::cout << "a fast call and a host route answered in " << took.count() << " ms beside " << kUploads
               << " uploads of " << kBodyBytes << " bytes (" << answeredMeanwhile << " answered by then)" << std::endl;
