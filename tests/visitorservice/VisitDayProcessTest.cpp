@@ -123,7 +123,8 @@ TEST_F(VisitDayProcessConcurrency, TwoVisitsOfOnePersonAndAVisitAfterASignOffKee
         const std::vector<std::string> personCards = held("ACSP", "cards", "cardNo");
         return held("ACSP", "persons", "name") == std::vector<std::string>{"Pat"} &&
                std::find(personCards.begin(), personCards.end(), afternoonCard) != personCards.end();
-    })) << testing::PrintToString(held("ACSP", "persons", "name")) << testing::PrintToString(held("ACSP", "cards", "cardNo"));
+    })) << testing::PrintToString(held("ACSP", "persons", "name"))
+        << testing::PrintToString(held("ACSP", "cards", "cardNo"));
     EXPECT_EQ(records(R"("name": "Pat")"), (std::vector<std::string>{"Pat registered", "Pat signOff"}));
 
     visitorEvent("UW", "Walt", "noAppointment", "registered", "", R"(, "visitTime": "2026-12-16T09:30:00+08:00")");
