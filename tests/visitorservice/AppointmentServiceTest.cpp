@@ -280,8 +280,7 @@ TEST_F(AppointmentServiceConcurrency, EveryAnsweredAdditionSurvivesAKill)
     const std::map<std::string, std::string> env = {{"VS_IPC_DIR", installation_.runtimeDir()},
                                                     {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}};
     // A short reply time-out: the additions in flight when the service dies get theirs soon.
-    HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                     installation_.usersDir(), "--reply-timeout", "5000"});
+    HostProcess host(installation_, bareHostArgs(installation_, 5000));
     GatewayClient gateway(installation_.runtimeDir());
     auto service = startService(env, installation_.dir() + "/service.out");
     ASSERT_TRUE(serviceUp(gateway));

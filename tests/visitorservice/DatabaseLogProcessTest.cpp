@@ -58,10 +58,8 @@ class DatabaseLogProcessConcurrency : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host_ = std::make_unique<hosttest::HostProcess>(
-            installation_, std::vector<std::string>{"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                                    installation_.usersDir(), "--reply-timeout",
-                                                    std::to_string(support::kPatienceMs)});
+        host_ = std::make_unique<hosttest::HostProcess>(installation_,
+                                                        bareHostArgs(installation_, support::kPatienceMs));
         gateway_ = std::make_unique<GatewayClient>(installation_.runtimeDir());
     }
 

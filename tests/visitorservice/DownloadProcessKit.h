@@ -156,9 +156,7 @@ protected:
     }
 
     hosttest::Installation installation_;
-    hosttest::HostProcess host_{installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                                installation_.usersDir(), "--reply-timeout",
-                                                std::to_string(support::kPatienceMs)}};
+    hosttest::HostProcess host_{installation_, servicetest::bareHostArgs(installation_, support::kPatienceMs)};
     hosttest::GatewayClient gateway_{installation_.runtimeDir()};
 };
 

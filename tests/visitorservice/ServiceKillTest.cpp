@@ -56,9 +56,7 @@ protected:
 
 TEST_F(ServiceKillConcurrency, EveryGroupAnsweredBeforeAKillIsThereWithAllItsDoors)
 {
-    HostProcess host(installation_,
-                     {"--runtime-dir", installation_.runtimeDir(), "--user-data-root", installation_.usersDir(),
-                      "--reply-timeout", std::to_string(support::kPatienceMs)});
+    HostProcess host(installation_, bareHostArgs(installation_, support::kPatienceMs));
     GatewayClient gateway(installation_.runtimeDir());
     auto service = start("service.out");
     ASSERT_TRUE(serviceUp(gateway));

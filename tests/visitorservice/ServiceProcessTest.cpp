@@ -224,8 +224,7 @@ TEST_F(ServiceProcessConcurrency, AStagedImportIsInEffectAfterTheNextStart)
 // SIGTERM (or SIGINT) takes the session-end path of the exit latch: a normal shut-down, status 1.
 TEST_F(ServiceProcessConcurrency, ATerminationSignalEndsTheServiceCleanly)
 {
-    HostProcess host(installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                     installation_.usersDir(), "--reply-timeout", "3000"});
+    HostProcess host(installation_, bareHostArgs(installation_, 3000));
     GatewayClient gateway(installation_.runtimeDir());
     const auto service = startService(
         {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}}, output_);

@@ -83,14 +83,22 @@ inline bool inOrder(const std::string& path, const std::vector<std::string>& tex
     return true;
 }
 
+// The framework-host command line of `installation` with the given reply time-out, starting no
+// component (the test starts the service itself).
+inline std::vector<std::string> bareHostArgs(const hosttest::Installation& installation, int replyTimeoutMs)
+{
+    return {"--runtime-dir", installation.runtimeDir(), "--user-data-root", installation.usersDir(),
+            "--reply-timeout", std::to_string(replyTimeoutMs)};
+}
+
 // The framework-host command line that starts the service with `componentArgs` and the given
 // reply time-out.
 inline std::vector<std::string> hostArgs(const hosttest::Installation& installation, int replyTimeoutMs,
                                          const std::string& componentArgs = "1 x")
 {
-    return {"--runtime-dir", installation.runtimeDir(), "--user-data-root", installation.usersDir(),
-            "--start",       VS_VISITOR_SERVICE_PROGRAM, "--component-args", componentArgs,
-            "--reply-timeout", std::to_string(replyTimeoutMs)};
+    std::vector<std::string> args = bareHostArgs(installation, replyTimeoutMs);
+    args.insert(args.end(), {"--start", VS_VISITOR_SERVICE_PROGRAM, "--component-args", componentArgs});
+    return args;
 }
 
 // Waits until the host has seen the service's "initFinish" `count` times.

@@ -17,6 +17,7 @@
 
 #include "TerminalRoadKit.h"
 #include "keel/TimeUtil.h"
+#include "support/Patience.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -106,8 +107,7 @@ protected:
     support::TimeZone zone_{"<+08>-8"};  // before the host: the service inherits it
     hosttest::Installation installation_;
     std::string root_ = userDataRoot(installation_.usersDir());
-    hosttest::HostProcess host_{installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                                installation_.usersDir(), "--reply-timeout", "60000"}};
+    hosttest::HostProcess host_{installation_, bareHostArgs(installation_, support::kPatienceMs)};
     GatewayClient gateway_{installation_.runtimeDir()};
     size_t starts_ = 0;
     int searches_ = 0;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "TerminalRoadKit.h"
+#include "support/Patience.h"
 #include "support/ScratchFolder.h"
 
 namespace servicetest {
@@ -168,8 +169,7 @@ protected:
     support::TimeZone zone_;  // before the host: the service inherits it
     hosttest::Installation installation_;
     std::string root_ = userDataRoot(installation_.usersDir());
-    hosttest::HostProcess host_{installation_, {"--runtime-dir", installation_.runtimeDir(), "--user-data-root",
-                                      installation_.usersDir(), "--reply-timeout", "60000"}};
+    hosttest::HostProcess host_{installation_, bareHostArgs(installation_, support::kPatienceMs)};
     hosttest::GatewayClient gateway_{installation_.runtimeDir()};
     size_t answers_ = 0;
 };
