@@ -14,6 +14,7 @@
 
 #include "DeviceModelKit.h"
 #include "JSONStruct/ParseJSONUtil.h"
+#include "DatabaseSession/PermissionLedgerSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "courier/CourierRoutes.h"
@@ -60,6 +61,22 @@ protected:
     {
         downloadNow(id, cmd);
         return downloadResult(id);
+    }
+
+    // Starts `manager` and has it download visitor "R", whose leave time has long gone by, to
+    // controller "D" (door 1 of group "G1"); whether D holds R then.
+    bool overdueVisitorHeld(VisitorAccessDownloadManager& manager)
+    {
+        manager.start();
+        hostDevices->addDevice("D", "person");
+        addGroup("G1", "Lobby");
+        addDoor("G1", "D", 1);
+        Visitor v = visitor("R", "G1");
+        v.leaveTime = "2000-01-01T18:00:00+08:00";
+        addVisitor(v);
+        manager.addDownload("R", visitorserver::CMD_ADD);
+        return eventually([] { return downloadResult("R") == 1; }) &&
+               listed(hostDevices->contents("D"), "persons", "employeeNo") == Texts{kEmployee};
     }
 
     // The next notification after those already taken.
@@ -423,16 +440,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsPairAndTheLa
 TEST_F(PermissionDownloadDeviceModelConcurrency, ACheckOutQueuedBeforeAStopEmptiesTheDeviceAtTheNextStart)
 {
     auto& manager = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
-    manager.start();
-    hostDevices->addDevice("D", "person");
-    addGroup("G1", "Lobby");
-    addDoor("G1", "D", 1);
-    Visitor v = visitor("R", "G1");
-    v.leaveTime = "2000-01-01T18:00:00+08:00";
-    addVisitor(v);
-    manager.addDownload("R", visitorserver::CMD_ADD);
-    ASSERT_TRUE(eventually([] { return downloadResult("R") == 1; }));
-    ASSERT_EQ(listed(hostDevices->contents("D"), "persons", "employeeNo"), Texts{kEmployee});
+    ASSERT_TRUE(overdueVisitorHeld(manager));
 
     manager.stop();  // the service goes down right after the check-out has queued its removal
     visitorserver::AutoCheckOutTask::signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(std::time(nullptr)), false);
@@ -443,6 +451,37 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ACheckOutQueuedBeforeAStopEmpti
     EXPECT_TRUE(eventually([this] { return listed(hostDevices->contents("D"), "persons", "employeeNo").empty(); }));
     EXPECT_TRUE(listed(hostDevices->contents("D"), "cards", "cardNo").empty());
     manager.stop();
+}
+
+// A check-out that stores its removal while the lanes start, after the start has read the marks:
+// the controller it woke still gets its lane, and ends up without the visitor. The start's first
+// notification (a failed result judged again) is the moment the check-out runs.
+TEST_F(PermissionDownloadDeviceModelConcurrency, ACheckOutStoredWhileTheLanesStartEmptiesTheDevice)
+{
+    auto& manager = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    ASSERT_TRUE(overdueVisitorHeld(manager));
+    manager.stop();
+
+    // A failed result with nothing left to compare, last notified otherwise: the start judges it
+    // again and notifies.
+    insertRow("VisitorRecord", {{"VisitorRecordID", "F"}, {"RegisterStatus", "signOff"}, {"DownloadResult", 3}});
+    ASSERT_TRUE(visitorserver::PermissionLedgerSession::setNotified("F", 99));
+    visitorserver::LaneHooks hooks = VisitorAccessDownloadManager::serviceHooks();
+    bool checkedOut = false;
+    hooks.notify = [&checkedOut, notify = hooks.notify](const std::string& id, int result) {
+        if (id == "F" && !checkedOut) {
+            checkedOut = true;
+            visitorserver::AutoCheckOutTask::signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(std::time(nullptr)), false);
+        }
+        notify(id, result);
+    };
+    manager.setHooks(hooks);
+    manager.start();
+    EXPECT_TRUE(checkedOut);
+    EXPECT_EQ(handlertest::columnOf("VisitorRecord", "VisitorRecordID", "R", "RegisterStatus"), "overdueAutoSignOff");
+    EXPECT_TRUE(eventually([this] { return listed(hostDevices->contents("D"), "persons", "employeeNo").empty(); }));
+    manager.stop();
+    manager.setHooks(VisitorAccessDownloadManager::serviceHooks());
 }
 
 // Requests to a device are sent once by the transport: the download's own resend rule is the only

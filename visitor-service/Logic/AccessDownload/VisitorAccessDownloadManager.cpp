@@ -270,6 +270,11 @@ void VisitorAccessDownloadManager::start(bool lanesOnThreads)
         }
         running_ = true;
         lanesOnThreads_ = lanesOnThreads;
+        // A controller woken since the marks were read (a check-out storing its marks while the
+        // lanes start) has a lane already, made while none ran: it starts with the others.
+        for (const auto& entry : lanes_) {
+            devices.insert(entry.first);
+        }
         for (const std::string& device : devices) {
             laneOf(device);
         }
