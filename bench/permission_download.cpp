@@ -115,8 +115,10 @@ void Download(benchmark::State& state, const std::string& record)
             state.SkipWithError("the record could not be reset");
             break;
         }
-        Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().addDownload(record,
-                                                                                            visitorserver::CMD_ADD);
+        if (!Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().addDownload(record,
+                                                                                            visitorserver::CMD_ADD)) {
+            state.SkipWithError("the marks were not written");
+        }
         while (resultOf(record) == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

@@ -86,6 +86,7 @@ protected:
         AutoCheckOutTask::signOff(time, notify, [&](const std::string& id, CMDDownload cmd) {
             asked = true;
             queued.emplace_back(id, cmd);
+            return true;
         });
         const bool stored = !queued.empty() && statusOf(queued.front().first) != "registered";
         return asked && stored ? queued : Downloads();
@@ -348,13 +349,13 @@ TEST_F(AutoCheckOutConcurrency, APassWaitsForTheDownloadInProgressWithoutHolding
     terminaltest::Gate& device = deviceGate;
     framework->setCapabilityGate(&device);
     auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
-    downloads.addDownload("busy", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloads.addDownload("busy", visitorserver::CMD_ADD));
     ASSERT_TRUE(device.waitReached());
 
     std::promise<void> queueing;
     const auto queue = [&](const std::string& id, CMDDownload cmd) {
         queueing.set_value();
-        downloads.addDownload(id, cmd);  // waits for "busy"
+        return downloads.addDownload(id, cmd);  // waits for "busy"
     };
     std::promise<void> passed;
     std::thread pass([&] {

@@ -122,7 +122,7 @@ TEST_F(ControllerBackoffConcurrency, ASilentControllerIsSkippedAndGetsWhatItMiss
     device("S2", silent());
     addVisitors({"A", "B", "C"});
     for (const char* id : {"A", "B", "C"}) {
-        downloads().addDownload(id, visitorserver::CMD_ADD);
+        EXPECT_TRUE(downloads().addDownload(id, visitorserver::CMD_ADD));
     }
     std::vector<std::string> first = notified(0, 3);
     std::sort(first.begin(), first.end());
@@ -167,7 +167,7 @@ TEST_F(ControllerBackoffConcurrency, ABackOffEndsByItselfAndGrowsWhileTheControl
     device("FAST", answering());
     device("SLOW", silent());
     addVisitors({"A", "B"});
-    downloads().addDownload("A", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloads().addDownload("A", visitorserver::CMD_ADD));
     EXPECT_EQ(notified(0, 1), (std::vector<std::string>{"A 2"}));
 
     clock.advance(first);  // the first back-off ends: A is compared again, and SLOW is still silent
@@ -179,7 +179,7 @@ TEST_F(ControllerBackoffConcurrency, ABackOffEndsByItselfAndGrowsWhileTheControl
     }));
 
     clock.advance(first);  // half of the second back-off
-    downloads().addDownload("B", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloads().addDownload("B", visitorserver::CMD_ADD));
     EXPECT_EQ(notified(1, 2), (std::vector<std::string>{"B 2"}));  // A's unchanged 2 was not sent again
     EXPECT_EQ(framework->capabilityQueries("SLOW"), 2);
     EXPECT_EQ(failureOf("B", "SLOW"), "0 67-1015 1");
@@ -234,8 +234,8 @@ TEST_F(ControllerBackoffConcurrency, ALateControllerHoldsUpNeitherTheOthersNorIt
     device("FAST", answering());
     device("LATE", late);
     addVisitors({"A", "B"});
-    downloads().addDownload("A", visitorserver::CMD_ADD);
-    downloads().addDownload("B", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloads().addDownload("A", visitorserver::CMD_ADD));
+    EXPECT_TRUE(downloads().addDownload("B", visitorserver::CMD_ADD));
     ASSERT_TRUE(eventually([this] { return personsAdded("FAST").size() == 2; }));
     EXPECT_TRUE(host.handler.Events("notify").empty());  // neither has been compared on LATE
 

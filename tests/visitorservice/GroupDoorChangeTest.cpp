@@ -86,7 +86,7 @@ protected:
         v.cardNo = cardNo;
         v.accessGroups = groups;
         addVisitor(v);
-        groupChangeQueue().addDownload(id, visitorserver::CMD_ADD);
+        EXPECT_TRUE(groupChangeQueue().addDownload(id, visitorserver::CMD_ADD));
     }
 
     // The visitor signs off: its status, then its removal queued, as the terminal's sign-off does.
@@ -94,7 +94,7 @@ protected:
     {
         ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = ?",
                                        {id}));
-        groupChangeQueue().addDownload(id, visitorserver::CMD_DELETE);
+        EXPECT_TRUE(groupChangeQueue().addDownload(id, visitorserver::CMD_DELETE));
     }
 
     std::set<std::string> persons(const std::string& device)
@@ -184,7 +184,7 @@ TEST_F(GroupDoorChangeConcurrency, AChangeWhileALaneComparesThePairMarksItAgain)
     ASSERT_TRUE(found);
 
     ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET AccessGroupGuid = 'Lab' WHERE VisitorRecordID = 'V'"));
-    groupChangeQueue().addDownload("V", visitorserver::CMD_BY_STATUS);
+    EXPECT_TRUE(groupChangeQueue().addDownload("V", visitorserver::CMD_BY_STATUS));
     ASSERT_TRUE(visitorserver::PermissionLedgerSession::unmark(taken));
     EXPECT_EQ(marked("V"), (std::set<std::string>{"P1", "P2"}));
 }
@@ -233,7 +233,7 @@ TEST_F(GroupDoorChangeConcurrency, AControllerRemovedIsNoLongerOwedAVisitorsRemo
     // What P1 holds is unknown (an add cut short), and P1 is offline when it is sent again.
     ASSERT_TRUE(database().execute("UPDATE PermissionLedger SET State = 'sending' WHERE DeviceGuid = 'P1'"));
     faults("P1", R"({"offline": true})");
-    groupChangeQueue().addDownload("W1", visitorserver::CMD_BY_STATUS);
+    EXPECT_TRUE(groupChangeQueue().addDownload("W1", visitorserver::CMD_BY_STATUS));
     ASSERT_TRUE(eventually([] { return downloadResult("W1") == 2; }));
 
     auto removed = std::make_shared<protocol::DeviceRemovedNotifyData>();
@@ -279,13 +279,13 @@ TEST_F(GroupDoorChangeConcurrency, APersonStaysWhileAnotherVisitOfItShouldBeOnTh
     v.employeeNo = "E";
     v.accessGroups = "Hall";
     addVisitor(v);
-    groupChangeQueue().addDownload("R1", visitorserver::CMD_ADD);
+    EXPECT_TRUE(groupChangeQueue().addDownload("R1", visitorserver::CMD_ADD));
     ASSERT_TRUE(eventually([&] { return persons("P1") == std::set<std::string>{"E"}; }));
     faults("P1", R"({"offline": true})");
     v.id = "R2";
     v.leaveTime = "2021-03-01T20:00:00+08:00";  // a window of its own
     addVisitor(v);
-    groupChangeQueue().addDownload("R2", visitorserver::CMD_ADD);
+    EXPECT_TRUE(groupChangeQueue().addDownload("R2", visitorserver::CMD_ADD));
     ASSERT_TRUE(eventually([] { return downloadResult("R2") == 3; }));
 
     signOff("R1");

@@ -664,7 +664,7 @@ private:
                                      {"AppointmentLeaveTime", "2021-03-01T" + std::to_string(10 + draw(12)) + ":00:00+08:00"},
                                      {"FaceImageUrl", draw(2) == 0 ? "pic-" + uuid : ""},
                                      {"DownloadResult", 0}});
-            lanes().addDownload(id, visitorserver::CMD_ADD);
+            EXPECT_TRUE(lanes().addDownload(id, visitorserver::CMD_ADD));
             return true;
         }));
         return id;
@@ -719,7 +719,7 @@ private:
                     EXPECT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
                         EXPECT_TRUE(database().execute(
                             "UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = ?", {id}));
-                        lanes().addDownload(id, visitorserver::CMD_DELETE);
+                        EXPECT_TRUE(lanes().addDownload(id, visitorserver::CMD_DELETE));
                         return true;
                     }));
                 });
@@ -732,7 +732,7 @@ private:
             asking([&] {
                 visitorserver::AutoCheckOutTask::signOff(
                     Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now()), false,
-                    [](const std::string& id, visitorserver::CMDDownload cmd) { lanes().addDownload(id, cmd); });
+                    [](const std::string& id, visitorserver::CMDDownload cmd) { return lanes().addDownload(id, cmd); });
             });
             break;
         case 6: {

@@ -74,7 +74,7 @@ protected:
         Visitor v = visitor("R", "G1");
         v.leaveTime = "2000-01-01T18:00:00+08:00";
         addVisitor(v);
-        manager.addDownload("R", visitorserver::CMD_ADD);
+        EXPECT_TRUE(manager.addDownload("R", visitorserver::CMD_ADD));
         return eventually([] { return downloadResult("R") == 1; }) &&
                listed(hostDevices->contents("D"), "persons", "employeeNo") == Texts{kEmployee};
     }
@@ -424,7 +424,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, AnExceptionFailsItsPairAndTheLa
     });
     Keel::LogCapture log;
     for (const char* id : {"A", "B", "C"}) {
-        manager.addDownload(id, visitorserver::CMD_ADD);
+        EXPECT_TRUE(manager.addDownload(id, visitorserver::CMD_ADD));
     }
     EXPECT_TRUE(eventually([] { return downloadResult("C") == 1 && downloadResult("A") == 3 && downloadResult("B") == 3; }));
     manager.stop();

@@ -431,7 +431,7 @@ inline void downloadNow(const std::string& id, visitorserver::CMDDownload cmd)
 {
     auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
     lanes.start(false);
-    lanes.addDownload(id, cmd);
+    EXPECT_TRUE(lanes.addDownload(id, cmd));
     settleLanes();
 }
 

@@ -94,7 +94,7 @@ TEST_F(PermissionDownloadQueueConcurrency, MarkingNeverWaitsAndAChangeDuringAnAd
 {
     gatedDevice();
     addVisitors({"A", "B"});
-    downloadManager().addDownload("A", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloadManager().addDownload("A", visitorserver::CMD_ADD));
     ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A's add in flight
 
     std::string reply;
@@ -102,7 +102,7 @@ TEST_F(PermissionDownloadQueueConcurrency, MarkingNeverWaitsAndAChangeDuringAnAd
         reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["B"]}})");
     EXPECT_EQ(handlertest::Reply(reply).code, "0-0");
     ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = 'A'"));
-    downloadManager().addDownload("A", visitorserver::CMD_DELETE);
+    EXPECT_TRUE(downloadManager().addDownload("A", visitorserver::CMD_DELETE));
     EXPECT_EQ(downloadResult("A"), 0);  // still in flight
 
     gate.open();
@@ -125,8 +125,8 @@ TEST_F(PermissionDownloadQueueConcurrency, TheSameRecordAskedForTwiceIsComparedO
     framework->addDevice("D", sim);
     addVisitors({"R"});
     downloadManager().stop();
-    downloadManager().addDownload("R", visitorserver::CMD_ADD);
-    downloadManager().addDownload("R", visitorserver::CMD_BY_STATUS);
+    EXPECT_TRUE(downloadManager().addDownload("R", visitorserver::CMD_ADD));
+    EXPECT_TRUE(downloadManager().addDownload("R", visitorserver::CMD_BY_STATUS));
     downloadManager().start();
     EXPECT_EQ(notifiedGuids(2), (std::vector<std::string>{"R", "R"}));
     EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201}));  // one add: delete, then add
@@ -138,7 +138,7 @@ TEST_F(PermissionDownloadQueueConcurrency, StopGivesUpTheExchangeInFlightWhichRu
 {
     gatedDevice();
     addVisitors({"A"});
-    downloadManager().addDownload("A", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloadManager().addDownload("A", visitorserver::CMD_ADD));
     ASSERT_TRUE(eventually([this] { return !framework->exchanges("D").empty(); }));  // A's exchange in flight
 
     Keel::LogCapture log;
@@ -166,7 +166,7 @@ TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutDevicesEndsWithResult3)
     Visitor v;
     v.id = "R";
     addVisitor(v);  // no group, and no default group
-    downloadManager().addDownload("R", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloadManager().addDownload("R", visitorserver::CMD_ADD));
     const auto sent = notifications(1);
     EXPECT_EQ(sent.at(0).result, 3);
     EXPECT_EQ(sent.at(0).accessgroup, "");
@@ -184,7 +184,7 @@ TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutGroupsTakesTheDefaultGr
     Visitor v;
     v.id = "R";
     addVisitor(v);
-    downloadManager().addDownload("R", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloadManager().addDownload("R", visitorserver::CMD_ADD));
     EXPECT_EQ(notifications(1).at(0).accessgroup, "Default");
     ASSERT_TRUE(eventually([] { return downloadResult("R") == 1; }));
     EXPECT_EQ(handlertest::columnOf("VisitorRecord", "VisitorRecordID", "R", "AccessGroupGuid"), "G2");
@@ -200,14 +200,14 @@ TEST_F(PermissionDownloadQueueConcurrency, ARemovalGoesWhereTheLedgerSaysTheReco
     framework->addDevice("D", sim);
     framework->addDevice("X", sim);
     addVisitors({"S"});
-    downloadManager().addDownload("S", visitorserver::CMD_ADD);
+    EXPECT_TRUE(downloadManager().addDownload("S", visitorserver::CMD_ADD));
     ASSERT_TRUE(eventually([] { return downloadResult("S") == 1; }));
     // X held it under a number the record no longer has; D is out of its group now.
     handlertest::insertRow("PermissionLedger", {{"DeviceGuid", "X"}, {"VisitorRecordID", "S"},
                                                 {"EmployeeNo", "E-old"}, {"State", "held"}});
     ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
     ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff'"));
-    downloadManager().addDownload("S", visitorserver::CMD_DELETE);
+    EXPECT_TRUE(downloadManager().addDownload("S", visitorserver::CMD_DELETE));
     ASSERT_TRUE(eventually([] { return recordDevices("S").empty() && downloadResult("S") == 1; }));
     EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200}));
     EXPECT_EQ(framework->commands("X"), (Commands{8200}));
@@ -248,7 +248,7 @@ TEST_F(PermissionDownloadQueueConcurrency, MixedDeviceOutcomesGiveResult2)
         v.accessGroups = "G1";
         addVisitor(v);
 
-        downloadManager().addDownload(c.record, visitorserver::CMD_ADD);
+        EXPECT_TRUE(downloadManager().addDownload(c.record, visitorserver::CMD_ADD));
         const auto sent = notifications(++notified);
         ASSERT_EQ(sent.size(), notified);
         EXPECT_EQ(sent.back().guid, c.record);

@@ -63,10 +63,10 @@ TEST_F(PermissionLanesConcurrency, EveryControllerEndsHoldingTheVisitorsWhatever
         v.cardNo = "C" + id;
         v.accessGroups = "G";
         addVisitor(v);
-        laneManager().addDownload(id, visitorserver::CMD_ADD);
+        EXPECT_TRUE(laneManager().addDownload(id, visitorserver::CMD_ADD));
     }
     ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = 'V1'"));
-    laneManager().addDownload("V1", visitorserver::CMD_DELETE);
+    EXPECT_TRUE(laneManager().addDownload("V1", visitorserver::CMD_DELETE));
 
     const Texts present = {"EV2", "EV3", "EV4"};
     EXPECT_TRUE(eventually([&] {

@@ -55,8 +55,8 @@ TEST_F(TerminalAnswerConcurrency, WalkInsAreAnsweredWhileADownloadIsHeldAndTheir
     // The controller of "busy" is held at its first request, so that record stays in progress.
     terminaltest::Gate& device = deviceGate;
     framework->setCapabilityGate(&device);
-    Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().addDownload("busy",
-                                                                                        visitorserver::CMD_ADD);
+    EXPECT_TRUE(Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().addDownload("busy",
+                                                                                        visitorserver::CMD_ADD));
     ASSERT_TRUE(device.waitReached());
 
     const std::vector<std::string> visitors = {"U1", "U2", "U3", "U4"};

@@ -13,12 +13,14 @@
 
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "FailingReads.h"
+#include "RefusedWrites.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessPointGroupLogic.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
+#include "Logic/PermissionLogic.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "TerminalEventsKit.h"
@@ -161,7 +163,7 @@ TEST_F(VisitDayConcurrency, TheNightPassSignsEachVisitorOffAtItsOwnTime)
     };
     for (const auto& pass : passes) {
         SCOPED_TRACE(pass.time);
-        visitorserver::AutoCheckOutTask::signOff(pass.time, false, [](const std::string&, visitorserver::CMDDownload) {});
+        visitorserver::AutoCheckOutTask::signOff(pass.time, false, [](const std::string&, visitorserver::CMDDownload) { return true; });
         for (const auto& s : stored) {
             EXPECT_EQ(statusOfUuid(s.uuid), pass.signedOff.count(s.uuid) ? "overdueAutoSignOff" : "registered")
                 << s.uuid;
@@ -353,15 +355,21 @@ TEST_F(VisitDayConcurrency, AGuardReadThatFailsRefuses)
              EXPECT_EQ(card + employee, "keptkept");
          },
          [] {}},
-        {"a download that cannot read its record is marked on every controller", {"VisitorRecord", ""},
+        {"a download that cannot read its record fails, and the change that asked for it with it",
+         {"VisitorRecord", ""},
          [&] {
              insertRow("VisitAccessGroupDoor", {{"AccessGroupGuid", "G1"}, {"DeviceGuid", "D"}, {"DoorNo", 1}});
-             downloads.addDownload("W", visitorserver::CMD_DELETE);
-             EXPECT_TRUE(log.has(Keel::LogLevel::Error,
-                                 "The pairs of visitor record [W] could not be read; it is marked on every controller."));
+             EXPECT_FALSE(visitorserver::CDatabaseConn::runBatch([&] {
+                 return handlertest::database().execute(
+                            "UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = 'W'") &&
+                        downloads.addDownload("W", visitorserver::CMD_DELETE);
+             }));
+             EXPECT_TRUE(log.has(Keel::LogLevel::Error, "The pairs of visitor record [W] could not be marked; the "
+                                                        "change that asked for its download is not stored."));
          },
          [&] {
-             EXPECT_EQ(rowCount("PermissionMark"), 1) << "its lane compares it once it reads";
+             EXPECT_EQ(rowCount("PermissionMark"), 0);
+             EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W", "RegisterStatus"), "registered");
              ASSERT_TRUE(handlertest::database().execute("DELETE FROM VisitAccessGroupDoor"));
          }},
     };
@@ -377,6 +385,74 @@ TEST_F(VisitDayConcurrency, AGuardReadThatFailsRefuses)
             row.run();
         }
         row.expected();
+    }
+}
+
+// A change whose marks cannot be written is not stored at all, and says so the way its caller
+// reports a failed write: the terminal gets no answer (and sends again), a route answers the
+// database failure, the check-out's pass stores nothing. So a visitor is never shown signed off
+// while the controllers keep her. A write of the change that fails after its marks leaves none.
+TEST_F(VisitDayConcurrency, AChangeWhoseMarksCannotBeWrittenIsNotStored)
+{
+    clock.set(int64_t(momentOf("2026-12-16T20:00:00+08:00")) * 1000);
+    auto& groups = Keel::CSingleton<visitorserver::CAccessPointGroupLogic>::Instance();
+    const struct {
+        const char* name;
+        const char* operation;  // the refused write
+        const char* table;
+        std::function<void()> run;
+        const char* status;  // W's afterwards
+    } rows[] = {
+        {"a terminal's sign-off", "INSERT", "PermissionMark",
+         [this] {
+             visitorEvent("UW", "noAppointment", "signOff");
+             EXPECT_TRUE(answers().empty()) << "no answer: the terminal reports it again";
+         },
+         "registered"},
+        {"a group's door change", "INSERT", "PermissionMark",
+         [&] {
+             std::string reply;
+             groups.modifyAccessPointGroup(reply, R"({"visitAccessGroupModifyParam": {"name": "Lobby", "objectModifyList": []}})",
+                                           "G1");
+             EXPECT_EQ(Reply(reply).code, "0-5") << reply;
+             EXPECT_EQ(rowCount("VisitAccessGroupDoor"), 1) << "the door stays";
+         },
+         "registered"},
+        {"the desk's push", "INSERT", "PermissionMark",
+         [] {
+             std::string reply;
+             Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+                 reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["W"]}})");
+             EXPECT_EQ(Reply(reply).code, "0-5") << reply;
+         },
+         "registered"},
+        {"the night's check-out", "INSERT", "PermissionMark",
+         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered"},
+        {"the check-out's appointment delete, after the marks", "DELETE", "Appointment",
+         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset();
+        insertRow("VisitAccessGroup", {{"AccessGroupGuid", "G1"}, {"GroupName", "Lobby"}, {"DefaultGroup", 1}});
+        insertRow("VisitAccessGroupDoor", {{"AccessGroupGuid", "G1"}, {"DeviceGuid", "D"}, {"DoorNo", 1}});
+        storeVisit("W", "UW", "noAppointment", "registered", "2026-12-16T09:00:00+08:00");
+        ASSERT_TRUE(handlertest::database().execute("UPDATE VisitorRecord SET AccessGroupGuid = 'G1', DownloadResult = 1, "
+                                                    "AppointmentLeaveTime = '2026-12-16T18:00:00+08:00'"));
+        insertRow("Appointment", {{"AppointmentID", "W"}, {"AuthCode", "0042"}});
+        // D holds her (it is not asked: the scripted framework answers nothing).
+        insertRow("PermissionLedger", {{"DeviceGuid", "D"}, {"VisitorRecordID", "W"}, {"EmployeeNo", "1000010005"},
+                                       {"CardNo", "1000000005"}, {"State", "held"}});
+        {
+            handlertest::RefusedWrites refused(row.operation, row.table);
+            row.run();
+        }
+        EXPECT_EQ(statusOfUuid("UW"), row.status);
+        EXPECT_EQ(rowCount("PermissionMark"), 0);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W", "DownloadResult"), "1");
+        EXPECT_TRUE(log.has(Keel::LogLevel::Error, "The pairs of visitor record [W] could not be marked; the change "
+                                                   "that asked for its download is not stored.") ||
+                    std::string(row.table) != "PermissionMark");
     }
 }
 

@@ -128,6 +128,12 @@ bool PermissionLedgerSession::remove(const std::string& deviceGuid, const std::s
                               {deviceGuid, visitorRecordId});
 }
 
+bool PermissionLedgerSession::unknownEverywhere(const std::string& visitorRecordId)
+{
+    return database().execute("UPDATE PermissionLedger SET State = 'sending' WHERE VisitorRecordID = ? AND State = 'held'",
+                              {visitorRecordId});
+}
+
 bool PermissionLedgerSession::pass(const std::string& deviceGuid, const std::string& fromRecord,
                                    const std::string& toRecord)
 {
@@ -145,24 +151,6 @@ bool PermissionLedgerSession::mark(const std::string& deviceGuid, const std::str
     }
     return database().execute("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) VALUES (?, ?, ?)",
                               {deviceGuid, visitorRecordId, seq});
-}
-
-bool PermissionLedgerSession::markEverywhere(std::set<std::string>& devices, const std::string& visitorRecordId,
-                                             const std::string& requestKey)
-{
-    if (!database().executeEach("SELECT DeviceGuid FROM VisitAccessGroupDoor UNION SELECT DeviceGuid FROM "
-                                "PermissionLedger WHERE VisitorRecordID = ?",
-                                {visitorRecordId},
-                                [&](const RowKit::CSQLite3Row& row) { devices.insert(row.GetString(0)); })) {
-        return false;
-    }
-    for (const std::string& device : devices) {
-        MarkedPair pair{device, visitorRecordId, 0};
-        if (!mark(device, visitorRecordId, pair.Seq) || !addRequestPair(requestKey, pair)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool PermissionLedgerSession::markRecheck(const std::string& deviceGuid, bool allHeld)

@@ -71,6 +71,9 @@ public:
     // Stores the row, replacing the pair's earlier one.
     [[nodiscard]] static bool store(const LedgerRow& row);
     [[nodiscard]] static bool remove(const std::string& deviceGuid, const std::string& visitorRecordId);
+    // What every controller of the record's ledger holds of it becomes unknown ("held" rows become
+    // "sending"): each is sent the record again whole, or its removal.
+    [[nodiscard]] static bool unknownEverywhere(const std::string& visitorRecordId);
     // Hands the pair's row to another record of the same controller, state "sending" (what it
     // holds is the first record's, unknown for the other).
     [[nodiscard]] static bool pass(const std::string& deviceGuid, const std::string& fromRecord,
@@ -78,10 +81,6 @@ public:
 
     // Marks the pair (a new sequence number when it is marked already). `seq` gets the mark's.
     [[nodiscard]] static bool mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq);
-    // Marks the record on every controller of a group or of its ledger, as one request
-    // (`requestKey`), without reading the record; `devices` gets them.
-    [[nodiscard]] static bool markEverywhere(std::set<std::string>& devices, const std::string& visitorRecordId,
-                                             const std::string& requestKey);
     // Marks every pair of the controller that is unknown ("sending", "removing") or has a failure
     // row; with `allHeld` every pair of its ledger as well.
     [[nodiscard]] static bool markRecheck(const std::string& deviceGuid, bool allHeld);

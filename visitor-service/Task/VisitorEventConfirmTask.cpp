@@ -379,17 +379,20 @@ bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent&
 }
 
 // Asks for the permissions of the stored record (its pairs marked in the caller's batch): removal
-// on a sign-off, download on any other event that happens now at the terminal.
-void queuePermissions(const std::string& visitorRecordId, const protocol::VisitorEvent& event)
+// on a sign-off, download on any other event that happens now at the terminal. False when the
+// marks could not be written: the caller's batch is undone.
+bool queuePermissions(const std::string& visitorRecordId, const protocol::VisitorEvent& event)
 {
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
     if (event.registerStatus == kSignOff) {
         LOG_INFO("CMD_DELETE  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
-        downloads.addDownload(visitorRecordId, CMD_DELETE);
-    } else if (event.currentEvent) {
-        LOG_INFO("CMD_ADD  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
-        downloads.addDownload(visitorRecordId, CMD_ADD);
+        return downloads.addDownload(visitorRecordId, CMD_DELETE);
     }
+    if (event.currentEvent) {
+        LOG_INFO("CMD_ADD  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
+        return downloads.addDownload(visitorRecordId, CMD_ADD);
+    }
+    return true;
 }
 
 // One visitor event on its way through the steps of Exec.
@@ -602,10 +605,7 @@ bool store(EventWork& work)
                           : storeAppointmentVisitor(work.record, work.event, appointmentEnded))) {
             return false;
         }
-        if (!work.record.VisitorRecordID.empty()) {
-            queuePermissions(work.record.VisitorRecordID, work.event);
-        }
-        return true;
+        return work.record.VisitorRecordID.empty() || queuePermissions(work.record.VisitorRecordID, work.event);
     });
     if (!kept) {
         LOG_ERROR("confirm visitor event not stored, struInfo.strGuid[%s]; no answer is sent",

@@ -73,41 +73,43 @@ VisitorAccessDownloadManager::~VisitorAccessDownloadManager()
     release();
 }
 
-void VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordId, CMDDownload cmd,
+bool VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordId, CMDDownload cmd,
                                                const std::set<std::string>* touched)
 {
     LOG_INFO("Download of visitor record [%s] asked for [%d]; its pairs are marked.",
              protocol::logExcerpt(visitorRecordId).c_str(), static_cast<int>(cmd));
     std::set<std::string> devices;
     const std::string requestKey = Keel::GuidUtil::CreateGuid();
-    if (!markRecord(devices, visitorRecordId, requestKey, touched)) {
-        // Its data could not be read: it is marked on every controller it may reach, whose
-        // lanes compare it once it reads.
-        LOG_ERROR("The pairs of visitor record [%s] could not be read; it is marked on every controller.",
-                  protocol::logExcerpt(visitorRecordId).c_str());
-        devices.clear();
-        if (!PermissionLedgerSession::markEverywhere(devices, visitorRecordId, requestKey)) {
-            LOG_ERROR("Visitor record [%s] could not be marked; it is compared at its next change.",
-                      protocol::logExcerpt(visitorRecordId).c_str());
-            return;
-        }
-        wake(devices);
-        return;
-    }
-    if (!devices.empty()) {
-        wake(devices);
-        return;
-    }
-    // No controller at all: judged at once.
-    VisitorRecordInfo row;
     int result = kResultFailed;
-    // The result notified is stored for a record without a row too: a lane's re-check of a
-    // controller that still holds its numbers notifies 3 again only when it changed.
-    if (!VisitorRecordSession::queryById(row, visitorRecordId) ||
-        (!row.VisitorRecordID.empty() &&
-         (!recordResult(result, visitorRecordId) || !VisitorRecordSession::updateDownloadResult(visitorRecordId, result))) ||
-        !PermissionLedgerSession::setNotified(visitorRecordId, result)) {
-        LOG_ERROR("The result of visitor record [%s] could not be stored.", protocol::logExcerpt(visitorRecordId).c_str());
+    bool judged = false;
+    // Joins the caller's batch: marks that cannot be written undo the whole change.
+    const bool marked = CDatabaseConn::runBatch([&] {
+        devices.clear();
+        if (!markRecord(devices, visitorRecordId, requestKey, touched)) {
+            return false;
+        }
+        if (!devices.empty()) {
+            return true;
+        }
+        // No controller at all: judged at once. The result notified is stored for a record
+        // without a row too: a lane's re-check of a controller that still holds its numbers
+        // notifies 3 again only when it changed.
+        VisitorRecordInfo row;
+        judged = true;
+        return VisitorRecordSession::queryById(row, visitorRecordId) &&
+               (row.VisitorRecordID.empty() || (recordResult(result, visitorRecordId) &&
+                                                VisitorRecordSession::updateDownloadResult(visitorRecordId, result))) &&
+               PermissionLedgerSession::setNotified(visitorRecordId, result);
+    });
+    if (!marked) {
+        LOG_ERROR("The pairs of visitor record [%s] could not be marked; the change that asked for its download is "
+                  "not stored.",
+                  protocol::logExcerpt(visitorRecordId).c_str());
+        return false;
+    }
+    if (!judged) {
+        wake(devices);
+        return true;
     }
     LaneHooks hooks;
     {
@@ -115,6 +117,14 @@ void VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordI
         hooks = hooks_;
     }
     hooks.notify(visitorRecordId, result);
+    return true;
+}
+
+bool VisitorAccessDownloadManager::pushDownload(const std::string& visitorRecordId)
+{
+    return CDatabaseConn::runBatch([&] {
+        return PermissionLedgerSession::unknownEverywhere(visitorRecordId) && addDownload(visitorRecordId, CMD_BY_STATUS);
+    });
 }
 
 void VisitorAccessDownloadManager::loggedIn(const std::string& deviceGuid)
@@ -171,16 +181,21 @@ void VisitorAccessDownloadManager::deviceRemoved(const std::string& deviceGuid)
     }
 }
 
-void VisitorAccessDownloadManager::deviceBack(const std::string& deviceGuid)
+bool VisitorAccessDownloadManager::deviceBack(const std::string& deviceGuid)
 {
     std::set<std::string> removed;
-    if (!PermissionLedgerSession::removedDevices(removed) || removed.count(deviceGuid) == 0) {
-        return;
+    if (!PermissionLedgerSession::removedDevices(removed)) {
+        return false;
+    }
+    if (removed.count(deviceGuid) == 0) {
+        return true;
     }
     LOG_INFO("Device[%s] is back; every visitor it may hold is compared.", deviceGuid.c_str());
     if (!PermissionLedgerSession::setRemoved(deviceGuid, false) || !PermissionLedgerSession::markRecheck(deviceGuid, true)) {
-        LOG_ERROR("Device[%s] could not be taken back; its next login does it.", deviceGuid.c_str());
+        LOG_ERROR("Device[%s] could not be taken back; the change that names it is not stored.", deviceGuid.c_str());
+        return false;
     }
+    return true;
 }
 
 void VisitorAccessDownloadManager::wake(const std::set<std::string>& devices)

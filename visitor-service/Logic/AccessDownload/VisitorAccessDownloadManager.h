@@ -32,8 +32,15 @@ public:
     // for a lane; inside the caller's open batch the marks are part of it. A record with no
     // controller at all is judged and notified at once. A door change names the controllers whose
     // doors changed (`touched`): of the controllers the record's groups still reach, only those.
-    void addDownload(const std::string& visitorRecordId, CMDDownload cmd,
-                     const std::set<std::string>* touched = nullptr);
+    // False when the marks could not be read or written (an Error logged): inside the caller's
+    // batch, that batch is undone as a whole, and the caller reports the change as not stored.
+    [[nodiscard]] bool addDownload(const std::string& visitorRecordId, CMDDownload cmd,
+                                   const std::set<std::string>* touched = nullptr);
+
+    // The desk's manual push: as addDownload, and what each controller of the record's ledger may
+    // hold of it becomes unknown, so that every controller of its ledger and groups is sent the
+    // record again whatever the ledger says (the desk's repair of a controller that lost it).
+    [[nodiscard]] bool pushDownload(const std::string& visitorRecordId);
 
     // A controller logged in: its back-off ends, and its unknown and failed pairs are compared
     // again (every pair of its ledger when it had been taken away, which it no longer is).
@@ -42,8 +49,9 @@ public:
     // failure rows go, and it keeps its ledger but counts for no result until it is back.
     void deviceRemoved(const std::string& deviceGuid);
     // The controller is named by a group again: it is back, and every pair of its ledger is
-    // compared. Inside the caller's batch.
-    void deviceBack(const std::string& deviceGuid);
+    // compared. Inside the caller's batch; false when that could not be stored (the batch is then
+    // undone as a whole).
+    [[nodiscard]] bool deviceBack(const std::string& deviceGuid);
     // Wakes the lanes of the controllers (after marks written elsewhere).
     void wake(const std::set<std::string>& devices);
 

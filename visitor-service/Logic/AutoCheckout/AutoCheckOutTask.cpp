@@ -27,9 +27,9 @@ bool passStopped()
     return tPassStop != nullptr && tPassStop->isSet();
 }
 
-void queueToManager(const std::string& visitorRecordId, CMDDownload cmd)
+bool queueToManager(const std::string& visitorRecordId, CMDDownload cmd)
 {
-    Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(visitorRecordId, cmd);
+    return Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(visitorRecordId, cmd);
 }
 
 std::string signedOffStatus(const std::string& registerStatus)
@@ -132,9 +132,9 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify, const Queue
             if (!VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus), time)) {
                 return false;
             }
-            if (registerStatus == "registered") {
-                // Its marks are part of this batch.
-                queue(visitorRecordId, CMD_DELETE);
+            // Its marks are part of this batch: marks that cannot be written undo the whole pass.
+            if (registerStatus == "registered" && !queue(visitorRecordId, CMD_DELETE)) {
+                return false;
             }
             signedOff.push_back(visitorRecordId);
         }

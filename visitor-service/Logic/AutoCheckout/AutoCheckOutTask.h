@@ -57,8 +57,9 @@ public:
         bool set_ = false;
     };
 
-    // Where a pass queues the removal of a visitor's permissions.
-    using QueueDownload = std::function<void(const std::string& visitorRecordId, CMDDownload cmd)>;
+    // Where a pass queues the removal of a visitor's permissions; false when its marks could not be
+    // written (the pass's batch is then undone).
+    using QueueDownload = std::function<bool(const std::string& visitorRecordId, CMDDownload cmd)>;
 
     explicit AutoCheckOutTask(std::shared_ptr<StopFlag> stop);
 
@@ -71,7 +72,8 @@ public:
     // signed-off records' ids are deleted; a failed write undoes the whole batch (an Error line;
     // the next pass tries again); the removal of each signed-off registered visitor's permissions
     // is asked for in the same batch (CMD_DELETE, in the order the records were read: its marks
-    // are part of the batch, so a pass that rolled back marks nothing). After the batch has
+    // are part of the batch, so a pass that rolled back marks nothing, and marks that cannot be
+    // written undo the pass). After the batch has
     // committed, the auth codes of the deleted appointments are freed. A pass stopped between records stores nothing. Then, with `notify`, one "appointmentDeleted" with an empty "authCode" goes to the
     // framework. A pass that signs nothing off does nothing more. Reports nothing; any thread.
     static void signOff(const std::string& time, bool notify);

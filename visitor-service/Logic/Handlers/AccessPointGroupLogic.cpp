@@ -237,10 +237,14 @@ void CAccessPointGroupLogic::modifyAccessPointGroup(std::string& reply, const st
             named.insert(door.DeviceGuid);
         }
         for (const std::string& device : named) {
-            downloads.deviceBack(device);
+            if (!downloads.deviceBack(device)) {
+                return false;
+            }
         }
         for (const auto& record : records) {
-            downloads.addDownload(record.first, CMD_BY_STATUS, &record.second);
+            if (!downloads.addDownload(record.first, CMD_BY_STATUS, &record.second)) {
+                return false;
+            }
         }
         return true;
     });
