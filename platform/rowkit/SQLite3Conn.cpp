@@ -460,10 +460,23 @@ bool CSQLite3Conn::Rollback()
     return EndBatch("ROLLBACK", true);
 }
 
+void CSQLite3Conn::AfterCommit(std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        if (batchDepth_ > 0 && owner_ == std::this_thread::get_id()) {
+            afterCommit_.push_back(std::move(work));
+            return;
+        }
+    }
+    work();
+}
+
 bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
 {
     bool outermost = false;
     bool spoilt = false;
+    std::vector<std::function<void()>> afterCommit;
     {
         std::lock_guard<std::mutex> lock(holdMutex_);
         if (batchDepth_ == 0 || owner_ != std::this_thread::get_id()) {
@@ -473,6 +486,7 @@ bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
         spoilt = spoilt_;
         if (outermost) {
             spoilt_ = false;
+            afterCommit.swap(afterCommit_);
         }
     }
     bool done = true;
@@ -497,6 +511,11 @@ bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
         }
     }
     Release();
+    if (outermost && done && !atAnyLevel && !spoilt) {
+        for (const std::function<void()>& work : afterCommit) {
+            work();
+        }
+    }
     return done;
 }
 

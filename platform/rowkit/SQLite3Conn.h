@@ -141,6 +141,12 @@ public:
     [[nodiscard]] bool Commit();
     bool Rollback();
 
+    // Runs `work` once what the calling thread has written is stored: at once when the thread has
+    // no batch open, else on the same thread after its outermost batch has committed (with the
+    // connection released); dropped when that batch is undone or its commit refused. For what
+    // tells others of a change (a notification), which must not go out for a change not stored.
+    void AfterCommit(std::function<void()> work);
+
     // A batch of the calling thread for the life of the object, the form every Begin/Commit pair
     // takes: Begin when made; when the scope is left normally, Commit; when it is left by an
     // exception (of any type), Rollback. Either way the batch ends and, at the outermost level,
@@ -238,6 +244,7 @@ private:
     int holdDepth_ = 0;      // guarded by holdMutex_
     int batchDepth_ = 0;     // guarded by holdMutex_
     bool spoilt_ = false;    // guarded by holdMutex_: the open batch lost its transaction
+    std::vector<std::function<void()>> afterCommit_;  // guarded by holdMutex_: AfterCommit's of the open batch
     std::function<bool(const std::string& sql)> failingReads_;  // guarded by holdMutex_: CTestFailingReads
     uint64_t nextTicket_ = 0;     // guarded by holdMutex_: the turn of the next thread to ask
     uint64_t servingTicket_ = 0;  // guarded by holdMutex_: the turn that may take the connection

@@ -300,6 +300,14 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
                 " WHERE VisitInstant IS NULL OR LeaveInstant IS NULL OR UpdateInstant IS NULL",
         },
         threeInstantTriggers(RowKit::momentSql)),
+    /* 14 */
+    {
+        // How soon a marked pair is compared on its controller: 0 a visitor who should no longer be
+        // there, 1 a change, 2 a re-check; a lane takes the most urgent of its marks, the oldest of
+        // those first.
+        "ALTER TABLE PermissionMark ADD COLUMN Urgency INTEGER NOT NULL DEFAULT 1",
+        "CREATE INDEX PermissionMarkByUrgency ON PermissionMark (DeviceGuid, Urgency, Seq)",
+    },
 };
 
 // The controllers keep what they were sent whatever database is imported: the imported database

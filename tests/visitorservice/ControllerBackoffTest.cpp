@@ -193,10 +193,10 @@ TEST_F(ControllerBackoffConcurrency, ABackOffEndsByItselfAndGrowsWhileTheControl
     EXPECT_EQ(failureRows(), 0);
 }
 
-// What a login compares again on its controller: every pair that is unknown ("sending",
-// "removing") or has a failure row, adds and removals alike; a "held" pair whose content matches
-// is not sent again.
-TEST_F(ControllerBackoffConcurrency, ALoginComparesTheUnknownAndFailedPairsOnly)
+// What a login compares again on its controller, which may have lost what it held (reset,
+// replaced): every pair, a "held" one whose content matches too, each sent again whole; the
+// unknown removals and the failed ones are sent.
+TEST_F(ControllerBackoffConcurrency, ALoginSendsEveryPairAgainWhole)
 {
     downloads().stop();
     device("S", answering());
@@ -216,8 +216,8 @@ TEST_F(ControllerBackoffConcurrency, ALoginComparesTheUnknownAndFailedPairsOnly)
     settleLanes();
     const Ids all = personsAdded("S");
     const Ids added(all.begin() + 5, all.end());
-    EXPECT_EQ(std::set<std::string>(added.begin(), added.end()), (std::set<std::string>{"sending", "failed"}));
-    EXPECT_EQ(framework->commands("S").size() - before, 2u * 2 + 2);  // two adds, two removals
+    EXPECT_EQ(std::set<std::string>(added.begin(), added.end()), (std::set<std::string>{"held", "sending", "failed"}));
+    EXPECT_EQ(framework->commands("S").size() - before, 3u * 2 + 2);  // three adds, two removals
     EXPECT_TRUE(recordDevices("removing").empty());
     EXPECT_TRUE(recordDevices("left").empty());
     EXPECT_EQ(recordDevices("held"), std::set<std::string>{"S"});

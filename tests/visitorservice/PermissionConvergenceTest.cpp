@@ -6,6 +6,7 @@
 // more seeds after the fixed list.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -20,13 +21,17 @@
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/PermissionLedgerSession.h"
 #include "DeviceModelKit.h"
+#include "FailingReads.h"
 #include "Logic/AccessDownload/PermissionSides.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessPointGroupLogic.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Logic/PermissionLogic.h"
+#include "RefusedWrites.h"
 #include "RouteTestKit.h"
 #include "keel/Clock.h"
+#include "keel/Log.h"
+#include "keel/LogCapture.h"
 #include "keel/TimeUtil.h"
 #include "keel/WallClock.h"
 #include "schemashift/SchemaSteps.h"
@@ -42,9 +47,9 @@ VisitorAccessDownloadManager& lanes()
 }
 
 // How a controller misbehaves; each of its exchanges draws whether the fault strikes.
-enum class Mode { Healthy, LateCapability, LateSteps, LateDeletes, Flapping, Silent, Refusing, Offline, Cutting };
+enum class Mode { Healthy, LateCapability, LateSteps, LateDeletes, Flapping, Silent, Refusing, Offline, Cutting, Slow };
 const char* const kModeNames[] = {"healthy", "late-capability", "late-steps", "late-deletes", "flapping",
-                                  "silent", "refusing", "offline", "cutting"};
+                                  "silent", "refusing", "offline", "cutting", "slow"};
 
 // Thrown by the transport to cut a step between its ledger write and its answer (a restart).
 struct CutStep {};
@@ -68,7 +73,8 @@ public:
         std::string device;
         protocol::readTextMember(body.get(), courier::kDeviceGuidKey, device);
         const auto mode = modes.find(device);
-        if (row == nullptr || mode == modes.end() || mode->second == Mode::Healthy || !strikes()) {
+        if (row == nullptr || mode == modes.end() || mode->second == Mode::Healthy ||
+            (mode->second != Mode::Slow && !strikes())) {
             return CInProcessFramework::request(rsp, params, retry);
         }
         const bool capability = row->kind == courier::RequestKind::AccessTotalCapability;
@@ -98,6 +104,10 @@ public:
             return forward(rsp, params, retry);
         case Mode::Offline:
             return handlertest::frameworkAnswer(rsp, capability ? "60-13001" : "60-5003", "");
+        case Mode::Slow:
+            // Slow within the time-out: every exchange answers after a second.
+            clock_.advance(1000);
+            return forward(rsp, params, retry);
         case Mode::Cutting:
             if (firstOfStep) {
                 if (draw(2) == 0) {
@@ -219,7 +229,7 @@ protected:
 class Schedule {
 public:
     Schedule(uint32_t seed, Keel::ScopedTestClock& clock, Keel::ScopedTestWallClock& wallClock)
-        : random_(seed), clock_(clock), wallClock_(wallClock)
+        : random_(seed), extra_(seed * 7919u + 17u), clock_(clock), wallClock_(wallClock)
     {
         transport_ = new FaultyTransport(random_, clock);
         EXPECT_TRUE(courier::CourierInit({transport_, nullptr}));
@@ -228,6 +238,9 @@ public:
             EXPECT_TRUE(frameworkhost::deviceProfile(controller.profile, profile));
             transport_->devices.models().add(controller.guid, profile);
             transport_->modes[controller.guid] = static_cast<Mode>(draw(9));
+        }
+        if (drawExtra(3) == 0) {
+            transport_->modes[kControllers[static_cast<size_t>(drawExtra(4))].guid] = Mode::Slow;
         }
         lanes().setHooks(visitorserver::LaneHooks{
             [this](const std::string& id, int result) { noticed(id, result); },
@@ -278,6 +291,10 @@ public:
     bool play(int operations)
     {
         for (int i = 0; i < operations && !broken_; ++i) {
+            if (drawExtra(8) == 0) {
+                extraOperation();
+                checkResults();
+            }
             const int pick = draw(10);
             if (pick < 4) {
                 operation();
@@ -311,36 +328,45 @@ public:
             if (marked.empty() && backoff < 0) {
                 return true;
             }
-            if (marked.empty()) {
+            bool worked = false;
+            for (const std::string& device : marked) {
+                worked = step(device) || worked;
+                checkResults();
+            }
+            if (!worked) {
+                // Every lane waits (a back-off, a retry, a step it could not store): the clock goes
+                // to the first end, whose re-check marks what it compares.
                 clock_.advance(backoff + 1);
                 for (const std::string& device : lanes().laneDevices()) {
-                    step(device);  // the back-off's end marks what it re-checks
+                    step(device);
                 }
-                continue;
-            }
-            for (const std::string& device : marked) {
-                step(device);
-                checkResults();
             }
         }
         ADD_FAILURE() << "the lanes did not settle; " << dump("");
         return false;
     }
 
-    // After settle: every controller holds exactly what it should; results and notifications.
-    void checkEnd()
+    // Runs `check` for every controller not taken away with what it holds and what it should.
+    template <class Check>
+    void eachController(const Check& check)
     {
         const Expected expected = expectation();
         for (const Controller& controller : kControllers) {
-            if (removed_.count(controller.guid) != 0) {
-                continue;
+            if (removed_.count(controller.guid) == 0) {
+                check(controller.guid, transport_->contentsOf(controller.guid), expected.at(controller.guid));
             }
-            const FaultyTransport::Contents held = transport_->contentsOf(controller.guid);
-            const FaultyTransport::Contents& wanted = expected.at(controller.guid);
-            EXPECT_EQ(held.persons, wanted.persons) << controller.guid;
-            EXPECT_EQ(held.cards, wanted.cards) << controller.guid;
-            EXPECT_EQ(held.faces, wanted.faces) << controller.guid << dump("");
         }
+    }
+
+    // After settle: every controller holds exactly what it should; results and notifications.
+    void checkEnd()
+    {
+        eachController([this](const std::string& guid, const FaultyTransport::Contents& held,
+                              const FaultyTransport::Contents& wanted) {
+            EXPECT_EQ(held.persons, wanted.persons) << guid;
+            EXPECT_EQ(held.cards, wanted.cards) << guid;
+            EXPECT_EQ(held.faces, wanted.faces) << guid << dump("");
+        });
         RowKit::CSQLite3Recordset rows;
         ASSERT_TRUE(database().execute("SELECT VisitorRecordID, RegisterStatus, DownloadResult, Uuid, EmployeeNo, CardNo "
                                        "FROM VisitorRecord", rows));
@@ -352,7 +378,7 @@ public:
             const bool reaches = !reached(id).empty();
             EXPECT_EQ(result, registered && !reaches ? 3 : 1) << id << dump(id);
             for (const std::string& number : {"E" + rows.GetString(4), "C" + rows.GetString(5)}) {
-                if (number.size() > 1) {
+                if (number.size() > 1 && shared_.count(number) == 0) {
                     const auto known = uuidOfNumber.emplace(number, rows.GetString(3)).first;
                     EXPECT_EQ(known->second, rows.GetString(3)) << "number " << number << " given to two visitors";
                 }
@@ -376,6 +402,9 @@ public:
                 continue;
             }
             for (const auto& [cardNo, owner] : transport_->contentsOf(controller.guid).cards) {
+                if (shared_.count("C" + cardNo) != 0 || shared_.count("E" + owner) != 0) {
+                    continue;  // handed to a second visitor: the exact contents above tell
+                }
                 const auto card = uuidOfNumber.find("C" + cardNo);
                 const auto person = uuidOfNumber.find("E" + owner);
                 EXPECT_TRUE(card != uuidOfNumber.end()) << controller.guid << " holds card " << cardNo << " of no visitor";
@@ -392,10 +421,43 @@ public:
 
     bool broken() const { return broken_; }
 
+    // Once quiet (no mark, no failure row, every ledger row known, no lane waiting for a re-check
+    // or a back-off), every controller not taken away holds exactly what it should: no visitor who
+    // left is held anywhere, and no one present lacks a door.
+    void checkQuiet()
+    {
+        if (broken_) {
+            return;
+        }
+        RowKit::CSQLite3Recordset open;
+        EXPECT_TRUE(database().execute("SELECT (SELECT COUNT(*) FROM PermissionMark) + (SELECT COUNT(*) FROM "
+                                       "FailStatusRecord) + (SELECT COUNT(*) FROM PermissionLedger WHERE State <> 'held')",
+                                       open));
+        if (open.GetInt(0) != 0) {
+            return;
+        }
+        for (const std::string& device : lanes().laneDevices()) {
+            if (lanes().untilBackoffEndMs(device) >= 0) {
+                return;
+            }
+        }
+        eachController([this](const std::string& guid, const FaultyTransport::Contents& held,
+                              const FaultyTransport::Contents& wanted) {
+            if (!broken_ && (held.persons != wanted.persons || held.cards != wanted.cards || held.faces != wanted.faces)) {
+                ADD_FAILURE() << "quiet, but " << guid << " does not hold what it should" << dump("");
+                broken_ = true;
+            }
+        });
+    }
+
 private:
     using Expected = std::map<std::string, FaultyTransport::Contents>;
 
     int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    // The draws of the operations added later (numbers handed out again, controllers reset, writes
+    // and reads refused), from a stream of their own, so that the earlier seeds keep their
+    // schedules but for what these operations change.
+    int drawExtra(int n) { return std::uniform_int_distribution<int>(0, n - 1)(extra_); }
 
     // One notification per asked-for download, once all its pairs are compared; any other one is
     // a re-check's, and only a result that differs from the last one notified is notified. A
@@ -434,7 +496,11 @@ private:
         asking_ = false;
     }
 
-    void log(const std::string& what) { log_.push_back(what); }
+    void log(const std::string& what)
+    {
+        log_.push_back(what);
+        LOG_INFO("schedule: %s", what.c_str());  // beside the service's lines in a trace
+    }
 
     static void insert(const std::string& table, const std::vector<std::pair<std::string, RowKit::CSQLite3Param>>& columns)
     {
@@ -466,10 +532,12 @@ private:
     }
 
     // What every controller should hold by the database: of the registered records that reach
-    // it, the one stored last under each number.
+    // it, the one stored last under each number. `owners_` gets, per controller, the record that
+    // holds each key there ("E<number>" its person, "C<number>" its card).
     Expected expectation()
     {
         Expected out;
+        owners_.clear();
         for (const Controller& controller : kControllers) {
             out[controller.guid];
         }
@@ -490,6 +558,8 @@ private:
                 EXPECT_TRUE(visitorserver::wantedOn(wanted, device, id));
                 // The record stored last of a number gives what the controller holds under it.
                 FaultyTransport::Contents& contents = out[device];
+                owners_[device]["E" + employeeNo] = id;
+                owners_[device]["C" + cardNo] = id;
                 if (profile != "card") {
                     contents.persons[employeeNo] =
                         wanted.doorText() + " " + wanted.window.begin + " " + wanted.window.end;
@@ -525,38 +595,59 @@ private:
             const std::string id = rows.GetString(0);
             const std::string employeeNo = rows.GetString(1);
             const std::string cardNo = rows.GetString(2);
-            const std::string face = "person:" + employeeNo;
-            const std::set<std::string> own = rows.GetString(3) == "registered" ? reached(id) : std::set<std::string>();
             for (const Controller& controller : kControllers) {
-                if (removed_.count(controller.guid) != 0) {
-                    continue;
-                }
-                const FaultyTransport::Contents& should = expected.at(controller.guid);
-                const FaultyTransport::Contents& holds = held.at(controller.guid);
-                // Its own controllers hold its person and card (every visit of the visitor has them).
-                std::string lacks;
-                if (own.count(controller.guid) != 0) {
-                    lacks = holds.cards.count(cardNo) == 0 ? "card"
-                            : should.persons.count(employeeNo) != 0 && holds.persons.count(employeeNo) == 0 ? "person"
-                                                                                                            : "";
-                }
-                // Under its numbers every controller holds what it should (face, window and doors
-                // too), and nothing it should not; what is held under a number for another visit of
-                // the visitor is that visit's affair while it shows it outstanding.
-                const std::string differs = entryOf(should.cards, cardNo) != entryOf(holds.cards, cardNo) ? "card"
-                                            : entryOf(should.persons, employeeNo) != entryOf(holds.persons, employeeNo)
-                                                ? "person, window or doors"
-                                            : should.faces.count(face) != holds.faces.count(face) ? "face"
-                                                                                                  : "";
-                if (!lacks.empty() || (!differs.empty() && !sharedOutstanding(employeeNo, cardNo))) {
-                    ADD_FAILURE() << "record " << id << " shows 1 while " << controller.guid
-                                  << (lacks.empty() ? " differs in its " + differs : " lacks its " + lacks) << "; "
-                                  << dump(id);
-                    broken_ = true;
-                    return;
+                if (removed_.count(controller.guid) == 0) {
+                    const std::string lacks = keyDiffers(id, controller.guid, employeeNo, cardNo, expected, held);
+                    if (!lacks.empty()) {
+                        ADD_FAILURE() << "record " << id << " shows 1 while " << controller.guid << " differs in its "
+                                      << lacks << "; " << dump(id);
+                        broken_ = true;
+                        return;
+                    }
                 }
             }
         }
+    }
+
+    // What of record `id`'s keys the controller holds otherwise than it should ("" nothing). A key
+    // that another record holds there is that record's affair. A key the record holds there must
+    // be there; its content (window, doors, face), and a key no record holds there (which must be
+    // gone), may differ while another visit of the number shows it outstanding, or while a marked
+    // ledger row holds it (a visit an import took away, whose removal is under way).
+    std::string keyDiffers(const std::string& id, const std::string& device, const std::string& employeeNo,
+                           const std::string& cardNo, const Expected& expected,
+                           const std::map<std::string, FaultyTransport::Contents>& held)
+    {
+        const FaultyTransport::Contents& should = expected.at(device);
+        const FaultyTransport::Contents& holds = held.at(device);
+        const std::map<std::string, std::string>& owners = owners_[device];
+        const auto owner = [&](const std::string& key) {
+            const auto found = owners.find(key);
+            return found == owners.end() ? std::string() : found->second;
+        };
+        const std::string face = "person:" + employeeNo;
+        const struct {
+            std::string owner;
+            bool lacks;
+            bool differs;
+            const char* what;
+        } keys[] = {
+            {owner("C" + cardNo), should.cards.count(cardNo) != 0 && holds.cards.count(cardNo) == 0,
+             entryOf(should.cards, cardNo) != entryOf(holds.cards, cardNo), "card"},
+            {owner("E" + employeeNo), should.persons.count(employeeNo) != 0 && holds.persons.count(employeeNo) == 0,
+             entryOf(should.persons, employeeNo) != entryOf(holds.persons, employeeNo) ||
+                 should.faces.count(face) != holds.faces.count(face),
+             "person, window, doors or face"},
+        };
+        for (const auto& key : keys) {
+            if (!key.owner.empty() && key.owner != id) {
+                continue;
+            }
+            if ((key.owner == id && key.lacks) || (key.differs && !sharedOutstanding(employeeNo, cardNo))) {
+                return key.what;
+            }
+        }
+        return std::string();
     }
 
     static std::string entryOf(const std::map<std::string, std::string>& entries, const std::string& key)
@@ -604,13 +695,20 @@ private:
         return id + ":" + out;
     }
 
-    void step(const std::string& device)
+    bool step(const std::string& device)
+    {
+        const bool worked = stepOnly(device);
+        checkQuiet();
+        return worked;
+    }
+    bool stepOnly(const std::string& device)
     {
         try {
-            lanes().stepLane(device);
+            return lanes().stepLane(device);
         } catch (const CutStep&) {
             log("cut " + device);
             restart();
+            return true;
         }
     }
 
@@ -632,16 +730,17 @@ private:
         lanes().start(false);
     }
 
-    std::string newVisitor(const std::string& uuid)
+    std::string newVisitor(const std::string& uuid, std::string employeeNo = "", std::string cardNo = "")
     {
-        std::string employeeNo;
-        std::string cardNo;
         const std::string old = handlertest::columnOf("VisitorRecord", "Uuid", uuid, "EmployeeNo");
         if (!old.empty()) {
             employeeNo = old;
             cardNo = handlertest::columnOf("VisitorRecord", "Uuid", uuid, "CardNo");
-        } else {
+        }
+        if (employeeNo.empty()) {
             EXPECT_TRUE(visitorserver::newEmployeeNo(employeeNo));
+        }
+        if (cardNo.empty()) {
             EXPECT_TRUE(visitorserver::newCardNo(cardNo));
         }
         const std::string id = "R" + std::to_string(++records_);
@@ -800,6 +899,152 @@ private:
         }
     }
 
+    // A present visitor, or none.
+    std::string presentRecord()
+    {
+        RowKit::CSQLite3Recordset rows;
+        EXPECT_TRUE(database().execute("SELECT VisitorRecordID FROM VisitorRecord WHERE RegisterStatus = 'registered' "
+                                       "ORDER BY rowid", rows));
+        std::vector<std::string> ids;
+        for (; !rows.IsEOF(); rows.Next()) {
+            ids.push_back(rows.GetString(0));
+        }
+        return ids.empty() ? std::string() : ids[static_cast<size_t>(drawExtra(static_cast<int>(ids.size())))];
+    }
+
+    // The operations of the second stream: a card or a person number handed to a second present
+    // visitor, a controller that comes back empty under its old id (and logs in), a change whose
+    // marks cannot be written, a lane step whose writes or reads fail.
+    void extraOperation()
+    {
+        const std::string device = kControllers[static_cast<size_t>(drawExtra(4))].guid;
+        switch (drawExtra(6)) {
+        case 0:
+        case 1: {
+            const std::string holder = presentRecord();
+            if (holder.empty()) {
+                return;
+            }
+            const bool card = drawExtra(2) == 0;
+            const char* column = card ? "CardNo" : "EmployeeNo";
+            const std::string number = handlertest::columnOf("VisitorRecord", "VisitorRecordID", holder, column);
+            shared_.insert(std::string(card ? "C" : "E") + number);
+            const std::string uuid = "U" + std::to_string(++uuids_);
+            asking([&] {
+                log(std::string(card ? "card" : "person") + " of " + holder + " to " +
+                    newVisitor(uuid, card ? "" : number, card ? number : ""));
+            });
+            break;
+        }
+        case 2: {
+            if (removed_.count(device) != 0) {
+                return;
+            }
+            // Reset or replaced: it comes back empty and logs in.
+            log("reset " + device);
+            frameworkhost::DeviceProfile profile;
+            EXPECT_TRUE(frameworkhost::deviceProfile(
+                std::find_if(kControllers.begin(), kControllers.end(), [&](const Controller& c) { return c.guid == device; })
+                    ->profile,
+                profile));
+            transport_->devices.models().add(device, profile);
+            lanes().loggedIn(device);
+            break;
+        }
+        case 3:
+            refusedMarks();
+            break;
+        case 4: {
+            static const char* const kWrites[][2] = {{"INSERT", "PermissionLedger"}, {"UPDATE", "PermissionLedger"},
+                                                     {"DELETE", "PermissionLedger"}, {"INSERT", "FailStatusRecord"},
+                                                     {"DELETE", "FailStatusRecord"}, {"DELETE", "PermissionMark"},
+                                                     {"UPDATE", "VisitorRecord"}};
+            const auto& write = kWrites[drawExtra(7)];
+            log(std::string("refused ") + write[0] + " " + write[1] + ", step " + device);
+            {
+                handlertest::RefusedWrites refused(write[0], write[1]);
+                stepOnly(device);
+            }
+            checkQuiet();
+            break;
+        }
+        case 5: {
+            log("failing reads, step " + device);
+            {
+                const handlertest::FailingReads failing(drawExtra(2) == 0 ? "PermissionLedger" : "VisitorRecord");
+                stepOnly(device);
+            }
+            checkQuiet();
+            break;
+        }
+        }
+    }
+
+    // A sign-off, the check-out or a push whose marks cannot be written: it fails as a whole,
+    // nothing of it stored. A record with no pair to mark (no controller may hold it) is stored.
+    void refusedMarks()
+    {
+        const std::string id = presentRecord();
+        if (id.empty()) {
+            return;
+        }
+        const std::map<std::string, std::string> before = statuses();
+        handlertest::RefusedWrites refused("INSERT", "PermissionMark");
+        asking([&] {
+            switch (drawExtra(3)) {
+            case 0:
+                log("sign-off " + id + " with its marks refused");
+                (void)visitorserver::CDatabaseConn::runBatch([&] {
+                    return database().execute(
+                               "UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = ?", {id}) &&
+                           lanes().addDownload(id, visitorserver::CMD_DELETE);
+                });
+                break;
+            case 1:
+                log("check-out with its marks refused");
+                visitorserver::AutoCheckOutTask::signOff(
+                    Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now() + 86400), false,
+                    [](const std::string& record, visitorserver::CMDDownload cmd) {
+                        return lanes().addDownload(record, cmd);
+                    });
+                break;
+            default: {
+                log("push of " + id + " with its marks refused");
+                std::string reply;
+                Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+                    reply, R"({"downloadPermissionInfo": {"visitorRecordList": [")" + id + R"("]}})");
+                break;
+            }
+            }
+        });
+        for (const auto& [record, status] : statuses()) {
+            if (before.at(record) == status) {
+                continue;
+            }
+            // Stored only when it had no pair to mark: no controller (not taken away) of its ledger
+            // or groups.
+            std::set<std::string> pairs = reached(record);
+            std::set<std::string> removed;
+            EXPECT_TRUE(visitorserver::PermissionLedgerSession::devicesOf(pairs, record));
+            EXPECT_TRUE(visitorserver::PermissionLedgerSession::removedDevices(removed));
+            for (const std::string& device : removed) {
+                pairs.erase(device);
+            }
+            EXPECT_TRUE(pairs.empty()) << "the sign-off of " << record << " was stored without its marks";
+        }
+    }
+
+    std::map<std::string, std::string> statuses()
+    {
+        std::map<std::string, std::string> out;
+        RowKit::CSQLite3Recordset rows;
+        EXPECT_TRUE(database().execute("SELECT VisitorRecordID, RegisterStatus FROM VisitorRecord", rows));
+        for (; !rows.IsEOF(); rows.Next()) {
+            out[rows.GetString(0)] = rows.GetString(1);
+        }
+        return out;
+    }
+
     // A configuration export: the data tables as they are now.
     void exportData()
     {
@@ -870,12 +1115,15 @@ private:
                                                   "PermissionNotice"};
 
     std::mt19937 random_;
+    std::mt19937 extra_;
     Keel::ScopedTestClock& clock_;
     Keel::ScopedTestWallClock& wallClock_;
     FaultyTransport* transport_ = nullptr;  // owned by the communication layer
     std::map<std::string, std::vector<std::pair<std::string, int>>> doorsOf_;
     std::map<std::string, std::vector<std::pair<std::string, int>>> exportedDoors_;
     std::set<std::string> removed_;
+    std::map<std::string, std::map<std::string, std::string>> owners_;  // expectation()'s
+    std::set<std::string> shared_;  // numbers handed to a second present visitor ("E..." or "C...")
     std::map<std::string, std::vector<int>> notified_;
     std::map<std::string, int> lastNotified_;
     std::set<std::string> answered_;  // the asked-for downloads notified
@@ -893,6 +1141,14 @@ void PermissionConvergence::run(uint32_t seed)
     SCOPED_TRACE("seed " + std::to_string(seed));
     RouteTest::SetUp();
     ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor"));
+    // Every schedule from the same moments, so that a seed fails alone as it does in a list.
+    clock.set(0);
+    wallClock.set(1614560400000LL);  // 2021-03-01T01:00:00Z, 09:00 at the site
+    // VS_CONVERGENCE_TRACE set: a failing schedule prints the service's log lines beside its own.
+    std::unique_ptr<Keel::LogCapture> trace;
+    if (std::getenv("VS_CONVERGENCE_TRACE") != nullptr) {
+        trace = std::make_unique<Keel::LogCapture>();
+    }
     Schedule schedule(seed, clock, wallClock);
     const bool played = schedule.play(120);
     if (played && schedule.settle()) {
@@ -900,6 +1156,9 @@ void PermissionConvergence::run(uint32_t seed)
     }
     if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "schedule of seed " << seed << " failed; " << schedule.describe();
+        for (const Keel::LogRecord& line : trace ? trace->records() : std::vector<Keel::LogRecord>()) {
+            std::printf("%s\n", line.message.c_str());
+        }
     }
     lanes().stop();
     lanes().release();

@@ -111,8 +111,9 @@ TEST_F(PermissionDownloadQueueConcurrency, MarkingNeverWaitsAndAChangeDuringAnAd
     const std::vector<std::string> guids = notifiedGuids(3);
     EXPECT_EQ(std::count(guids.begin(), guids.end(), "A"), 2);
     EXPECT_EQ(std::count(guids.begin(), guids.end(), "B"), 1);
-    // A's add, B's add (marked earlier than A's sign-off), then A's removal.
-    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8201, 8200}));
+    // A's add, then A's removal before B's add (marked earlier than A's sign-off): a visitor who
+    // left goes before the adds that wait.
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8200, 8201}));
     EXPECT_EQ(recordDevices("B"), std::set<std::string>{"D"});
 }
 

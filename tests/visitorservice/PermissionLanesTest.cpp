@@ -69,12 +69,13 @@ TEST_F(PermissionLanesConcurrency, EveryControllerEndsHoldingTheVisitorsWhatever
     EXPECT_TRUE(laneManager().addDownload("V1", visitorserver::CMD_DELETE));
 
     const Texts present = {"EV2", "EV3", "EV4"};
+    const Texts presentCards = {"CV2", "CV3", "CV4"};
+    // V1's removal goes before the adds that wait, so V4's card is the last thing each gets.
     EXPECT_TRUE(eventually([&] {
         return persons("SLOW") == present && persons("ROUNDS") == present && persons("REFUSE") == present &&
-               downloadResult("V1") == 1 && downloadResult("V4") == 2;
+               cards("SLOW") == presentCards && cards("ROUNDS") == presentCards && downloadResult("V1") == 1 &&
+               downloadResult("V4") == 2;
     }));
-    EXPECT_EQ(cards("SLOW"), (Texts{"CV2", "CV3", "CV4"}));
-    EXPECT_EQ(cards("ROUNDS"), (Texts{"CV2", "CV3", "CV4"}));
     EXPECT_TRUE(cards("REFUSE").empty());
     for (const char* id : {"V2", "V3"}) {
         EXPECT_EQ(downloadResult(id), 2) << id;

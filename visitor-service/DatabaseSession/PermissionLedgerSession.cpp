@@ -19,10 +19,25 @@ const RowColumnMap<LedgerRow> kLedgerColumns("PermissionLedger", {
     {"Face", &LedgerRow::Face},
 });
 
-// The pairs of a re-check: unknown, or with a failure row.
+// The pairs of a re-check: unknown, or with a failure row, each with its urgency (a removal's for
+// an unknown removal or a failed delete).
 constexpr const char kRecheckPairs[] =
-    "SELECT DeviceGuid, VisitorRecordID FROM PermissionLedger WHERE State <> 'held' "
-    "UNION SELECT DeviceGuid, VisitorRecordID FROM FailStatusRecord";
+    "SELECT DeviceGuid, VisitorRecordID, CASE State WHEN 'removing' THEN 0 ELSE 2 END AS Urgency "
+    "FROM PermissionLedger WHERE State <> 'held' "
+    "UNION ALL SELECT DeviceGuid, VisitorRecordID, CASE DownloadType WHEN 0 THEN 0 ELSE 2 END FROM FailStatusRecord";
+// Marks the pairs `pairs` selects (DeviceGuid, VisitorRecordID, Urgency; a pair may come more than
+// once), each with a new Seq and the more urgent of its new and its current urgency: a pair marked
+// already gets a new Seq too, since its lane may be comparing it under the old one (and would take
+// that mark away when it finishes).
+std::string markPairs(const std::string& pairs)
+{
+    return "INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq, Urgency) "
+           "SELECT p.DeviceGuid, p.VisitorRecordID, (SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark), "
+           "min(p.Urgency, ifnull((SELECT m.Urgency FROM PermissionMark m WHERE m.DeviceGuid = p.DeviceGuid AND "
+           "m.VisitorRecordID = p.VisitorRecordID), p.Urgency)) "
+           "FROM (SELECT DeviceGuid, VisitorRecordID, min(Urgency) AS Urgency FROM (" + pairs + ") "
+           "GROUP BY DeviceGuid, VisitorRecordID) p";
+}
 
 bool readInt(int64_t& value, const std::string& sql, const RowKit::CSQLite3Params& params)
 {
@@ -93,11 +108,24 @@ bool PermissionLedgerSession::orphansWithNumbers(std::set<std::string>& devices,
         });
 }
 
-bool PermissionLedgerSession::noneYetForNumbers(const std::string& employeeNo, const std::string& cardNo)
+bool PermissionLedgerSession::noneYetForNumbers(const std::string& deviceGuid, const std::string& employeeNo,
+                                                const std::string& cardNo)
 {
-    return database().execute("UPDATE VisitorRecord SET DownloadResult = 0 WHERE DownloadResult = 1 AND "
-                              "((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
-                              {employeeNo, employeeNo, cardNo, cardNo});
+    std::vector<std::string> shown;
+    if (!database().executeEach("SELECT VisitorRecordID FROM VisitorRecord WHERE DownloadResult = 1 AND "
+                                "RegisterStatus = 'registered' AND ((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
+                                {employeeNo, employeeNo, cardNo, cardNo},
+                                [&](const RowKit::CSQLite3Row& row) { shown.push_back(row.GetString(0)); })) {
+        return false;
+    }
+    for (const std::string& id : shown) {
+        int64_t seq = 0;
+        if (!database().execute("UPDATE VisitorRecord SET DownloadResult = 0 WHERE VisitorRecordID = ?", {id}) ||
+            !mark(deviceGuid, id, seq)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool PermissionLedgerSession::recordsReaching(std::set<std::string>& records, const std::string& deviceGuid)
@@ -111,10 +139,15 @@ bool PermissionLedgerSession::recordsReaching(std::set<std::string>& records, co
         {deviceGuid}, [&](const RowKit::CSQLite3Row& row) { records.insert(row.GetString(0)); });
 }
 
-bool PermissionLedgerSession::recordsOf(std::set<std::string>& records, const std::string& deviceGuid)
+bool PermissionLedgerSession::recordsOfNumbersOn(std::set<std::string>& records, const std::string& deviceGuid)
 {
-    return database().executeEach("SELECT VisitorRecordID FROM PermissionLedger WHERE DeviceGuid = ?", {deviceGuid},
-                                  [&](const RowKit::CSQLite3Row& row) { records.insert(row.GetString(0)); });
+    return database().executeEach(
+        "SELECT VisitorRecordID FROM PermissionLedger WHERE DeviceGuid = ? "
+        "UNION SELECT r.VisitorRecordID FROM PermissionLedger l JOIN VisitorRecord r ON r.EmployeeNo = l.EmployeeNo "
+        "WHERE l.DeviceGuid = ? AND l.EmployeeNo <> '' "
+        "UNION SELECT r.VisitorRecordID FROM PermissionLedger l JOIN VisitorRecord r ON r.CardNo = l.CardNo "
+        "WHERE l.DeviceGuid = ? AND l.CardNo <> ''",
+        {deviceGuid, deviceGuid, deviceGuid}, [&](const RowKit::CSQLite3Row& row) { records.insert(row.GetString(0)); });
 }
 
 bool PermissionLedgerSession::store(const LedgerRow& row)
@@ -135,50 +168,54 @@ bool PermissionLedgerSession::unknownEverywhere(const std::string& visitorRecord
 }
 
 bool PermissionLedgerSession::pass(const std::string& deviceGuid, const std::string& fromRecord,
-                                   const std::string& toRecord)
+                                   const std::string& toRecord, const std::string& cardNo)
 {
     // What the controller holds under these numbers is the other record's content, not this
     // one's (its face, its name): unknown for this record, which sends its whole add.
-    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ?, State = 'sending' WHERE "
+    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ?, State = 'sending', CardNo = ? WHERE "
                               "DeviceGuid = ? AND VisitorRecordID = ?",
-                              {toRecord, deviceGuid, fromRecord});
+                              {toRecord, cardNo, deviceGuid, fromRecord});
 }
 
-bool PermissionLedgerSession::mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq)
+bool PermissionLedgerSession::mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq,
+                                   MarkUrgency urgency)
 {
     if (!readInt(seq, "SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark", {})) {
         return false;
     }
-    return database().execute("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) VALUES (?, ?, ?)",
-                              {deviceGuid, visitorRecordId, seq});
+    return database().execute("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq, Urgency) "
+                              "VALUES (?1, ?2, ?3, min(?4, ifnull((SELECT Urgency FROM PermissionMark WHERE "
+                              "DeviceGuid = ?1 AND VisitorRecordID = ?2), ?4)))",
+                              {deviceGuid, visitorRecordId, seq, static_cast<int64_t>(urgency)});
 }
 
-bool PermissionLedgerSession::markRecheck(const std::string& deviceGuid, bool allHeld)
+bool PermissionLedgerSession::markRecheck(const std::string& deviceGuid, bool allHeld, bool resend)
 {
-    const std::string pairs = allHeld ? std::string("SELECT DeviceGuid, VisitorRecordID FROM PermissionLedger UNION ") +
-                                            kRecheckPairs
-                                      : std::string(kRecheckPairs);
-    // A pair marked already gets a new Seq too: its lane may be comparing it under the old one
-    // (and would take that mark away when it finishes).
-    return database().execute("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
-                              "SELECT DeviceGuid, VisitorRecordID, (SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark) "
-                              "FROM (" + pairs + ") WHERE DeviceGuid = ?",
+    const std::string pairs =
+        (allHeld || resend ? std::string("SELECT DeviceGuid, VisitorRecordID, 2 AS Urgency FROM PermissionLedger "
+                                         "UNION ALL ")
+                           : std::string()) +
+        kRecheckPairs;
+    return (!resend || database().execute("UPDATE PermissionLedger SET State = 'sending' WHERE DeviceGuid = ? AND "
+                                          "State = 'held'",
+                                          {deviceGuid})) &&
+           database().execute(markPairs("SELECT * FROM (" + pairs + ") WHERE DeviceGuid = ?"), {deviceGuid}) &&
+           database().execute("UPDATE VisitorRecord SET DownloadResult = 0 WHERE DownloadResult = 1 AND VisitorRecordID "
+                              "IN (SELECT VisitorRecordID FROM PermissionMark WHERE DeviceGuid = ?)",
                               {deviceGuid});
 }
 
 bool PermissionLedgerSession::markRecheckAll()
 {
-    return database().execute(std::string("INSERT OR REPLACE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq) "
-                                          "SELECT DeviceGuid, VisitorRecordID, "
-                                          "(SELECT ifnull(max(Seq), 0) + 1 FROM PermissionMark) FROM (") +
-                              kRecheckPairs + ")");
+    return database().execute(markPairs(kRecheckPairs));
 }
 
 bool PermissionLedgerSession::firstMark(MarkedPair& pair, bool& found, const std::string& deviceGuid)
 {
     found = false;
     RowKit::CSQLite3Recordset records;
-    if (!database().execute("SELECT VisitorRecordID, Seq FROM PermissionMark WHERE DeviceGuid = ? ORDER BY Seq LIMIT 1",
+    if (!database().execute("SELECT VisitorRecordID, Seq FROM PermissionMark WHERE DeviceGuid = ? ORDER BY Urgency, Seq "
+                            "LIMIT 1",
                             {deviceGuid}, records)) {
         return false;
     }
@@ -209,7 +246,9 @@ bool PermissionLedgerSession::failedUnmarked(std::vector<std::string>& ids)
     // controller taken away, left it so).
     return database().executeEach(
         "SELECT r.VisitorRecordID FROM VisitorRecord r WHERE r.VisitorRecordID NOT IN (SELECT VisitorRecordID FROM "
-        "PermissionMark) AND (r.DownloadResult IN (2, 3) OR (r.DownloadResult = 1 AND r.RegisterStatus = "
+        "PermissionMark) AND (r.DownloadResult IN (2, 3) OR (r.DownloadResult = 0 AND (r.VisitorRecordID IN "
+        "(SELECT VisitorRecordID FROM PermissionNotice) OR r.VisitorRecordID IN (SELECT VisitorRecordID FROM "
+        "PermissionLedger))) OR (r.DownloadResult = 1 AND r.RegisterStatus = "
         "'registered' AND NOT EXISTS (SELECT 1 FROM VisitAccessGroupDoor d WHERE CASE WHEN "
         "ifnull(r.AccessGroupGuid, '') = '' THEN d.AccessGroupGuid IN (SELECT AccessGroupGuid FROM VisitAccessGroup "
         "WHERE DefaultGroup = 1) ELSE instr(';' || r.AccessGroupGuid || ';', ';' || d.AccessGroupGuid || ';') > 0 "

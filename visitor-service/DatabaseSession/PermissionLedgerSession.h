@@ -36,6 +36,11 @@ struct MarkedPair {
     int64_t Seq = 0;
 };
 
+// How soon a marked pair is compared on its controller: a visitor who should no longer be there
+// first, then the pairs a change marked, then a re-check's (a login's re-sends). Marks of one
+// pair keep the most urgent.
+enum class MarkUrgency : int32_t { Removal = 0, Change = 1, Recheck = 2 };
+
 // The ledger, the marks (PermissionMark: the pairs to compare, a set), the pairs each asked-for
 // download still waits for (PermissionRequest), the result last notified per record
 // (PermissionNotice) and the controllers taken away (RemovedController). Stateless; every
@@ -61,13 +66,16 @@ public:
     // more (an import took it away); those of them whose row is marked go into `marked` as well.
     [[nodiscard]] static bool orphansWithNumbers(std::set<std::string>& devices, std::set<std::string>& marked,
                                                  const std::string& employeeNo, const std::string& cardNo);
-    // Every record stored with `employeeNo` or `cardNo` that shows DownloadResult 1 shows 0 ("none
-    // yet"): written before an exchange that may take them off a controller goes out.
-    [[nodiscard]] static bool noneYetForNumbers(const std::string& employeeNo, const std::string& cardNo);
+    // Every registered record stored with `employeeNo` or `cardNo` that shows DownloadResult 1 shows
+    // 0 ("none yet") and is marked on the controller, so that its lane judges it again: written
+    // before an exchange that may take them off the controller goes out.
+    [[nodiscard]] static bool noneYetForNumbers(const std::string& deviceGuid, const std::string& employeeNo,
+                                                const std::string& cardNo);
     // The registered records whose groups reach the controller, added to `records`.
     [[nodiscard]] static bool recordsReaching(std::set<std::string>& records, const std::string& deviceGuid);
-    // The records with a row of the controller, added to `records`.
-    [[nodiscard]] static bool recordsOf(std::set<std::string>& records, const std::string& deviceGuid);
+    // The records with a row of the controller, and those stored with an employee or card number
+    // one of its rows carries (also a row whose record is gone), added to `records`.
+    [[nodiscard]] static bool recordsOfNumbersOn(std::set<std::string>& records, const std::string& deviceGuid);
     // Stores the row, replacing the pair's earlier one.
     [[nodiscard]] static bool store(const LedgerRow& row);
     [[nodiscard]] static bool remove(const std::string& deviceGuid, const std::string& visitorRecordId);
@@ -75,25 +83,32 @@ public:
     // "sending"): each is sent the record again whole, or its removal.
     [[nodiscard]] static bool unknownEverywhere(const std::string& visitorRecordId);
     // Hands the pair's row to another record of the same controller, state "sending" (what it
-    // holds is the first record's, unknown for the other).
+    // holds is the first record's, unknown for the other), with card `cardNo` ("" when the row's
+    // card is not the other record's).
     [[nodiscard]] static bool pass(const std::string& deviceGuid, const std::string& fromRecord,
-                                   const std::string& toRecord);
+                                   const std::string& toRecord, const std::string& cardNo);
 
-    // Marks the pair (a new sequence number when it is marked already). `seq` gets the mark's.
-    [[nodiscard]] static bool mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq);
+    // Marks the pair (a new sequence number when it is marked already, the more urgent of the two
+    // urgencies). `seq` gets the mark's.
+    [[nodiscard]] static bool mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq,
+                                   MarkUrgency urgency = MarkUrgency::Change);
     // Marks every pair of the controller that is unknown ("sending", "removing") or has a failure
-    // row; with `allHeld` every pair of its ledger as well.
-    [[nodiscard]] static bool markRecheck(const std::string& deviceGuid, bool allHeld);
+    // row; with `allHeld` every pair of its ledger as well; with `resend` (a login: the controller
+    // may have lost what it held) every "held" row of it becomes "sending" first, so that each is
+    // sent again whole. Re-check urgency, a removal's (an unknown removal, a failed delete) first;
+    // the records marked that show DownloadResult 1 show 0.
+    [[nodiscard]] static bool markRecheck(const std::string& deviceGuid, bool allHeld, bool resend = false);
     // The same for every controller (a start).
     [[nodiscard]] static bool markRecheckAll();
-    // The controller's mark with the lowest sequence number; `found` false when it has none.
+    // The controller's most urgent mark, of those the oldest; `found` false when it has none.
     [[nodiscard]] static bool firstMark(MarkedPair& pair, bool& found, const std::string& deviceGuid);
     // Removes the pair's mark when its sequence number is still `seq` (a mark made since stays).
     [[nodiscard]] static bool unmark(const MarkedPair& pair);
     // The controllers where the record is marked, added to `devices`.
     [[nodiscard]] static bool markedOf(std::set<std::string>& devices, const std::string& visitorRecordId);
-    // The records without a mark that show a failed download (DownloadResult 2 or 3), or show 1
-    // while registered with no controller in reach.
+    // The records without a mark that show a failed download (DownloadResult 2 or 3), show 1 while
+    // registered with no controller in reach, or show 0 though a download was asked for them (or a
+    // controller may hold them).
     [[nodiscard]] static bool failedUnmarked(std::vector<std::string>& ids);
     // The controllers with a mark.
     [[nodiscard]] static bool markedDevices(std::set<std::string>& devices);

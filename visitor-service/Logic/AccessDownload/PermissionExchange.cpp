@@ -152,18 +152,22 @@ ExchangeOutcome CPermissionExchange::add(const ExchangeContent& content)
     command_ = CMD_ADD;
     late_ = false;
     ExchangeOutcome outcome;
-    const bool withFace = faceCapable() && !content_.facePicture.empty();
+    const bool person = content_.withPerson;
+    const bool withFace = person && faceCapable() && !content_.facePicture.empty();
     // The deletes clear what an earlier download left; the add's own steps are judged.
-    if (withFace || (content_.clearFace && faceCapable())) {
+    if (withFace || (person && content_.clearFace && faceCapable())) {
         delFace();
+    }
+    if (!content_.dropCardNo.empty() && !late_) {
+        delOtherCard(content_.dropCardNo);
     }
     if (!content_.cardNo.empty() && !late_) {
         delCard();
     }
-    if (!late_) {
+    if (person && !late_) {
         delPerson();
     }
-    if (late_ || !judged(outcome, addPerson(), Failures::kFailPerson, false)) {
+    if (late_ || (person && !judged(outcome, addPerson(), Failures::kFailPerson, false))) {
         outcome.late = late_;
         if (late_ && outcome.done) {
             outcome.done = false;
@@ -335,6 +339,15 @@ std::string CPermissionExchange::delCard()
     LOG_INFO("===delete card:[device:%s]-[%d,%s]---%s", deviceId_.c_str(), command, logged(itemId).c_str(),
              logged(protocol::logExcerpt(itemText)).c_str());
     return runStep(command, itemId, itemText, kItemNotReported, "", true);
+}
+
+std::string CPermissionExchange::delOtherCard(const std::string& cardNo)
+{
+    const std::string own = content_.cardNo;
+    content_.cardNo = cardNo;
+    const std::string code = delCard();
+    content_.cardNo = own;
+    return code;
 }
 
 std::string CPermissionExchange::addFace()

@@ -26,6 +26,11 @@ struct ExchangeContent {
     bool keepCard = false;
     // An add deletes a face that an earlier add under these numbers left, also when it sends none.
     bool clearFace = false;
+    // An add sends the person (and its face) with the card; without, only the card (under the
+    // person another record holds there).
+    bool withPerson = true;
+    // An add first deletes this card, which the record no longer holds there ("" none).
+    std::string dropCardNo;
 };
 
 // How an add or a removal ended.
@@ -68,6 +73,8 @@ private:
     std::string addFace();
     std::string delPerson();
     std::string delCard();
+    // Deletes card `cardNo` in place of the content's.
+    std::string delOtherCard(const std::string& cardNo);
     std::string delFace();
     // text for a log line, with the visitor's numbers masked.
     std::string logged(const std::string& text) const;

@@ -112,31 +112,40 @@ bool wantedOn(WantedPermission& wanted, const std::string& device, const std::st
     if (devices.count(device) == 0) {
         return true;
     }
-    // Of the registered records with its numbers that reach the controller, the one stored last
-    // gives what the controller holds under them.
+    // The registered records with its numbers stored after it that reach the controller hold
+    // those keys there: the newest with its employee number its person, any with its card number
+    // its card.
     std::vector<VisitorRecordInfo> holders;
     if (!VisitorRecordSession::queryRegisteredHolding(holders, row.EmployeeNo, row.CardNo, std::string())) {
         return false;
     }
+    const VisitorRecordInfo* personOwner = nullptr;
+    bool cardTaken = false;
     for (const VisitorRecordInfo& holder : holders) {
         if (holder.VisitorRecordID == row.VisitorRecordID) {
             break;
         }
+        const bool person = !row.EmployeeNo.empty() && holder.EmployeeNo == row.EmployeeNo;
+        const bool card = !row.CardNo.empty() && holder.CardNo == row.CardNo;
         std::set<std::string> reached;
-        if (!groupDevices(reached, holder)) {
-            return false;
+        if ((person && personOwner == nullptr) || (card && !cardTaken)) {
+            if (!groupDevices(reached, holder)) {
+                return false;
+            }
         }
         if (reached.count(device) != 0) {
-            wanted.kind = WantedPermission::Kind::Passed;
-            wanted.owner = holder.VisitorRecordID;
-            return true;
+            personOwner = person && personOwner == nullptr ? &holder : personOwner;
+            cardTaken = cardTaken || card;
         }
     }
-    wanted.kind = WantedPermission::Kind::Hold;
+    wanted.kind = personOwner != nullptr ? WantedPermission::Kind::Passed : WantedPermission::Kind::Hold;
+    wanted.owner = personOwner != nullptr ? personOwner->VisitorRecordID : std::string();
     wanted.employeeNo = row.EmployeeNo;
-    wanted.cardNo = row.CardNo;
+    wanted.cardNo = cardTaken || (personOwner != nullptr && personOwner->CardNo == row.CardNo) ? std::string()
+                                                                                                : row.CardNo;
+    wanted.cardElsewhere = cardTaken;
     wanted.name = row.Name;
-    wanted.faceUrl = row.FaceImageUrl;
+    wanted.faceUrl = personOwner != nullptr ? std::string() : row.FaceImageUrl;
     wanted.window = validityWindow(row, Keel::WallClock::Now());
     std::set<std::string> ignored;
     return groupDevices(ignored, row, device, &wanted.doors);
@@ -144,10 +153,12 @@ bool wantedOn(WantedPermission& wanted, const std::string& device, const std::st
 
 bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted)
 {
-    return wanted.kind == WantedPermission::Kind::Hold && row.State == kLedgerHeld &&
+    return wanted.holdsAny() && row.State == kLedgerHeld &&
            row.EmployeeNo == wanted.employeeNo && row.CardNo == wanted.cardNo &&
            row.BeginTime == wanted.window.begin && row.EndTime == wanted.window.end && row.Doors == wanted.doorText() &&
-           (row.Face == 0 || !wanted.faceUrl.empty()) && row.Face != kLedgerFaceOwed;
+           // The face goes with the person: a row of its card alone leaves it to the person's holder.
+           (wanted.kind != WantedPermission::Kind::Hold ||
+            ((row.Face == 0 || !wanted.faceUrl.empty()) && row.Face != kLedgerFaceOwed));
 }
 
 namespace {
@@ -225,7 +236,7 @@ bool recordResult(int& result, const std::string& visitorRecordId)
             return false;
         }
         anyWanted = anyWanted || wanted.kind != WantedPermission::Kind::Absent;
-        bool matches = wanted.kind == WantedPermission::Kind::Hold ? held && ledgerMatches(ledger, wanted) : !held;
+        bool matches = wanted.holdsAny() ? held && ledgerMatches(ledger, wanted) : !held;
         if (matches && wanted.kind == WantedPermission::Kind::Passed) {
             // The controller holds its numbers for the record it passed them to.
             if (!ownerConverged(matches, device, wanted.owner)) {
@@ -262,6 +273,37 @@ bool rejudgeRecord(int& result, bool& notify, const std::string& visitorRecordId
         return !notify || PermissionLedgerSession::setNotified(visitorRecordId, result);
     });
 }
+
+namespace {
+
+// The registered records that share a number with `row` may hold a key of it on the controllers
+// just marked now (or no longer): each is marked there too, and one that shows 1 shows 0 until
+// its lane has compared it.
+bool markSharers(const std::set<std::string>& devices, const VisitorRecordInfo& row)
+{
+    if (devices.empty()) {
+        return true;
+    }
+    std::vector<VisitorRecordInfo> sharers;
+    if (!VisitorRecordSession::queryRegisteredHolding(sharers, row.EmployeeNo, row.CardNo, row.VisitorRecordID)) {
+        return false;
+    }
+    for (const VisitorRecordInfo& sharer : sharers) {
+        for (const std::string& device : devices) {
+            int64_t seq = 0;
+            if (!PermissionLedgerSession::mark(device, sharer.VisitorRecordID, seq)) {
+                return false;
+            }
+        }
+        if (sharer.DownloadResult == kResultDone &&
+            !VisitorRecordSession::updateDownloadResult(sharer.VisitorRecordID, kResultNone)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool markRecord(std::set<std::string>& devices, const std::string& visitorRecordId, const std::string& requestKey,
                 const std::set<std::string>* touched)
@@ -313,17 +355,21 @@ bool markRecord(std::set<std::string>& devices, const std::string& visitorRecord
         if (removed.count(device) != 0) {
             continue;
         }
+        // A visitor who should no longer be on the controller is compared before its adds.
+        const MarkUrgency urgency =
+            isRegistered(row) && reached.count(device) != 0 ? MarkUrgency::Change : MarkUrgency::Removal;
         MarkedPair pair{device, visitorRecordId, 0};
-        if (!PermissionLedgerSession::mark(device, visitorRecordId, pair.Seq) ||
+        if (!PermissionLedgerSession::mark(device, visitorRecordId, pair.Seq, urgency) ||
             (!requestKey.empty() && !PermissionLedgerSession::addRequestPair(requestKey, pair))) {
             return false;
         }
         devices.insert(device);
     }
-    if (!devices.empty() && row.DownloadResult == kResultDone) {
-        return VisitorRecordSession::updateDownloadResult(visitorRecordId, kResultNone);
+    if (!devices.empty() && row.DownloadResult == kResultDone &&
+        !VisitorRecordSession::updateDownloadResult(visitorRecordId, kResultNone)) {
+        return false;
     }
-    return true;
+    return markSharers(devices, row);
 }
 
 }  // namespace visitorserver

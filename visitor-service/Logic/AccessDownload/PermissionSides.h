@@ -27,22 +27,29 @@ struct ValidityWindow {
 // before the visit time, the end is the end of the visit day.
 ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now);
 
-// What a controller should hold of a record.
+// What a controller should hold of a record. Per key: the controller should hold person N while a
+// registered record with employee number N reaches it, and card C while one with card number C
+// does; of several, the one stored last holds the key there (its window and doors), and the face
+// goes with the person.
 struct WantedPermission {
     enum class Kind {
         Absent,  // nothing of it
-        Hold,    // its person, card and face with its window and doors
-        Passed,  // its number, for `owner`: another registered record with the number, registered later
+        Hold,    // its person (with its window, doors and face), and its card unless a later record holds it
+        Passed,  // its person is held for `owner`, a later registered record with its employee number;
+                 // `cardNo` is its own card there when no later record holds it
     };
     Kind kind = Kind::Absent;
     std::string owner;
     std::string employeeNo;
-    std::string cardNo;
+    std::string cardNo;  // the card it holds there; "" none
+    bool cardElsewhere = false;  // its own card is held there for a later record
     std::string name;
-    std::string faceUrl;
+    std::string faceUrl;  // Hold only
     ValidityWindow window;
     std::vector<int> doors;  // in ascending order
 
+    // True when the record holds a key of its own there (its person, or only its card).
+    bool holdsAny() const { return kind == Kind::Hold || (kind == Kind::Passed && !cardNo.empty()); }
     std::string doorText() const;
 };
 
@@ -53,13 +60,11 @@ struct WantedPermission {
 [[nodiscard]] bool groupDevices(std::set<std::string>& devices, const VisitorRecordInfo& row,
                                 const std::string& device = std::string(), std::vector<int>* doors = nullptr);
 
-// What `device` should hold of record `visitorRecordId`. A controller should hold person N while a
-// registered record with N (or card N) reaches it; of several, the one stored last gives the
-// window and doors, and the others are Passed to it.
+// What `device` should hold of record `visitorRecordId` (WantedPermission's keys).
 [[nodiscard]] bool wantedOn(WantedPermission& wanted, const std::string& device, const std::string& visitorRecordId);
 
-// True when the ledger row says the controller holds what `wanted` says (a Hold, "held", the same
-// keys, window and doors, no face that `wanted` has none of, no face owed).
+// True when the ledger row says the controller holds what `wanted` says (a key of its own, "held",
+// the same keys, window and doors, no face that `wanted` has none of, no face owed).
 bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted);
 
 // Download results (DownloadResult and the notification's "result").

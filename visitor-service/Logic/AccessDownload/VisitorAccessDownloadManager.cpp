@@ -116,7 +116,8 @@ bool VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordI
         std::lock_guard<std::mutex> lock(mutex_);
         hooks = hooks_;
     }
-    hooks.notify(visitorRecordId, result);
+    // Told once the caller's change is stored, never for one that is undone.
+    database().AfterCommit([hooks, visitorRecordId, result] { hooks.notify(visitorRecordId, result); });
     return true;
 }
 
@@ -131,13 +132,13 @@ void VisitorAccessDownloadManager::loggedIn(const std::string& deviceGuid)
 {
     std::set<std::string> removed;
     const bool wasRemoved = PermissionLedgerSession::removedDevices(removed) && removed.count(deviceGuid) != 0;
-    if (wasRemoved && !PermissionLedgerSession::setRemoved(deviceGuid, false)) {
-        return;  // the connection logged it; the next login tries again
-    }
+    CPermissionLane* lane = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        laneOf(deviceGuid).lane->loggedIn(wasRemoved);
+        lane = laneOf(deviceGuid).lane.get();
     }
+    // Outside the lock: the lane writes its marks, and a thread in a batch may be waking lanes.
+    lane->loggedIn(wasRemoved);
     wake({deviceGuid});
 }
 
@@ -148,7 +149,7 @@ void VisitorAccessDownloadManager::deviceRemoved(const std::string& deviceGuid)
     const bool stored = CDatabaseConn::runBatch([&] {
         records.clear();
         failures.clear();
-        if (!PermissionLedgerSession::recordsOf(records, deviceGuid) ||
+        if (!PermissionLedgerSession::recordsOfNumbersOn(records, deviceGuid) ||
             !PermissionLedgerSession::recordsReaching(records, deviceGuid) ||
             !FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_DELETE) ||
             !FailStatusRecordSession::queryByDevice(failures, deviceGuid, CMD_ADD)) {

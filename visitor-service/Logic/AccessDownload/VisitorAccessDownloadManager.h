@@ -42,11 +42,13 @@ public:
     // record again whatever the ledger says (the desk's repair of a controller that lost it).
     [[nodiscard]] bool pushDownload(const std::string& visitorRecordId);
 
-    // A controller logged in: its back-off ends, and its unknown and failed pairs are compared
-    // again (every pair of its ledger when it had been taken away, which it no longer is).
+    // A controller logged in, and so may have lost what it held (reset, replaced): its back-off
+    // ends, and every pair it may hold is sent again whole, after the pairs a change marked; a
+    // controller taken away is back.
     void loggedIn(const std::string& deviceGuid);
     // The framework took the controller away ("deviceRemoved"): its doors leave every group, its
-    // failure rows go, and it keeps its ledger but counts for no result until it is back.
+    // failure rows go, and it keeps its ledger but counts for no result until it is back; every
+    // record of its ledger, and every record with a number one of its rows carries, is judged again.
     void deviceRemoved(const std::string& deviceGuid);
     // The controller is named by a group again: it is back, and every pair of its ledger is
     // compared. Inside the caller's batch; false when that could not be stored (the batch is then
