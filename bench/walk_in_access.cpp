@@ -13,6 +13,11 @@
 //   added to their group, and at once one more visitor walks in: the time from the terminal's
 //   answer to both idle controllers holding that visitor (arrival_ms, and its "max" over the
 //   repetitions; goal: within 1 s).
+// - LeaverBehindAdds: a visitor held on the third controller, which answers every request 1 s late
+//   (inside the framework's wait); 20 walk-ins are marked for it, and while it works through them
+//   the first visitor signs off: the time from the terminal's answer to the controller no longer
+//   holding her (off_ms, and its "max" over the repetitions; goal: within 3 exchanges' time, 3 s:
+//   the exchange in flight, and the removal's card and person deletes).
 // - StopDuringStart: the service started over 100,000 overdue visitors, so that its start-up
 //   check-out pass is still running when the framework's "clientDisconnected" comes at once after
 //   "initFinish"; the time from that call to the service's end, five runs (goal: each at most
@@ -47,6 +52,7 @@ constexpr int kSpacingMs = 200;
 constexpr int kPresent = 300;
 constexpr int kOverdue = 100000;
 constexpr int kStopRuns = 5;
+constexpr int kWaitingAdds = 20;
 constexpr auto kGiveUp = std::chrono::seconds(60);
 constexpr auto kGiveUpPresent = std::chrono::seconds(300);
 
@@ -116,13 +122,13 @@ std::string uuidOf(const std::string& tag, int n)
     return "WI" + tag + (n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
 }
 
-void walkIn(RunningService& service, const std::string& uuid)
+void walkIn(RunningService& service, const std::string& uuid, const std::string& status = "registered")
 {
     send(service, "/host/notify",
          R"({"type": "alarmMessage", "data": {"alarmContent": {"eventType": 1602, "deviceGuid": ")" +
              std::string(kTerminal) + R"(", "detail": "{\"VisitorEvent\": {\"uuid\": \")" + uuid +
              R"(\", \"name\": \"Walk-in )" + uuid +
-             R"(\", \"registerType\": \"noAppointment\", \"registerStatus\": \"registered\", )"
+             R"(\", \"registerType\": \"noAppointment\", \"registerStatus\": \")" + status + R"(\", )"
              R"(\"currentEvent\": true, \"appointmentVisitTime\": \"2096-12-16T09:00:00+08:00\"}}"}}})");
 }
 
@@ -244,6 +250,65 @@ void DoorAdded(benchmark::State& state)
             return;
         }
         state.counters["arrival_ms"] = times.micros(1.0) / 1000;
+    }
+}
+
+// Waits until `done` holds, at most `patience`; whether it does.
+template <class Done>
+bool waitFor(const Done& done, std::chrono::seconds patience)
+{
+    const auto begin = Clock::now();
+    while (!done() && Clock::now() - begin < patience) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// One site per repetition: the leaver on the 1-s controller alone, then kWaitingAdds walk-ins, and
+// the leaver's sign-off while their adds wait.
+void LeaverBehindAdds(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunningService service;
+        if (!service.ready() || prepareSite(service, R"({"slowMs": 1000})", {kLate}).empty()) {
+            state.SkipWithError("the site could not be set up");
+            return;
+        }
+        const std::string leaver = uuidOf("L", 0);
+        const std::string name = "\"Walk-in " + leaver + "\"";
+        const auto held = [&] {
+            return fetch(service, std::string("/host/devices/") + kLate + "/contents").find(name) != std::string::npos;
+        };
+        walkIn(service, leaver);
+        if (!waitFor(held, kGiveUp)) {
+            state.SkipWithError("the leaver never reached the controller");
+            return;
+        }
+        for (int n = 0; n < kWaitingAdds; ++n) {
+            walkIn(service, uuidOf("W", n));
+        }
+        const auto answers = [&] {
+            const std::string toTerminal = fetch(service, std::string("/host/devices/") + kTerminal + "/received");
+            size_t count = 0;
+            for (size_t at = toTerminal.find(leaver); at != std::string::npos; at = toTerminal.find(leaver, at + 1)) {
+                ++count;
+            }
+            return count;
+        };
+        const size_t before = answers();
+        state.ResumeTiming();
+        walkIn(service, leaver, "signOff");
+        if (!waitFor([&] { return answers() > before; }, kGiveUp)) {
+            state.SkipWithError("the sign-off was not answered");
+            return;
+        }
+        const auto answered = Clock::now();
+        if (!waitFor([&] { return !held(); }, kGiveUp)) {
+            state.SkipWithError("the leaver stayed on the controller");
+            return;
+        }
+        state.counters["off_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - answered).count();
     }
 }
 
@@ -383,6 +448,7 @@ BENCHMARK_CAPTURE(WalkInAccess, OneLate, R"({"slowMs": 16000})")
 BENCHMARK_CAPTURE(WalkInAccess, OneSecond, R"({"slowMs": 1000})")
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
 BENCHMARK(DoorAdded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK(LeaverBehindAdds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
 // Five stops in one repetition: its figures are times of their own, not a ratio.
 BENCHMARK(StopDuringStart)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,6 +12,8 @@
 
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "PermissionDownloadKit.h"
+#include "FailingReads.h"
+#include "RefusedWrites.h"
 #include "Task/AccessLoginTask.h"
 #include "keel/Clock.h"
 #include "keel/LogCapture.h"
@@ -243,6 +245,144 @@ TEST_F(ControllerBackoffConcurrency, ALateControllerHoldsUpNeitherTheOthersNorIt
     EXPECT_EQ(notified(0, 2), (std::vector<std::string>{"A 1", "B 1"}));
     EXPECT_EQ(personsAdded("LATE"), (Ids{"A", "B"}));
     EXPECT_EQ(personsAdded("FAST"), (Ids{"A", "B"}));
+}
+
+// A controller whose outage reached the back-off's cap, once one exchange goes through, gets the
+// first back-off's length at its next time-out, not the cap's.
+TEST_F(ControllerBackoffConcurrency, AStepThatGoesThroughMakesTheNextBackOffTheFirstsLength)
+{
+    downloads().stop();
+    downloads().start(false);
+    Keel::ScopedTestClock clock;
+    Keel::LogCapture log;
+    const int64_t first = visitorserver::CPermissionLane::firstBackoffMs();
+    bool silentNow = true;
+    SimDevice sim = answering();
+    sim.batch = [&](const protocol::BatchPassThroughReq& request, size_t index) {
+        BatchAnswer answer = plainAnswer(request, "B" + std::to_string(index));
+        answer.code = silentNow ? "67-1015" : answer.code;
+        return answer;
+    };
+    device("D", sim);
+    addVisitors({"A", "B"});
+    const auto backedOff = [&](int64_t ms) {
+        return log.has(Keel::LogLevel::Warn, "Device[D] did not answer in time [67-1015]; its pairs are judged "
+                                             "without it for [" + std::to_string(ms) + "] ms.");
+    };
+    EXPECT_TRUE(downloads().addDownload("A", visitorserver::CMD_ADD));
+    downloads().stepLane("D");
+    ASSERT_TRUE(backedOff(first));
+    // The outage goes on until the back-off is at its cap.
+    for (int64_t length = first; length < visitorserver::CPermissionLane::kBackoffCapMs;) {
+        clock.advance(length);
+        downloads().stepLane("D");  // the back-off's end: A is sent again, and times out again
+        length = std::min(2 * length, visitorserver::CPermissionLane::kBackoffCapMs);
+        ASSERT_TRUE(backedOff(length)) << length;
+    }
+
+    silentNow = false;
+    clock.advance(visitorserver::CPermissionLane::kBackoffCapMs);
+    while (downloads().stepLane("D")) {
+    }
+    EXPECT_EQ(downloadResult("A"), 1);
+
+    silentNow = true;
+    log.clear();
+    EXPECT_TRUE(downloads().addDownload("B", visitorserver::CMD_ADD));
+    downloads().stepLane("D");
+    EXPECT_TRUE(backedOff(first));
+}
+
+// A visitor who leaves a controller with adds waiting is taken off it by its next exchange.
+TEST_F(ControllerBackoffConcurrency, ALeaverGoesBeforeTheAddsThatWait)
+{
+    downloads().stop();
+    device("D", answering());
+    addVisitors({"leaver"});
+    downloadNow("leaver", visitorserver::CMD_ADD);  // the lanes run by hand from here on
+    Ids waiting;
+    for (int i = 0; i < 20; ++i) {
+        waiting.push_back("V" + std::to_string(i));
+    }
+    addVisitors(waiting);
+    for (const std::string& id : waiting) {
+        EXPECT_TRUE(downloads().addDownload(id, visitorserver::CMD_ADD));
+    }
+    downloads().stepLane("D");  // V0's add
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = 'leaver'"));
+    EXPECT_TRUE(downloads().addDownload("leaver", visitorserver::CMD_DELETE));
+
+    const size_t before = framework->exchanges("D").size();
+    downloads().stepLane("D");
+    const std::vector<Exchange> sent = framework->exchanges("D");
+    ASSERT_GT(sent.size(), before);
+    EXPECT_EQ(sent[before].request.command, 8200);
+    EXPECT_EQ(sent[before].request.batchSendDataList.at(0).id, "leaver#Eleaver");
+    EXPECT_TRUE(recordDevices("leaver").empty());
+    EXPECT_EQ(personsAdded("D"), (Ids{"leaver", "V0"}));
+}
+
+// A step whose own read or write fails keeps the pair's mark and its ledger state, sends nothing
+// that is not written first, and the lane comes back to it after the first back-off's length.
+TEST_F(ControllerBackoffConcurrency, AStepThatCannotReadOrStoreKeepsItsMark)
+{
+    const int64_t first = visitorserver::CPermissionLane::firstBackoffMs();
+    const struct {
+        const char* name;
+        bool removal;
+        const char* readsTable;  // a failing read, or
+        const char* operation;   // a refused write
+        const char* when;
+        size_t sentBefore;  // exchanges that went out before the lane came back
+    } cases[] = {
+        {"the add's reads", false, "PermissionLedger", "", "", 0},
+        {"the removal's reads", true, "PermissionLedger", "", "", 0},
+        {"the add's \"sending\"", false, "", "INSERT", "", 0},
+        {"the removal's \"removing\"", true, "", "INSERT", "NEW.State = 'removing'", 0},
+        {"the add's \"held\" after its answer", false, "", "INSERT", "NEW.State = 'held'", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        downloads().stop();
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
+        ASSERT_TRUE(database().execute("DELETE FROM PermissionMark"));
+        Keel::ScopedTestClock clock;
+        Keel::LogCapture log;
+        framework->addDevice("D", answering());
+        addDoor("G1", "D", 1);
+        addVisitors({"A"});
+        if (c.removal) {
+            downloadNow("A", visitorserver::CMD_ADD);
+            ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff'"));
+        } else {
+            downloads().start(false);
+        }
+        EXPECT_TRUE(downloads().addDownload("A", visitorserver::CMD_BY_STATUS));
+        const size_t before = framework->exchanges("D").size();
+        {
+            std::unique_ptr<handlertest::FailingReads> reads;
+            std::unique_ptr<handlertest::RefusedWrites> writes;
+            if (*c.readsTable != '\0') {
+                reads = std::make_unique<handlertest::FailingReads>(c.readsTable);
+            } else {
+                writes = std::make_unique<handlertest::RefusedWrites>(c.operation, "PermissionLedger", c.when);
+            }
+            EXPECT_FALSE(downloads().stepLane("D"));
+            EXPECT_FALSE(downloads().stepLane("D")) << "the lane waits before it comes back";
+        }
+        EXPECT_EQ(framework->exchanges("D").size() - before, c.sentBefore);
+        std::set<std::string> marked;
+        EXPECT_TRUE(visitorserver::PermissionLedgerSession::markedDevices(marked));
+        EXPECT_EQ(marked, std::set<std::string>{"D"});
+        EXPECT_NE(downloadResult("A"), 1);
+        EXPECT_EQ(downloads().untilBackoffEndMs("D"), first);
+
+        clock.advance(first);
+        settleLanes();
+        EXPECT_EQ(recordDevices("A"), c.removal ? std::set<std::string>() : std::set<std::string>{"D"});
+        EXPECT_EQ(downloadResult("A"), 1);
+    }
 }
 
 }  // namespace

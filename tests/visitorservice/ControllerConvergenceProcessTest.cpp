@@ -114,6 +114,12 @@ public:
     void controllerRemovedAndAddedBack();
     void manualPushRetriesAFailedRemoval();
     void importOfAnOlderExport();
+    void cardSharedFirstSignsOff();
+    void cardSharedDoorTakenOffHerGroup();
+    void controllerEmptiedUnderItsOldIdLogsIn();
+    void walkInDuringALoginsResend();
+    void controllerRemovedBackEmptyDoorNamedThenPush();
+    void pushOfFortyConvergedVisitors();
 
 protected:
     // The service, with a back-off a row can wait out.
@@ -181,6 +187,31 @@ protected:
         EXPECT_EQ(answered().substr(0, 7), "success") << name << " " << status;
     }
     void signOff(const std::string& name) { walkIn(name, "signOff"); }
+    // The walk-in `name` registers with the visitor card `cardNo` the desk handed her.
+    void walkInWithCard(const std::string& name, const std::string& cardNo)
+    {
+        visitorEvent("U" + name, name, "noAppointment", "registered", "", kVisit + R"(, "cardNo": ")" + cardNo + "\"");
+        EXPECT_EQ(answered().substr(0, 7), "success") << name;
+    }
+    // The desk's manual push of the records of `names`; the route answers "0-0".
+    void push(const Names& names)
+    {
+        std::string ids;
+        for (const std::string& name : names) {
+            ids += std::string(ids.empty() ? "" : ", ") + "\"" + guidOf(name) + "\"";
+        }
+        const std::string pushed =
+            post(kVisitorManagement + "permission", R"({"downloadPermissionInfo": {"visitorRecordList": [)" + ids + "]}}");
+        EXPECT_EQ(member(pushed, "code"), "0-0") << pushed;
+    }
+    // How many "downloadPermission" notifications named `guid`.
+    size_t notifiedFor(const std::string& guid)
+    {
+        const std::vector<std::string> all = downloads();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), guid));
+    }
+    // A controller back empty under its old id (reset, replaced).
+    void emptied(const std::string& device) { accessController(device); }
 
     // What `device` holds, by the person's name.
     Contents holding(const std::string& device)
@@ -275,7 +306,8 @@ protected:
             for (const std::string& group : its) {
                 for (const auto& [device, doors] : doorsOf[group]) {
                     Held& held = out[device][hosttest::text(record, "name")];
-                    held.cards = {std::string()};
+                    held.cards = cardless_.count(hosttest::text(record, "name")) != 0 ? std::vector<std::string>()
+                                                                                        : std::vector<std::string>{""};
                     held.doors.insert(doors.begin(), doors.end());
                 }
             }
@@ -371,6 +403,7 @@ protected:
     }
 
     std::unique_ptr<hosttest::ChildProcess> service_;
+    std::set<std::string> cardless_;  // visitors whose card a later visitor holds
     size_t starts_ = 0;
     Names controllers_;
     protocol::JsonPtr groupList_;
@@ -596,6 +629,115 @@ void ControllerConvergenceProcessConcurrency::importOfAnOlderExport()
     faults("P1", "{}");
 }
 
+// Ann's visitor card is handed to Bea while Ann is still in: Bea holds the card, Ann her person.
+// Ann signs off: the controllers lose her person at once (and Bea keeps the card), also after the
+// desk pushes Ann's record and after a login.
+void ControllerConvergenceProcessConcurrency::cardSharedFirstSignsOff()
+{
+    lobby({"P1", "P2"});
+    walkInWithCard("Ann", "7777");
+    walkInWithCard("Bea", "7777");
+    const auto onlyBea = [&] {
+        for (const char* device : {"P1", "P2"}) {
+            const Contents held = holding(device);
+            if (held.size() != 1 || held.count("Bea") == 0 || held.at("Bea").cards != Names{"7777"}) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(eventually([&] {
+        const Contents held = holding("P1");
+        return held.count("Ann") != 0 && held.count("Bea") != 0 && held.at("Bea").cards == Names{"7777"};
+    }));
+    signOff("Ann");
+    EXPECT_TRUE(eventually(onlyBea)) << describe(holding("P1"));
+    const std::string ann = guidOf("Ann");
+    const size_t told = notifiedFor(ann);
+    push({"Ann"});
+    ASSERT_TRUE(eventually([&] { return notifiedFor(ann) > told; }));
+    EXPECT_TRUE(onlyBea()) << describe(holding("P1"));
+    const size_t adds = received("P1", 8201).size();
+    deviceEvent("deviceLogin", "P1", 102, 8100);
+    ASSERT_TRUE(eventually([&] { return received("P1", 8201).size() > adds; }));  // Bea sent again
+    EXPECT_TRUE(eventually(onlyBea)) << describe(holding("P1"));
+}
+
+// Ann's card is handed to Bea while both are in, and Lobby drops P1: both leave P1; P2 keeps
+// Ann's person without the card and Bea's person with it.
+void ControllerConvergenceProcessConcurrency::cardSharedDoorTakenOffHerGroup()
+{
+    lobby({"P1", "P2"});
+    walkInWithCard("Ann", "7777");
+    walkInWithCard("Bea", "7777");
+    cardless_.insert("Ann");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Ann", "Bea"}; }));
+    lobbyOn({"P2"});
+    EXPECT_TRUE(eventually([&] { return names("P1").empty(); })) << describe(holding("P1"));
+}
+
+// P1, holding Walt and Ann, comes back empty under its old id (reset, replaced) and logs in: it is
+// sent both again.
+void ControllerConvergenceProcessConcurrency::controllerEmptiedUnderItsOldIdLogsIn()
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    walkIn("Ann");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Ann", "Walt"}; }));
+    emptied("P1");
+    deviceEvent("deviceLogin", "P1", 102, 8100);
+}
+
+// P1 holds 30 visitors and answers each request 100 ms late; it logs in, and its lane sends all 30
+// again. Zed walks in meanwhile: P1 holds him before it has been sent the last of them again.
+void ControllerConvergenceProcessConcurrency::walkInDuringALoginsResend()
+{
+    lobby({"P1", "P2"});
+    Names present;
+    for (int i = 0; i < 30; ++i) {
+        present.push_back("V" + std::to_string(100 + i));
+        walkIn(present.back());
+    }
+    ASSERT_TRUE(eventually([&] { return names("P1").size() == present.size(); }));
+    faults("P1", R"({"slowMs": 100})");
+    const size_t adds = received("P1", 8201).size();
+    deviceEvent("deviceLogin", "P1", 102, 8100);
+    ASSERT_TRUE(eventually([&] { return received("P1", 8201).size() > adds; }));  // the re-send has begun
+    walkIn("Zed");
+    ASSERT_TRUE(eventually([&] { return names("P1").size() == present.size() + 1; }, support::kPatience + seconds(30)));
+    EXPECT_LT(received("P1", 8201).size() - adds, present.size() + 1) << "Zed waited for the whole re-send";
+    faults("P1", "{}");
+}
+
+// P1 is removed ("deviceRemoved"), comes back empty under its old id and Lobby names its door
+// again, with no login: the desk's push of Walt puts him on P1.
+void ControllerConvergenceProcessConcurrency::controllerRemovedBackEmptyDoorNamedThenPush()
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Walt"}; }));
+    deviceEvent("deviceRemoved", "P1");
+    ASSERT_TRUE(eventually([&] { return groups().size() == 1 && shouldHold()["P1"].empty(); }));
+    emptied("P1");
+    lobbyOn({"P1", "P2"});
+    push({"Walt"});
+    EXPECT_TRUE(eventually([&] { return names("P1") == Names{"Walt"}; })) << describe(holding("P1"));
+}
+
+// 40 visitors on P1 and P2; the desk pushes them all in one request while the lanes run: every
+// result comes back to 1.
+void ControllerConvergenceProcessConcurrency::pushOfFortyConvergedVisitors()
+{
+    lobby({"P1", "P2"});
+    Names present;
+    for (int i = 0; i < 40; ++i) {
+        present.push_back("V" + std::to_string(100 + i));
+        walkIn(present.back());
+    }
+    ASSERT_TRUE(eventually([&] { return names("P1").size() == present.size() && names("P2").size() == present.size(); }));
+    push(present);
+}
+
 TEST_P(ControllerConvergenceProcessConcurrency, EveryControllerEndsUpHoldingWhatTheDatabaseSays)
 {
     runService();
@@ -632,6 +774,18 @@ const Row kRows[] = {
      seconds(0)},
     // P1 back from offline at its back-off's end.
     {"AnImportOfAnOlderExport", &ControllerConvergenceProcessConcurrency::importOfAnOlderExport, seconds(60)},
+    {"ACardHandedToASecondVisitorAndTheFirstSignsOff", &ControllerConvergenceProcessConcurrency::cardSharedFirstSignsOff,
+     seconds(0)},
+    {"ACardHandedToASecondVisitorAndADoorTakenOffTheirGroup",
+     &ControllerConvergenceProcessConcurrency::cardSharedDoorTakenOffHerGroup, seconds(0)},
+    {"AControllerEmptiedUnderItsOldIdLogsIn", &ControllerConvergenceProcessConcurrency::controllerEmptiedUnderItsOldIdLogsIn,
+     seconds(0)},
+    // 31 visitors of a few steps each at 100 ms an answer.
+    {"AWalkInDuringALoginsResendGoesFirst", &ControllerConvergenceProcessConcurrency::walkInDuringALoginsResend,
+     seconds(30)},
+    {"AControllerRemovedBackEmptyUnderItsOldIdAndPushed",
+     &ControllerConvergenceProcessConcurrency::controllerRemovedBackEmptyDoorNamedThenPush, seconds(0)},
+    {"APushOfFortyConvergedVisitors", &ControllerConvergenceProcessConcurrency::pushOfFortyConvergedVisitors, seconds(0)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControllerConvergenceProcessConcurrency, ::testing::ValuesIn(kRows),

@@ -269,6 +269,13 @@ bool PermissionLedgerSession::addRequestPair(const std::string& requestKey, cons
                               {requestKey, pair.VisitorRecordID, pair.DeviceGuid, pair.Seq});
 }
 
+bool PermissionLedgerSession::addRequestMarks(const std::string& requestKey, const std::string& visitorRecordId)
+{
+    return database().execute("INSERT INTO PermissionRequest (RequestKey, VisitorRecordID, DeviceGuid, Seq) "
+                              "SELECT ?, VisitorRecordID, DeviceGuid, Seq FROM PermissionMark WHERE VisitorRecordID = ?",
+                              {requestKey, visitorRecordId});
+}
+
 bool PermissionLedgerSession::compared(const MarkedPair& pair, std::vector<std::string>& requests, bool& covered)
 {
     std::vector<std::string> keys;

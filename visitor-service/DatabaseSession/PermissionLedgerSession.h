@@ -115,6 +115,9 @@ public:
 
     // Enters the pair into the request `requestKey` at the mark's sequence number.
     [[nodiscard]] static bool addRequestPair(const std::string& requestKey, const MarkedPair& pair);
+    // Enters every marked pair of the record into the request `requestKey`, each at its mark's
+    // sequence number.
+    [[nodiscard]] static bool addRequestMarks(const std::string& requestKey, const std::string& visitorRecordId);
     // Takes out the request pairs that a comparison of the pair up to its mark `pair.Seq` covers;
     // `requests` gets the keys of the requests with no pair left (each also taken out) and
     // `covered` whether any request pair was taken.

@@ -8,9 +8,9 @@
 namespace visitorserver {
 
 // An access controller that logged in ("deviceLogin", category 102): its back-off ends and its
-// lane compares again every pair it may hold that is unknown or has a failure row, removals and
-// adds alike (VisitorAccessDownloadManager::loggedIn). Runs on the steal pool; never waits for a
-// lane.
+// lane sends again every pair it may hold, whole (the controller may have been reset or replaced),
+// after the pairs a change marked, and the unknown and failed removals
+// (VisitorAccessDownloadManager::loggedIn). Runs on the steal pool; never waits for a lane.
 class CAccessLoginTask : public comm_method::CInnerTask, public comm_method::CPooledAllocation<CAccessLoginTask> {
 public:
     explicit CAccessLoginTask(const std::string& deviceGuid);

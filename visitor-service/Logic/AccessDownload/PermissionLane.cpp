@@ -434,12 +434,7 @@ CPermissionLane::StepEnd CPermissionLane::sendRemoval(const MarkedPair& pair, co
     if (!knowDevice(code)) {
         return failure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_DELETE);
     }
-    LedgerRow row = ledger;
-    row.State = kLedgerRemoving;
-    if (!CDatabaseConn::runBatch([&] {
-            return PermissionLedgerSession::store(row) &&
-                   PermissionLedgerSession::noneYetForNumbers(device_, row.EmployeeNo, row.CardNo);
-        })) {
+    if (!markBeforeRemoval(ledger, plan)) {
         return StepEnd::Failed;
     }
     ExchangeContent content;
@@ -462,6 +457,39 @@ CPermissionLane::StepEnd CPermissionLane::sendRemoval(const MarkedPair& pair, co
         return StepEnd::Failed;  // the row stays "removing": the removal is sent again
     }
     return thenAdd ? StepEnd::Again : StepEnd::Compared;
+}
+
+bool CPermissionLane::markBeforeRemoval(const LedgerRow& ledger, const RemovalPlan& plan)
+{
+    // The row "removing", no visit of its keys shown done meanwhile, and the other rows that carry
+    // a key this removal deletes (a visit that left, whose own removal has not run) unknown: the
+    // controller will not hold what they say.
+    const std::string person = plan.keepPerson ? std::string() : ledger.EmployeeNo;
+    const std::string card = plan.cardGoes ? ledger.CardNo : std::string();
+    std::vector<LedgerRow> same;
+    if (!PermissionLedgerSession::queryByNumber(same, device_, person, card)) {
+        return false;
+    }
+    return CDatabaseConn::runBatch([&] {
+        LedgerRow row = ledger;
+        row.State = kLedgerRemoving;
+        if (!PermissionLedgerSession::store(row) ||
+            !PermissionLedgerSession::noneYetForNumbers(device_, ledger.EmployeeNo, ledger.CardNo)) {
+            return false;
+        }
+        for (LedgerRow other : same) {
+            int64_t seq = 0;
+            if (other.VisitorRecordID == ledger.VisitorRecordID) {
+                continue;
+            }
+            other.State = other.State == kLedgerHeld ? kLedgerSending : other.State;
+            if (!PermissionLedgerSession::store(other) ||
+                !PermissionLedgerSession::mark(device_, other.VisitorRecordID, seq)) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 bool CPermissionLane::passRow(const std::string& from, const RemovalPlan& plan)

@@ -131,6 +131,9 @@ private:
     StepEnd takeRowOff(const MarkedPair& pair, const Comparison& c, bool thenAdd);
     bool planRemoval(RemovalPlan& plan, const std::string& visitorRecordId, const LedgerRow& ledger);
     StepEnd sendRemoval(const MarkedPair& pair, const LedgerRow& ledger, const RemovalPlan& plan, bool thenAdd);
+    // Before the removal goes out, in one batch: the row "removing", the records of its keys that
+    // show 1 show 0, and the other rows that carry a key it deletes unknown.
+    bool markBeforeRemoval(const LedgerRow& ledger, const RemovalPlan& plan);
     // Hands the controller's row of record `from` to `plan.owner` (dropped when the owner has one),
     // and marks the owner's pair.
     bool passRow(const std::string& from, const RemovalPlan& plan);

@@ -80,45 +80,60 @@ bool VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordI
              protocol::logExcerpt(visitorRecordId).c_str(), static_cast<int>(cmd));
     std::set<std::string> devices;
     const std::string requestKey = Keel::GuidUtil::CreateGuid();
-    int result = kResultFailed;
-    bool judged = false;
     // Joins the caller's batch: marks that cannot be written undo the whole change.
-    const bool marked = CDatabaseConn::runBatch([&] {
-        devices.clear();
-        if (!markRecord(devices, visitorRecordId, requestKey, touched)) {
-            return false;
-        }
-        if (!devices.empty()) {
-            return true;
-        }
-        // No controller at all: judged at once. The result notified is stored for a record
-        // without a row too: a lane's re-check of a controller that still holds its numbers
-        // notifies 3 again only when it changed.
-        VisitorRecordInfo row;
-        judged = true;
-        return VisitorRecordSession::queryById(row, visitorRecordId) &&
-               (row.VisitorRecordID.empty() || (recordResult(result, visitorRecordId) &&
-                                                VisitorRecordSession::updateDownloadResult(visitorRecordId, result))) &&
-               PermissionLedgerSession::setNotified(visitorRecordId, result);
-    });
-    if (!marked) {
+    if (!CDatabaseConn::runBatch([&] {
+            devices.clear();
+            return markRecord(devices, visitorRecordId, requestKey, touched);
+        })) {
         LOG_ERROR("The pairs of visitor record [%s] could not be marked; the change that asked for its download is "
                   "not stored.",
                   protocol::logExcerpt(visitorRecordId).c_str());
         return false;
     }
-    if (!judged) {
+    if (!devices.empty()) {
         wake(devices);
         return true;
     }
-    LaneHooks hooks;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        hooks = hooks_;
-    }
-    // Told once the caller's change is stored, never for one that is undone.
-    database().AfterCommit([hooks, visitorRecordId, result] { hooks.notify(visitorRecordId, result); });
+    // Nothing to compare: judged once the caller's change is stored, never for one undone.
+    database().AfterCommit([this, visitorRecordId, requestKey] { judgeAtOnce(visitorRecordId, requestKey); });
     return true;
+}
+
+void VisitorAccessDownloadManager::judgeAtOnce(const std::string& visitorRecordId, const std::string& requestKey)
+{
+    int result = kResultFailed;
+    bool now = false;
+    const bool stored = CDatabaseConn::runBatch([&] {
+        // A change stored with it may have marked the record since (one that shares its numbers):
+        // then its notification waits for those marks, as any asked-for download's does.
+        std::set<std::string> marked;
+        if (!PermissionLedgerSession::markedOf(marked, visitorRecordId)) {
+            return false;
+        }
+        now = marked.empty();
+        if (!now) {
+            return PermissionLedgerSession::addRequestMarks(requestKey, visitorRecordId);
+        }
+        // The result notified is stored for a record without a row too: a lane's re-check of a
+        // controller that still holds its numbers notifies 3 again only when it changed.
+        VisitorRecordInfo row;
+        return VisitorRecordSession::queryById(row, visitorRecordId) &&
+               (row.VisitorRecordID.empty() || (recordResult(result, visitorRecordId) &&
+                                                VisitorRecordSession::updateDownloadResult(visitorRecordId, result))) &&
+               PermissionLedgerSession::setNotified(visitorRecordId, result);
+    });
+    if (!stored) {
+        LOG_ERROR("The result of visitor record [%s] could not be stored.", protocol::logExcerpt(visitorRecordId).c_str());
+        return;
+    }
+    if (now) {
+        LaneHooks hooks;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            hooks = hooks_;
+        }
+        hooks.notify(visitorRecordId, result);
+    }
 }
 
 bool VisitorAccessDownloadManager::pushDownload(const std::string& visitorRecordId)

@@ -91,6 +91,10 @@ private:
     VisitorAccessDownloadManager() = default;
     ~VisitorAccessDownloadManager();
 
+    // A download that marked no pair (run once the change that asked for it is stored): the
+    // record's result is stored and notified, or, when the record has marks by now, its request
+    // waits for them.
+    void judgeAtOnce(const std::string& visitorRecordId, const std::string& requestKey);
     // The controller's lane, made (and its thread started when running) on first use. Under mutex_.
     Lane& laneOf(const std::string& deviceGuid);
     void runLane(Lane* lane);
