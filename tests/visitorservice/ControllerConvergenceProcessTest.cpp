@@ -210,6 +210,20 @@ protected:
         const std::vector<std::string> all = downloads();
         return static_cast<size_t>(std::count(all.begin(), all.end(), guid));
     }
+    // `count` walk-ins ("V100", "V101", ...), once every controller holds them.
+    Names walkInsHeld(int count)
+    {
+        Names present;
+        for (int i = 0; i < count; ++i) {
+            present.push_back("V" + std::to_string(100 + i));
+            walkIn(present.back());
+        }
+        EXPECT_TRUE(eventually([&] {
+            return std::all_of(controllers_.begin(), controllers_.end(),
+                               [&](const std::string& device) { return names(device).size() == present.size(); });
+        }));
+        return present;
+    }
     // A controller back empty under its old id (reset, replaced).
     void emptied(const std::string& device) { accessController(device); }
 
@@ -693,12 +707,7 @@ void ControllerConvergenceProcessConcurrency::controllerEmptiedUnderItsOldIdLogs
 void ControllerConvergenceProcessConcurrency::walkInDuringALoginsResend()
 {
     lobby({"P1", "P2"});
-    Names present;
-    for (int i = 0; i < 30; ++i) {
-        present.push_back("V" + std::to_string(100 + i));
-        walkIn(present.back());
-    }
-    ASSERT_TRUE(eventually([&] { return names("P1").size() == present.size(); }));
+    const Names present = walkInsHeld(30);
     faults("P1", R"({"slowMs": 100})");
     const size_t adds = received("P1", 8201).size();
     deviceEvent("deviceLogin", "P1", 102, 8100);
@@ -729,13 +738,7 @@ void ControllerConvergenceProcessConcurrency::controllerRemovedBackEmptyDoorName
 void ControllerConvergenceProcessConcurrency::pushOfFortyConvergedVisitors()
 {
     lobby({"P1", "P2"});
-    Names present;
-    for (int i = 0; i < 40; ++i) {
-        present.push_back("V" + std::to_string(100 + i));
-        walkIn(present.back());
-    }
-    ASSERT_TRUE(eventually([&] { return names("P1").size() == present.size() && names("P2").size() == present.size(); }));
-    push(present);
+    push(walkInsHeld(40));
 }
 
 TEST_P(ControllerConvergenceProcessConcurrency, EveryControllerEndsUpHoldingWhatTheDatabaseSays)
