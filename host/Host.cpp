@@ -205,7 +205,7 @@ bool CHost::Start(const HostOptions& options, std::string& error)
         p.shutDown(0);
         return false;
     }
-    if (!p.gateway.start(options.httpPort, options.runtimeDir, options.replyTimeoutMs, error)) {
+    if (!p.gateway.start(options.httpPort, options.runtimeDir, options.replyTimeoutMs, options.leastReplyRate, error)) {
         p.shutDown(0);
         return false;
     }
