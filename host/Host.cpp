@@ -200,8 +200,9 @@ bool CHost::Start(const HostOptions& options, std::string& error)
         p.launcher.endProcess(peer.pid, grace, kTerminateGraceMs);
     });
     if (!p.server.Start(serverOptions, p.link)) {
-        error = "the IPC server cannot start in [" + options.runtimeDir + "] (LastError " +
-                std::to_string(ipcbridge::GetLPCLastError()) + ")";
+        const int lastError = ipcbridge::GetLPCLastError();
+        error = "the IPC server cannot start in [" + options.runtimeDir + "] (LastError " + std::to_string(lastError) +
+                ": " + ipcbridge::LPCErrorText(lastError) + ")";
         p.shutDown(0);
         return false;
     }
