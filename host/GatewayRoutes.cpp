@@ -148,7 +148,8 @@ private:
         if (streamStart_ == SteadyClock::time_point()) {
             streamStart_ = now;
         }
-        const auto end = streamed_ ? streamStart_ + kWriteDeadline + atLeastRate(streamSent_ + size) : now + kWriteDeadline;
+        const auto end =
+            streamed_ ? streamStart_ + kWriteDeadline + atLeastRate(streamSent_ + size) : now + kWriteDeadline;
         size_t sent = 0;
         while (sent < size) {
             const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -1093,12 +1093,12 @@ TEST(GatewayProcessConcurrency, SlowJournalReadersLeaveAWorkerForTheHostsOtherRo
     constexpr int kReaders = 56;
     Installation installation;
     std::vector<std::string> args = installation.hostArgs({"ComponentA"});
-    args.insert(args.end(), {"--reply-least-rate", "1"});
+    args.insert(args.end(), {"--reply-least-rate", "1", "--reply-timeout", std::to_string(support::kPatienceMs)});
     HostProcess host(installation, args);
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
     // Some 20 MB of events: far more than the sockets take in ahead of a reader.
-    const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", "10000 2000");
+    const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", "5000 4000");
     ASSERT_TRUE(flood);
     ASSERT_EQ(flood->status, 200);
 
@@ -1118,7 +1118,9 @@ TEST(GatewayProcessConcurrency, AJournalReaderBelowTheLeastRateIsCutAndOneAtFull
 {
     constexpr int kFlood = 5000;  // notifications of 16 kB, each an event
     Installation installation;
-    HostProcess host(installation, installation.hostArgs({"ComponentA"}));
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-timeout", std::to_string(support::kPatienceMs)});  // the flood's
+    HostProcess host(installation, args);
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
     const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", std::to_string(kFlood));
