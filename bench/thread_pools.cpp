@@ -1,9 +1,10 @@
 // A batch of trivial tasks through each pool, against two bare references in the same run. Each
 // iteration posts a batch of heap-allocated tasks from the benchmark thread and waits until all
 // have run and been deleted. The references (bench/Figures.h):
-// - BareHandOver: each task handed to a bare thread that sleeps until it gets one, the benchmark
-//   thread waiting until it has run: a hand-over, a thread woken, per task, as the pools hand each
-//   task to an idle worker;
+// - BareHandOver/8: 8 bare threads, as many as the pools run tasks on, each task of the batch
+//   handed to one that is idle and sleeps until it gets one: a hand-over, a thread woken, per task,
+//   as the pools hand each task to an idle worker; the batch posted whole and waited for once, as
+//   the pools get it;
 // - BareThreadQueue/1: one bare thread draining a mutex-and-condition queue, pinned with the
 //   benchmark thread to one processor, so that it drains the whole batch in turns with no
 //   hand-over per task: what the queue alone costs.
@@ -173,14 +174,18 @@ void BareThreadQueueBench(benchmark::State& state)
 BENCHMARK(BareThreadQueueBench)->Name("BareThreadQueue")->Arg(1)->UseRealTime();
 BENCHMARK(BareThreadQueueBench)->Name("BareThreadsQueue")->Arg(8)->UseRealTime();
 
-// A bare thread handed one task at a time: it sleeps until the benchmark thread hands it a task,
-// runs and deletes it, and wakes the benchmark thread, which hands it the next.
+// Bare threads handed one task at a time, as the pools hand theirs: the poster gives each task of
+// the batch to a thread that is idle (its own slot and wake-up), waiting for one to become idle only
+// when none is, and goes on with the next task without waiting for it to run; a thread that has run
+// its task sleeps until it is handed the next. Every task so costs a thread woken, and the batch is
+// waited for once, as it is with the pools.
 class BareHandOver {
 public:
-    // The thread runs on the processors `cpus` names.
-    explicit BareHandOver(const cpu_set_t& cpus) : thread_([this] { serve(); })
+    explicit BareHandOver(int threads) : workers_(static_cast<size_t>(threads))
     {
-        ::pthread_setaffinity_np(thread_.native_handle(), sizeof(cpu_set_t), &cpus);
+        for (Worker& worker : workers_) {
+            threads_.emplace_back([this, &worker] { serve(worker); });
+        }
     }
     ~BareHandOver()
     {
@@ -188,67 +193,79 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
         }
-        handed_.notify_one();
-        thread_.join();
+        for (Worker& worker : workers_) {
+            worker.handed.notify_one();
+        }
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
     }
 
-    void run(BareThreadQueue::Task* task)
+    void post(BareThreadQueue::Task* task)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        task_ = task;
-        handed_.notify_one();
-        ran_.wait(lock, [this] { return task_ == nullptr; });
+        Worker* worker = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            idleChanged_.wait(lock, [this] { return !idle_.empty(); });
+            worker = idle_.back();
+            idle_.pop_back();
+            worker->task = task;
+        }
+        worker->handed.notify_one();
     }
 
 private:
-    void serve()
+    struct Worker {
+        std::condition_variable handed;
+        BareThreadQueue::Task* task = nullptr;
+    };
+
+    void serve(Worker& worker)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            handed_.wait(lock, [this] { return stop_ || task_ != nullptr; });
-            if (task_ == nullptr) {
+            idle_.push_back(&worker);
+            idleChanged_.notify_one();
+            worker.handed.wait(lock, [&] { return stop_ || worker.task != nullptr; });
+            if (worker.task == nullptr) {
                 return;
             }
-            task_->run();
-            delete task_;
-            task_ = nullptr;
-            ran_.notify_one();
+            BareThreadQueue::Task* task = worker.task;
+            worker.task = nullptr;
+            lock.unlock();
+            task->run();
+            delete task;
+            lock.lock();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable handed_;
-    std::condition_variable ran_;
-    BareThreadQueue::Task* task_ = nullptr;
+    std::condition_variable idleChanged_;
+    std::vector<Worker*> idle_;
+    std::vector<Worker> workers_;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
-// Both threads pinned to the processor the benchmark thread is on, as BareThreadQueue/1 is: each
-// hand-over is then one switch to the woken thread and one back, which holds still; left free,
-// the wake-ups crossed processors as the scheduler placed them and the time swung threefold.
+// As many threads as the pools run tasks on, the batch posted whole and waited for once, as the
+// pools' benchmarks do.
 void BareHandOverBench(benchmark::State& state)
 {
-    cpu_set_t saved;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(::sched_getcpu(), &one);
-    ::pthread_getaffinity_np(::pthread_self(), sizeof saved, &saved);
-    ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
-    {
-        BareHandOver thread(one);
-        startCounting();
-        for (auto _ : state) {
-            for (int i = 0; i < kBatch; ++i) {
-                benchfigures::slowReference();
-                thread.run(new BareThreadQueue::Task);
-            }
+    BareHandOver threads(static_cast<int>(state.range(0)));
+    startCounting();
+    int expected = 0;
+    for (auto _ : state) {
+        expectBatch(expected + kBatch);
+        for (int i = 0; i < kBatch; ++i) {
+            benchfigures::slowReference();
+            threads.post(new BareThreadQueue::Task);
         }
+        expected += kBatch;
+        awaitBatch(expected);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
-    ::pthread_setaffinity_np(::pthread_self(), sizeof saved, &saved);
 }
-BENCHMARK(BareHandOverBench)->Name("BareHandOver")->UseRealTime();
+BENCHMARK(BareHandOverBench)->Name("BareHandOver")->Arg(8)->UseRealTime();
 
 // One task class: one queue with one thread, as the IPC method calls run; 8 surplus threads as
 // the service starts it.
@@ -300,11 +317,12 @@ BENCHMARK(DelegatePool)->UseRealTime();
 
 // On this class of machine (eight cores shared with busy neighbours, or two), a batch of 1000
 // trivial tasks takes the pinned bare queue 60 to 120 us (some 0.1 us a task, drained in turns):
-// from 50 to 150 us is plausible; and the pinned bare hand-over 5 to 15 ms (5 to 15 us a task, two
-// switches between threads): from 4 to 30 ms is plausible.
+// from 50 to 150 us is plausible; and the 8 bare threads handed a task each 7.6 to 9.6 ms (some
+// 8 us a task: the wake-up of a sleeping thread and the lock it takes; on one, two or six cores
+// alike, load average 6 to 8): from 3 to 30 ms is plausible.
 int main(int argc, char** argv)
 {
-    const benchfigures::Reference handOver{{"BareHandOver", ""}, 4000, 30000};
+    const benchfigures::Reference handOver{{"BareHandOver/8", ""}, 3000, 30000};
     const benchfigures::Reference queue{{"BareThreadQueue/1", ""}, 50, 150};
     return benchfigures::run(
         argc, argv,

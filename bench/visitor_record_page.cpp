@@ -191,10 +191,12 @@ BENCHMARK(BareSqlCipherPageAndCount)->UseRealTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-// The route's page and count statements over 100,000 rows take the bare engine 7 to 15 ms on this
-// class of machine (quiet, and with busy neighbours on its cores): from 5 to 40 ms is plausible.
+// The route's page and count statements over 100,000 rows take the bare engine 1.1 to 2.6 ms on
+// this class of machine (eight cores with other builds on them, load average 4 to 8; 1.7 to 2.1 ms
+// on another, quiet), 2.5 to 2.6 ms pinned to one core beside a busy loop: from 0.8 to 5 ms is
+// plausible. The goal: the route at most twice the bare statements.
 int main(int argc, char** argv)
 {
     return benchfigures::run(argc, argv, {{"visitor-record page / bare SQL", {"VisitorRecordPageRoute", ""},
-                                           {{{"BareSqlCipherPageAndCount", ""}, 5000, 40000}}}});
+                                           {{{"BareSqlCipherPageAndCount", ""}, 800, 5000}}, 2}});
 }

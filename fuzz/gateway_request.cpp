@@ -1,12 +1,14 @@
 // The gateway's intake reading what a client sends: request heads (their line ends, their header
 // lines), their token, body framing by Content-Length (a chunked body is refused), pipelined bytes
 // and requests one after another on a kept connection, and the workers' shares, which the host's
-// own share function reads from the decoded path against a registry holding one component. Each
-// input goes over a loopback connection of its own to a running intake; the client then ends its
-// side and reads until the intake closes the connection. Whatever it sent, only a request with the
-// token, CRLF line ends and a whole body by its Content-Length is served, never more requests than
-// it sent heads, every reply is an HTTP status line, and a served request counts against the
-// share of its decoded path.
+// own share function takes against a registry holding one component. Each input goes over a
+// loopback connection of its own to a running intake; the client then ends its side and reads
+// until the intake closes the connection. A served request goes on, as in the host, through the
+// HTTP library's reading of the request and its routing, the handlers stubbed. Whatever the client
+// sent, only a request with the token, CRLF line ends and a whole body by its Content-Length is
+// served, never more requests than it sent heads, every reply is an HTTP status line, and a
+// request the library routes counts against the share of the path it was routed by (however its
+// request line is spaced or its path encoded).
 //
 // libFuzzer checks for slow inputs from a SIGALRM handler installed without SA_RESTART, so the
 // client's socket calls can end early with EINTR; each call here resumes after one.
@@ -21,11 +23,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include <httplib.h>
 
 #include "FuzzKit.h"
 #include "host/GatewayIntake.h"
 #include "host/GatewayRoutes.h"
+#include "host/HeadStream.h"
 #include "host/Registry.h"
 
 namespace {
@@ -63,30 +69,86 @@ bool bareLineFeed(const std::string& head)
     return false;
 }
 
-// A served request's head must carry the token and end its lines with CRLF; its share is the one
-// its decoded path gives; its body is answered back as its length.
+// The HTTP library's reading and routing of a request as the gateway's routes get it (the head
+// without its body's lines, the body apart), every handler stubbed: it notes the path it was
+// routed by and answers the body's length.
+class StubbedRoutes : public httplib::Server {
+public:
+    StubbedRoutes()
+    {
+        const auto stub = [this](const httplib::Request& req, httplib::Response& res) {
+            routed_ = req.path;
+            res.set_content(std::to_string(bodyBytes_), "text/plain");
+        };
+        Get(".*", stub);
+        Post(".*", stub);
+        Put(".*", stub);
+        Patch(".*", stub);
+        Delete(".*", stub);
+        Options(".*", stub);
+    }
+
+    // Serves the request of `head` (its body of `bodyBytes` read apart): the reply goes to
+    // `reply`; the path the request was routed by, or nullopt when the library answered it without
+    // routing it. `keep` is cleared when the reply closes the connection.
+    std::optional<std::string> serve(const std::string& head, size_t bodyBytes, bool& keep, std::string& reply)
+    {
+        routed_.reset();
+        bodyBytes_ = bodyBytes;
+        ReplyStream stream(head, reply);
+        bool closed = false;
+        process_request(stream, !keep, closed, nullptr);
+        keep = keep && !closed;
+        return routed_;
+    }
+
+private:
+    // Gathers what the library writes.
+    class ReplyStream : public frameworkhost::CHeadStream {
+    public:
+        ReplyStream(const std::string& head, std::string& reply) : CHeadStream(head), reply_(reply) {}
+        ssize_t write(const char* ptr, size_t size) override
+        {
+            reply_.append(ptr, size);
+            return static_cast<ssize_t>(size);
+        }
+
+    private:
+        std::string& reply_;
+    };
+
+    std::optional<std::string> routed_;
+    size_t bodyBytes_ = 0;
+};
+
+// A served request's head must carry the token and end its lines with CRLF; it goes through the
+// library's routing, and when that routes it, it counted against the share of the path it was
+// routed by (the component's own path, however spelled, in the component's share).
 bool serve(int fd, const std::string& head, std::string& body, bool mayKeep)
 {
     fuzzkit::require(head.find(std::string("Bearer ") + kToken) != std::string::npos, "served without the token", head);
     fuzzkit::require(head.find("\r\n\r\n") == head.size() - 4, "a served head does not end at its blank line", head);
     fuzzkit::require(!bareLineFeed(head), "a head with a bare LF was served", head);
-    const std::string share = frameworkhost::requestShare(head, registry());
-    fuzzkit::require(!share.empty(), "a request of no share", head);
-    const size_t start = head.find(' ');
-    const size_t end = start == std::string::npos ? std::string::npos : head.find(' ', start + 1);
-    const std::string target = end == std::string::npos ? "" : head.substr(start + 1, end - start - 1);
-    if (target == "/Orbit/v1/visitorManagement/appointment" || target == "/Orbit/v1/%76isitorManagement/appointment") {
-        fuzzkit::require(share == "VisitorManagement.S", "the component's path counts in another share", head);
+    const frameworkhost::CGatewayIntake::Share share = frameworkhost::requestShare(head, registry());
+    fuzzkit::require(!share.name.empty(), "a request of no share", head);
+    thread_local StubbedRoutes routes;
+    bool keep = mayKeep;
+    std::string reply;
+    const std::optional<std::string> routed = routes.serve(head, body.size(), keep, reply);
+    if (routed) {
+        const frameworkhost::CGatewayIntake::Share routedShare = frameworkhost::shareOfPath(*routed, registry());
+        fuzzkit::require(share.name == routedShare.name && share.leavesOne == routedShare.leavesOne,
+                         "a request counted against another share than the path it was routed by", head);
+        if (*routed == "/Orbit/v1/visitorManagement/appointment") {
+            fuzzkit::require(share.name == "VisitorManagement.S", "the component's path counts in another share", head);
+        }
     }
     {
         std::lock_guard<std::mutex> lock(servedMutex);
         ++served;
     }
-    const std::string length = std::to_string(body.size());
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length.size()) + "\r\n" +
-                              (mayKeep ? "" : "Connection: close\r\n") + "\r\n" + length;
     (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-    return mayKeep;
+    return keep;
 }
 
 frameworkhost::CGatewayIntake& intake(int& port)

@@ -64,7 +64,8 @@ CGateway::~CGateway()
     stop();
 }
 
-bool CGateway::start(int port, const std::string& runtimeDir, int replyTimeoutMs, std::string& error)
+bool CGateway::start(int port, const std::string& runtimeDir, int replyTimeoutMs, size_t leastReplyRate,
+                     std::string& error)
 {
     Impl& s = *impl_;
     try {
@@ -73,7 +74,7 @@ bool CGateway::start(int port, const std::string& runtimeDir, int replyTimeoutMs
         error = "no access token could be drawn";
         return false;
     }
-    s.routes = std::make_unique<CGatewayRoutes>(s.services, replyTimeoutMs);
+    s.routes = std::make_unique<CGatewayRoutes>(s.services, replyTimeoutMs, leastReplyRate);
     const CGatewayIntake::Limits limits;
     s.routes->keepAlive(limits.keepAliveIdleMs / 1000, limits.maxRequestsPerConnection);
     s.intake = std::make_unique<CGatewayIntake>(

@@ -32,9 +32,11 @@ public:
     ~CGateway();  // stop()
 
     // Binds 127.0.0.1:`port` (0: a free port), draws the token, writes the token file and then
-    // the address file (both 0600) into `runtimeDir`, and starts serving. False with `error` set
+    // the address file (both 0600) into `runtimeDir`, and starts serving; a streamed reply must be
+    // taken at `leastReplyRate` bytes a second at least (CGatewayRoutes). False with `error` set
     // (nothing left running) when any step fails.
-    bool start(int port, const std::string& runtimeDir, int replyTimeoutMs, std::string& error);
+    bool start(int port, const std::string& runtimeDir, int replyTimeoutMs, size_t leastReplyRate,
+               std::string& error);
     // Takes no new requests (connections whose request is not whole yet are closed); those under
     // way run on. Does not wait; safe from any thread.
     void stopIntake();

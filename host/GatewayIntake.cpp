@@ -246,7 +246,7 @@ struct CGatewayIntake::Impl {
     // A whole request waiting for a worker, with the share it counts against.
     struct Whole {
         Pending request;
-        std::string share;
+        Share share;
     };
 
     std::mutex queueMutex;
@@ -701,10 +701,27 @@ struct CGatewayIntake::Impl {
     }
 
     // Whether a worker may take a request of `share` while `taken` workers serve each share and
-    // `all` serve any: below its kept part whenever one is free, beyond it only while each other
-    // share of `shares` still finds its kept part free (or at work for it).
-    bool mayServe(const std::string& share, const std::map<std::string, unsigned>& taken, unsigned all,
+    // `all` serve any; one that leaves a worker of its share free only while another request of
+    // its share could still take one after it.
+    bool mayServe(const Share& share, const std::map<std::string, unsigned>& taken, unsigned all,
                   const std::vector<std::string>& shares) const
+    {
+        if (!mayTake(share.name, taken, all, shares)) {
+            return false;
+        }
+        if (!share.leavesOne) {
+            return true;
+        }
+        std::map<std::string, unsigned> after = taken;
+        ++after[share.name];
+        return mayTake(share.name, after, all + 1, shares);
+    }
+
+    // Whether a worker may take a request of the share `share` as mayServe says: below its kept
+    // part whenever one is free, beyond it only while each other share of `shares` still finds its
+    // kept part free (or at work for it).
+    bool mayTake(const std::string& share, const std::map<std::string, unsigned>& taken, unsigned all,
+                 const std::vector<std::string>& shares) const
     {
         if (all >= limits.maxWorkers) {
             return false;
@@ -744,7 +761,7 @@ struct CGatewayIntake::Impl {
         }
         unpromise(p);  // whole: its bytes are held
         p.head = opaqueHead(p.head);
-        std::string share = shareOf ? shareOf(p.head) : std::string();
+        Share share = shareOf ? shareOf(p.head) : Share();
         {
             std::lock_guard<std::mutex> lock(queueMutex);
             whole.push_back({std::move(p), std::move(share)});
@@ -762,7 +779,7 @@ struct CGatewayIntake::Impl {
         size_t servable = 0;
         for (const Whole& w : whole) {
             if (mayServe(w.share, taken, all, shares)) {
-                ++taken[w.share];
+                ++taken[w.share.name];
                 ++all;
                 ++servable;
             }
@@ -793,13 +810,13 @@ struct CGatewayIntake::Impl {
             }
             Whole request = std::move(*next);
             whole.erase(next);
-            ++busy[request.share];
+            ++busy[request.share.name];
             ++busyAll;
             lock.unlock();
             serveOne(request.request);
             lock.lock();
-            if (--busy[request.share] == 0) {
-                busy.erase(request.share);
+            if (--busy[request.share.name] == 0) {
+                busy.erase(request.share.name);
             }
             --busyAll;
             startWorkerIfNeeded();

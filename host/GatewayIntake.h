@@ -59,21 +59,32 @@ private:
 // Every request counts against a share (a component's calls, the host's own routes): a share
 // takes a free worker while it has fewer than `keptPerShare` of them, and beyond that only while
 // `keptPerShare` stay free for each other share (each connected one, each one at work), so one
-// share can never hold every worker. A connection may stay open for the client's next request
-// (HTTP/1.1 keep-alive): after the reply it goes back to the intake thread, which reads its next
-// request as any other; such connections are bounded in number, in idle time and in requests
-// each, and none is kept when the client sent "Connection: close", when bytes followed its
-// request or when the intake stops. Over `maxPending` waiting connections, the oldest whose head
-// is not yet in is dropped (never one whose head was accepted); a new connection is closed when
-// there is no such one.
+// share can never hold every worker; a request that leaves one (Share::leavesOne) takes a worker
+// only while another of its share could still take one after it. A connection may stay open for
+// the client's next request (HTTP/1.1 keep-alive): after the reply it goes back to the intake
+// thread, which reads its next request as any other; such connections are bounded in number, in
+// idle time and in requests each, and none is kept when the client sent "Connection: close", when
+// bytes followed its request or when the intake stops. Over `maxPending` waiting connections, one
+// is closed for each new one: a connection whose request was refused (read and dropped), else the
+// oldest whose client has sent nothing yet, else the oldest whose head is not yet in; never one
+// whose head was accepted (a request under way) nor a kept one between or during its later
+// requests. When every waiting connection is such, the new connection is closed instead.
 class CGatewayIntake {
 public:
     // Serves one whole request (its head, and its body apart, which the call may take) on the
     // connection fd; true when the connection stays open for another request, which only
     // `mayKeep` allows (the intake closes it otherwise).
     using Serve = std::function<bool(int fd, const std::string& head, std::string& body, bool mayKeep)>;
-    // The share a request's head counts against (a component's name, the host's own).
-    using ShareOf = std::function<std::string(const std::string& head)>;
+    // The share a request counts against (a component's name, the host's own), and whether it
+    // leaves a worker of its share free for the share's other requests: a request that a slow
+    // client may hold long (a streamed reply) takes a worker only while another request of its
+    // share could still take one after it.
+    struct Share {
+        std::string name;
+        bool leavesOne = false;
+    };
+    // The share of a request's head.
+    using ShareOf = std::function<Share(const std::string& head)>;
     // The shares that keep their workers free while they are idle (the connected components and
     // the host's own).
     using KeptShares = std::function<std::vector<std::string>()>;

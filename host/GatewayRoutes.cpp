@@ -22,6 +22,7 @@
 #include "courier/CourierRoutes.h"
 #include "host/FrameworkNotification.h"
 #include "host/FreeMemory.h"
+#include "host/HeadStream.h"
 #include "host/HostViews.h"
 #include "host/SimulatedDevice.h"
 #include "ipcbridge/IpcSettings.h"
@@ -32,7 +33,16 @@ namespace {
 
 constexpr const char kJsonType[] = "application/json";
 constexpr const char kMethodOverride[] = "X-Method";
-constexpr auto kWriteDeadline = std::chrono::seconds(10);  // a reply must be taken within it
+// A reply must be taken within it; a streamed one within it and its bytes at the least rate.
+constexpr auto kWriteDeadline = std::chrono::seconds(10);
+
+// The paths of the route table that decide a request's share: the /Orbit/ calls ("//Orbit/..."
+// too: empty segments do not count), a component's IPC method calls and the journal's lists,
+// which are streamed.
+constexpr const char kOrbitPaths[] = R"(/+Orbit/.*)";
+constexpr const char kComponentCallPaths[] = R"(/host/components/([^/]+)/ipc)";
+constexpr const char kEventsPath[] = "/host/events";
+constexpr const char kNotificationsPath[] = "/host/notifications";
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -58,19 +68,12 @@ std::string& bodyOf(const httplib::Request& req)
 // line), or at flush; a large body that completes it is sent from the writer's bytes right after
 // the head. A reply without a Content-Length (streamed in chunks) goes out in pieces as it is
 // written.
-class WholeRequestStream : public httplib::Stream {
+class WholeRequestStream : public CHeadStream {
 public:
-    WholeRequestStream(int fd, const std::string& request) : fd_(fd), request_(request) {}
-
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-
-    ssize_t read(char* ptr, size_t size) override
+    // A streamed reply must be taken at `leastRate` bytes a second at least, over the whole reply.
+    WholeRequestStream(int fd, const std::string& head, size_t leastRate)
+        : CHeadStream(head), fd_(fd), leastRate_(std::max<size_t>(leastRate, 1))
     {
-        const size_t n = std::min(size, request_.size() - at_);
-        std::memcpy(ptr, request_.data() + at_, n);
-        at_ += n;
-        return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char* ptr, size_t size) override
@@ -99,7 +102,7 @@ public:
     // The bytes of the reply written so far.
     size_t written() const { return written_; }
 
-    // Sends the reply written so far, waiting for the client at most until the write deadline;
+    // Sends the reply written so far, waiting for the client at most until its deadline (sendAll);
     // false when it was not taken. A reply that is not streamed is sent once.
     bool flush()
     {
@@ -135,27 +138,50 @@ private:
         return reply_.size() + more >= headEnd_ + 4 + std::strtoull(reply_.c_str() + length_ + 18, nullptr, 10);
     }
 
-    // Sends the `size` bytes at `ptr`, waiting for the client at most until the write deadline.
-    bool sendAll(const char* ptr, size_t size) const
+    // Sends the `size` bytes at `ptr`, waiting for the client at most until the deadline: the
+    // write deadline from now for a reply sent whole; for a streamed one, the write deadline from
+    // its first piece and, beyond it, the time its bytes sent so far and these take at the least
+    // rate, so that a client reading slower is cut however small its pieces are.
+    bool sendAll(const char* ptr, size_t size)
     {
-        const auto end = SteadyClock::now() + kWriteDeadline;
+        const auto now = SteadyClock::now();
+        if (streamStart_ == SteadyClock::time_point()) {
+            streamStart_ = now;
+        }
+        const auto end =
+            streamed_ ? streamStart_ + kWriteDeadline + atLeastRate(streamSent_ + size) : now + kWriteDeadline;
         size_t sent = 0;
         while (sent < size) {
             const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 sent += static_cast<size_t>(n);
+                streamSent_ += static_cast<size_t>(n);
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 return false;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
+            if (left.count() <= 0) {
+                // Not taken in time: the connection is reset when it is closed, so that what the
+                // system still holds of the reply is dropped, not sent on at the client's pace.
+                const linger reset{1, 0};
+                ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+                return false;
+            }
             pollfd writable{fd_, POLLOUT, 0};
-            if (left.count() <= 0 || ::poll(&writable, 1, static_cast<int>(left.count()) + 1) < 0) {
+            if (::poll(&writable, 1, static_cast<int>(left.count()) + 1) < 0) {
                 return false;
             }
         }
         return true;
+    }
+
+    // How long `bytes` take at the least rate.
+    std::chrono::microseconds atLeastRate(size_t bytes) const
+    {
+        const double seconds = static_cast<double>(bytes) / static_cast<double>(leastRate_);
+        return std::chrono::microseconds(static_cast<long long>(std::min(seconds, 1e9) * 1e6));
     }
 
     void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
@@ -171,8 +197,9 @@ private:
     }
 
     int fd_;
-    const std::string& request_;
-    size_t at_ = 0;
+    const size_t leastRate_;
+    SteadyClock::time_point streamStart_;  // when the reply's first bytes were sent
+    size_t streamSent_ = 0;                // the reply's bytes sent so far
     std::string reply_;
     size_t written_ = 0;
     int status_ = 0;
@@ -196,7 +223,7 @@ public:
     bool serve(int fd, const std::string& head, std::string& body, bool keep)
     {
         GiveBackWhenDone giveBack;  // after a large reply, once it is freed
-        WholeRequestStream stream(fd, head);
+        WholeRequestStream stream(fd, head, leastRate);
         bool closed = false;
         tServedBody = &body;
         process_request(stream, !keep, closed, [&stream](httplib::Request& req) {
@@ -214,8 +241,39 @@ public:
     }
 
     CHeldBytes* held = nullptr;  // where replies count their bytes, when set
+    size_t leastRate = 1;        // bytes a second at which a streamed reply must be taken
 
     static constexpr int kErrorCloses = 400;
+};
+
+// A request as the HTTP library reads it for the route table: the same reading of the request
+// line and headers, the routing stopped before any route runs and the reply dropped. The share of
+// a request is taken from its reading, so that it is the path the router goes by, however the
+// request line is spaced.
+class RequestReader : public httplib::Server {
+public:
+    RequestReader()
+    {
+        set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            path_ = req.path;
+            return HandlerResponse::Handled;
+        });
+    }
+
+    // The path (percent-decoded) by which the route table would route the request of `head`;
+    // nullopt when the library answers the request itself without routing it (a request line or
+    // header it cannot read).
+    std::optional<std::string> path(const std::string& head)
+    {
+        path_.reset();
+        CHeadStream stream(head);
+        bool closed = false;
+        process_request(stream, true, closed, nullptr);
+        return path_;
+    }
+
+private:
+    std::optional<std::string> path_;
 };
 
 void respond(httplib::Response& res, int status, const std::string& json)
@@ -273,8 +331,10 @@ struct CGatewayRoutes::Impl : GatewayServices {
     WholeRequestServer server;
     CHeldBytes* held = nullptr;  // where replies count their bytes, when set
 
-    Impl(const GatewayServices& services, int timeoutMs) : GatewayServices(services), replyTimeoutMs(timeoutMs)
+    Impl(const GatewayServices& services, int timeoutMs, size_t leastReplyRate)
+        : GatewayServices(services), replyTimeoutMs(timeoutMs)
     {
+        server.leastRate = leastReplyRate;
         server.set_payload_max_length(ipcbridge::MaxFrameBytes());
         addRoutes();
     }
@@ -576,17 +636,17 @@ struct CGatewayRoutes::Impl : GatewayServices {
     // The route table.
     void addRoutes()
     {
-        const std::string orbit = R"(/+Orbit/.*)";  // "//Orbit/..." too: empty segments do not count
+        const std::string orbit = kOrbitPaths;
         server.Post(orbit, [this](const httplib::Request& req, httplib::Response& res) { forward(req, res, "POST"); });
         server.Get(orbit,
                    [this](const httplib::Request& req, httplib::Response& res) { forward(req, res, "POST_GET"); });
         server.Delete(
             orbit, [this](const httplib::Request& req, httplib::Response& res) { forward(req, res, "POST_DELETE"); });
-        server.Post(R"(/host/components/([^/]+)/ipc)",
+        server.Post(kComponentCallPaths,
                     [this](const httplib::Request& req, httplib::Response& res) { methodCall(req, res); });
         server.Post("/host/notify", [this](const httplib::Request& req, httplib::Response& res) { notify(req, res); });
-        server.Get("/host/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
-        server.Get("/host/notifications", [this](const httplib::Request& req, httplib::Response& res) {
+        server.Get(kEventsPath, [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
+        server.Get(kNotificationsPath, [this](const httplib::Request& req, httplib::Response& res) {
             notifications(req, res);
         });
         server.Get("/host/registrations", [this](const httplib::Request&, httplib::Response& res) {
@@ -668,8 +728,8 @@ struct CGatewayRoutes::Impl : GatewayServices {
     }
 };
 
-CGatewayRoutes::CGatewayRoutes(const GatewayServices& services, int replyTimeoutMs)
-    : impl_(std::make_unique<Impl>(services, replyTimeoutMs))
+CGatewayRoutes::CGatewayRoutes(const GatewayServices& services, int replyTimeoutMs, size_t leastReplyRate)
+    : impl_(std::make_unique<Impl>(services, replyTimeoutMs, leastReplyRate))
 {
 }
 
@@ -686,26 +746,31 @@ void CGatewayRoutes::countRepliesIn(CHeldBytes& held)
     impl_->server.held = &held;
 }
 
-std::string requestShare(const std::string& head, const CRegistry& registry)
+CGatewayIntake::Share shareOfPath(const std::string& path, const CRegistry& registry)
 {
-    const size_t start = head.find(' ');
-    const size_t end = start == std::string::npos ? std::string::npos : head.find_first_of(" ?", start + 1);
-    if (end == std::string::npos) {
-        return kHostShare;
-    }
-    // The path as the router sees it: percent-decoded, as the HTTP library decodes it.
-    const std::string path = httplib::detail::decode_url(head.substr(start + 1, end - start - 1), false);
-    static const std::regex kComponentCall(R"(/host/components/([^/]+)/ipc)");
-    static const std::regex kOrbit(R"(/+Orbit/.*)");  // as the route table has it
+    static const std::regex kComponentCall(kComponentCallPaths);
+    static const std::regex kOrbit(kOrbitPaths);
     std::smatch call;
     if (std::regex_match(path, call, kComponentCall)) {
-        return call[1];
+        return {call[1], false};
     }
     if (!std::regex_match(path, kOrbit)) {
-        return kHostShare;
+        // A journal list leaves a worker of the host's share to its other routes: a slow reader
+        // holds its worker for as long as its reply takes.
+        return {kHostShare, path == kEventsPath || path == kNotificationsPath};
     }
     const std::optional<RouteTarget> target = registry.route(path);
-    return target ? target->component : std::string("/Orbit/");
+    return {target ? target->component : std::string("/Orbit/"), false};
+}
+
+CGatewayIntake::Share requestShare(const std::string& head, const CRegistry& registry)
+{
+    thread_local RequestReader reader;  // one a thread: it keeps the path it read
+    const std::optional<std::string> path = reader.path(head);
+    if (!path) {
+        return {kHostShare, false};  // answered at once by the library, with an error
+    }
+    return shareOfPath(*path, registry);
 }
 
 std::vector<std::string> keptShares(const CRegistry& registry)
@@ -717,7 +782,7 @@ std::vector<std::string> keptShares(const CRegistry& registry)
     return shares;
 }
 
-std::string CGatewayRoutes::shareOf(const std::string& head) const
+CGatewayIntake::Share CGatewayRoutes::shareOf(const std::string& head) const
 {
     return requestShare(head, impl_->registry);
 }

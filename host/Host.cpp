@@ -200,12 +200,13 @@ bool CHost::Start(const HostOptions& options, std::string& error)
         p.launcher.endProcess(peer.pid, grace, kTerminateGraceMs);
     });
     if (!p.server.Start(serverOptions, p.link)) {
-        error = "the IPC server cannot start in [" + options.runtimeDir + "] (LastError " +
-                std::to_string(ipcbridge::GetLPCLastError()) + ")";
+        const int lastError = ipcbridge::GetLPCLastError();
+        error = "the IPC server cannot start in [" + options.runtimeDir + "] (LastError " + std::to_string(lastError) +
+                ": " + ipcbridge::LPCErrorText(lastError) + ")";
         p.shutDown(0);
         return false;
     }
-    if (!p.gateway.start(options.httpPort, options.runtimeDir, options.replyTimeoutMs, error)) {
+    if (!p.gateway.start(options.httpPort, options.runtimeDir, options.replyTimeoutMs, options.leastReplyRate, error)) {
         p.shutDown(0);
         return false;
     }

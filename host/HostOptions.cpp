@@ -89,6 +89,11 @@ int parseHostOptions(int argc, const char* const* argv, HostOptions& options)
     app.add_option("--reply-timeout", options.replyTimeoutMs, "longest wait for a component's reply, in ms")
         ->type_name("MS")
         ->check(CLI::Range(1, 3600000));
+    app.add_option("--reply-least-rate", options.leastReplyRate,
+                   "least rate, in bytes a second, at which a client must take the journal's streamed lists: the whole "
+                   "reply within 10 s and the time its size takes at this rate, else it is cut")
+        ->type_name("BYTES")
+        ->check(CLI::Range(size_t{1}, size_t{1} << 40));
     CLI::Option* token = app.add_option("--token", options.token,
                    "the IPC identity token every component must present (default: VS_IPC_TOKEN, else each "
                    "component's own); seen by every user in the process list, so --token-file is to be preferred")

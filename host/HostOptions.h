@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct HostOptions {
     std::vector<std::string> programs;  // components to start, in order
     std::string componentArgs = "0 0";  // the fourth argument of every component
     int replyTimeoutMs = 10000;         // longest wait for a component's reply to a routed call
+    size_t leastReplyRate = 1048576;    // bytes a second at which a client must take a streamed
+                                        // reply (the journal's lists) over the whole reply
     std::string token;                  // identity token expected of every component; empty: each
                                         // component's own default (ipcbridge::IdentityToken)
     int graceMs = 5000;                 // wait after "clientDisconnected" before SIGTERM

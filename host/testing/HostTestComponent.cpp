@@ -9,7 +9,8 @@
 //   notification "silentReceived" {"url"} that shows the call arrived), paths ending in "/size"
 //   (answered {"code": "0-0", "msg": "success", "data": {"bytes": <the body's size>}}) and
 //   paths ending in "/die" (the process ends at once with status 3); a path ending in "/flood"
-//   first sends as many notifications "flood" {"text": <16000 bytes>} as its body's number says;
+//   first sends as many notifications "flood" {"text": <16000 bytes>} as its body's first number
+//   says (of as many bytes as a second number says, when there is one);
 // - answers the IPC method "echo" with {"errorCode": "0-0", "method": "echo", "data": <data>};
 // - acknowledges each pushed notification with a notification "pushReceived" {"type"};
 // - on "clientDisconnected" writes "<VS_HOST_TEST_MARKERS>/<name>.disconnected" and ends with
@@ -17,6 +18,7 @@
 // - ends with status 4 when the host that started it is gone, so a failed test leaves nothing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
@@ -37,7 +39,8 @@
 
 namespace {
 
-// The text of each notification a "/flood" call sends: as much as the journal keeps of a body.
+// The text of each notification a "/flood" call sends, and the most it sends: as much as the
+// journal keeps of a body.
 constexpr size_t kFloodBytes = 16000;
 
 std::string g_name;
@@ -87,8 +90,10 @@ void answerHttp(const ipcbridge::tag_LPCCallBackData& call, const std::string& u
         ::_exit(3);
     }
     if (url.size() >= 6 && url.compare(url.size() - 6, 6, "/flood") == 0) {
-        const unsigned long count = std::strtoul(call.body.c_str(), nullptr, 10);
-        const std::string text(kFloodBytes, 'f');
+        char* rest = nullptr;
+        const unsigned long count = std::strtoul(call.body.c_str(), &rest, 10);
+        const unsigned long bytes = std::strtoul(rest, nullptr, 10);
+        const std::string text(bytes > 0 ? std::min<unsigned long>(bytes, kFloodBytes) : kFloodBytes, 'f');
         for (unsigned long i = 0; i < count; ++i) {
             notifyHost("flood", "text", text);
         }

@@ -22,4 +22,8 @@ enum LPCErrorNumber : int {
     kLpcTimeout = 1015,          // no answer in time, or the link stayed busy: worth trying again
 };
 
+// What an error number means, in a few words for a log line or a message beside the number
+// ("socket folder unusable or unsafe" for 1010); "unknown error" for a number not listed above.
+const char* LPCErrorText(int number);
+
 }  // namespace ipcbridge

@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -47,8 +50,13 @@ TEST(Gateway, ComparesTheAccessTokenWhole)
 // A loopback connection to the gateway that sends raw bytes, blocking until they are taken.
 class RawClient {
 public:
-    explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    // `receiveBuffer`, when above 0, bounds what the connection's socket takes in ahead of the
+    // reader (SO_RCVBUF), so that a slow reader is not read for by the system.
+    explicit RawClient(int port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
+        if (receiveBuffer > 0) {
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -164,6 +172,88 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable stopChanged_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// Clients that each ask for a journal list and take its reply at about 10 KB a second (a slice of
+// 1 KiB from each every 100 ms, read on a thread of their own, through a small receive buffer),
+// until the end of its scope or the patience of the tests.
+class SlowReaders {
+public:
+    SlowReaders(int port, const std::string& token, const std::string& path, int count)
+    {
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+        for (int i = 0; i < count; ++i) {
+            readers_.push_back(std::make_unique<Reader>(port));
+            readers_.back()->client.sendNow(request);
+        }
+        thread_ = std::thread([this] { read(); });
+    }
+    ~SlowReaders()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        stopChanged_.notify_all();
+        thread_.join();
+    }
+    SlowReaders(const SlowReaders&) = delete;
+    SlowReaders& operator=(const SlowReaders&) = delete;
+
+    // How many have had bytes of their reply; how many the gateway ended (at the reply's end or
+    // before it); how many took the reply's end (the last chunk of the list).
+    int started() const { return count([](const Reader& r) { return r.bytes > 0; }); }
+    int ended() const { return count([](const Reader& r) { return r.ended; }); }
+    int whole() const { return count([](const Reader& r) { return r.tail == "0\r\n\r\n"; }); }
+
+private:
+    static constexpr size_t kSlice = 1024;
+    static constexpr int kReceiveBuffer = 4096;
+
+    struct Reader {
+        explicit Reader(int port) : client(port, kReceiveBuffer) {}
+        RawClient client;
+        size_t bytes = 0;
+        bool ended = false;
+        std::string tail;  // the last bytes read
+    };
+
+    void read()
+    {
+        const auto end = std::chrono::steady_clock::now() + support::kPatience;
+        std::unique_lock<std::mutex> lock(mutex_);
+        char slice[kSlice];
+        while (!stopped_ && std::chrono::steady_clock::now() < end) {
+            for (const auto& reader : readers_) {
+                if (reader->ended) {
+                    continue;
+                }
+                const ssize_t n = ::recv(reader->client.fd(), slice, sizeof(slice), MSG_DONTWAIT);
+                if (n > 0) {
+                    reader->bytes += static_cast<size_t>(n);
+                    reader->tail.append(slice, static_cast<size_t>(n));
+                    reader->tail.erase(0, reader->tail.size() > 5 ? reader->tail.size() - 5 : 0);
+                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    reader->ended = true;
+                }
+            }
+            stopChanged_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopped_; });
+        }
+    }
+
+    int count(bool (*holds)(const Reader&)) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<int>(
+            std::count_if(readers_.begin(), readers_.end(), [holds](const auto& r) { return holds(*r); }));
+    }
+
+    std::vector<std::unique_ptr<Reader>> readers_;
+    mutable std::mutex mutex_;
     std::condition_variable stopChanged_;
     bool stopped_ = false;
     std::thread thread_;
@@ -296,37 +386,100 @@ int silentCalls(const GatewayClient& gateway)
     return arrived;
 }
 
-// Sends one call that ComponentA never answers per element of statuses, each on a thread of its
-// own, which puts the call's status there; with `encodeHalf`, every other path spells the
-// component's name percent-encoded.
-std::vector<std::thread> sendSilentCalls(const GatewayClient& gateway, std::vector<int>& statuses,
-                                         bool encodeHalf = false)
+// The process id of a connected component, or 0.
+int componentPid(const GatewayClient& gateway, const std::string& component)
 {
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < statuses.size(); ++i) {
-        const std::string name = encodeHalf && i % 2 == 1 ? "%43omponent%41" : "ComponentA";
-        threads.emplace_back([&gateway, &statuses, i, name] {
-            const httplib::Result result = gateway.send("POST", "/Orbit/v1/" + name + "/silent/" + std::to_string(i));
-            statuses[i] = result ? result->status : -1;
-        });
+    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
+    for (const cJSON* entry : hosttest::elements(registrations.get())) {
+        const cJSON* pid = cJSON_GetObjectItemCaseSensitive(entry, "pid");
+        if (hosttest::text(entry, "component") == component && cJSON_IsNumber(pid)) {
+            return pid->valueint;
+        }
     }
-    return threads;
+    return 0;
 }
+
+// Calls that a component never answers, `call(i)` making the i-th on a thread of its own and
+// giving its status. At the end of its scope (or at end()) the component, process `pid`, is
+// killed, so that every call ends (its link ended, or the component has ended), and the threads
+// are joined: an assertion that ends a test early leaves no thread behind.
+class UnansweredCalls {
+public:
+    UnansweredCalls(int pid, size_t count, std::function<int(size_t)> call) : pid_(pid), statuses_(count, 0)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            threads_.emplace_back([this, call, i] { statuses_[i] = call(i); });
+        }
+    }
+    ~UnansweredCalls() { end(); }
+    UnansweredCalls(const UnansweredCalls&) = delete;
+    UnansweredCalls& operator=(const UnansweredCalls&) = delete;
+
+    // Kills the component and waits for every call to end; their statuses.
+    const std::vector<int>& end()
+    {
+        if (!threads_.empty() && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+        }
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
+        return statuses_;
+    }
+
+private:
+    int pid_;
+    std::vector<int> statuses_;
+    std::vector<std::thread> threads_;
+};
+
+// A call through the gateway client that ComponentA never answers, under the component's name as
+// `name` spells it; its status, or -1.
+std::function<int(size_t)> silentCall(const GatewayClient& gateway, const std::string& name = "ComponentA")
+{
+    return [&gateway, name](size_t i) {
+        const httplib::Result result = gateway.send("POST", "/Orbit/v1/" + name + "/silent/" + std::to_string(i));
+        return result ? result->status : -1;
+    };
+}
+
+// framework-host running `components`, whose calls wait for their reply as long as a test needs
+// (a reply time-out of an hour); ready once each component has said "initFinish" and ComponentA's
+// process (`pid`) is known.
+struct WaitingHost {
+    explicit WaitingHost(const std::vector<std::string>& components = {"ComponentA"})
+        : host(installation, withReplyTimeout(installation.hostArgs(components))), gateway(installation.runtimeDir())
+    {
+        pid = eventually([&] { return hosttest::initFinishCount(gateway) == components.size(); })
+                  ? componentPid(gateway, "ComponentA")
+                  : 0;
+        ready = pid > 0;
+    }
+
+    static std::vector<std::string> withReplyTimeout(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"--reply-timeout", "3600000"});
+        return args;
+    }
+
+    Installation installation;
+    HostProcess host;
+    GatewayClient gateway;
+    bool ready = false;
+    int pid = 0;
+};
 
 // Calls whose replies do not come hold no gateway worker that a new request needs: with 16 such
 // calls waiting, a fast request is answered.
 TEST(GatewayProcessConcurrency, WaitingCallsDoNotHoldBackAFastRequest)
 {
     constexpr int kWaiting = 16;
-    Installation installation;
-    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
-    args.insert(args.end(), {"--reply-timeout", "3600000"});
-    HostProcess host(installation, args);
-    GatewayClient gateway(installation.runtimeDir());
-    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    WaitingHost site;
+    ASSERT_TRUE(site.ready);
+    const GatewayClient& gateway = site.gateway;
 
-    std::vector<int> statuses(kWaiting, 0);
-    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses);
+    UnansweredCalls calls(site.pid, kWaiting, silentCall(gateway));
     // Every call has reached the component, which will never answer it.
     ASSERT_TRUE(eventually([&] { return silentCalls(gateway) == kWaiting; }));
     const auto start = std::chrono::steady_clock::now();
@@ -339,11 +492,7 @@ TEST(GatewayProcessConcurrency, WaitingCallsDoNotHoldBackAFastRequest)
     ::testing::Test::RecordProperty("answeredMs", static_cast<int>(took.count()));
 
     // The component ends; the waiting calls learn that their link ended.
-    gateway.send("POST", "/Orbit/v1/ComponentA/item/die");
-    for (std::thread& thread : waiting) {
-        thread.join();
-    }
-    for (const int status : statuses) {
+    for (const int status : calls.end()) {
         EXPECT_EQ(status, 502);
     }
 }
@@ -678,36 +827,20 @@ TEST(GatewayProcessConcurrency, LargeUploadsHoldNoFastRequest)
     ::testing::Test::RecordProperty("answeredMs", static_cast<int>(took.count()));
 }
 
-// The process id a component registered under, from /host/registrations (0 when not found).
-int componentPid(const GatewayClient& gateway, const std::string& component)
-{
-    const protocol::JsonPtr registrations = gateway.getJson("/host/registrations");
-    for (const cJSON* entry : hosttest::elements(registrations.get())) {
-        const cJSON* pid = cJSON_GetObjectItemCaseSensitive(entry, "pid");
-        if (hosttest::text(entry, "component") == component && cJSON_IsNumber(pid)) {
-            return pid->valueint;
-        }
-    }
-    return 0;
-}
-
 // Calls to one component leave 8 of the 64 workers free for each other share (the other
 // component, the host's own routes): with 64 calls it never answers, 48 reach it and the rest
-// wait, while another component's call and a host route are answered.
+// wait, while another component's call and a host route are answered. The calls spell the
+// component's name percent-encoded: they count in its share by the path as the router decodes it
+// (counted as no component's, 40 would reach it, its own 8 workers kept free beside them).
 TEST(GatewayProcessConcurrency, UnansweredCallsHoldOnlyTheirComponentsShare)
 {
     constexpr int kWaiting = 64;
     constexpr int kShare = 48;
-    Installation installation;
-    std::vector<std::string> args = installation.hostArgs({"ComponentA", "ComponentB"});
-    args.insert(args.end(), {"--reply-timeout", "3600000"});
-    HostProcess host(installation, args);
-    GatewayClient gateway(installation.runtimeDir());
-    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 2; }));
+    WaitingHost site({"ComponentA", "ComponentB"});
+    ASSERT_TRUE(site.ready);
+    const GatewayClient& gateway = site.gateway;
 
-    // Half the calls spell the path percent-encoded: they count in the same share.
-    std::vector<int> statuses(kWaiting, 0);
-    std::vector<std::thread> waiting = sendSilentCalls(gateway, statuses, true);
+    UnansweredCalls calls(site.pid, kWaiting, silentCall(gateway, "%43omponent%41"));
     ASSERT_TRUE(eventually([&] { return silentCalls(gateway) == kShare; }));
     const auto start = std::chrono::steady_clock::now();
     const httplib::Result other = gateway.send("POST", "/Orbit/v1/ComponentB/item", "{}");
@@ -724,14 +857,40 @@ TEST(GatewayProcessConcurrency, UnansweredCallsHoldOnlyTheirComponentsShare)
 
     // The component is killed: the calls under way learn that its link ended, the waiting ones
     // that it has ended.
-    const int pid = componentPid(gateway, "ComponentA");
-    ASSERT_GT(pid, 0);
-    ::kill(pid, SIGKILL);
-    for (std::thread& thread : waiting) {
-        thread.join();
-    }
-    for (const int status : statuses) {
+    for (const int status : calls.end()) {
         EXPECT_TRUE(status == 502 || status == 503) << status;
+    }
+}
+
+// A request line spaced otherwise than "METHOD SP target SP version" (two blanks before the path,
+// a blank before the method) is taken as the HTTP library reads it, and its call counts in its
+// component's share: 56 such calls that ComponentA never answers all reach it (the host's routes
+// keep their 8 workers), and the host's routes are answered while they are all held.
+TEST(GatewayProcessConcurrency, CallsOnOddlySpacedRequestLinesHoldOnlyTheirComponentsShare)
+{
+    constexpr int kCalls = 56;
+    WaitingHost site;
+    ASSERT_TRUE(site.ready);
+    const GatewayClient& gateway = site.gateway;
+
+    const int port = gateway.port();
+    const std::string token = gateway.token();
+    UnansweredCalls calls(site.pid, kCalls, [port, token](size_t i) {
+        const std::string method = i % 2 == 0 ? "POST  " : " POST ";
+        const RawClient client(port);
+        client.send(method + "/Orbit/v1/ComponentA/silent/" + std::to_string(i) +
+                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                    "\r\nContent-Length: 0\r\n\r\n");
+        const std::string reply = client.readReply();
+        return reply.compare(0, 9, "HTTP/1.1 ") == 0 ? std::atoi(reply.c_str() + 9) : -1;
+    });
+    ASSERT_TRUE(eventually([&] { return silentCalls(gateway) == kCalls; }));
+    const httplib::Result own = gateway.send("GET", "/host/registrations");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200);
+    EXPECT_EQ(silentCalls(gateway), kCalls);
+    for (const int status : calls.end()) {
+        EXPECT_EQ(status, 502) << "the call was no longer held when the host's routes were answered";
     }
 }
 
@@ -899,9 +1058,10 @@ TEST(GatewayProcessConcurrency, UnreadJournalRepliesHoldNeitherMemoryNorEveryWor
         return peak > before ? peak - before : 0;
     };
     const size_t four = growth();
-    // 56 of the 64 workers serve the host's own routes at most: 8 stay free for the component.
+    // 55 of the 64 workers serve the journal's lists at most: 8 stay free for the component and
+    // one for the host's other routes.
     startReaders("/host/events", 64);
-    ASSERT_TRUE(eventually([&] { return started() >= 56; }));
+    ASSERT_TRUE(eventually([&] { return started() >= 55; }));
     const httplib::Result fast = gateway.send("POST", "/Orbit/v1/ComponentA/item", "{}");
     ASSERT_TRUE(fast);
     EXPECT_EQ(fast->status, 200);
@@ -922,6 +1082,64 @@ TEST(GatewayProcessConcurrency, UnreadJournalRepliesHoldNeitherMemoryNorEveryWor
                 << text;
         }
     }
+}
+
+// A journal list leaves a worker of the host's share to the host's other routes: with 56 clients
+// reading the journal at about 10 KB a second, 55 are served (ComponentA keeps its 8 workers) and
+// /host/registrations is answered while they are all still reading. (The least rate is set low:
+// no reader is cut while the test runs.)
+TEST(GatewayProcessConcurrency, SlowJournalReadersLeaveAWorkerForTheHostsOtherRoutes)
+{
+    constexpr int kReaders = 56;
+    Installation installation;
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-least-rate", "1", "--reply-timeout", std::to_string(support::kPatienceMs)});
+    HostProcess host(installation, args);
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    // Some 20 MB of events: far more than the sockets take in ahead of a reader.
+    const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", "5000 4000");
+    ASSERT_TRUE(flood);
+    ASSERT_EQ(flood->status, 200);
+
+    SlowReaders readers(gateway.port(), gateway.token(), "/host/events", kReaders);
+    ASSERT_TRUE(eventually([&] { return readers.started() >= kReaders - 1; }));
+    const httplib::Result own = gateway.send("GET", "/host/registrations");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200);
+    EXPECT_EQ(readers.ended(), 0) << "a reader was cut, or done, before the host's route was answered";
+    EXPECT_EQ(readers.started(), kReaders - 1) << "the last reader waits for a worker";
+}
+
+// A journal list must be taken at the least rate over the whole reply (1 MiB a second by default):
+// with some 80 MB of events, a client that reads them at about 10 KB a second is cut (its reply
+// ends before its last chunk), while a client reading at full speed takes all of them.
+TEST(GatewayProcessConcurrency, AJournalReaderBelowTheLeastRateIsCutAndOneAtFullSpeedIsNot)
+{
+    constexpr int kFlood = 5000;  // notifications of 16 kB, each an event
+    Installation installation;
+    std::vector<std::string> args = installation.hostArgs({"ComponentA"});
+    args.insert(args.end(), {"--reply-timeout", std::to_string(support::kPatienceMs)});  // the flood's
+    HostProcess host(installation, args);
+    GatewayClient gateway(installation.runtimeDir());
+    ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
+    const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", std::to_string(kFlood));
+    ASSERT_TRUE(flood);
+    ASSERT_EQ(flood->status, 200);
+
+    const auto start = std::chrono::steady_clock::now();
+    SlowReaders slow(gateway.port(), gateway.token(), "/host/events", 1);
+    const protocol::JsonPtr events = gateway.getJson("/host/events");
+    const auto read = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(hosttest::elements(events.get()).size(), static_cast<size_t>(kFlood));
+    ASSERT_TRUE(eventually([&] { return slow.ended() == 1; })) << "the slow reader was never cut";
+    const auto cut = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(slow.whole(), 0) << "the slow reader took the whole reply";
+    EXPECT_GT(slow.started(), 0) << "the slow reader's reply never began";
+    std::cout << "the whole journal read at full speed in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(read).count()
+              << " ms; a reader at 10 KB/s cut after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(cut).count() << " ms" << std::endl;
 }
 
 // Over the waiting-connection limit the gateway drops connections whose heads are not in, never

@@ -1,5 +1,8 @@
 // The host run in-process (hostcore's CHost), the test itself acting as a component over a real
 // IPC link, and the gateway reached over real HTTP.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +65,23 @@ protected:
     frameworkhost::CHost host_;
     std::optional<GatewayClient> gateway_;
 };
+
+// A start-up that fails on the IPC link says what the IPC error number means: a runtime folder open
+// to other users is refused by the IPC server.
+TEST(HostStartUp, AnIpcFailureIsGivenInWordsBesideItsNumber)
+{
+    Installation installation;
+    std::filesystem::create_directories(installation.runtimeDir());
+    ASSERT_EQ(::chmod(installation.runtimeDir().c_str(), 0755), 0);
+    frameworkhost::HostOptions options;
+    options.runtimeDir = installation.runtimeDir();
+    options.userDataRoot = installation.usersDir();
+    frameworkhost::CHost host;
+    std::string error;
+    EXPECT_FALSE(host.Start(options, error));
+    EXPECT_EQ(error, "the IPC server cannot start in [" + installation.runtimeDir() +
+                         "] (LastError 1010: socket folder unusable or unsafe)");
+}
 
 // The HTTP client of the communication layer over `client`'s link.
 std::unique_ptr<comm_method::CHTTPOverIpcBridge> bridgeOver(ipcbridge::CIpcClient& client)

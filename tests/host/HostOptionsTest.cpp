@@ -42,7 +42,7 @@ TEST(HostOptions, ReadsEveryOptionAndResolvesPaths)
     HostOptions options;
     ASSERT_EQ(parse({"--runtime-dir", "/run/vs/", "--user-data-root", "/data/users", "--http-port", "8080", "--start",
                      "VisitorService", "--start", "/opt/vs/bin/LogViewer", "--component-args", "3 x", "--reply-timeout",
-                     "250", "--token", "ABC", "--grace", "100", "--logs", "/data/logs.json"},
+                     "250", "--token", "ABC", "--grace", "100", "--logs", "/data/logs.json", "--reply-least-rate", "4096"},
                     options),
               -1);
     EXPECT_EQ(options.runtimeDir, "/run/vs");
@@ -55,6 +55,7 @@ TEST(HostOptions, ReadsEveryOptionAndResolvesPaths)
     EXPECT_EQ(options.token, "ABC");
     EXPECT_EQ(options.graceMs, 100);
     EXPECT_EQ(options.logsFile, "/data/logs.json");
+    EXPECT_EQ(options.leastReplyRate, 4096u);
 
     HostOptions relative;
     ASSERT_EQ(parse({"--runtime-dir", "run/../sockets", "--start", "./bin/Component", "--logs", "logs.json"}, relative),
@@ -74,6 +75,7 @@ TEST(HostOptions, DefaultsServeAComponentOnItsOwnSettings)
     EXPECT_TRUE(options.programs.empty());
     EXPECT_EQ(options.componentArgs, "0 0");
     EXPECT_EQ(options.replyTimeoutMs, 10000);
+    EXPECT_EQ(options.leastReplyRate, 1048576u);
     EXPECT_EQ(options.token, "");
 }
 
@@ -90,6 +92,8 @@ TEST(HostOptions, UsageErrorsEndWithTwoAndHelpWithZero)
         {"port out of range", {"--http-port", "70000"}, 2},
         {"port not a number", {"--http-port", "eighty"}, 2},
         {"reply time-out of zero", {"--reply-timeout", "0"}, 2},
+        {"least reply rate of zero", {"--reply-least-rate", "0"}, 2},
+        {"least reply rate not a number", {"--reply-least-rate", "fast"}, 2},
         {"missing value", {"--start"}, 2},
         {"empty runtime dir", {"--runtime-dir", ""}, 2},
     };

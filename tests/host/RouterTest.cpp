@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/GatewayRoutes.h"
 #include "host/Registry.h"
 
 namespace {
@@ -98,6 +99,51 @@ TEST_F(RegistryRouting, SendsAPathToTheComponentThatRegisteredItElseToThePrefixO
     };
     for (const Case& c : cases) {
         EXPECT_EQ(routeOf(c.path), c.component) << c.name;
+    }
+}
+
+// A request counts against the share of the path the route table goes by: the request read as the
+// HTTP library reads it (its request line split as the library splits it, the path percent-decoded),
+// however the line is spaced; the journal's lists leave a worker of the host's share to its other
+// routes, and a request the library cannot read (it answers it at once) counts as the host's.
+TEST_F(RegistryRouting, ARequestCountsAgainstTheShareOfThePathTheRouterGoesBy)
+{
+    struct Case {
+        const char* name;
+        std::string requestLine;
+        std::string share;
+        bool leavesOne;
+    };
+    const std::string call = "/Orbit/v1/visitorManagement/visitor/appointment";
+    const std::string service = "VisitorManagement.S";
+    const std::string host = frameworkhost::kHostShare;
+    const Case cases[] = {
+        {"a call", "POST " + call + " HTTP/1.1", service, false},
+        {"a call percent-encoded", "POST /Orbit/v1/%76isitorManagement/visitor/appointment HTTP/1.1", service, false},
+        {"two blanks before the path", "POST  " + call + " HTTP/1.1", service, false},
+        {"a leading blank", " POST " + call + " HTTP/1.1", service, false},
+        {"a tab before the path", "POST \t" + call + " HTTP/1.1", service, false},
+        {"blanks and a tab after the path", "POST " + call + "\t  HTTP/1.1", service, false},
+        {"the path after a bare query mark", "GET ?" + call + " HTTP/1.1", service, false},
+        {"a query", "GET " + call + "?pageNo=1 HTTP/1.1", service, false},
+        {"empty segments", "GET //Orbit/v1//visitorManagement/visitor/appointment HTTP/1.1", service, false},
+        {"another component's", "POST /Orbit/v1/other/thing HTTP/1.1", "Other.S", false},
+        {"no component's", "POST /Orbit/v1/nobody/thing HTTP/1.1", "/Orbit/", false},
+        {"an IPC method call", "POST /host/components/Other.S/ipc HTTP/1.1", "Other.S", false},
+        {"an IPC method call spaced", "POST   /host/components/%4Fther.S/ipc HTTP/1.1", "Other.S", false},
+        {"a host route", "GET /host/registrations HTTP/1.1", host, false},
+        {"the events", "GET /host/events?since=3 HTTP/1.1", host, true},
+        {"the notifications spaced", "GET  /host/notifications HTTP/1.1", host, true},
+        {"the events with a fragment", "GET /host/events#last HTTP/1.1", host, true},
+        {"a tab in place of the blank", "POST\t" + call + " HTTP/1.1", host, false},
+        {"no version", "POST " + call, host, false},
+        {"two query marks", "GET " + call + "?a?b HTTP/1.1", host, false},
+    };
+    for (const Case& c : cases) {
+        const frameworkhost::CGatewayIntake::Share share =
+            frameworkhost::requestShare(c.requestLine + "\r\nHost: 127.0.0.1\r\n\r\n", registry_);
+        EXPECT_EQ(share.name, c.share) << c.name;
+        EXPECT_EQ(share.leavesOne, c.leavesOne) << c.name;
     }
 }
 

@@ -3,6 +3,11 @@
 // (One CApplication start per process: its services are process-wide.)
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -68,6 +73,56 @@ TEST(ApplicationCommandLine, TheLanguageIsTheFirstOfAtLeastTwoWordsOfTheFourthAr
         EXPECT_TRUE(log.has(c.level, c.line));
         EXPECT_EQ(log.records().size(), 1u);
     }
+}
+
+// Reads one byte from fd, waiting at most the patience of the tests; 0 when none came.
+char readByte(int fd)
+{
+    pollfd readable{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&readable, 1, support::kPatienceMs) == 1 && ::read(fd, &byte, 1) == 1 ? byte : 0;
+}
+
+// The check that ends a service whose framework is gone when its link comes up: the framework (the
+// process that started the service) is there while the service is its child, and gone once it has
+// ended, though the service runs on. A process plays the framework and starts one that plays the
+// service, which answers whether its framework is gone: before and after the framework is killed.
+TEST(ApplicationFramework, IsGoneOnceTheProcessThatStartedTheServiceHasEnded)
+{
+    int toService[2];
+    int fromService[2];
+    ASSERT_EQ(::pipe(toService), 0);
+    ASSERT_EQ(::pipe(fromService), 0);
+    const pid_t framework = ::fork();
+    ASSERT_GE(framework, 0);
+    if (framework == 0) {
+        if (::fork() == 0) {
+            const pid_t startedBy = ::getppid();
+            for (int answer = 0; answer < 2; ++answer) {
+                char go = 0;
+                const char gone = visitorserver::frameworkGone(startedBy) ? 'g' : 'h';
+                if (::write(fromService[1], &gone, 1) != 1 || (answer == 0 && ::read(toService[0], &go, 1) != 1)) {
+                    ::_exit(1);
+                }
+            }
+            ::_exit(0);
+        }
+        for (;;) {
+            ::pause();  // until killed
+        }
+    }
+    ::close(fromService[1]);
+    ::close(toService[0]);
+    const char before = readByte(fromService[0]);
+    ::kill(framework, SIGKILL);
+    int status = 0;
+    ::waitpid(framework, &status, 0);
+    (void)!::write(toService[1], "x", 1);
+    const char after = readByte(fromService[0]);
+    ::close(fromService[0]);
+    ::close(toService[1]);
+    EXPECT_EQ(before, 'h') << "the framework is gone while the service is its child";
+    EXPECT_EQ(after, 'g') << "the framework is there after it has ended";
 }
 
 // A request that a delegate-pool worker holds while shut-down begins, and what it finds when it

@@ -1,5 +1,7 @@
 #include "App/Application.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "CommonMethod/UnInitFunManager.h"
 #include "CommonMethod/UserDataPath.h"
 #include "Communication/Cmd/CmdManager.h"
+#include "Communication/ExitWindow.h"
 #include "Communication/LpcInterface.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "JSONStruct/LPC.h"
@@ -23,6 +26,7 @@
 #include "Logic/AccessDownload/VisitorNotifyCenterManager.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
 #include "Task/NotifyTasks.h"
+#include "ipcbridge/IpcBridge.h"
 #include "keel/Encrypt.h"
 #include "keel/FileUtil.h"
 #include "keel/Log.h"
@@ -46,6 +50,10 @@ constexpr int kPoolThreads = 8;
 constexpr int kCronLevel = 2;
 constexpr int kCronTickMs = 1000;
 constexpr int kTestNotifyIntervalMs = 10000;
+
+// The framework that started the service: the process's parent when it was loaded (the framework
+// starts each component as a process of its own, its child).
+const pid_t kStartedBy = ::getppid();
 
 comm_method::CUserDataPath& userDataPath()
 {
@@ -242,10 +250,23 @@ bool CApplication::initLogical()
     stops.addUnInitFun(&comm_method::CNotifyCenterManager::uninit, &notifyCentre);
 
     if (!lpcInit()) {
+        const int error = ipcbridge::GetLPCLastError();
+        LOG_ERROR("The link to the framework could not be set up: LastError [%d] (%s).", error,
+                  ipcbridge::LPCErrorText(error));
         return false;
     }
     stops.addUnInitFun(&lpcStopIntake);
     LOG_INFO("Init Lpc Success.");
+    if (frameworkGone(kStartedBy)) {
+        // The framework ended before the link came up, so the server the link reached is another
+        // framework's, which starts a service of its own: this one serves no one and ends as on
+        // "clientDisconnected", its database free for the other.
+        LOG_WARN("The framework that started the service (process %d) is gone; the service ends as on "
+                 "\"clientDisconnected\".",
+                 static_cast<int>(kStartedBy));
+        wakeupExit();
+        return true;
+    }
     downloads.start();
 
     commands.init();  // a failed registration is logged there; the service serves on
@@ -262,6 +283,11 @@ bool CApplication::initLogical()
 
     notifyInitFinish();
     return true;
+}
+
+bool frameworkGone(pid_t startedBy)
+{
+    return ::getppid() != startedBy;
 }
 
 void CApplication::uninit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 namespace visitorserver {
 
 // The life of the service process between main's set-up of paths and logging and main's return:
@@ -31,7 +33,10 @@ public:
     bool initDatabase();
 
     // Starts the services and connects to the framework (see the .cpp for the order and the stop
-    // order). False only when the IPC link could not be set up.
+    // order). False only when the IPC link could not be set up (logged with the IPC error in
+    // words). When the framework that started the service is gone by the time the link is up
+    // (frameworkGone), the link reached another framework: the rest is not started, the exit is
+    // signalled (wakeupExit) and it returns true, so the service ends as on "clientDisconnected".
     bool initLogical();
 
     // After a successful init: stops every service, in the shut-down order. Nothing otherwise.
@@ -41,6 +46,10 @@ private:
     bool initialized;
     int languageType;
 };
+
+// Whether the framework that started the service, process `startedBy`, is gone: the service is no
+// longer its child (a process whose parent ends passes to another). Any thread.
+bool frameworkGone(pid_t startedBy);
 
 namespace test {
 
