@@ -33,6 +33,14 @@ std::function<bool(const std::string& path)>& noRoomFor()
     return limited;
 }
 
+// Whether the error says a page does not read (the engine's primary result code: the low byte of
+// an extended code).
+bool meansDamage(const CSQlite3Error& error)
+{
+    const int primary = error.ErrCode() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // Whether a log with frames lies beside the database file at `path`.
 bool logBeside(const std::string& path)
 {
@@ -220,8 +228,8 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
     }
     if (rc != SQLITE_OK) {
         CSQlite3Error error = engineError(db, rc);
-        if (firstReadFailed && logBeside(path)) {
-            // The handle has taken in the log, which may be another file's; closing it would
+        if (firstReadFailed && meansDamage(error) && logBeside(path)) {
+            // The handle has taken in the log, whose pages may be another file's; closing it would
             // checkpoint that log into this file and remove it.
             keptOpen_.push_back(db);
             logUnreadable_ = true;
@@ -294,13 +302,6 @@ std::vector<std::string> columnNames(sqlite3_stmt* stmt)
         names.emplace_back(name != nullptr ? name : "");
     }
     return names;
-}
-
-// The engine's primary result code of an error: the low byte of an extended code.
-bool meansDamage(const CSQlite3Error& error)
-{
-    const int primary = error.ErrCode() & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ public:
     // file is made, owner-only (0600); the engine gives its log files the same mode.
     // Throws CSQlite3Error when the path is relative, no key is set, the file cannot be opened,
     // or the file is not a database readable with the key (SQLITE_NOTADB). When that first read
-    // fails while a non-empty log "<file>-wal" lies beside the file, the log may be another
-    // file's: the handle is kept open, not closed (see the class comment), and LogUnreadable
-    // tells so until the next Open.
+    // finds a page that does not read (SQLITE_NOTADB, SQLITE_CORRUPT) while a non-empty log
+    // "<file>-wal" lies beside the file, the log may be another file's: the handle is kept open,
+    // not closed (see the class comment), and LogUnreadable tells so until the next Open.
     //
     // Sharing::Shared: other connections, of this process or another, may open the file meanwhile;
     // the log's index is the memory-mapped "<file>-shm" that they share. Sharing::Exclusive: the
@@ -107,7 +107,8 @@ public:
     // log keeps open; closing may then checkpoint the log into the file. For a file that is
     // removed right after (an import's work copy), whose room must be given back.
     void CloseForRemoval();
-    // True when the last Open failed at its first read while a log lay beside the file.
+    // True when the last Open's first read found a page that does not read while a log lay beside
+    // the file.
     bool LogUnreadable() const;
 
     // Re-encrypts the open database with `key` (the key argument of later Opens of this file);

@@ -213,9 +213,14 @@ bool PassRetries::runDue()
         pass.parts += outcome.parts;
         pass.signedOff += outcome.signedOff;
         if (outcome.stopped) {
-            LOG_INFO("The automatic check-out at [%s] was stopped; the visitors it had not signed off yet are signed "
-                     "off at the next start.",
-                     pass.time.c_str());
+            if (pass.parts == 0) {
+                LOG_INFO("The automatic check-out at [%s] was stopped; nothing of it is stored, the next start runs it.",
+                         pass.time.c_str());
+            } else {
+                LOG_INFO("The automatic check-out at [%s] was stopped after %zu visitors signed off; the next start "
+                         "signs off the others.",
+                         pass.time.c_str(), pass.signedOff);
+            }
             passes_.clear();
             break;
         }
