@@ -3,13 +3,10 @@
 // the visitors it signed off: the real task on its own thread, the service's connection, the
 // download's marks and a stateful simulated controller.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
