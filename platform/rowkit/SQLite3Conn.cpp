@@ -1,6 +1,7 @@
 #include "rowkit/SQLite3Conn.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -23,6 +24,34 @@ std::string& staticKey()
 {
     static std::string key;
     return key;
+}
+
+// CTestNoRoom's choice of files, guarded by keyMutex().
+std::function<bool(const std::string& path)>& noRoomFor()
+{
+    static std::function<bool(const std::string& path)> limited;
+    return limited;
+}
+
+// Whether the error says a page does not read (the engine's primary result code: the low byte of
+// an extended code).
+bool meansDamage(const CSQlite3Error& error)
+{
+    const int primary = error.ErrCode() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Whether a log with frames lies beside the database file at `path`.
+bool logBeside(const std::string& path)
+{
+    struct stat status {};
+    return ::stat((path + "-wal").c_str(), &status) == 0 && status.st_size > 0;
+}
+
+// The errors the engine gives a write for no cause it can name; a damaged free page gives one.
+bool unexplained(int code)
+{
+    return code == SQLITE_ERROR || code == SQLITE_INTERNAL;
 }
 
 CSQlite3Error engineError(sqlite3* db, int code)
@@ -103,10 +132,17 @@ void CSQLite3Conn::OnStatementFailed(const std::string&, const CSQlite3Error&) {
 
 CSQLite3Conn::~CSQLite3Conn()
 {
-    CloseEngine();
+    CloseEngine(false);
+    if (!keptOpen_.empty()) {
+        // Their files are released when the process ends, each database file as it was found.
+        static std::mutex keptMutex;
+        static std::vector<sqlite3*>* kept = new std::vector<sqlite3*>;  // never freed, on purpose
+        std::lock_guard<std::mutex> lock(keptMutex);
+        kept->insert(kept->end(), keptOpen_.begin(), keptOpen_.end());
+    }
 }
 
-void CSQLite3Conn::CloseEngine()
+void CSQLite3Conn::CloseEngine(bool evenKept)
 {
     DropPrepared();
     bool damaged = false;
@@ -115,25 +151,28 @@ void CSQLite3Conn::CloseEngine()
         damaged = damaged_;
         damaged_ = false;
     }
-    if (damaged) {
+    if (damaged && !evenKept && db_ != nullptr) {
         // Closing the last connection of a file checkpoints its log into it, and this engine
-        // cannot be told not to: the handle of a damaged file is left open (one per Open) and its
-        // files are released when the process ends, the database file as it was found.
-        static std::mutex keptMutex;
-        static std::vector<sqlite3*>* kept = new std::vector<sqlite3*>;  // never freed, on purpose
-        std::lock_guard<std::mutex> lock(keptMutex);
-        kept->push_back(db_);
-        db_ = nullptr;
-        return;
+        // cannot be told not to: a damaged file's handle is kept open (one per Open).
+        keptOpen_.push_back(db_);
+    } else {
+        sqlite3_close_v2(db_);
     }
-    sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (evenKept) {
+        for (sqlite3* kept : keptOpen_) {
+            sqlite3_close_v2(kept);
+        }
+        keptOpen_.clear();
+    }
 }
 
 void CSQLite3Conn::Open(const std::string& path, bool create, const std::string& key, Sharing sharing)
 {
     CHold hold(*this);
     Close();
+    logUnreadable_ = false;
+    checkedAfterError_ = false;
     if (path.empty() || path[0] != '/') {
         throw CSQlite3Error(SQLITE_CANTOPEN, "the database path is not absolute: [" + path + "]");
     }
@@ -169,9 +208,11 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
         // maps "<file>-shm".
         rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
     }
+    bool firstReadFailed = false;
     if (rc == SQLITE_OK) {
         // The key is checked only when the first page is read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        firstReadFailed = rc != SQLITE_OK;
     }
     if (rc == SQLITE_OK) {
         // A commit costs one sync of the log instead of the several of a rollback journal, and is
@@ -179,9 +220,22 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
         // the connection's.
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK) {
+        std::lock_guard<std::mutex> lock(keyMutex());
+        if (noRoomFor() && noRoomFor()(path)) {
+            rc = sqlite3_exec(db, "PRAGMA max_page_count = 1;", nullptr, nullptr, nullptr);  // the file's size
+        }
+    }
     if (rc != SQLITE_OK) {
         CSQlite3Error error = engineError(db, rc);
-        sqlite3_close_v2(db);
+        if (firstReadFailed && meansDamage(error) && logBeside(path)) {
+            // The handle has taken in the log, whose pages may be another file's; closing it would
+            // checkpoint that log into this file and remove it.
+            keptOpen_.push_back(db);
+            logUnreadable_ = true;
+        } else {
+            sqlite3_close_v2(db);
+        }
         throw error;
     }
     db_ = db;
@@ -190,7 +244,30 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
 void CSQLite3Conn::Close()
 {
     CHold hold(*this);
-    CloseEngine();
+    CloseEngine(false);
+}
+
+void CSQLite3Conn::CloseForRemoval()
+{
+    CHold hold(*this);
+    CloseEngine(true);
+}
+
+bool CSQLite3Conn::LogUnreadable() const
+{
+    return logUnreadable_;
+}
+
+CSQLite3Conn::CTestNoRoom::CTestNoRoom(std::function<bool(const std::string& path)> limited)
+{
+    std::lock_guard<std::mutex> lock(keyMutex());
+    noRoomFor() = std::move(limited);
+}
+
+CSQLite3Conn::CTestNoRoom::~CTestNoRoom()
+{
+    std::lock_guard<std::mutex> lock(keyMutex());
+    noRoomFor() = nullptr;
 }
 
 void CSQLite3Conn::Rekey(const std::string& key)
@@ -225,13 +302,6 @@ std::vector<std::string> columnNames(sqlite3_stmt* stmt)
         names.emplace_back(name != nullptr ? name : "");
     }
     return names;
-}
-
-// The engine's primary result code of an error: the low byte of an extended code.
-bool meansDamage(const CSQlite3Error& error)
-{
-    const int primary = error.ErrCode() & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 }  // namespace
@@ -327,6 +397,7 @@ void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params,
         RunStatement(sql, params, onRow);
     } catch (const CSQlite3Error& error) {
         bool newlyDamaged = false;
+        bool alreadyDamaged = false;
         {
             // The engine undoes the whole transaction after some errors (a full disk, ...): the
             // rest of the batch must not run on its own.
@@ -334,15 +405,46 @@ void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params,
             if (batchDepth_ > 0 && db_ != nullptr && sqlite3_get_autocommit(db_) != 0) {
                 spoilt_ = true;
             }
-            newlyDamaged = meansDamage(error) && !damaged_ && db_ != nullptr;
+            alreadyDamaged = damaged_ || db_ == nullptr;
+            newlyDamaged = meansDamage(error) && !alreadyDamaged;
+        }
+        const bool unexpectedWrite = std::exchange(unexpectedWrite_, false);
+        CSQlite3Error damage = error;
+        if (unexpectedWrite && !alreadyDamaged && !newlyDamaged && !checkedAfterError_) {
+            checkedAfterError_ = true;
+            newlyDamaged = CheckFails(error, damage);
         }
         if (newlyDamaged) {
             MarkDamaged();
-            OnDamaged(sql, error);
+            OnDamaged(sql, damage);
         }
         OnStatementFailed(sql, error);
         throw;
     }
+}
+
+bool CSQLite3Conn::CheckFails(const CSQlite3Error& error, CSQlite3Error& damage)
+{
+    Statement check;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, check.out(), nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check.get());
+    }
+    std::string found;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(check.get(), 0);
+        found = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+        if (found == "ok") {
+            return false;
+        }
+    } else if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || unexplained(rc)) {
+        found = sqlite3_errmsg(db_);  // the check could not read the file either
+    } else {
+        return false;  // no answer (out of memory, ...): nothing is known of the file
+    }
+    damage = CSQlite3Error(SQLITE_CORRUPT, "after \"" + std::string(error.ErrMsg()) +
+                                               "\" the integrity check found: " + found.substr(0, 200));
+    return true;
 }
 
 void CSQLite3Conn::MarkDamaged()
@@ -427,6 +529,7 @@ void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* pa
         }
     }
     if (rc != SQLITE_DONE) {
+        unexpectedWrite_ = unexplained(rc) && sqlite3_stmt_readonly(stmt) == 0;
         throw engineError(db_, rc);
     }
 }

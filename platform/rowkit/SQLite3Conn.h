@@ -65,7 +65,16 @@ using CSQLite3Params = std::vector<CSQLite3Param>;
 // connection is marked damaged (Damaged). From then on it writes nothing into the file: every
 // statement that would change the database fails without running (SQLITE_READONLY), Checkpoint
 // moves nothing, and closing does not checkpoint (the engine's handle stays open until the process
-// ends). Reads still run; those that meet the damage fail.
+// ends). Reads still run; those that meet the damage fail. A write that fails with an error the
+// engine gives for no known cause (SQLITE_ERROR, SQLITE_INTERNAL: what a damaged free page gives)
+// runs the engine's quick integrity check, once an Open; a check that fails marks the file damaged
+// the same way.
+//
+// The engine checkpoints a log into its file when its last handle closes, and cannot be told not
+// to. So a handle that may hold a log that does not belong to the file is never closed: a damaged
+// file's, and one whose first read failed while a log lay beside the file (LogUnreadable). Such
+// handles stay open until the process ends, unless CloseForRemoval closes them for a file about to
+// be removed.
 class CSQLite3Conn {
 public:
     // The key of every connection opened afterwards with an empty key argument. Never logged.
@@ -80,7 +89,10 @@ public:
     // first closing what was open, in write-ahead-log mode with full sync. With `create` a missing
     // file is made, owner-only (0600); the engine gives its log files the same mode.
     // Throws CSQlite3Error when the path is relative, no key is set, the file cannot be opened,
-    // or the file is not a database readable with the key (SQLITE_NOTADB).
+    // or the file is not a database readable with the key (SQLITE_NOTADB). When that first read
+    // finds a page that does not read (SQLITE_NOTADB, SQLITE_CORRUPT) while a non-empty log
+    // "<file>-wal" lies beside the file, the log may be another file's: the handle is kept open,
+    // not closed (see the class comment), and LogUnreadable tells so until the next Open.
     //
     // Sharing::Shared: other connections, of this process or another, may open the file meanwhile;
     // the log's index is the memory-mapped "<file>-shm" that they share. Sharing::Exclusive: the
@@ -91,6 +103,13 @@ public:
     enum class Sharing { Shared, Exclusive };
     void Open(const std::string& path, bool create, const std::string& key, Sharing sharing = Sharing::Shared);
     void Close();
+    // Closes the engine's handles as Close does, and also those a damaged file or an unreadable
+    // log keeps open; closing may then checkpoint the log into the file. For a file that is
+    // removed right after (an import's work copy), whose room must be given back.
+    void CloseForRemoval();
+    // True when the last Open's first read found a page that does not read while a log lay beside
+    // the file.
+    bool LogUnreadable() const;
 
     // Re-encrypts the open database with `key` (the key argument of later Opens of this file);
     // the key is handed to the engine, never put into a statement. Throws CSQlite3Error when the
@@ -207,6 +226,18 @@ public:
         std::function<bool(const std::string& sql)> outer_;
     };
 
+    // For tests of a full disk where none can be made: while alive, every connection opened
+    // afterwards on a file whose path `limited` accepts cannot grow the file; a write that needs a
+    // new page fails with the engine's own answer to a full disk (SQLITE_FULL, "database or disk
+    // is full"). Not nested.
+    class CTestNoRoom {
+    public:
+        explicit CTestNoRoom(std::function<bool(const std::string& path)> limited);
+        ~CTestNoRoom();
+        CTestNoRoom(const CTestNoRoom&) = delete;
+        CTestNoRoom& operator=(const CTestNoRoom&) = delete;
+    };
+
 protected:
     // Told once of every statement that failed (also BEGIN, COMMIT and ROLLBACK), on the thread
     // that ran it, before the error is thrown; the default does nothing. `sql` is the statement
@@ -230,12 +261,20 @@ private:
     // The kept prepared statement of `sql`, prepared now when it is not kept yet. Throws.
     sqlite3_stmt* Prepared(const std::string& sql);
     void DropPrepared();
-    // Finalizes the kept statements and closes the engine's handle (see the .cpp for a damaged one).
-    void CloseEngine();
+    // Finalizes the kept statements and closes the engine's handle; a damaged file's is kept
+    // open instead, unless `evenKept`, which closes every handle kept open as well.
+    void CloseEngine(bool evenKept);
     void MarkDamaged();
+    // After a write failed with `error`: whether the engine's quick integrity check fails, with
+    // the damage it names. Caller holds the connection.
+    bool CheckFails(const CSQlite3Error& error, CSQlite3Error& damage);
 
     sqlite3* db_ = nullptr;  // used only by the thread that holds the connection
     std::unordered_map<std::string, sqlite3_stmt*> prepared_;  // likewise
+    std::vector<sqlite3*> keptOpen_;  // likewise: handles never closed (see the class comment)
+    bool logUnreadable_ = false;      // likewise
+    bool checkedAfterError_ = false;  // likewise: the integrity check of this Open has run
+    bool unexpectedWrite_ = false;    // likewise: the statement that just failed was such a write
     bool damaged_ = false;   // guarded by holdMutex_
 
     mutable std::mutex holdMutex_;

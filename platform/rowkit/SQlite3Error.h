@@ -13,6 +13,8 @@ public:
 
     int ErrCode() const { return code_; }
     const char* ErrMsg() const { return what(); }
+    // The engine found no room to write (SQLITE_FULL: a full disk, or a file at its size limit).
+    bool NoRoom() const { return (code_ & 0xff) == 13; }
 
 private:
     int code_;

@@ -1,5 +1,6 @@
 #include "schemashift/internal/StagedImport.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +21,9 @@ namespace fs = std::filesystem;
 const char kWorkSuffix[] = ".import";
 const char kBackupSuffix[] = ".bak";
 const char kUnchanged[] = "; the database is unchanged";
+// Less free room than this on the disk of the database folder after a failed import means the
+// disk ran full, whatever the engine made of it.
+constexpr std::uintmax_t kLeastFreeBytes = 1024 * 1024;
 // The engine's files that belong to a database file and must stay beside it under its name.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
 
@@ -49,8 +53,52 @@ std::string describe(const RowKit::CSQlite3Error& error)
     return std::string(error.ErrMsg()) + " (code " + std::to_string(error.ErrCode()) + ")";
 }
 
+// What ran out while the work copy was written: whether the engine said the disk is full, and the
+// least free room on the database folder's disk seen when a write failed (the engine names some
+// writes that found no room as a damaged file).
+struct Room {
+    fs::path folder;
+    bool engineFull = false;
+    std::uintmax_t leastFree = UINTMAX_MAX;
+
+    void failed(const RowKit::CSQlite3Error& error)
+    {
+        engineFull = engineFull || error.NoRoom();
+        std::error_code unknown;
+        const fs::space_info disk = fs::space(folder, unknown);
+        if (!unknown && disk.available < leastFree) {
+            leastFree = disk.available;
+        }
+    }
+    bool ranOut() const { return engineFull || leastFree < kLeastFreeBytes; }
+};
+
+// A connection to the work copy. It is closed for good when it goes, also when the copy is found
+// damaged (RowKit would keep such a handle open): a failed import removes the copy, and only a
+// closed file gives its room back. Its failures go to the import's Room.
+class WorkConn : public RowKit::CSQLite3Conn {
+public:
+    explicit WorkConn(Room& room) : room_(room) {}
+    ~WorkConn() override { CloseForRemoval(); }
+    WorkConn(const WorkConn&) = delete;
+    WorkConn& operator=(const WorkConn&) = delete;
+
+    // Notes a failure thrown outside a statement (Open, Rekey); gives it back.
+    const RowKit::CSQlite3Error& noted(const RowKit::CSQlite3Error& error)
+    {
+        room_.failed(error);
+        return error;
+    }
+
+protected:
+    void OnStatementFailed(const std::string&, const RowKit::CSQlite3Error& error) override { noted(error); }
+
+private:
+    Room& room_;
+};
+
 // The work copy: the staged database, re-keyed and brought up to date beside the component's
-// database. Removed again unless it was taken.
+// database. Removed again unless it was taken, after every connection to it has closed.
 class WorkCopy {
 public:
     explicit WorkCopy(fs::path path) : path_(std::move(path)) { removeWithCompanions(path_); }
@@ -72,23 +120,23 @@ private:
 };
 
 bool prepareWorkCopy(const WorkCopy& work, const fs::path& staged, const std::string& name,
-                     const DataEncryptionParams& keys, std::string& why)
+                     const DataEncryptionParams& keys, Room& room, std::string& why)
 {
     // With the log that came beside it: committed pages of the staged copy may still be there.
     if (!copyWithCompanions(staged, work.path(), why)) {
         return false;
     }
-    RowKit::CSQLite3Conn conn;
+    WorkConn conn(room);
     try {
         conn.Open(work.path().string(), false, keys.importedDatabaseKey);
     } catch (const RowKit::CSQlite3Error& error) {
-        why = "it does not open with the imported key: " + describe(error);
+        why = "it does not open with the imported key: " + describe(conn.noted(error));
         return false;
     }
     try {
         conn.Rekey(keys.databaseKey);
     } catch (const RowKit::CSQlite3Error& error) {
-        why = "it cannot be re-keyed: " + describe(error);
+        why = "it cannot be re-keyed: " + describe(conn.noted(error));
         return false;
     }
     return upgradeSchema(conn, name, *findSchema(name), why);
@@ -96,19 +144,19 @@ bool prepareWorkCopy(const WorkCopy& work, const fs::path& staged, const std::st
 
 // Copies the carried tables of the current database into the work copy (see CarriedTables).
 bool carryOver(const WorkCopy& work, const fs::path& current, const std::string& name, const DataEncryptionParams& keys,
-               std::string& why)
+               Room& room, std::string& why)
 {
     const CarriedTables* carried = findCarriedTables(name);
     std::error_code error;
     if (carried == nullptr || !fs::exists(current, error)) {
         return true;
     }
-    RowKit::CSQLite3Conn conn;
+    WorkConn conn(room);
     try {
         conn.Open(work.path().string(), false, keys.databaseKey);
         conn.Execute("ATTACH DATABASE ? AS carried KEY ?", {current.string(), keys.databaseKey});
     } catch (const RowKit::CSQlite3Error& e) {
-        why = "the current database cannot be read beside it: " + describe(e);
+        why = "the current database cannot be read beside it: " + describe(conn.noted(e));
         return false;
     }
     RowKit::CSQLite3Conn::CBatch batch(conn);
@@ -153,7 +201,14 @@ bool applyImport(const fs::path& staged, const std::string& name, const fs::path
     }
     const fs::path current = dbFolder / name;
     WorkCopy work(withSuffix(current, kWorkSuffix));
-    if (!prepareWorkCopy(work, staged, name, keys, why) || !carryOver(work, current, name, keys, why)) {
+    Room room{dbFolder};
+    if (!prepareWorkCopy(work, staged, name, keys, room, why) || !carryOver(work, current, name, keys, room, why)) {
+        // What ran out is said first: the engine may have named it otherwise.
+        if (room.ranOut()) {
+            why = "the disk is full (" +
+                  (room.leastFree == UINTMAX_MAX ? std::string("?") : std::to_string(room.leastFree)) +
+                  " bytes free in [" + dbFolder.string() + "] when a write failed): " + why;
+        }
         return false;
     }
     std::error_code error;

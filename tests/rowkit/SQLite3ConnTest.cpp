@@ -255,6 +255,130 @@ TEST_F(SQLite3ConnTest, FailedStatementThrowsItsCodeAndLeavesNoRows)
     EXPECT_EQ(thrownCode([&] { closed.Execute("SELECT 1"); }), SQLITE_MISUSE);
 }
 
+// A connection that keeps what it was told of damage.
+class DamageSeen : public CSQLite3Conn {
+public:
+    std::vector<CSQlite3Error> damages;
+
+protected:
+    void OnDamaged(const std::string&, const CSQlite3Error& error) override { damages.push_back(error); }
+};
+
+// A write that fails for no cause the engine names runs the integrity check: where the free pages
+// do not read (the engine's "SQL logic error" when a write takes one), the file is named damaged
+// and written no more, its bytes as they were; on a sound file the error stays the write's own.
+TEST_F(SQLite3ConnTest, AWriteThatFailsForNoNamedCauseIsCheckedAndDamageIsNamed)
+{
+    const struct {
+        const char* name;
+        bool freePagesDamaged;
+        const char* write;
+        bool damaged;
+    } cases[] = {
+        {"the free pages damaged", true, "INSERT INTO Visit (Body) VALUES (zeroblob(3000))", true},
+        {"a sound file, a value out of range", false, "INSERT INTO Visit (Body) VALUES (abs(-9223372036854775808))",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string("checked-") + (c.damaged ? "1" : "0"));
+        long long firstFree = 0;
+        long long pages = 0;
+        {
+            CSQLite3Conn conn;
+            conn.Open(file, true, kKey);
+            conn.Execute("CREATE TABLE Visit (Body BLOB)");
+            conn.Execute("INSERT INTO Visit (Body) VALUES (zeroblob(300))");
+            CSQLite3Recordset records;
+            conn.Execute("PRAGMA page_count", records);
+            firstFree = records.GetInt(0) + 1;
+            // Pages that go to the free list once their table is dropped.
+            conn.Execute("CREATE TABLE Gone (Body BLOB)");
+            for (int i = 0; i < 40; ++i) {
+                conn.Execute("INSERT INTO Gone (Body) VALUES (zeroblob(300))");
+            }
+            conn.Execute("PRAGMA page_count", records);
+            pages = records.GetInt(0);
+            conn.Execute("DROP TABLE Gone");
+        }
+        if (c.freePagesDamaged) {
+            std::string bytes = support::readFile(file);
+            for (long long page = firstFree; page <= pages; ++page) {
+                bytes.replace(static_cast<size_t>((page - 1) * 1024 + 64), 16, 16, '\x5a');
+            }
+            support::writeFile(file, bytes);
+        }
+        const std::string before = support::readFile(file);
+
+        DamageSeen conn;
+        conn.Open(file, false, kKey);
+        EXPECT_EQ(thrownCode([&] { conn.Execute(c.write); }), SQLITE_ERROR);
+        EXPECT_EQ(conn.Damaged(), c.damaged);
+        ASSERT_EQ(conn.damages.size(), c.damaged ? 1u : 0u);
+        if (c.damaged) {
+            EXPECT_EQ(conn.damages[0].ErrCode(), SQLITE_CORRUPT);
+            EXPECT_NE(std::string(conn.damages[0].ErrMsg()).find("the integrity check found"), std::string::npos)
+                << conn.damages[0].ErrMsg();
+        }
+        EXPECT_EQ(thrownCode([&] { conn.Execute("INSERT INTO Visit (Body) VALUES (1)"); }),
+                  c.damaged ? SQLITE_READONLY : 0);
+        conn.Close();
+        if (c.damaged) {
+            EXPECT_EQ(support::readFile(file), before) << "nothing written into the damaged file";
+        }
+    }
+}
+
+// A log that is not the file's (another installation's, here another key's) beside a sound file:
+// its pages do not read with the file's key, so the first read fails; the handle that took the
+// log in is never closed, so nothing checkpoints that log into the file: the file and the log keep
+// their bytes, also once the connection is gone. A close for removal gives the handle back.
+TEST_F(SQLite3ConnTest, ALogThatDoesNotReadWithTheKeyIsNeverPlayedIntoTheFile)
+{
+    {
+        CSQLite3Conn sound;
+        openWithTable(sound, "sound");
+        sound.Execute("INSERT INTO T (Id, Name) VALUES (1, 'kept')");
+    }
+    std::string otherLog;
+    {
+        CSQLite3Conn other;
+        other.Open(path("other"), true, "another installation's key");
+        other.Execute("CREATE TABLE T (Id INTEGER, Name TEXT UNIQUE)");
+        other.Execute("INSERT INTO T (Id, Name) VALUES (2, 'not ours')");
+        otherLog = support::readFile(path("other") + "-wal");
+    }
+    ASSERT_FALSE(otherLog.empty());
+    const std::string sound = support::readFile(path("sound"));
+    // The sound file with the other log beside it, in a folder of its own.
+    const auto place = [&](const std::string& site) {
+        support::writeFile(path(site + "/visitors"), sound);
+        support::writeFile(path(site + "/visitors-wal"), otherLog);
+        return path(site + "/visitors");
+    };
+    const auto failingOpen = [&](CSQLite3Conn& conn, const std::string& file) {
+        EXPECT_EQ(thrownCode([&] { conn.Open(file, false, kKey, CSQLite3Conn::Sharing::Exclusive); }), SQLITE_NOTADB);
+        EXPECT_TRUE(conn.LogUnreadable());
+        EXPECT_EQ(thrownCode([&] { conn.Execute("SELECT 1"); }), SQLITE_MISUSE) << "nothing is open";
+    };
+
+    const std::string kept = place("kept");
+    {
+        CSQLite3Conn conn;
+        failingOpen(conn, kept);
+        conn.Close();
+    }
+    EXPECT_EQ(support::readFile(kept), sound);
+    EXPECT_EQ(support::readFile(kept + "-wal"), otherLog);
+    EXPECT_FALSE(support::openFilesUnder(path("kept")).empty()) << "the handle stays open";
+
+    const std::string removed = place("removed");
+    CSQLite3Conn conn;
+    failingOpen(conn, removed);
+    conn.CloseForRemoval();
+    EXPECT_TRUE(support::openFilesUnder(path("removed")).empty());
+}
+
 // A statement is kept prepared: run again it takes its new values, also after it failed, after the
 // table it reads changed, and after more texts than are kept ran in between.
 TEST_F(SQLite3ConnTest, AKeptStatementRunsAgainWithItsNewValues)

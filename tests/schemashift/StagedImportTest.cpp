@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,7 @@ protected:
         encryption().Init(kAES, kCurrentKey, imported, imported ? kAES : Keel::Encrypt::AESParams(), key, true);
     }
 
-    std::string dbPath() const { return folder_("/UserData/VisitorManagement.S/"); }
+    std::string dbPath() const { return dbFolder_.empty() ? folder_("/UserData/VisitorManagement.S/") : dbFolder_; }
     std::string importPath() const { return folder_("/UserData/Backup/Import/"); }
     std::string current() const { return dbPath() + kName; }
     std::string backup() const { return dbPath() + kName + ".bak"; }
@@ -115,7 +116,35 @@ protected:
         return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params);
     }
 
+    // An import that runs out of room: it frees every file it made (none of them stays open), says
+    // the disk is full, and leaves the database as it was, so that its next write goes through.
+    void expectOutOfRoom(const std::function<void()>& runOutOfRoom)
+    {
+        Keel::LogCapture capture;
+        const std::string before = support::readFile(current());
+        runOutOfRoom();
+        EXPECT_TRUE(support::openFilesUnder(fs::path(dbPath()).parent_path().string()).empty());
+        EXPECT_FALSE(fs::exists(current() + ".import"));
+        EXPECT_FALSE(fs::exists(current() + ".import-wal"));
+        bool named = false;
+        for (const Keel::LogRecord& record : capture.records()) {
+            named = named || (record.level == Keel::LogLevel::Error &&
+                              record.message.rfind("Staged database [" + staged() + "] is not applied: the disk is "
+                                                   "full (", 0) == 0);
+        }
+        EXPECT_TRUE(named) << "the Error line says what ran out";
+        EXPECT_EQ(support::readFile(current()), before);
+        {
+            CSQLite3Conn service;
+            service.Open(current(), false, kCurrentKey, CSQLite3Conn::Sharing::Exclusive);
+            EXPECT_NO_THROW(service.Execute("INSERT INTO Test (Name) VALUES (?)", {"written after"}));
+        }
+        EXPECT_EQ(rowsOf(current(), kCurrentKey), (Rows{"kept", "written after"}));
+        EXPECT_TRUE(fs::exists(staged())) << "kept for a later start";
+    }
+
     support::Folder folder_;
+    std::string dbFolder_;  // the database folder when not below folder_
 };
 
 TEST_F(StagedImportTest, StagedCopyReplacesTheDatabaseInTheCurrentKeyAndTheFormerOneIsKept)
@@ -312,6 +341,57 @@ TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouche
         EXPECT_EQ(errorSeen, *c.error != '\0');
         EXPECT_EQ(warningSeen, *c.warning != '\0');
     }
+}
+
+}  // namespace
+
+namespace {
+
+// On a disk with room for the work copy and its re-keyed pages, not for a step's: the engine names
+// what ran out a damaged file, and would keep the copy's handle open, so that the removed copy
+// still filled the disk and no later write had room.
+TEST_F(StagedImportTest, AnImportThatFillsTheDiskFreesItsFilesAndSaysTheDiskIsFull)
+{
+    support::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no file system can be mounted here (needs the privilege to mount a tmpfs)";
+    }
+    dbFolder_ = disk("/VisitorManagement.S/");
+    makeDatabase(current(), kCurrentKey, {"kept"});
+    {
+        // An export of an earlier version, whose visitors the twelfth step fills in.
+        fs::create_directories(importPath());
+        CSQLite3Conn conn;
+        conn.Open(staged(), true, kImportedKey);
+        const std::vector<SchemaShift::SchemaStep>& steps = *SchemaShift::findSchema(kName);
+        std::string msg;
+        ASSERT_TRUE(SchemaShift::upgradeSchema(conn, kName, {steps.begin(), steps.begin() + 11}, msg)) << msg;
+        CSQLite3Conn::CBatch batch(conn);
+        for (int i = 0; i < 1500; ++i) {
+            conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, Name, UpdateTime) VALUES (?, "
+                         "'registered', ?, '2026-01-01T10:00:00+08:00')",
+                         {"R" + std::to_string(i), std::string(600, 'n')});
+        }
+    }
+    ASSERT_FALSE(fs::exists(staged() + "-wal"));
+    disk.fill(fs::file_size(staged()) + 2500 * 1024);
+    expectOutOfRoom([this] {
+        std::string msg;
+        EXPECT_TRUE(check(msg)) << msg;
+    });
+}
+
+// Where no file system can be filled: the engine's own answer to a full disk on every write of the
+// work copy that needs a new page.
+TEST_F(StagedImportTest, AnImportRefusedRoomByTheEngineFreesItsFilesAndSaysTheDiskIsFull)
+{
+    makeDatabase(current(), kCurrentKey, {"kept"});
+    makeDatabase(staged(), kImportedKey, {}, 0);
+    expectOutOfRoom([this] {
+        CSQLite3Conn::CTestNoRoom noRoom([this](const std::string& path) { return path == current() + ".import"; });
+        std::string msg;
+        EXPECT_TRUE(check(msg)) << msg;
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -22,6 +23,33 @@ public:
 private:
     std::string path_;
 };
+
+// A folder on a small file system of its own (a tmpfs mounted for the scope), for tests of a full
+// disk. Mounting needs privileges a test may lack: without them mounted() is false and the test
+// skips what needs it. Unmounted at the end of the scope, also while a file in it is still open.
+class SmallDisk {
+public:
+    explicit SmallDisk(unsigned long long bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    // The folder's path followed by `relative` (give it a leading "/").
+    std::string operator()(const std::string& relative = std::string()) const { return folder_(relative); }
+    // Takes all the free room but `leave` bytes (rounded to whole pages of the file system) with a
+    // file of its own; makeRoom removes that file.
+    void fill(unsigned long long leave);
+    void makeRoom();
+    unsigned long long freeBytes() const;
+
+private:
+    Folder folder_;
+    bool mounted_ = false;
+};
+
+// The files below `folder` that this process holds open, removed ones too ("... (deleted)").
+std::vector<std::string> openFilesUnder(const std::string& folder);
 
 // Sets (or, with nullopt, removes) an environment variable for the scope and restores it after.
 class Env {

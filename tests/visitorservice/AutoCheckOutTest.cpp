@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -35,6 +37,7 @@ using handlertest::insertRow;
 using handlertest::rowCount;
 using visitorserver::AutoCheckOutTask;
 using visitorserver::NightPasses;
+using visitorserver::PassRetries;
 using visitorserver::CMDDownload;
 using Downloads = std::vector<std::pair<std::string, int>>;
 
@@ -219,7 +222,7 @@ TEST_F(AutoCheckOutPass, StatusesAndAppointmentDeletionsAreOneBatch)
     EXPECT_EQ(rowCount("Appointment"), 2);
     EXPECT_EQ(pool.allocAuthCode(), "");
     EXPECT_TRUE(log.has(Keel::LogLevel::Error, "The automatic check-out at [" + midnight +
-                                                   "] was not stored; it is tried again at the next pass."));
+                                                   "] was not stored; it is tried again until it stores, in parts when the whole pass cannot be."));
 
     EXPECT_EQ(signOff(midnight, false), (Downloads{{"came", 0}}));
     EXPECT_EQ(statusOf("came"), "overdueAutoSignOff");
@@ -327,6 +330,259 @@ TEST(NightPasses, AClockPutBackADayRunsThatDaysNight)
     EXPECT_TRUE(drain(nights, at("2026-12-17T00:00:05+08:00")).empty());
     EXPECT_TRUE(drain(nights, at("2026-12-15T12:00:00+08:00")).empty()) << "put back a day: not yet";
     EXPECT_EQ(drain(nights, at("2026-12-15T23:59:58+08:00")), std::vector<time_t>{at("2026-12-15T23:59:58+08:00")});
+}
+
+// ---- passes that do not store -------------------------------------------------------------------
+
+// The site as a pass's try sees it: visitors and their leave moments, and what keeps a part from
+// being stored: every write refused (a failure kind), or room for at most `room` sign-offs in a
+// part (a full disk: the engine's "full", 13), or the task's stop after some parts.
+struct SiteModel {
+    struct Tried {
+        int run;
+        std::string time;
+        time_t moment;
+        int64_t atMs;
+        int64_t tookMs;
+        size_t partSize;
+        size_t found;
+        bool stored;
+        int kind;
+    };
+
+    std::map<int, time_t> leave;
+    std::map<int, time_t> signedOffAt;
+    int refused = 0;
+    size_t room = PassRetries::kWhole;
+    int stopAfterParts = -1;  // -1: no stop
+    bool stopped = false;
+    int run = 0;
+    std::vector<Tried> tries;
+
+    visitorserver::PassOutcome tryPass(std::mt19937& random, Keel::ScopedTestClock& clock,
+                                       Keel::ScopedTestWallClock& wallClock, const std::string& time, size_t partSize)
+    {
+        Tried tried{run, time, 0, Keel::Clock::NowMs(), 0, partSize, 0, false, 0};
+        EXPECT_TRUE(Keel::TimeUtil::ReadMoment(time, tried.moment)) << time;
+        std::vector<int> overdue;
+        for (const auto& visitor : leave) {
+            if (visitor.second <= tried.moment && signedOffAt.count(visitor.first) == 0) {
+                overdue.push_back(visitor.first);
+            }
+        }
+        visitorserver::PassOutcome outcome;
+        outcome.found = overdue.size();
+        for (size_t from = 0; from < overdue.size() && outcome.failure.code == 0 && !outcome.stopped;
+             from += partSize) {
+            const size_t part = std::min(partSize, overdue.size() - from);
+            if (stopAfterParts == static_cast<int>(outcome.parts)) {
+                outcome.stopped = stopped = true;
+            } else if (refused != 0 || part > room) {
+                outcome.failure.code = refused != 0 ? refused : 13;
+            } else {
+                for (size_t i = from; i < from + part; ++i) {
+                    signedOffAt[overdue[i]] = tried.moment;
+                }
+                ++outcome.parts;
+                outcome.signedOff += part;
+            }
+        }
+        outcome.stored = !outcome.stopped && outcome.failure.code == 0;
+        // A try takes a while, now and then a long while.
+        tried.tookMs = static_cast<int64_t>(random() % 8 == 0 ? random() % 20000 : random() % 1500);
+        clock.advance(tried.tookMs);
+        wallClock.advance(tried.tookMs);
+        tried.found = outcome.found;
+        tried.stored = outcome.stored;
+        tried.kind = outcome.failure.code;
+        tries.push_back(tried);
+        return outcome;
+    }
+};
+
+// The lines at `level` that hold `text`.
+size_t linesHolding(const Keel::LogCapture& log, Keel::LogLevel level, const std::string& text)
+{
+    size_t count = 0;
+    for (const Keel::LogRecord& line : log.records()) {
+        count += line.level == level && line.message.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// Seeded schedules of the task's looks (nights, passes that take seconds, machines that slept,
+// restarts and stops) while the writes fail in turn for a kind, for room or not at all, through
+// the task's own look: the passes are tried in the order of their moments, a later one never
+// while an earlier one of the run has not stored; a failed pass is tried again at the first look
+// after its wait, which doubles from PassRetries::kFirstWaitMs to kLongestWaitMs and is at least
+// ten times what the failed try took, in parts of half the failed try's (at least one); each kind
+// of failure of a pass is logged once at Error, and a pass that stores after failing says so once;
+// once the writes go through every pass stores, and every visitor a stored pass found due is
+// signed off, never before its leave moment.
+TEST(PassRetries, EveryPassStoresInTheOrderOfItsMomentAtABoundedPaceWhateverTheSchedule)
+{
+    support::TimeZone zone("<+08>-8");
+    Keel::ScopedTestClock clock;
+    Keel::ScopedTestWallClock wallClock;
+    Keel::LogCapture log;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        wallClock.set((1767225600 + static_cast<int64_t>(random() % (365 * 86400))) * 1000);  // in 2026
+        SiteModel site;
+        std::map<int, size_t> addedBeforeTry;  // visitor -> how many tries had been made then
+        std::optional<PassRetries> passes;
+        std::optional<NightPasses> nights;
+        size_t runTries = 0;  // where the tries of the run begin
+        // Each pass of the run logged its failures and its store as it should.
+        const auto endRun = [&] {
+            std::map<std::string, std::set<int>> kinds;
+            std::map<std::string, int> failures;
+            std::map<std::string, bool> storedAfterFailing;
+            for (size_t i = runTries; i < site.tries.size(); ++i) {
+                const SiteModel::Tried& tried = site.tries[i];
+                if (tried.stored) {
+                    storedAfterFailing[tried.time] = failures[tried.time] > 0;
+                } else if (tried.kind != 0) {  // not a stopped one
+                    kinds[tried.time].insert(tried.kind);
+                    ++failures[tried.time];
+                }
+            }
+            for (const auto& pass : kinds) {
+                EXPECT_EQ(linesHolding(log, Keel::LogLevel::Error,
+                                       "The automatic check-out at [" + pass.first + "] was not stored"),
+                          pass.second.size())
+                    << pass.first;
+            }
+            for (const auto& pass : storedAfterFailing) {
+                EXPECT_EQ(linesHolding(log, Keel::LogLevel::Info,
+                                       "The automatic check-out at [" + pass.first + "] is stored, at its try " +
+                                           std::to_string(failures[pass.first] + 1) + ":"),
+                          pass.second ? 1u : 0u)
+                    << pass.first;
+            }
+        };
+        const auto start = [&] {
+            if (passes) {
+                endRun();
+            }
+            log.clear();
+            ++site.run;
+            site.stopped = false;
+            site.stopAfterParts = -1;
+            runTries = site.tries.size();
+            passes.emplace([&](const std::string& time, bool, size_t partSize) {
+                return site.tryPass(random, clock, wallClock, time, partSize);
+            });
+            passes->add(AutoCheckOutTask::startOfDay(Keel::WallClock::Now()), false);
+            nights.emplace(Keel::WallClock::Now());
+        };
+        // When the run's last try failed: the moment of the next one it is owed.
+        const auto owedAt = [&]() -> std::optional<int64_t> {
+            if (site.tries.size() == runTries || site.tries.back().stored) {
+                return std::nullopt;
+            }
+            const SiteModel::Tried& last = site.tries.back();
+            int failed = 0;
+            for (size_t i = runTries; i < site.tries.size(); ++i) {
+                failed += site.tries[i].time == last.time ? 1 : 0;
+            }
+            const int64_t doubled =
+                std::min(PassRetries::kFirstWaitMs << std::min(failed - 1, 10), PassRetries::kLongestWaitMs);
+            return last.atMs + last.tookMs + std::max(doubled, PassRetries::kWaitPerTry * last.tookMs);
+        };
+        const auto look = [&] {
+            const size_t before = site.tries.size();
+            const std::optional<int64_t> owed = owedAt();
+            const int64_t now = Keel::Clock::NowMs();
+            visitorserver::lookAtPasses(*nights, *passes, [] { return false; });
+            if (owed) {
+                EXPECT_EQ(site.tries.size() > before, now >= *owed)
+                    << "a failed pass is tried again at the first look after its wait, and not before";
+            }
+            for (size_t i = std::max(before, runTries + 1); i < site.tries.size(); ++i) {
+                const SiteModel::Tried& earlier = site.tries[i - 1];
+                const SiteModel::Tried& later = site.tries[i];
+                EXPECT_LE(earlier.moment, later.moment) << "tried in the order of their moments";
+                EXPECT_TRUE(earlier.stored || earlier.time == later.time) << "a pass waits behind one not stored";
+                if (earlier.time == later.time && earlier.found > 0) {
+                    const size_t failedPart = std::min(earlier.partSize, earlier.found);
+                    EXPECT_EQ(later.partSize, std::max<size_t>(failedPart / 2, 1)) << "parts of half the failed ones";
+                }
+            }
+            if (site.stopped) {
+                start();  // the stopped task has ended; the service starts again
+            }
+        };
+        const auto pause = [&](int64_t ms) {
+            wallClock.advance(ms);
+            clock.advance(ms);
+        };
+
+        start();
+        for (int step = 0; step < 250; ++step) {
+            switch (random() % 12) {
+            case 0:
+            case 1:  // visitors whose leave moments lie about now
+                for (int n = 1 + static_cast<int>(random() % 6); n > 0; --n) {
+                    const int id = static_cast<int>(site.leave.size());
+                    site.leave[id] = Keel::WallClock::Now() - 86400 + static_cast<time_t>(random() % (2 * 86400));
+                    addedBeforeTry[id] = site.tries.size();
+                }
+                break;
+            case 2:
+                site.refused = std::vector<int>{0, 0, 19, 10}[random() % 4];
+                break;
+            case 3:
+                site.room = std::vector<size_t>{PassRetries::kWhole, PassRetries::kWhole, 1, 2, 5, 0}[random() % 6];
+                break;
+            case 4:  // a few seconds before the next night's first moment
+                wallClock.set(std::max<int64_t>(Keel::WallClock::NowMs(),
+                                                (localMoment(Keel::WallClock::Now(), 0, 23, 59, 58) -
+                                                 static_cast<time_t>(random() % 4)) * 1000));
+                break;
+            case 5:  // the machine slept
+                pause(static_cast<int64_t>(random() % (2 * 86400)) * 1000);
+                break;
+            case 6:
+                if (random() % 3 == 0) {
+                    start();  // the service starts again
+                } else {
+                    site.stopAfterParts = static_cast<int>(random() % 3);  // its stop comes during a try
+                }
+                break;
+            default:
+                break;
+            }
+            pause(900);  // the loop's pause
+            look();
+        }
+        // Writes go through again: every pass stores within its wait, which a try of at most 20 s
+        // bounds.
+        site.refused = 0;
+        site.room = PassRetries::kWhole;
+        site.stopAfterParts = -1;
+        for (int64_t waited = 0; waited <= PassRetries::kWaitPerTry * 20000 + 900; waited += 900) {
+            pause(900);
+            look();
+        }
+        EXPECT_EQ(passes->pending(), 0u) << "every pass stored once writes went through";
+        endRun();
+        for (const auto& visitor : site.leave) {
+            bool due = false;
+            for (size_t i = addedBeforeTry[visitor.first]; i < site.tries.size() && !due; ++i) {
+                due = site.tries[i].stored && site.tries[i].moment >= visitor.second;
+            }
+            const auto signedOff = site.signedOffAt.find(visitor.first);
+            if (due) {
+                EXPECT_NE(signedOff, site.signedOffAt.end()) << "visitor " << visitor.first << " left at "
+                                                             << iso(visitor.second);
+            }
+            if (signedOff != site.signedOffAt.end()) {
+                EXPECT_GE(signedOff->second, visitor.second) << "signed off before it left";
+            }
+        }
+    }
 }
 
 // ---- a pass while a record is being downloaded ----------------------------------------------

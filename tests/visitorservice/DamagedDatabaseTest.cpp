@@ -89,6 +89,7 @@ protected:
         // The file as it was, on a fresh connection, for the tests that follow.
         database().Close();
         writeAt(path_, 0, healthy_);
+        EXPECT_EQ(::truncate(path_.c_str(), static_cast<off_t>(healthy_.size())), 0);
         database().Open(path_, false, std::string());
         EXPECT_FALSE(database().Damaged());
         EXPECT_EQ(listAll(), "0-0");
@@ -148,6 +149,55 @@ TEST_F(DamagedDatabase, IsAnsweredWithTheDatabaseFailureAndNeverWrittenTo)
         database().Open(path_, false, std::string());
         EXPECT_EQ(listAll(), "0-0");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged page on the free list: the engine answers the write that takes it "SQL logic error";
+// the integrity check that error runs names the file damaged, with the restore steps, and nothing
+// is written to it from then on. Reads of the pages that are sound go on.
+TEST_F(DamagedDatabase, AWriteThatMeetsADamagedFreePageNamesTheFileDamaged)
+{
+    const int pageSize = pragma("PRAGMA page_size");
+    ASSERT_TRUE(database().execute("VACUUM"));  // no page free yet: the first one freed heads the list
+    const int firstFree = pragma("PRAGMA page_count") + 1;
+    ASSERT_TRUE(database().execute("CREATE TABLE Scratch (Body BLOB)"));
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(database().execute("INSERT INTO Scratch (Body) VALUES (zeroblob(300))"));
+    }
+    const int lastFree = pragma("PRAGMA page_count");
+    ASSERT_TRUE(database().execute("DROP TABLE Scratch"));  // its pages go to the free list
+    ASSERT_TRUE(database().Checkpoint());
+    database().Close();
+    for (int page = firstFree; page <= lastFree; ++page) {
+        writeAt(path_, static_cast<off_t>(page - 1) * pageSize + 64, std::string(16, '\x5a'));
+    }
+    const std::string damaged = support::readFile(path_);
+    database().Open(path_, false, std::string());
+
+    Keel::LogCapture capture;
+    const std::string remark(2000, 'r');  // wants pages of its own
+    EXPECT_EQ(answerCode([&](std::string& reply) {
+                  damagedAppointmentLogic().addAppointment(
+                      reply, R"({"addAppointment": {"appointmentList": [{"name": "After", "remark": ")" + remark +
+                                 R"("}]}})");
+              }),
+              "0-5");
+    EXPECT_TRUE(database().Damaged());
+    EXPECT_EQ(addOne(), "0-5");
+    EXPECT_EQ(listAll(), "0-0") << "the sound pages still read";
+    size_t named = 0;
+    for (const Keel::LogRecord& line : capture.records()) {
+        named += line.level == Keel::LogLevel::Fatal && line.message.rfind("The database file is damaged", 0) == 0 &&
+                 line.message.find("the integrity check found") != std::string::npos &&
+                 line.message.find("remove [" + path_ + "-wal] and [" + path_ + "-shm], put a copy or an export") !=
+                     std::string::npos;
+    }
+    EXPECT_EQ(named, 1u) << "named once as damage, with the restore steps";
+    database().Close();
+    EXPECT_EQ(support::readFile(path_), damaged) << "the file's bytes are unchanged by the service";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ protected:
         ASSERT_GT(fs::file_size(wal()), 0u);
     }
 
-    std::string wal() const { return databasePath(root_) + "-wal"; }
+    std::string wal() const { return file() + "-wal"; }
 
     // Starts the service on the changed log `damaged`: it keeps the log and a copy of it, says so
     // once at Fatal, and answers every request that uses the database "0-5"; then kills it.
@@ -103,6 +103,31 @@ protected:
         EXPECT_EQ(support::readFile(wal()), damaged) << "the log is left as it was found";
         EXPECT_EQ(support::readFile(wal() + ".damaged"), damaged) << "and a copy is kept beside it";
     }
+
+    // Ends the service through "clientDisconnected".
+    static void stop(hosttest::ChildProcess& service, const GatewayClient& gateway)
+    {
+        callMethod(gateway, "clientDisconnected");
+        EXPECT_EQ(service.waitExit(), std::optional<int>(1));
+    }
+
+    // A start with `count` answered adds from `first` on, ended through "clientDisconnected"
+    // (the log checkpointed into the file and removed), or killed with the adds in the log alone.
+    void addAndEnd(int first, int count, bool kill)
+    {
+        auto service = start("service-" + std::to_string(starts_ + 1) + ".out");
+        for (int i = first; i < first + count; ++i) {
+            ASSERT_EQ(addOne(*gateway_, i), "0-0");
+        }
+        if (kill) {
+            service->signal(SIGKILL);
+            service->waitExit();
+        } else {
+            stop(*service, *gateway_);
+        }
+    }
+
+    std::string file() const { return databasePath(root_); }
 
     hosttest::Installation installation_;
     std::string root_ = userDataRoot(installation_.usersDir());
@@ -179,6 +204,86 @@ TEST_F(DatabaseLogProcessConcurrency, ALogTornAtItsEndReplaysEveryAnsweredWrite)
     EXPECT_FALSE(fs::exists(wal() + ".damaged"));
     callMethod(*gateway_, "clientDisconnected");
     EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+}
+
+// A log of another installation (written with another key) put beside a sound file: the first
+// read of the log fails, and the handle that read it is not closed, so its pages never reach the
+// file. The file keeps its bytes, the log stays with a copy beside it, and every request that
+// uses the database answers "0-5", until the log is removed: then every row reads.
+TEST_F(DatabaseLogProcessConcurrency, ALogOfAnotherInstallationIsKeptAndNeverWrittenIntoTheFile)
+{
+    addAndEnd(0, kLogAnsweredAdds, false);
+    ASSERT_FALSE(fs::exists(wal()));
+    {
+        const std::string elsewhere = installation_.dir() + "/other/VisitorManagement";
+        fs::create_directories(fs::path(elsewhere).parent_path());
+        RowKit::CSQLite3Conn conn;
+        conn.Open(elsewhere, true, "another installation's key");
+        conn.Execute("CREATE TABLE Appointment (AppointmentID TEXT, Name TEXT)");
+        for (int i = 0; i < 20; ++i) {
+            conn.Execute("INSERT INTO Appointment (AppointmentID, Name) VALUES (?, 'theirs')", {std::to_string(i)});
+        }
+        fs::copy_file(elsewhere + "-wal", wal());  // as the restore of a file with the log beside it left it
+    }
+    const std::string sound = support::readFile(file());
+    const std::string log = support::readFile(wal());
+
+    auto service = start("service-other-log.out");
+    EXPECT_EQ(appointmentsListed(*gateway_), -1);
+    EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-5");
+    stop(*service, *gateway_);
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database log [" + wal() +
+                                                    "] cannot be read with this database's key (not this database's "
+                                                    "log, or damaged"),
+              1u);
+    EXPECT_EQ(support::readFile(file()), sound) << "nothing of the other log reached the file";
+    EXPECT_EQ(support::readFile(wal()), log);
+    EXPECT_EQ(support::readFile(wal() + ".damaged"), log);
+
+    fs::remove(wal());  // as the Fatal line and docs/database.md tell the operator
+    service = start("service-log-removed.out");
+    EXPECT_EQ(appointmentsListed(*gateway_), kLogAnsweredAdds);
+    EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-0");
+    stop(*service, *gateway_);
+}
+
+// A copy of the file placed as the restore steps say, the old log and index removed first: every
+// row of the copy reads and a write goes through. Placed with the old log left beside it, that log
+// (written on top of a later state of the file) is replayed into pages it does not fit: the file
+// is refused as damaged, with the restore steps, and keeps its bytes.
+TEST_F(DatabaseLogProcessConcurrency, ACopyIsRestoredOnlyWithTheOldLogRemoved)
+{
+    addAndEnd(0, 100, false);
+    const std::string copy = support::readFile(file());  // a copy taken while the service was stopped
+    addAndEnd(100, 100, false);
+    addAndEnd(200, kLogAnsweredAdds, true);  // the old log: writes after the copy's time
+    ASSERT_GT(fs::file_size(wal()), 0u);
+    const std::string oldLog = support::readFile(wal());
+    const struct {
+        const char* name;
+        bool oldLogRemoved;
+    } placings[] = {{"the old log and index left", false}, {"the old log and index removed", true}};
+    for (const auto& placing : placings) {
+        SCOPED_TRACE(placing.name);
+        support::writeFile(wal(), oldLog);
+        support::writeFile(file() + "-shm", std::string(32768, '\0'));
+        if (placing.oldLogRemoved) {
+            fs::remove(wal());
+            fs::remove(file() + "-shm");
+        }
+        support::writeFile(file(), copy);
+        const size_t damagedBefore = occurrences(serviceLogPath(root_), "The database file is damaged");
+
+        auto service = start(std::string("service-placed-") + (placing.oldLogRemoved ? "1" : "0") + ".out");
+        EXPECT_EQ(appointmentsListed(*gateway_), placing.oldLogRemoved ? 100 : -1);
+        EXPECT_EQ(addOne(*gateway_, 1000), placing.oldLogRemoved ? "0-0" : "0-5");
+        stop(*service, *gateway_);
+        const size_t damaged = occurrences(serviceLogPath(root_), "The database file is damaged") - damagedBefore;
+        EXPECT_EQ(damaged, placing.oldLogRemoved ? 0u : 1u);
+        if (!placing.oldLogRemoved) {
+            EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
+        }
+    }
 }
 
 }  // namespace

@@ -42,6 +42,15 @@ bool guarded(Run run)
 
 std::atomic<bool> logAside{false};
 
+// The calling thread's innermost CQuietFailures, if any.
+thread_local CDatabaseConn::CQuietFailures* tQuiet = nullptr;
+
+std::string servicePath()
+{
+    Keel::FileUtil::InitCurExeDirUtf8(Keel::LocalToUTF8(Keel::FileUtil::GetCurExeDir()));
+    return Keel::LocalToUTF8(Keel::CSingleton<comm_method::CUserDataPath>::Instance().componentPath() + kDatabaseName);
+}
+
 // Whether the files `a` and `b` hold the same bytes, read a piece at a time.
 bool sameBytes(const std::string& a, const std::string& b)
 {
@@ -104,11 +113,9 @@ void reportNotWritable(const std::string& path)
 
 }  // namespace
 
-CDatabaseConn::CDatabaseConn()
+CDatabaseConn::CDatabaseConn() : path_(servicePath())
 {
-    Keel::FileUtil::InitCurExeDirUtf8(Keel::LocalToUTF8(Keel::FileUtil::GetCurExeDir()));
-    const std::string path =
-        Keel::LocalToUTF8(Keel::CSingleton<comm_method::CUserDataPath>::Instance().componentPath() + kDatabaseName);
+    const std::string& path = path_;
     // The engine replays a log only up to its first part that fails, and its next checkpoint drops
     // the rest: a log with committed writes beyond such a part is kept as it is, with a copy beside
     // it, and the database is not opened at all (nothing replays or checkpoints the log), so every
@@ -131,6 +138,19 @@ CDatabaseConn::CDatabaseConn()
         Open(path, true, std::string(), Sharing::Exclusive);
         Execute("PRAGMA cache_size = -" + std::to_string(cacheKiBForFile(path)));
     } catch (const RowKit::CSQlite3Error& error) {
+        if (LogUnreadable()) {
+            // The handle was not closed, so the log was not checkpointed into the file: both stay
+            // as they are until an operator removes the log or restores the file.
+            logAside = true;
+            const std::string copy = copyLogAside(wal);
+            LOG_FATAL("The database log [%s] cannot be read with this database's key (not this database's log, or "
+                      "damaged: %s); it is kept as it is%s%s%s, and the database file is not written. The database "
+                      "is not opened: every request that uses it answers the database-failure reply until the log "
+                      "is removed or the database file restored.",
+                      wal.c_str(), error.ErrMsg(), copy.empty() ? " (no copy could be written" : ", with a copy in [",
+                      copy.c_str(), copy.empty() ? ")" : "]");
+            return;
+        }
         LOG_FATAL("data base error, error code: %d, error message: %s", error.ErrCode(), error.ErrMsg());
         if (error.ErrCode() == kFileHeldElsewhere) {
             LOG_FATAL("The database file [%s] is held by another process (an earlier visitor service that still "
@@ -279,17 +299,41 @@ bool CDatabaseConn::runBatch(const std::function<bool()>& writes)
     return false;
 }
 
+CDatabaseConn::CQuietFailures::CQuietFailures() : outer_(tQuiet)
+{
+    tQuiet = this;
+}
+
+CDatabaseConn::CQuietFailures::~CQuietFailures()
+{
+    tQuiet = outer_;
+}
+
+void CDatabaseConn::logFailure(const Failure& failure)
+{
+    if (failure.code != 0) {
+        LOG_ERROR("database statement failed, error code: %d, error message: %s, statement: [%s]", failure.code,
+                  failure.message.c_str(), failure.statement.c_str());
+    }
+}
+
 void CDatabaseConn::OnStatementFailed(const std::string& sql, const RowKit::CSQlite3Error& error)
 {
-    LOG_ERROR("database statement failed, error code: %d, error message: %s, statement: [%s]", error.ErrCode(),
-              error.ErrMsg(), sql.c_str());
+    const Failure failure{error.ErrCode(), error.ErrMsg(), sql};
+    if (tQuiet == nullptr) {
+        logFailure(failure);
+    } else if (tQuiet->first_.code == 0) {
+        tQuiet->first_ = failure;
+    }
 }
 
 void CDatabaseConn::OnDamaged(const std::string&, const RowKit::CSQlite3Error& error)
 {
     LOG_FATAL("The database file is damaged (error code: %d, error message: %s): from now on nothing is written to "
-              "it; reads that meet the damage answer the database-failure reply.",
-              error.ErrCode(), error.ErrMsg());
+              "it; reads that meet the damage answer the database-failure reply. To restore it: stop the service, "
+              "remove [%s-wal] and [%s-shm], put a copy or an export of the database file in place of [%s], and "
+              "start the service.",
+              error.ErrCode(), error.ErrMsg(), path_.c_str(), path_.c_str(), path_.c_str());
 }
 
 bool CDatabaseConn::runExclusive(const std::function<bool()>& work)

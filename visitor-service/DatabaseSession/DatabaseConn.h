@@ -14,8 +14,10 @@ namespace visitorserver {
 // It is opened on first use, with the key that start-up gave RowKit::CSQLite3Conn::SetStaticKey,
 // as the file's only connection (Sharing::Exclusive: no other connection opens the file while the
 // service runs, and the log's index is kept in memory, not in a mapped "-shm" file); a file that cannot be opened is logged once (Fatal) and every later
-// statement then fails. A file found damaged while running (a page that does not read) is logged
-// once (Fatal) and written no more: reads go on, writes fail (docs/database.md). Statements are serialised; a batch (begin to commit) holds the connection
+// statement then fails; so does a file whose log does not read with its key (kept aside, logged
+// once at Fatal). A file found damaged while running (a page that does not read, or a failed
+// integrity check after a write's unexplained error) is logged once (Fatal, with the restore
+// steps) and written no more: reads go on, writes fail (docs/database.md). Statements are serialised; a batch (begin to commit) holds the connection
 // for its thread, so other threads' statements wait and never join it. A thread with a batch open
 // must not wait for another thread that uses the database.
 class CDatabaseConn : public Keel::CNoncopyable, public RowKit::CSQLite3Conn {
@@ -59,9 +61,37 @@ public:
     static constexpr unsigned long long kLeastFreeBytes = 1024 * 1024;
     static bool reportNoRoom(const std::string& folder);
 
-    // True when the connection found its write-ahead log damaged, with committed writes beyond the
-    // damage, and did not open the database (docs/database.md): every statement fails.
+    // True when the connection did not open the database because of its write-ahead log: the log
+    // was damaged, with committed writes beyond the damage, or did not read with the database's
+    // key (docs/database.md). The log is kept with a copy beside it; every statement fails.
     static bool logKeptAside();
+
+    // A failed statement as the connection logs it: the engine's code and message, and the
+    // statement's text (never its values).
+    struct Failure {
+        int code = 0;  // 0: no statement failed
+        std::string message;
+        std::string statement;
+    };
+    // While alive, the statements that fail on the calling thread are not logged: the first one
+    // is kept (first()). For work that is tried again until it stores, which logs each kind of
+    // failure once (logFailure) instead of at every try. Nested objects: the innermost one keeps.
+    class CQuietFailures {
+    public:
+        CQuietFailures();
+        ~CQuietFailures();
+        CQuietFailures(const CQuietFailures&) = delete;
+        CQuietFailures& operator=(const CQuietFailures&) = delete;
+
+        const Failure& first() const { return first_; }
+
+    private:
+        friend class CDatabaseConn;
+        CQuietFailures* outer_;
+        Failure first_;
+    };
+    // Logs `failure` as the connection logs a failed statement (Error); nothing when its code is 0.
+    static void logFailure(const Failure& failure);
 
     // A batch of the calling thread; every begin needs its commit on the same thread, and an
     // exception between the two would leave the connection held for good. Every batch is
@@ -94,6 +124,8 @@ private:
     friend class Keel::CSingleton<CDatabaseConn>;
     CDatabaseConn();
     ~CDatabaseConn() override = default;
+
+    const std::string path_;  // the service's database file
 };
 
 // The service's connection, Keel::CSingleton<CDatabaseConn>::Instance(), for the sessions.

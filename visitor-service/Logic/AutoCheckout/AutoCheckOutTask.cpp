@@ -1,5 +1,6 @@
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/VisitorNotifyRecords.h"
+#include "keel/Clock.h"
 #include "keel/Log.h"
 #include "keel/WallClock.h"
 #include "keel/TimeUtil.h"
@@ -76,15 +78,27 @@ void AutoCheckOutTask::Run()
         ~PassStop() { tPassStop = nullptr; }
     } passStop(stop_.get());
     const time_t start = Keel::WallClock::Now();
-    signOff(startOfDay(start), false);
+    PassRetries passes([](const std::string& time, bool notify, size_t partSize) {
+        return tryPass(time, notify, partSize, queueToManager);
+    });
+    passes.add(startOfDay(start), false);
     NightPasses nights(start);
     do {
-        // Every pass whose moment has come, also one that went by while a pass ran, with its moment.
-        time_t moment = 0;
-        while (!stop_->isSet() && nights.nextDue(Keel::WallClock::Now(), moment)) {
-            signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(moment), true);
-        }
+        lookAtPasses(nights, passes, [this] { return stop_->isSet(); });
     } while (!stop_->waitFor(kCheckOutPauseMs));
+}
+
+void lookAtPasses(NightPasses& nights, PassRetries& passes, const std::function<bool()>& stopped)
+{
+    // Every pass whose moment has come, also one that went by while a pass ran, with its moment.
+    bool stored = true;
+    while (stored && !stopped()) {
+        time_t moment = 0;
+        while (nights.nextDue(Keel::WallClock::Now(), moment)) {
+            passes.add(Keel::TimeUtil::TimeT2LocalTimeStrISO(moment), true);
+        }
+        stored = passes.runDue();
+    }
 }
 
 void AutoCheckOutTask::signOff(const std::string& time, bool notify)
@@ -94,66 +108,147 @@ void AutoCheckOutTask::signOff(const std::string& time, bool notify)
 
 void AutoCheckOutTask::signOff(const std::string& time, bool notify, const QueueDownload& queue)
 {
+    PassRetries once([&queue](const std::string& passTime, bool passNotify, size_t partSize) {
+        return tryPass(passTime, passNotify, partSize, queue);
+    });
+    once.add(time, notify);
+    static_cast<void>(once.runDue());  // a pass that did not store is logged; the caller decides what follows
+}
+
+PassOutcome AutoCheckOutTask::tryPass(const std::string& time, bool notify, size_t partSize,
+                                      const QueueDownload& queue)
+{
     auto& appointments = Keel::CSingleton<AppointmentManager>::Instance();
-    std::vector<std::string> freedCodes;
-    bool signedOffAny = false;
-    bool stopped = false;
+    CDatabaseConn::CQuietFailures quiet;
+    PassOutcome outcome;
     // Who may be overdue is read first, with the connection free between the reads, so that a pass
     // over many visitors keeps no request waiting for its whole length; a pass that finds no one
     // writes nothing.
     OverdueVisitorList overdue;
     if (!VisitorRecordSession::queryOverdue(overdue, time)) {
-        LOG_ERROR("The automatic check-out at [%s] was not stored; it is tried again at the next pass.", time.c_str());
-        return;
+        outcome.failure = quiet.first();
+        return outcome;
     }
-    if (overdue.empty()) {
-        return;
-    }
-    // Each record found is read again in the batch, and signed off when it is still overdue: that
-    // check, the new statuses and the deletion of the signed-off visitors' appointments are one
-    // batch, so no terminal event changes a record between its check and its new status, and a
-    // stop in between never leaves an appointment holding its code for a signed-off visitor.
-    const bool committed = CDatabaseConn::runBatch([&] {
-        std::vector<std::string> signedOff;
-        for (const auto& record : overdue) {
-            if (passStopped()) {
-                // Stopped between records: nothing of the pass is stored; the next start runs it.
-                stopped = true;
-                return false;
-            }
-            const std::string& visitorRecordId = record.second;
-            std::string registerStatus;
-            if (!VisitorRecordSession::overdueStatus(visitorRecordId, time, registerStatus)) {
-                return false;
-            }
-            if (registerStatus.empty()) {
-                continue;  // no longer overdue: changed since it was found
-            }
-            if (!VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus), time)) {
-                return false;
-            }
-            // Its marks are part of this batch: marks that cannot be written undo the whole pass.
-            if (registerStatus == "registered" && !queue(visitorRecordId, CMD_DELETE)) {
-                return false;
-            }
-            signedOff.push_back(visitorRecordId);
+    outcome.found = overdue.size();
+    const size_t part = std::max<size_t>(partSize, 1);
+    bool failed = false;
+    for (size_t from = 0; from < overdue.size() && !failed; from += part) {
+        if (part < overdue.size()) {
+            // Left in the log, the pages of the parts stored before (by this try or an earlier
+            // one) would need room beside this part's.
+            static_cast<void>(database().Checkpoint());  // what it cannot move stays in the log, as it may
         }
-        signedOffAny = !signedOff.empty();
-        return !signedOffAny || appointments.removeAppointmentsInBatch(signedOff, freedCodes);
-    });
-    if (stopped) {
-        LOG_INFO("The automatic check-out at [%s] was stopped; nothing of it is stored, the next start runs it.",
-                 time.c_str());
-        return;
+        const size_t to = overdue.size() - from > part ? from + part : overdue.size();
+        std::vector<std::string> signedOff;
+        std::vector<std::string> freedCodes;
+        // Each record found is read again in the batch, and signed off when it is still overdue:
+        // that check, the new statuses and the deletion of the signed-off visitors' appointments
+        // are one batch, so no terminal event changes a record between its check and its new
+        // status, and a stop in between never leaves an appointment holding its code for a
+        // signed-off visitor.
+        const bool committed = CDatabaseConn::runBatch([&] {
+            signedOff.clear();
+            for (size_t i = from; i < to; ++i) {
+                if (passStopped()) {
+                    outcome.stopped = true;  // the part is undone; the next start runs it
+                    return false;
+                }
+                const std::string& visitorRecordId = overdue[i].second;
+                std::string registerStatus;
+                if (!VisitorRecordSession::overdueStatus(visitorRecordId, time, registerStatus)) {
+                    return false;
+                }
+                if (registerStatus.empty()) {
+                    continue;  // no longer overdue: changed since it was found
+                }
+                if (!VisitorRecordSession::updateRegisterStatus(visitorRecordId, signedOffStatus(registerStatus),
+                                                                time)) {
+                    return false;
+                }
+                // Its marks are part of this batch: marks that cannot be written undo the part.
+                if (registerStatus == "registered" && !queue(visitorRecordId, CMD_DELETE)) {
+                    return false;
+                }
+                signedOff.push_back(visitorRecordId);
+            }
+            return signedOff.empty() || appointments.removeAppointmentsInBatch(signedOff, freedCodes);
+        });
+        if (!committed) {
+            outcome.failure = quiet.first();
+            failed = true;
+            continue;
+        }
+        ++outcome.parts;
+        outcome.signedOff += signedOff.size();
+        appointments.releaseAuthCodes(freedCodes);
     }
-    if (!committed) {
-        LOG_ERROR("The automatic check-out at [%s] was not stored; it is tried again at the next pass.", time.c_str());
-        return;
-    }
-    appointments.releaseAuthCodes(freedCodes);
-    if (signedOffAny && notify) {
+    outcome.stored = !failed;
+    if (outcome.signedOff > 0 && notify) {
         TWebsocket(protocol::AppointmentDeleteNotifyData());
     }
+    return outcome;
+}
+
+PassRetries::PassRetries(Try tryPass) : try_(std::move(tryPass)) {}
+
+void PassRetries::add(const std::string& time, bool notify)
+{
+    Pass pass;
+    pass.time = time;
+    pass.notify = notify;
+    passes_.push_back(std::move(pass));
+}
+
+bool PassRetries::runDue()
+{
+    bool storedAny = false;
+    while (!passes_.empty()) {
+        Pass& pass = passes_.front();
+        const int64_t begin = Keel::Clock::NowMs();
+        if (begin < pass.nextTryMs) {
+            break;
+        }
+        const PassOutcome outcome = try_(pass.time, pass.notify, pass.partSize);
+        const int64_t took = Keel::Clock::NowMs() - begin;
+        pass.parts += outcome.parts;
+        pass.signedOff += outcome.signedOff;
+        if (outcome.stopped) {
+            if (pass.parts == 0) {
+                LOG_INFO("The automatic check-out at [%s] was stopped; nothing of it is stored, the next start runs it.",
+                         pass.time.c_str());
+            } else {
+                LOG_INFO("The automatic check-out at [%s] was stopped after %zu visitors signed off; the next start "
+                         "signs off the others.",
+                         pass.time.c_str(), pass.signedOff);
+            }
+            passes_.clear();
+            break;
+        }
+        if (outcome.stored) {
+            if (pass.failures > 0) {
+                LOG_INFO("The automatic check-out at [%s] is stored, at its try %d: %zu visitors signed off in %zu "
+                         "parts.",
+                         pass.time.c_str(), pass.failures + 1, pass.signedOff, pass.parts);
+            }
+            passes_.pop_front();
+            storedAny = true;
+            continue;
+        }
+        ++pass.failures;
+        if (pass.kindsLogged.insert(outcome.failure.code).second) {
+            CDatabaseConn::logFailure(outcome.failure);
+            LOG_ERROR("The automatic check-out at [%s] was not stored; it is tried again until it stores, in parts "
+                      "when the whole pass cannot be.",
+                      pass.time.c_str());
+        }
+        if (outcome.found > 0) {
+            pass.partSize = std::max<size_t>(std::min(pass.partSize, outcome.found) / 2, 1);
+        }
+        const int64_t doubled = kFirstWaitMs << std::min(pass.failures - 1, 5);
+        pass.nextTryMs = begin + took + std::max(std::min(doubled, kLongestWaitMs), kWaitPerTry * took);
+        break;
+    }
+    return storedAny;
 }
 
 std::string AutoCheckOutTask::startOfDay(time_t now)
