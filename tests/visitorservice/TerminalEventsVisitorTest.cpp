@@ -400,7 +400,8 @@ TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAnd
 }
 
 // Codes are reused: an appointment event whose code names no visitor in the status it moves
-// from changes no record of that code, ends no appointment and queues nothing.
+// from changes no record of that code, ends no appointment, queues nothing and is not answered
+// "success" (the terminal reports it again).
 TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentEventWithoutItsVisitorChangesNothing)
 {
     const struct {
@@ -429,13 +430,14 @@ TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentEventWithoutItsVisitorChan
         EXPECT_TRUE(log.has(LogLevel::Error, std::string("confirm visitor event found no appointment visitor to "
                                                          "update, registerStatus[") + c.status + "]"));
         EXPECT_EQ(log.count(LogLevel::Info, "CMD_DELETE  VisitorEvent, struInfo.strGuid[earlier]"), 0u);
-        EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[]"));
+        EXPECT_TRUE(framework->commands().empty());
     }
 }
 
 // Codes are reused: visitor A registered under "0042" long ago, appointment B holds "0042" now.
 // Each event acts on its own visitor: B's registration on B, A's replayed registration on
-// nobody, each sign-off on its sender; an appointment registration without a code on nobody.
+// nobody, each sign-off on its sender; an event without a code on nobody. A sign-off of B before
+// B came cannot be kept for B's registration while A carries the code: it is not answered.
 TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor)
 {
     const struct {
@@ -443,16 +445,16 @@ TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor
         const char* uuid;
         const char* authCode;
         const char* status;
-        const char* result;      // the answer's result
+        const char* result;      // the answer's result; "" no answer
         const char* changed;     // the record that took the event; "" none
         const char* appointment;  // "kept" or "ended"
     } cases[] = {
         {"B registers", "UB", "0042", "registered", "success", "B", "ended"},
         {"A's registration replayed", "UA", "0042", "registered", "appointmentRegistered", "", "kept"},
         {"A signs off", "UA", "0042", "signOff", "success", "A", "kept"},
-        {"a sign-off of B before B came", "UB", "0042", "signOff", "success", "", "kept"},
+        {"a sign-off of B before B came", "UB", "0042", "signOff", "", "", "kept"},
         {"a registration without a code", "UB", "", "registered", "appointmentNotExist", "", "kept"},
-        {"a sign-off without a code", "UA", "", "signOff", "success", "", "kept"},
+        {"a sign-off without a code", "UA", "", "signOff", "appointmentNotExist", "", "kept"},
     };
     auto& pool = Keel::CSingleton<visitorserver::AppointmentManager>::Instance();
     for (const auto& c : cases) {
@@ -476,7 +478,11 @@ TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor
 
         confirmEvent(event);
 
-        EXPECT_EQ(confirmationOf(framework->commands()).record.result, c.result);
+        if (*c.result == 0) {
+            EXPECT_TRUE(framework->commands().empty());
+        } else {
+            EXPECT_EQ(confirmationOf(framework->commands()).record.result, c.result);
+        }
         const std::string changed = c.changed;
         EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "A", "RegisterStatus"),
                   changed == "A" ? "signOff" : "registered");
