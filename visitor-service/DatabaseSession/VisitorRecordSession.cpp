@@ -191,6 +191,14 @@ bool VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& 
     return true;
 }
 
+bool VisitorRecordSession::updateVisitTime(const std::string& visitorRecordId, const std::string& visitTime)
+{
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.VisitTime = visitTime;
+    return runUpdate(row, {"VisitTime"}, "VisitorRecordID");
+}
+
 bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
 {
     Info row;

@@ -122,6 +122,7 @@ public:
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
     [[nodiscard]] static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                      const std::string& time);
+    [[nodiscard]] static bool updateVisitTime(const std::string& visitorRecordId, const std::string& visitTime);
     [[nodiscard]] static bool updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
     // `used`: a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
     [[nodiscard]] static bool isAccessGroupUsed(bool& used, const std::string& accessGroupGuid);

@@ -559,7 +559,8 @@ bool endsAsReplay(EventWork& work)
 // changes nothing. One reported again (its visit not signed off) keeps the person and card numbers
 // that were downloaded for it, so that a later removal takes away what is on the devices. After a
 // sign-off the same visit reported again changes nothing; a later visit is a new record with the
-// person's numbers, and the earlier visit stays. True when the event ends here (its answer
+// person's numbers (a sign-off of it too, stored signed off, so that its registration coming after
+// it changes nothing), and the earlier visit stays. True when the event ends here (its answer
 // settled, or a failure marked).
 bool endsAtItsVisit(EventWork& work)
 {
@@ -583,7 +584,7 @@ bool endsAtItsVisit(EventWork& work)
         work.stored = *visits.current;
         work.numbers = work.stored;
     } else if (visits.latest != nullptr) {
-        if (event.registerStatus == kSignOff || !laterVisitTime(event.visitTime, visits.latest->VisitTime)) {
+        if (!laterVisitTime(event.visitTime, visits.latest->VisitTime)) {
             LOG_INFO("VisitorEvent of a visit already signed off, struInfo.strGuid[%s]; nothing is changed",
                      visits.latest->VisitorRecordID.c_str());
             settle(work, kSuccess, false);
@@ -606,9 +607,10 @@ std::string signOffMoment(const protocol::VisitorEvent& event)
 
 // An appointment visitor's sign-off with no registered visitor of its code and uuid (`rows`: the
 // code's records). A copy of a sign-off stored already (a signed-off visitor of the code and uuid
-// whose visit time is not before the event's) changes nothing. One whose registration has not
-// come is kept on the waiting record of the code, when no record of the code carries another uuid
-// (a late copy of a former holder's sign-off never touches a new booking of a reused code); the
+// whose visit time is not before the event's: a former holder's, or its own sent again) changes
+// nothing, so it never touches a new booking of the reused code. One whose registration has not
+// come is kept on the waiting record of the code, when no record that holds the code now (present
+// or waiting) carries another uuid, nor a sign-off of another uuid is kept there already; the
 // registration is then the same visit, over already. True when the event ends here (its answer
 // settled, or a failure marked); false when it can be neither.
 bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& rows)
@@ -635,7 +637,9 @@ bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& r
     }
     const bool anotherUuid = (!kept.uuid.empty() && kept.uuid != event.uuid) ||
                              std::any_of(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
-                                 return !row.Uuid.empty() && row.Uuid != event.uuid;
+                                 const bool holdsCode =
+                                     row.RegisterStatus == kRegisteredStatus || row.RegisterStatus == kNotRegister;
+                                 return holdsCode && !row.Uuid.empty() && row.Uuid != event.uuid;
                              });
     if (anotherUuid) {
         return false;
@@ -738,7 +742,10 @@ bool takePersonNumber(EventWork& work)
 // empty id when there is none) or a new one. Its leave time: a walk-in's the end of the visit day
 // of its "appointmentVisitTime", else of its "visitTime", else of its arrival; a companion's the
 // event's (or stored), else its master's, else the end of its visit day (also without a master).
-// False when a read or the write failed (failure marked).
+// A sign-off of the open visit whose visit time is later than the stored one is that later visit's
+// (a later registration reports the open visit too): the visit takes that time with its sign-off,
+// so that the later registration, coming after it, changes nothing. False when a read or the write
+// failed (failure marked).
 bool storeWalkInVisitor(EventWork& work)
 {
     VisitorRecordInfo& record = work.record;
@@ -758,9 +765,13 @@ bool storeWalkInVisitor(EventWork& work)
             return false;
         }
     }
-    const bool written = isNew ? visitorRecords().addVisitorRecord(record)
-                               : work.event.registerStatus == kSignOff ? visitorRecords().updateVisitorRecordStatus(record)
-                                                                       : visitorRecords().modifyVisitorRecord(record);
+    const bool signOff = work.event.registerStatus == kSignOff;
+    const bool written =
+        isNew ? visitorRecords().addVisitorRecord(record)
+              : signOff ? visitorRecords().updateVisitorRecordStatus(record) &&
+                              (!laterVisitTime(work.event.visitTime, work.stored.VisitTime) ||
+                               VisitorRecordSession::updateVisitTime(record.VisitorRecordID, work.event.visitTime))
+                        : visitorRecords().modifyVisitorRecord(record);
     if (!written) {
         failWrite(work);
     }
