@@ -6,10 +6,13 @@
 // A failing order is printed with its seed.
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -237,6 +240,63 @@ TEST_F(TerminalEventOrderConcurrency, AnAppointmentVisitorEndsSignedOffWhichever
             ASSERT_TRUE(visitorserver::VisitorRecordSession::queryById(a, "A"));
             EXPECT_EQ(a.RegisterStatus + " " + a.CardNo, holder + " 1000000007");
         }
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// Two terminals report a visitor's events at the same moment, each on a worker thread of its own:
+// an appointment visitor's registration and sign-off, and a walk-in's return beside a late copy of
+// the sign-off of the visit before. Each event is judged by what the other left, in whichever
+// order they meet: the appointment visitor ends signed off, the walk-in present with the visit of
+// 14:00.
+TEST_F(TerminalEventOrderConcurrency, EventsThatCrossOnTwoThreadsEndAsInOneOrder)
+{
+    const char* code = R"(, "authCode": "0042")";
+    const char* left = R"(, "authCode": "0042", "leaveTime": "2026-12-16T11:00:00+08:00")";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        reset();
+        insertRow("Appointment", {{"AppointmentID", "B"}, {"AuthCode", "0042"}});
+        insertRow("VisitorRecord", {{"VisitorRecordID", "B"}, {"AuthCode", "0042"}, {"RegisterType", "appointment"},
+                                    {"RegisterStatus", "notRegister"}, {"EmployeeNo", "1000000042"}});
+        insertRow("VisitorRecord", {{"VisitorRecordID", "W1"}, {"Uuid", "UV"}, {"RegisterType", "noAppointment"},
+                                    {"RegisterStatus", "signOff"}, {"VisitTime", "2026-12-16T09:00:00+08:00"},
+                                    {"EmployeeNo", "1000010005"}, {"CardNo", "1000000005"}});
+        const std::pair<std::string, OrderedEvent> sides[2][2] = {
+            {{"appointment", {"R", "registered", "2026-12-16T09:00:00+08:00", true, "UB", code}},
+             {"noAppointment", {"R2", "registered", "2026-12-16T14:00:00+08:00", true}}},
+            {{"appointment", {"S", "signOff", "2026-12-16T09:00:00+08:00", true, "UB", left}},
+             {"noAppointment", {"S1-copy", "signOff", "2026-12-16T09:00:00+08:00", true}}},
+        };
+        std::vector<std::thread> terminals;
+        std::promise<void> go;
+        std::shared_future<void> started = go.get_future().share();
+        for (const auto& side : sides) {
+            terminals.emplace_back([this, &side, started] {
+                started.wait();
+                for (const auto& [type, event] : side) {
+                    send(type, event);
+                }
+            });
+        }
+        go.set_value();
+        for (std::thread& terminal : terminals) {
+            terminal.join();
+        }
+
+        EXPECT_EQ(framework->commands().size(), 4u) << "every event answered";
+        VisitorRecordInfo b;
+        ASSERT_TRUE(visitorserver::VisitorRecordSession::queryById(b, "B"));
+        EXPECT_EQ(b.RegisterStatus, "signOff");
+        EXPECT_TRUE(marksFollowStatus({b}));
+        std::vector<std::string> walkIn;
+        for (const VisitorRecordInfo& visit : visitsOfUuid("UV")) {
+            walkIn.push_back(visit.RegisterStatus + " " + visit.VisitTime);
+        }
+        EXPECT_EQ(walkIn, (std::vector<std::string>{"signOff 2026-12-16T09:00:00+08:00",
+                                                    "registered 2026-12-16T14:00:00+08:00"}));
         if (HasFailure()) {
             break;
         }

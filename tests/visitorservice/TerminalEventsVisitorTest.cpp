@@ -16,6 +16,7 @@
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "DatabaseSession/AppointmentSession.h"
+#include "Logic/PermissionLogic.h"
 #include "RefusedWrites.h"
 #include "TerminalEventsKit.h"
 #include "keel/TimeUtil.h"
@@ -576,6 +577,69 @@ TEST_F(TerminalEventsVisitorConcurrency, AVisitorReportedAgainKeepsItsNumbers)
         EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "Name"), "Ann");
         EXPECT_EQ(confirmationOf(framework->commands()).record.qrCodeInfo.cardNo, "1000000007");
         EXPECT_EQ(downloadsOf({"W1"}, 1), (std::vector<std::pair<std::string, int>>{{"W1", 1}}));
+    }
+}
+
+// A registration a terminal passed on ("currentEvent" false) is stored without a card number and
+// asks for nothing. The desk's push, or the same visit reported live, gives it its numbers as a
+// live registration would (the smallest card number no record and no controller holds) and asks
+// for its download; a later live report keeps them. A live report of an appointment's visit is
+// still answered as the replay it is.
+TEST_F(TerminalEventsVisitorConcurrency, AVisitPassedOnGetsItsNumbersWhenPushedOrReportedLive)
+{
+    const struct {
+        const char* name;
+        const char* type;
+        bool push;
+        const char* answer;  // to the live report
+    } cases[] = {
+        {"a walk-in pushed", "noAppointment", true, "success"},
+        {"a companion reported live", "goTogether", false, "success"},
+        {"an appointment's visitor pushed", "appointment", true, "appointmentRegistered"},
+        {"an appointment's visitor reported live", "appointment", false, "appointmentRegistered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        // A controller may still hold the first card number for a visitor who is gone.
+        insertRow("PermissionLedger", {{"DeviceGuid", "D"}, {"VisitorRecordID", "gone"}, {"CardNo", "1000000000"},
+                                       {"State", "held"}});
+        insertRow("Appointment", {{"AppointmentID", "B"}, {"AuthCode", "0042"}});
+        insertRow("VisitorRecord", {{"VisitorRecordID", "B"}, {"AuthCode", "0042"}, {"RegisterType", "appointment"},
+                                    {"RegisterStatus", "notRegister"}, {"EmployeeNo", "1000000042"}});
+        protocol::VisitorEvent event = eventOf(c.type, "registered", false);
+        event.authCode = "0042";
+        event.visitTime = "2026-12-16T09:00:00+08:00";
+        confirmEvent(event);
+        const std::string id = columnOf("VisitorRecord", "Uuid", "U1", "VisitorRecordID");
+        ASSERT_FALSE(id.empty());
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "RegisterStatus"), "registered");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "CardNo"), "");
+        const std::string employeeNo = columnOf("VisitorRecord", "VisitorRecordID", id, "EmployeeNo");
+        EXPECT_FALSE(employeeNo.empty());
+        EXPECT_EQ(log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[" + id + "]"), 0u);
+
+        if (c.push) {
+            std::string reply;
+            Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+                reply, R"({"downloadPermissionInfo": {"visitorRecordList": [")" + id + R"("]}})");
+            EXPECT_EQ(handlertest::Reply(reply).code, "0-0") << reply;
+            EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "CardNo"), "1000000001");
+        }
+        event.currentEvent = true;
+        confirmEvent(event);
+
+        const std::vector<TerminalCommand> answers = framework->commands();
+        ASSERT_EQ(answers.size(), 2u);
+        protocol::VisitorEventConfirm live;
+        ASSERT_TRUE(protocol::TParseJSONStr(live, answers[1].inBuffer)) << answers[1].inBuffer;
+        EXPECT_EQ(live.result, c.answer);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "CardNo"), "1000000001");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "EmployeeNo"), employeeNo);
+        EXPECT_EQ(rowCount("VisitorRecord", "Uuid", "U1"), 1);
+        const size_t asked = log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[" + id + "]");
+        const bool answeredAsReplay = std::string(c.answer) == "appointmentRegistered";
+        EXPECT_EQ(asked, c.push && answeredAsReplay ? 0u : 1u) << "the push asked for it already";
     }
 }
 

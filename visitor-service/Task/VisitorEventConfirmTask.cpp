@@ -332,6 +332,14 @@ bool companionLeaveTime(VisitorRecordInfo& record)
     return true;
 }
 
+// Asks for the removal of a signed-off visitor's permissions (its pairs marked in the caller's
+// batch). False when the marks could not be written: the caller's batch is undone.
+bool queueRemoval(const std::string& visitorRecordId)
+{
+    LOG_INFO("CMD_DELETE  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
+    return Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(visitorRecordId, CMD_DELETE);
+}
+
 // Asks for the permissions of the stored record (its pairs marked in the caller's batch): removal
 // on a sign-off, download on any other event that happens now at the terminal. False when the
 // marks could not be written: the caller's batch is undone.
@@ -339,8 +347,7 @@ bool queuePermissions(const std::string& visitorRecordId, const protocol::Visito
 {
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
     if (event.registerStatus == kSignOff) {
-        LOG_INFO("CMD_DELETE  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
-        return downloads.addDownload(visitorRecordId, CMD_DELETE);
+        return queueRemoval(visitorRecordId);
     }
     if (event.currentEvent) {
         LOG_INFO("CMD_ADD  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
@@ -467,8 +474,8 @@ bool startRecord(EventWork& work)
 
 // A registration whose visitor's sign-off came first and was kept on the waiting record `booked`:
 // the record takes the registration, signed off at the kept moment, and the appointment ends (its
-// code is freed after the batch); no access is asked for. False when a read or a write failed
-// (failure marked).
+// code is freed after the batch); the removal is asked for, as a sign-off's is, so that the record
+// shows where it is held (nowhere). False when a read or a write failed (failure marked).
 bool storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, const KeptSignOff& kept)
 {
     if (!startRecord(work)) {
@@ -487,7 +494,8 @@ bool storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, con
              record.VisitorRecordID.c_str());
     if (!visitorRecords().modifyVisitorRecord(record) || !visitorRecords().updateVisitorRecordStatus(record) ||
         !Keel::CSingleton<AppointmentManager>::Instance().deleteAppointmentByAuthCode(work.event.authCode,
-                                                                                     work.appointmentEnded)) {
+                                                                                     work.appointmentEnded) ||
+        !queueRemoval(record.VisitorRecordID)) {
         failWrite(work);
         return false;
     }
