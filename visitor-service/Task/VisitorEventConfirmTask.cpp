@@ -489,9 +489,6 @@ bool storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, con
     record.State = stateOf(kSignOff);
     record.RegisterStatus = kSignOff;
     record.LeaveTime = kept.time;
-    LOG_INFO("VisitorEvent of a visitor who signed off before the registration came, struInfo.strGuid[%s]; it is "
-             "stored signed off",
-             record.VisitorRecordID.c_str());
     if (!visitorRecords().modifyVisitorRecord(record) || !visitorRecords().updateVisitorRecordStatus(record) ||
         !Keel::CSingleton<AppointmentManager>::Instance().deleteAppointmentByAuthCode(work.event.authCode,
                                                                                      work.appointmentEnded) ||
@@ -499,6 +496,9 @@ bool storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, con
         failWrite(work);
         return false;
     }
+    LOG_INFO("VisitorEvent of a visitor who signed off before the registration came, struInfo.strGuid[%s]; it is "
+             "stored signed off",
+             record.VisitorRecordID.c_str());
     return true;
 }
 
@@ -652,13 +652,13 @@ bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& r
     if (anotherUuid) {
         return false;
     }
-    LOG_INFO("VisitorEvent of a visitor not registered yet, struInfo.strGuid[%s]; the sign-off is kept for the "
-             "registration",
-             waiting->VisitorRecordID.c_str());
     if (!VisitorRecordSession::keepSignOff(waiting->VisitorRecordID, KeptSignOff{event.uuid, signOffMoment(event)})) {
         failWrite(work);
         return true;
     }
+    LOG_INFO("VisitorEvent of a visitor not registered yet, struInfo.strGuid[%s]; the sign-off is kept for the "
+             "registration",
+             waiting->VisitorRecordID.c_str());
     work.confirm.qrCodeInfo.valid = kQrCodeValid;
     work.confirm.qrCodeInfo.times = kQrCodeTimes;
     settle(work, kSuccess, true);
