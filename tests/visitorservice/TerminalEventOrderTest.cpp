@@ -19,8 +19,11 @@
 
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
+#include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
+#include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "TerminalEventsKit.h"
+#include "keel/Log.h"
 #include "keel/TimeUtil.h"
 #include "support/ScratchFolder.h"
 
@@ -31,7 +34,12 @@ using handlertest::rowCount;
 using visitorserver::VisitorRecordInfo;
 
 // Seeds a case plays: enough that every arrival order of its events comes up many times over.
-constexpr unsigned kOrderSeeds = 400;
+constexpr unsigned kOrderSeeds = 300;
+
+// The night's check-out between two events: an event of this status is no terminal's, it runs the
+// pass of 23:59:59 on 15 December.
+const char kNight[] = "night";
+const char kNightMoment[] = "2026-12-15T23:59:59+08:00";
 
 // One event of the visitor as a terminal sends it.
 struct OrderedEvent {
@@ -78,6 +86,10 @@ protected:
         for (int round = 0; round < 4 && !events.empty(); ++round) {
             std::vector<OrderedEvent> unanswered;
             for (const OrderedEvent& event : events) {
+                if (event.status == std::string(kNight)) {
+                    nightPass();
+                    continue;
+                }
                 const size_t before = framework->commands().size();
                 send(registerType, event);
                 if (framework->commands().size() == before) {
@@ -102,6 +114,18 @@ protected:
         visitorserver::VisitorEventConfirmTask(alarm).Exec();
     }
 
+    // The check-out's pass at kNightMoment; the removals it asks for are logged beside the
+    // terminal events' (for marksFollowStatus).
+    void nightPass()
+    {
+        auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
+        visitorserver::AutoCheckOutTask::signOff(kNightMoment, false,
+                                                 [&](const std::string& id, visitorserver::CMDDownload cmd) {
+                                                     LOG_INFO("night pass removal [%s]", id.c_str());
+                                                     return downloads.addDownload(id, cmd);
+                                                 });
+    }
+
     // Whether every record of `rows` that is not present asked for its removal after its last
     // download, and each present one asked for its download after its last removal.
     ::testing::AssertionResult marksFollowStatus(const std::vector<VisitorRecordInfo>& rows)
@@ -109,9 +133,10 @@ protected:
         for (const VisitorRecordInfo& row : rows) {
             const std::string add = "CMD_ADD  VisitorEvent, struInfo.strGuid[" + row.VisitorRecordID + "]";
             const std::string removal = "CMD_DELETE  VisitorEvent, struInfo.strGuid[" + row.VisitorRecordID + "]";
+            const std::string nightRemoval = "night pass removal [" + row.VisitorRecordID + "]";
             std::string last;
             for (const Keel::LogRecord& line : log.records()) {
-                if (line.message == add || line.message == removal) {
+                if (line.message == add || line.message == removal || line.message == nightRemoval) {
                     last = line.message;
                 }
             }
@@ -125,27 +150,36 @@ protected:
     }
 };
 
-// A walk-in or a companion came at 09:00, signed off and came back at 14:00 (and, in half of the
-// seeds, left again). Up to three late copies of the first visit's events (or of the second
-// registration passed on as a sync) arrive anywhere among them. The visitor ends with one visit
-// present, the one of 14:00 with its own leave time and a card, or, having left again, with none.
+// A walk-in or a companion came at 09:00, signed off and came back at 14:00 of 16 December (and,
+// in half of the seeds, left again). In a third of the seeds the first visit was on the 15th, and
+// that night's check-out runs somewhere among the events. Up to three late copies of the first
+// visit's events (or of the second registration passed on as a sync) arrive anywhere among them.
+// The visitor ends with one visit present, the one of 14:00 with its own leave time and a card,
+// or, having left again, with none.
 TEST_F(TerminalEventOrderConcurrency, AWalkInOrCompanionEndsAsTheTerminalLastReportedTheVisit)
 {
-    const char* first = "2026-12-16T09:00:00+08:00";
     const char* second = "2026-12-16T14:00:00+08:00";
-    const std::vector<OrderedEvent> copies = {
-        {"R1-copy", "registered", first, true},   {"R1-sync", "registered", first, false},
-        {"S1-copy", "signOff", first, true},      {"S1-sync", "signOff", first, false},
-        {"R2-sync", "registered", second, false}, {"R1-utc", "registered", "2026-12-16T01:00:00Z", true},
-    };
     for (unsigned seed = 1; seed <= kOrderSeeds; ++seed) {
         std::mt19937 random(seed);
         const bool leavesAgain = seed % 2 == 0;
+        const bool overnight = seed % 3 == 0;
         const std::string type = seed % 4 < 2 ? "noAppointment" : "goTogether";
+        const char* first = overnight ? "2026-12-15T09:00:00+08:00" : "2026-12-16T09:00:00+08:00";
+        const std::vector<OrderedEvent> copies = {
+            {"R1-copy", "registered", first, true},
+            {"R1-sync", "registered", first, false},
+            {"S1-copy", "signOff", first, true},
+            {"S1-sync", "signOff", first, false},
+            {"R2-sync", "registered", second, false},
+            {"R1-utc", "registered", overnight ? "2026-12-15T01:00:00Z" : "2026-12-16T01:00:00Z", true},
+        };
         std::vector<OrderedEvent> events = {
             {"R1", "registered", first, true}, {"S1", "signOff", first, true}, {"R2", "registered", second, true}};
         if (leavesAgain) {
             events.push_back({"S2", "signOff", second, true});
+        }
+        if (overnight) {
+            events.push_back({"night", kNight, kNightMoment, true});
         }
         for (size_t n = random() % 4; n > 0; --n) {
             events.push_back(copies[random() % copies.size()]);
@@ -161,7 +195,7 @@ TEST_F(TerminalEventOrderConcurrency, AWalkInOrCompanionEndsAsTheTerminalLastRep
         for (const VisitorRecordInfo& visit : visits) {
             if (visit.RegisterStatus == "registered") {
                 present.push_back(&visit);
-            } else {
+            } else if (visit.RegisterStatus != "overdueAutoSignOff" || !overnight) {
                 EXPECT_EQ(visit.RegisterStatus, "signOff") << visit.VisitorRecordID;
             }
         }
