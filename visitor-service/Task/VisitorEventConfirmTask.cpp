@@ -550,6 +550,9 @@ bool endsAsReplay(EventWork& work)
         settle(work, kAppointmentRegistered, false);
         return true;
     }
+    if (waiting->VisitorRecordID.empty()) {
+        return false;  // no sign-off is kept on a record without an id
+    }
     KeptSignOff kept;
     if (!VisitorRecordSession::queryKeptSignOff(kept, waiting->VisitorRecordID)) {
         failRead(work);
@@ -633,8 +636,9 @@ bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& r
         settle(work, kSuccess, false);
         return true;
     }
-    const auto waiting = std::find_if(rows.begin(), rows.end(),
-                                      [](const VisitorRecordInfo& row) { return row.RegisterStatus == kNotRegister; });
+    const auto waiting = std::find_if(rows.begin(), rows.end(), [](const VisitorRecordInfo& row) {
+        return row.RegisterStatus == kNotRegister && !row.VisitorRecordID.empty();
+    });
     if (waiting == rows.end()) {
         return false;
     }
