@@ -250,13 +250,26 @@ bool LocalDayOf(time_t t, LocalDay& day)
     evening.tm_hour = 23;
     evening.tm_min = 59;
     evening.tm_sec = 59;
+    struct tm nextMidnight = parts;
+    nextMidnight.tm_mday += 1;
+    const struct tm date = parts;
     errno = 0;
     const time_t first = mktime(&parts);
     const bool firstRead = first != static_cast<time_t>(-1) || errno == 0;
     errno = 0;
-    const time_t last = mktime(&evening);
+    time_t last = mktime(&evening);
     if (!firstRead || (last == static_cast<time_t>(-1) && errno != 0)) {
         return false;
+    }
+    // Where the clock repeats the day's last hour (daylight saving that ends at midnight), mktime
+    // may name the first of the two 23:59:59s; the day ends one second before the next one begins.
+    errno = 0;
+    const time_t next = mktime(&nextMidnight);
+    struct tm before = {};
+    if ((next != static_cast<time_t>(-1) || errno == 0) && next - 1 > last && LocalParts(next - 1, before) &&
+        before.tm_year == date.tm_year && before.tm_mon == date.tm_mon && before.tm_mday == date.tm_mday &&
+        before.tm_hour == 23 && before.tm_min == 59 && before.tm_sec == 59) {
+        last = next - 1;
     }
     day.first = first;
     day.last = last;

@@ -41,7 +41,8 @@ time_t StrDatetime2TimeT(const std::string& text);
 bool ReadMoment(const std::string& text, time_t& moment);
 
 // A local calendar day: its first second (00:00:00 local time) and its last (23:59:59), each as
-// the zone has it on that day.
+// the zone has it on that day; where the clock repeats the day's last hour (daylight saving that
+// ends at midnight), the later 23:59:59, one second before the next day begins.
 struct LocalDay {
     time_t first = 0;
     time_t last = 0;

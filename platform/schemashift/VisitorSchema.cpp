@@ -308,6 +308,15 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "ALTER TABLE PermissionMark ADD COLUMN Urgency INTEGER NOT NULL DEFAULT 1",
         "CREATE INDEX PermissionMarkByUrgency ON PermissionMark (DeviceGuid, Urgency, Seq)",
     },
+    /* 15 */
+    {
+        // An appointment visitor's sign-off that came before the registration, kept on the
+        // waiting ("notRegister") record of its code: the uuid that signed off and the moment, as
+        // the terminal wrote it. A registration of that uuid not later than it is that visit,
+        // already over.
+        "ALTER TABLE VisitorRecord ADD COLUMN KeptSignOffUuid TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE VisitorRecord ADD COLUMN KeptSignOffTime TEXT NOT NULL DEFAULT ''",
+    },
 };
 
 // The controllers keep what they were sent whatever database is imported: the imported database

@@ -16,6 +16,9 @@ namespace {
 // POSIX zone rules, which need no zone database.
 const char kPlus8[] = "<+08>-8";
 const char kNewYork[] = "EST5EDT,M3.2.0,M11.1.0";
+// Summer time that ends at midnight: on 1 November 2026 the clock goes from 23:59:59 at -04:00 back
+// to 23:00:00 at -05:00, so the day's last hour comes twice.
+const char kEndsAtMidnight[] = "<-05>5<-04>,M3.2.0,M11.1.0/24";
 const char kMinus0330[] = "<-0330>3:30";
 
 const time_t kDec16At0130Utc = 1797384600;  // 2026-12-16T01:30:00Z
@@ -203,7 +206,8 @@ TEST(TimeUtil, ReadMomentReadsEveryFormTheServiceCompares)
 }
 
 // A local day runs from its midnight to 23:59:59 of the zone on that day, also on the days the
-// clocks change (23 and 25 hours long) and whatever moment of the day is given.
+// clocks change (23 and 25 hours long; the later 23:59:59 where the last hour comes twice) and
+// whatever moment of the day is given.
 TEST(TimeUtil, LocalDayOfRunsFromMidnightToTheLastSecond)
 {
     struct Row {
@@ -224,6 +228,12 @@ TEST(TimeUtil, LocalDayOfRunsFromMidnightToTheLastSecond)
          "2026-03-08T23:59:59-04:00"},
         {"summer time ends", kNewYork, "2026-11-01T01:30:00-05:00", "2026-11-01T00:00:00-04:00",
          "2026-11-01T23:59:59-05:00"},
+        {"summer time ends at midnight: the later of the two last seconds", kEndsAtMidnight,
+         "2026-11-01T12:00:00-04:00", "2026-11-01T00:00:00-04:00", "2026-11-01T23:59:59-05:00"},
+        {"the same day from the repeated hour", kEndsAtMidnight, "2026-11-01T23:30:00-05:00",
+         "2026-11-01T00:00:00-04:00", "2026-11-01T23:59:59-05:00"},
+        {"the day after begins after the repeated hour", kEndsAtMidnight, "2026-11-02T00:00:00-05:00",
+         "2026-11-02T00:00:00-05:00", "2026-11-02T23:59:59-05:00"},
     };
     for (const Row& row : rows) {
         ScopedTimeZone zone(row.zone);

@@ -111,9 +111,10 @@ TEST_F(PermissionDownloadQueueConcurrency, MarkingNeverWaitsAndAChangeDuringAnAd
     const std::vector<std::string> guids = notifiedGuids(3);
     EXPECT_EQ(std::count(guids.begin(), guids.end(), "A"), 2);
     EXPECT_EQ(std::count(guids.begin(), guids.end(), "B"), 1);
-    // A's add, then A's removal before B's add (marked earlier than A's sign-off): a visitor who
-    // left goes before the adds that wait.
-    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8200, 8201}));
+    // A's add, then A's removal before B's add (marked earlier than A's sign-off: a visitor who
+    // left goes before the adds that wait; B had no card number, the push gave it one as a live
+    // registration would).
+    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8203, 8200, 8201, 8204}));
     EXPECT_EQ(recordDevices("B"), std::set<std::string>{"D"});
 }
 
@@ -265,7 +266,8 @@ TEST_F(PermissionDownloadQueueConcurrency, MixedDeviceOutcomesGiveResult2)
 }
 
 // The permission route asks for each id and answers 0-0: the registered records are put on the
-// controller, the one signed off (never sent there) is sent nothing.
+// controller (each with the card number the push gave it, as a live registration would), the one
+// signed off (never sent there) is sent nothing.
 TEST_F(PermissionDownloadQueueConcurrency, ThePermissionRouteAsksForEachId)
 {
     SimDevice sim;
@@ -286,7 +288,7 @@ TEST_F(PermissionDownloadQueueConcurrency, ThePermissionRouteAsksForEachId)
     EXPECT_EQ(guids, (std::vector<std::string>{"A", "B", "C"}));
     ASSERT_TRUE(eventually([] { return downloadResult("C") == 1 && downloadResult("A") == 1; }));
     EXPECT_EQ(downloadResult("B"), 1);
-    EXPECT_EQ(framework->commands("D"), (Commands{8200, 8201, 8200, 8201}));
+    EXPECT_EQ(framework->commands("D"), (Commands{8203, 8200, 8201, 8204, 8203, 8200, 8201, 8204}));
 }
 
 }  // namespace

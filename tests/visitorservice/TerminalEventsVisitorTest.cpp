@@ -16,6 +16,7 @@
 #include "JSONStruct/VisitorTerminalRecords.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "DatabaseSession/AppointmentSession.h"
+#include "Logic/PermissionLogic.h"
 #include "RefusedWrites.h"
 #include "TerminalEventsKit.h"
 #include "keel/TimeUtil.h"
@@ -400,7 +401,8 @@ TEST_F(TerminalEventsVisitorConcurrency, UnreadableEventsUnknownRegisterTypesAnd
 }
 
 // Codes are reused: an appointment event whose code names no visitor in the status it moves
-// from changes no record of that code, ends no appointment and queues nothing.
+// from changes no record of that code, ends no appointment, queues nothing and is not answered
+// "success" (the terminal reports it again).
 TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentEventWithoutItsVisitorChangesNothing)
 {
     const struct {
@@ -429,13 +431,14 @@ TEST_F(TerminalEventsVisitorConcurrency, AnAppointmentEventWithoutItsVisitorChan
         EXPECT_TRUE(log.has(LogLevel::Error, std::string("confirm visitor event found no appointment visitor to "
                                                          "update, registerStatus[") + c.status + "]"));
         EXPECT_EQ(log.count(LogLevel::Info, "CMD_DELETE  VisitorEvent, struInfo.strGuid[earlier]"), 0u);
-        EXPECT_TRUE(log.has(LogLevel::Info, "VisitorEvent, struInfo.strGuid[]"));
+        EXPECT_TRUE(framework->commands().empty());
     }
 }
 
 // Codes are reused: visitor A registered under "0042" long ago, appointment B holds "0042" now.
 // Each event acts on its own visitor: B's registration on B, A's replayed registration on
-// nobody, each sign-off on its sender; an appointment registration without a code on nobody.
+// nobody, each sign-off on its sender; an event without a code on nobody. A sign-off of B before
+// B came cannot be kept for B's registration while A carries the code: it is not answered.
 TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor)
 {
     const struct {
@@ -443,16 +446,16 @@ TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor
         const char* uuid;
         const char* authCode;
         const char* status;
-        const char* result;      // the answer's result
+        const char* result;      // the answer's result; "" no answer
         const char* changed;     // the record that took the event; "" none
         const char* appointment;  // "kept" or "ended"
     } cases[] = {
         {"B registers", "UB", "0042", "registered", "success", "B", "ended"},
         {"A's registration replayed", "UA", "0042", "registered", "appointmentRegistered", "", "kept"},
         {"A signs off", "UA", "0042", "signOff", "success", "A", "kept"},
-        {"a sign-off of B before B came", "UB", "0042", "signOff", "success", "", "kept"},
+        {"a sign-off of B before B came", "UB", "0042", "signOff", "", "", "kept"},
         {"a registration without a code", "UB", "", "registered", "appointmentNotExist", "", "kept"},
-        {"a sign-off without a code", "UA", "", "signOff", "success", "", "kept"},
+        {"a sign-off without a code", "UA", "", "signOff", "appointmentNotExist", "", "kept"},
     };
     auto& pool = Keel::CSingleton<visitorserver::AppointmentManager>::Instance();
     for (const auto& c : cases) {
@@ -476,7 +479,11 @@ TEST_F(TerminalEventsVisitorConcurrency, EventsOfAReusedCodeActOnTheirOwnVisitor
 
         confirmEvent(event);
 
-        EXPECT_EQ(confirmationOf(framework->commands()).record.result, c.result);
+        if (*c.result == 0) {
+            EXPECT_TRUE(framework->commands().empty());
+        } else {
+            EXPECT_EQ(confirmationOf(framework->commands()).record.result, c.result);
+        }
         const std::string changed = c.changed;
         EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "A", "RegisterStatus"),
                   changed == "A" ? "signOff" : "registered");
@@ -570,6 +577,69 @@ TEST_F(TerminalEventsVisitorConcurrency, AVisitorReportedAgainKeepsItsNumbers)
         EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W1", "Name"), "Ann");
         EXPECT_EQ(confirmationOf(framework->commands()).record.qrCodeInfo.cardNo, "1000000007");
         EXPECT_EQ(downloadsOf({"W1"}, 1), (std::vector<std::pair<std::string, int>>{{"W1", 1}}));
+    }
+}
+
+// A registration a terminal passed on ("currentEvent" false) is stored without a card number and
+// asks for nothing. The desk's push, or the same visit reported live, gives it its numbers as a
+// live registration would (the smallest card number no record and no controller holds) and asks
+// for its download; a later live report keeps them. A live report of an appointment's visit is
+// still answered as the replay it is.
+TEST_F(TerminalEventsVisitorConcurrency, AVisitPassedOnGetsItsNumbersWhenPushedOrReportedLive)
+{
+    const struct {
+        const char* name;
+        const char* type;
+        bool push;
+        const char* answer;  // to the live report
+    } cases[] = {
+        {"a walk-in pushed", "noAppointment", true, "success"},
+        {"a companion reported live", "goTogether", false, "success"},
+        {"an appointment's visitor pushed", "appointment", true, "appointmentRegistered"},
+        {"an appointment's visitor reported live", "appointment", false, "appointmentRegistered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        // A controller may still hold the first card number for a visitor who is gone.
+        insertRow("PermissionLedger", {{"DeviceGuid", "D"}, {"VisitorRecordID", "gone"}, {"CardNo", "1000000000"},
+                                       {"State", "held"}});
+        insertRow("Appointment", {{"AppointmentID", "B"}, {"AuthCode", "0042"}});
+        insertRow("VisitorRecord", {{"VisitorRecordID", "B"}, {"AuthCode", "0042"}, {"RegisterType", "appointment"},
+                                    {"RegisterStatus", "notRegister"}, {"EmployeeNo", "1000000042"}});
+        protocol::VisitorEvent event = eventOf(c.type, "registered", false);
+        event.authCode = "0042";
+        event.visitTime = "2026-12-16T09:00:00+08:00";
+        confirmEvent(event);
+        const std::string id = columnOf("VisitorRecord", "Uuid", "U1", "VisitorRecordID");
+        ASSERT_FALSE(id.empty());
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "RegisterStatus"), "registered");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "CardNo"), "");
+        const std::string employeeNo = columnOf("VisitorRecord", "VisitorRecordID", id, "EmployeeNo");
+        EXPECT_FALSE(employeeNo.empty());
+        EXPECT_EQ(log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[" + id + "]"), 0u);
+
+        if (c.push) {
+            std::string reply;
+            Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+                reply, R"({"downloadPermissionInfo": {"visitorRecordList": [")" + id + R"("]}})");
+            EXPECT_EQ(handlertest::Reply(reply).code, "0-0") << reply;
+            EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "CardNo"), "1000000001");
+        }
+        event.currentEvent = true;
+        confirmEvent(event);
+
+        const std::vector<TerminalCommand> answers = framework->commands();
+        ASSERT_EQ(answers.size(), 2u);
+        protocol::VisitorEventConfirm live;
+        ASSERT_TRUE(protocol::TParseJSONStr(live, answers[1].inBuffer)) << answers[1].inBuffer;
+        EXPECT_EQ(live.result, c.answer);
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "CardNo"), "1000000001");
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", id, "EmployeeNo"), employeeNo);
+        EXPECT_EQ(rowCount("VisitorRecord", "Uuid", "U1"), 1);
+        const size_t asked = log.count(LogLevel::Info, "CMD_ADD  VisitorEvent, struInfo.strGuid[" + id + "]");
+        const bool answeredAsReplay = std::string(c.answer) == "appointmentRegistered";
+        EXPECT_EQ(asked, c.push && answeredAsReplay ? 0u : 1u) << "the push asked for it already";
     }
 }
 

@@ -16,6 +16,7 @@
 #include "RefusedWrites.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
 #include "JSONStruct/VisitorTerminalRecords.h"
+#include "Logic/AccessDownload/PermissionSides.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessPointGroupLogic.h"
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
@@ -90,6 +91,28 @@ std::string statusOfUuid(const std::string& uuid)
 {
     return columnOf("VisitorRecord", "Uuid", uuid, "RegisterStatus");
 }
+
+// The check-out's loop on the wall clock, from its start to the end of the scope; started() once
+// its start-up pass was seen signing off a visitor who was due before the day (at `dueBefore`).
+class RunningCheckOut {
+public:
+    explicit RunningCheckOut(const std::string& dueBefore)
+    {
+        insertRow("VisitorRecord", {{"VisitorRecordID", "before"}, {"Uuid", "UB"}, {"RegisterStatus", "notRegister"},
+                                    {"AppointmentLeaveTime", dueBefore}});
+        tasks_.start();
+        started_ = support::eventually([] { return statusOfUuid("UB") == "overdueNotRegister"; });
+    }
+    ~RunningCheckOut() { tasks_.stop(); }
+    RunningCheckOut(const RunningCheckOut&) = delete;
+    RunningCheckOut& operator=(const RunningCheckOut&) = delete;
+
+    bool started() const { return started_; }
+
+private:
+    visitorserver::AutoTaskManager& tasks_ = Keel::CSingleton<visitorserver::AutoTaskManager>::Instance();
+    bool started_ = false;
+};
 
 class VisitDayConcurrency : public terminaltest::TerminalTest {
 protected:
@@ -181,20 +204,13 @@ TEST_F(VisitDayConcurrency, ANightPassEndingAfterMidnightLeavesTheNextPassItsMom
         clock.set(int64_t(momentOf(text)) * 1000 + 500);  // half a second into that second
     };
     moveTo("2026-12-16T10:00:00+08:00");
-    insertRow("VisitorRecord", {{"VisitorRecordID", "before"}, {"Uuid", "UB"}, {"RegisterStatus", "notRegister"},
-                                {"AppointmentLeaveTime", "2026-12-15T18:00:00+08:00"}});
     bookAppointment("booked", "0042", "2026-12-16T23:00:00+08:00");
     visitorEvent("UA", "appointment", "registered", R"(, "authCode": "0042", "visitTime": "2026-12-16T09:00:00+08:00")");
     visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-12-16T09:00:00+08:00")");
     ASSERT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "AppointmentLeaveTime"), "2026-12-16T23:59:59+08:00");
 
-    auto& autoTasks = Keel::CSingleton<visitorserver::AutoTaskManager>::Instance();
-    struct Stop {
-        visitorserver::AutoTaskManager& tasks;
-        ~Stop() { tasks.stop(); }
-    } stop{autoTasks};
-    autoTasks.start();
-    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UB") == "overdueNotRegister"; })) << "start-up pass";
+    const RunningCheckOut checkOut("2026-12-15T18:00:00+08:00");
+    ASSERT_TRUE(checkOut.started());
 
     bool passWaited = false;
     ASSERT_TRUE(visitorserver::CDatabaseConn::runBatch([&] {
@@ -221,6 +237,81 @@ TEST_F(VisitDayConcurrency, ANightPassEndingAfterMidnightLeavesTheNextPassItsMom
     moveTo("2026-12-17T23:59:58+08:00");
     ASSERT_TRUE(support::eventually([] { return statusOfUuid("UL") == "overdueAutoSignOff"; }));
     EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UL", "LeaveTime"), "2026-12-17T23:59:58+08:00");
+}
+
+// A site whose summer time ends at midnight: on 1 November 2026 the clock goes from 23:59:59 at
+// -04:00 back to 23:00:00 at -05:00. The night passes run at the second 23:59:58 and 23:59:59, so
+// the whole repeated hour is the day's; a walk-in arriving in it is registered to the day's end and
+// sent a window from its arrival to 23:59:59; and a window that begins in the first of the two hours
+// and ends in the second never reads as ending before it begins on a controller.
+TEST_F(VisitDayConcurrency, WhereTheLastHourComesTwiceTheDayEndsAtTheSecond)
+{
+    support::TimeZone endsAtMidnight("<-05>5<-04>,M3.2.0,M11.1.0/24");
+    const auto moveTo = [this](const std::string& text) {
+        clock.set(int64_t(momentOf(text)) * 1000 + 500);  // half a second into that second
+    };
+
+    // The passes due at each look: none at the first 23:59:58 and 23:59:59, both at the second.
+    visitorserver::NightPasses passes(momentOf("2026-11-01T10:00:00-04:00"));
+    std::vector<std::string> ran;
+    for (const char* look : {"2026-11-01T23:59:58-04:00", "2026-11-01T23:59:59-04:00", "2026-11-01T23:00:00-05:00",
+                             "2026-11-01T23:59:58-05:00", "2026-11-01T23:59:59-05:00", "2026-11-02T00:00:01-05:00"}) {
+        for (time_t moment = 0; passes.nextDue(momentOf(look), moment);) {
+            ran.push_back(std::string(look) + " runs " + Keel::TimeUtil::TimeT2LocalTimeStrISO(moment));
+        }
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"2026-11-01T23:59:58-05:00 runs 2026-11-01T23:59:58-05:00",
+                                             "2026-11-01T23:59:59-05:00 runs 2026-11-01T23:59:59-05:00"}));
+
+    // The check-out's loop on the wall clock.
+    moveTo("2026-11-01T10:00:00-04:00");
+    insertRow("VisitorRecord", {{"VisitorRecordID", "early"}, {"Uuid", "UE"}, {"RegisterStatus", "registered"},
+                                {"AppointmentLeaveTime", "2026-11-01T23:59:58-04:00"}});
+    const RunningCheckOut checkOut("2026-10-31T18:00:00-04:00");
+    ASSERT_TRUE(checkOut.started());
+
+    moveTo("2026-11-01T23:30:00-05:00");
+    visitorEvent("UW", "noAppointment", "registered", R"(, "visitTime": "2026-11-01T23:30:00-05:00")");
+    EXPECT_EQ(answers(), std::vector<std::string>{"success+QR"});
+    VisitorRecordInfo walkIn;
+    ASSERT_TRUE(visitorserver::VisitorRecordSession::queryById(walkIn, columnOf("VisitorRecord", "Uuid", "UW", "VisitorRecordID")));
+    EXPECT_EQ(walkIn.AppointmentLeaveTime, "2026-11-01T23:59:59-05:00");
+    const visitorserver::ValidityWindow window = visitorserver::validityWindow(walkIn, Keel::WallClock::Now());
+    EXPECT_EQ(window.begin + " " + window.end, "2026-11-01T23:30:00 2026-11-01T23:59:59");
+
+    moveTo("2026-11-01T23:59:58-05:00");
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UE") == "overdueAutoSignOff"; }));
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UE", "LeaveTime"), "2026-11-01T23:59:58-05:00");
+    EXPECT_EQ(statusOfUuid("UW"), "registered");
+    moveTo("2026-11-01T23:59:59-05:00");
+    ASSERT_TRUE(support::eventually([] { return statusOfUuid("UW") == "overdueAutoSignOff"; }));
+    EXPECT_EQ(columnOf("VisitorRecord", "Uuid", "UW", "LeaveTime"), "2026-11-01T23:59:59-05:00");
+
+    // Windows of the repeated hour as the controllers are sent them (local time without zone).
+    const struct {
+        const char* name;
+        const char* visitTime;
+        const char* leaveTime;
+        const char* window;
+    } windows[] = {
+        {"both in the first hour", "2026-11-01T23:10:00-04:00", "2026-11-01T23:50:00-04:00",
+         "2026-11-01T23:10:00 2026-11-01T23:50:00"},
+        {"both in the second hour", "2026-11-01T23:10:00-05:00", "2026-11-01T23:50:00-05:00",
+         "2026-11-01T23:10:00 2026-11-01T23:50:00"},
+        {"from the first hour into the second, later on the clock", "2026-11-01T23:10:00-04:00",
+         "2026-11-01T23:50:00-05:00", "2026-11-01T23:10:00 2026-11-01T23:50:00"},
+        {"from the first hour into the second, earlier on the clock: to the day's end",
+         "2026-11-01T23:50:00-04:00", "2026-11-01T23:10:00-05:00", "2026-11-01T23:50:00 2026-11-01T23:59:59"},
+        {"a late arrival in the second hour: to the day's end", "2026-11-01T23:30:00-05:00",
+         "2026-11-01T23:59:59-04:00", "2026-11-01T23:30:00 2026-11-01T23:59:59"},
+    };
+    for (const auto& w : windows) {
+        VisitorRecordInfo row;
+        row.VisitTime = w.visitTime;
+        row.AppointmentLeaveTime = w.leaveTime;
+        const visitorserver::ValidityWindow sent = visitorserver::validityWindow(row, Keel::WallClock::Now());
+        EXPECT_EQ(sent.begin + " " + sent.end, w.window) << w.name;
+    }
 }
 
 // An appointment registration reported again after its visitor left (with the same visit time in

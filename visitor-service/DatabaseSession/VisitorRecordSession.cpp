@@ -191,6 +191,14 @@ bool VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& 
     return true;
 }
 
+bool VisitorRecordSession::updateVisitTime(const std::string& visitorRecordId, const std::string& visitTime)
+{
+    Info row;
+    row.VisitorRecordID = visitorRecordId;
+    row.VisitTime = visitTime;
+    return runUpdate(row, {"VisitTime"}, "VisitorRecordID");
+}
+
 bool VisitorRecordSession::updateDownloadResult(const std::string& visitorRecordId, int32_t result)
 {
     Info row;
@@ -603,6 +611,22 @@ bool VisitorRecordSession::queryIdByUuid(std::string& id, const std::string& uui
     return database().firstText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE Uuid = ?", {uuid});
 }
 
+bool VisitorRecordSession::keepSignOff(const std::string& visitorRecordId, const KeptSignOff& signOff)
+{
+    return database().execute("UPDATE VisitorRecord SET KeptSignOffUuid = ?, KeptSignOffTime = ? "
+                              "WHERE VisitorRecordID = ? AND RegisterStatus = 'notRegister'",
+                              {signOff.uuid, signOff.time, visitorRecordId});
+}
+
+bool VisitorRecordSession::queryKeptSignOff(KeptSignOff& signOff, const std::string& visitorRecordId)
+{
+    return database().executeEach("SELECT KeptSignOffUuid, KeptSignOffTime FROM VisitorRecord WHERE VisitorRecordID = ?",
+                                  {visitorRecordId}, [&](const RowKit::CSQLite3Row& row) {
+                                      signOff.uuid = row.GetString(0);
+                                      signOff.time = row.GetString(1);
+                                  });
+}
+
 bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)
 {
     return kRecordColumns.select(database(), "SELECT* FROM VisitorRecord WHERE DownloadResult >=2", {}, rows);
@@ -728,6 +752,34 @@ bool smallestFreeNumber(std::string& number, const std::string& column, int64_t 
     }
     number = std::to_string(candidate);
     return true;
+}
+
+bool numberRegisteredVisit(const std::string& visitorRecordId, const std::string& cardNo, bool& numbered)
+{
+    numbered = false;
+    if (visitorRecordId.empty()) {
+        return true;
+    }
+    return CDatabaseConn::runBatch([&] {
+        Info row;
+        if (!VisitorRecordSession::queryById(row, visitorRecordId)) {
+            return false;
+        }
+        if (row.RegisterStatus != "registered" || (!row.CardNo.empty() && !row.EmployeeNo.empty())) {
+            return true;
+        }
+        if (row.CardNo.empty()) {
+            row.CardNo = cardNo;
+            if (row.CardNo.empty() && !newCardNo(row.CardNo)) {
+                return false;
+            }
+        }
+        if (row.EmployeeNo.empty() && !newEmployeeNo(row.EmployeeNo)) {
+            return false;
+        }
+        numbered = true;
+        return runUpdate(row, {"CardNo", "EmployeeNo"}, "VisitorRecordID");
+    });
 }
 
 bool newCardNo(std::string& number)

@@ -83,6 +83,14 @@ struct VisitorSearchCondition {
     std::string endTime;
 };
 
+// An appointment visitor's sign-off that came before the registration, kept on the waiting
+// ("notRegister") record of its code: the uuid that signed off and its moment, a date-time text.
+// Empty members: none kept.
+struct KeptSignOff {
+    std::string uuid;
+    std::string time;
+};
+
 // Records due for the automatic check-out: (RegisterStatus, VisitorRecordID) pairs.
 using OverdueVisitorList = std::vector<std::pair<std::string, std::string>>;
 
@@ -114,6 +122,7 @@ public:
     // Sets RegisterStatus to `status`, and UpdateTime and LeaveTime to `time`.
     [[nodiscard]] static bool updateRegisterStatus(const std::string& visitorRecordId, const std::string& status,
                                      const std::string& time);
+    [[nodiscard]] static bool updateVisitTime(const std::string& visitorRecordId, const std::string& visitTime);
     [[nodiscard]] static bool updateAccessGroupGuid(const std::string& visitorRecordId, const std::string& accessGroupGuid);
     // `used`: a "registered" or "notRegister" row holds the group id inside its AccessGroupGuid.
     [[nodiscard]] static bool isAccessGroupUsed(bool& used, const std::string& accessGroupGuid);
@@ -173,6 +182,11 @@ public:
     // EmployeeNo, respectively VisitorRecordID, of the first row with that uuid; empty when none.
     [[nodiscard]] static bool queryEmployeeNoByUuid(std::string& employeeNo, const std::string& uuid);
     [[nodiscard]] static bool queryIdByUuid(std::string& id, const std::string& uuid);
+    // Keeps `signOff` on the "notRegister" record `visitorRecordId` (in place of one kept before);
+    // a record of another status is left as it is.
+    [[nodiscard]] static bool keepSignOff(const std::string& visitorRecordId, const KeptSignOff& signOff);
+    // The sign-off kept on record `visitorRecordId`; left as it was when there is no such record.
+    [[nodiscard]] static bool queryKeptSignOff(KeptSignOff& signOff, const std::string& visitorRecordId);
     // Rows whose last permission download failed on some or all devices (DownloadResult >= 2).
     // False when the query failed.
     [[nodiscard]] static bool queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);
@@ -215,6 +229,14 @@ private:
 // reading every record. False (`number` untouched) when the numbers in use cannot be read.
 [[nodiscard]] bool newCardNo(std::string& number);
 [[nodiscard]] bool newEmployeeNo(std::string& number);
+
+// Gives the "registered" record `visitorRecordId` the numbers a live registration gives a visitor
+// who has none: a card number when it has none (`cardNo` when not empty, else newCardNo's) and an
+// employee number when it has none (newEmployeeNo's), stored in one batch (the caller's, when one
+// is open). `numbered`: the record took a number. A record of another status, one that has both
+// numbers, or the empty id, is left as it is. False when a read or the write failed.
+[[nodiscard]] bool numberRegisteredVisit(const std::string& visitorRecordId, const std::string& cardNo,
+                                         bool& numbered);
 
 // The smallest number from `first` upward, from the floor of kind `column` ("CardNo" or
 // "EmployeeNo") on, that no row of the `holders` tables holds in its `column` (read as leading

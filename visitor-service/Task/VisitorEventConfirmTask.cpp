@@ -254,48 +254,6 @@ VisitorRecordManager& visitorRecords()
     return Keel::CSingleton<VisitorRecordManager>::Instance();
 }
 
-// An appointment visitor's record, updated inside the event's batch: a sign-off finds it by code
-// and uuid together ("registered"), any other event by code as "notRegister". A registration also
-// deletes the appointment's rows (`appointmentEnded`: a row was deleted). When there is no such
-// record nothing changes (codes are reused, so the code alone names no visitor): the identifier
-// stays empty. The times the event leaves absent keep the booked ones; a registration without a
-// leave time gets the end of its visit day. False when a read or a write failed.
-bool storeAppointmentVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, bool& appointmentEnded)
-{
-    const bool signOff = event.registerStatus == kSignOff;
-    const bool readRan = signOff ? VisitorRecordSession::queryIdByAuthCodeAndUuid(
-                                       record.VisitorRecordID, event.authCode, event.uuid, kRegisteredStatus)
-                                 : event.authCode.empty() || visitorRecords().queryByAuthCodeAndStatus(
-                                                                 record.VisitorRecordID, event.authCode, kNotRegister);
-    if (!readRan) {
-        readFailed(event);
-        return false;
-    }
-    if (record.VisitorRecordID.empty()) {
-        LOG_ERROR("confirm visitor event found no appointment visitor to update, registerStatus[%s]",
-                  protocol::logExcerpt(event.registerStatus).c_str());
-        return true;
-    }
-    if (signOff) {
-        return visitorRecords().updateVisitorRecordStatus(record);
-    }
-    VisitorRecordInfo booked;
-    if (!VisitorRecordSession::queryById(booked, record.VisitorRecordID)) {
-        readFailed(event);
-        return false;
-    }
-    keepStoredTimes(record, booked);
-    if (record.AppointmentLeaveTime.empty() && record.State == 1) {
-        record.AppointmentLeaveTime = endOfVisitDay({&record.VisitTime, &record.AppointmentVisitTime});
-    }
-    if (!visitorRecords().modifyVisitorRecord(record)) {
-        return false;
-    }
-    return record.State != 1 ||
-           Keel::CSingleton<AppointmentManager>::Instance().deleteAppointmentByAuthCode(event.authCode,
-                                                                                        appointmentEnded);
-}
-
 // The last of the walk-in and companion visits of `visits` (those of one uuid, in stored order)
 // that is not signed off (`current`), and the last of them whatever its status (`latest`); null
 // when there is none.
@@ -317,6 +275,34 @@ UuidVisits walkInVisitsOf(const std::vector<VisitorRecordInfo>& visits)
         }
     }
     return ofUuid;
+}
+
+// Whether an event with visit time `visitTime` is a late copy of an earlier walk-in or companion
+// visit of its uuid (`visits`, the open one `open` or none): its visit time names a moment before
+// the open visit's, or the moment of a visit other than the open one. An event without a readable
+// visit time never is (it cannot be told from the open visit's own), nor is one with the open
+// visit's moment.
+bool copiesAnEarlierVisit(const std::string& visitTime, const std::vector<VisitorRecordInfo>& visits,
+                          const VisitorRecordInfo* open)
+{
+    time_t at = 0;
+    if (!Keel::TimeUtil::ReadMoment(visitTime, at)) {
+        return false;
+    }
+    time_t openAt = 0;
+    if (open != nullptr && Keel::TimeUtil::ReadMoment(open->VisitTime, openAt)) {
+        if (at == openAt) {
+            return false;
+        }
+        if (at < openAt) {
+            return true;
+        }
+    }
+    return std::any_of(visits.begin(), visits.end(), [&](const VisitorRecordInfo& visit) {
+        time_t visitAt = 0;
+        return &visit != open && visit.RegisterType != kAppointment &&
+               Keel::TimeUtil::ReadMoment(visit.VisitTime, visitAt) && visitAt == at;
+    });
 }
 
 // A companion's leave time when its event brings none: its master visitor's stored one, else the
@@ -346,36 +332,12 @@ bool companionLeaveTime(VisitorRecordInfo& record)
     return true;
 }
 
-// A walk-in's or a companion's record, inside the event's batch: the visit found by the visitor's
-// uuid (`stored`, empty id when there is none) or a new one. Its leave time: a walk-in's the end of
-// the visit day of its "appointmentVisitTime", else of its "visitTime", else of its arrival; a
-// companion's the event's (or stored), else its master's, else the end of its visit day (also
-// without a master). False when a read or the write failed.
-bool storeWalkInVisitor(VisitorRecordInfo& record, const protocol::VisitorEvent& event, const VisitorRecordInfo& stored)
+// Asks for the removal of a signed-off visitor's permissions (its pairs marked in the caller's
+// batch). False when the marks could not be written: the caller's batch is undone.
+bool queueRemoval(const std::string& visitorRecordId)
 {
-    record.VisitorRecordID = stored.VisitorRecordID;
-    const bool isNew = record.VisitorRecordID.empty();
-    if (isNew) {
-        record.VisitorRecordID = Keel::GuidUtil::CreateGuid();
-    }
-    if (event.registerType == kNoAppointment) {
-        record.AppointmentLeaveTime = endOfVisitDay({&record.AppointmentVisitTime, &record.VisitTime});
-    } else {
-        if (record.MasterVisitorUuid.empty()) {
-            record.AppointmentLeaveTime.clear();
-        }
-        if (!companionLeaveTime(record)) {
-            readFailed(event);
-            return false;
-        }
-    }
-    if (isNew) {
-        return visitorRecords().addVisitorRecord(record);
-    }
-    if (event.registerStatus == kSignOff) {
-        return visitorRecords().updateVisitorRecordStatus(record);
-    }
-    return visitorRecords().modifyVisitorRecord(record);
+    LOG_INFO("CMD_DELETE  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
+    return Keel::CSingleton<VisitorAccessDownloadManager>::Instance().addDownload(visitorRecordId, CMD_DELETE);
 }
 
 // Asks for the permissions of the stored record (its pairs marked in the caller's batch): removal
@@ -385,8 +347,7 @@ bool queuePermissions(const std::string& visitorRecordId, const protocol::Visito
 {
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
     if (event.registerStatus == kSignOff) {
-        LOG_INFO("CMD_DELETE  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
-        return downloads.addDownload(visitorRecordId, CMD_DELETE);
+        return queueRemoval(visitorRecordId);
     }
     if (event.currentEvent) {
         LOG_INFO("CMD_ADD  VisitorEvent, struInfo.strGuid[%s]", visitorRecordId.c_str());
@@ -394,6 +355,13 @@ bool queuePermissions(const std::string& visitorRecordId, const protocol::Visito
     }
     return true;
 }
+
+// What the terminal is told once the event's batch has committed: the result, and whether the
+// answer carries a QR code. No result: no answer.
+struct Reply {
+    const char* result = nullptr;
+    bool withQrCode = false;
+};
 
 // One visitor event on its way through the steps of Exec.
 struct EventWork {
@@ -406,7 +374,32 @@ struct EventWork {
     VisitorRecordInfo record;   // what is stored
     VisitorRecordInfo stored;   // the walk-in or companion visit the event updates; none: a new record
     VisitorRecordInfo numbers;  // whose person and card numbers the record keeps
+    std::string appointmentVisitor;  // the id of the appointment visitor record the event updates
+    Reply reply;                     // sent once the batch has committed
+    bool recordStored = false;       // the event's record is stored (the Info line after the batch)
+    bool appointmentEnded = false;   // the batch deleted the code's appointment: the code is freed after it
+    bool failed = false;             // the batch is undone and the terminal gets no answer
+    bool failureLogged = false;      // a failed read has said so; a failed write is said after the batch
 };
+
+void settle(EventWork& work, const char* result, bool withQrCode)
+{
+    work.reply = Reply{result, withQrCode};
+}
+
+// A read of the event failed: logged, the batch is undone and the terminal gets no answer.
+void failRead(EventWork& work)
+{
+    readFailed(work.event);
+    work.failed = true;
+    work.failureLogged = true;
+}
+
+// A write of the event failed: the batch is undone, and Exec says so once it is.
+void failWrite(EventWork& work)
+{
+    work.failed = true;
+}
 
 // Reads the terminal's event: its JSON, the bounds of its texts, and its times (one that names no
 // moment counts as absent). False when the event ends here: no change, no answer.
@@ -460,78 +453,7 @@ bool endsAtItsKind(EventWork& work)
     return false;
 }
 
-// A registration with an appointment needs an appointment visitor of its code who has not come
-// yet ("notRegister"). A record of the code that carries this uuid and has come is the same
-// registration reported again, unless the event's visit time is later than that record's (an
-// empty one never is): codes are reused, so a replay after the visitor left must not take the
-// code's next visitor; a later visit time is a new visit. True when the event ends here (answered,
-// or a read failed).
-bool endsAsReplay(EventWork& work)
-{
-    const protocol::VisitorEvent& event = work.event;
-    if (event.registerType != kAppointment || event.registerStatus != kRegisteredStatus) {
-        return false;
-    }
-    LOG_INFO("struVisitorEvent.strAuthCode:[%s]", terminal::credentialForLog(event.authCode).c_str());
-    if (event.authCode.empty()) {
-        answer(work.content, work.confirm, kAppointmentNotExist, false);
-        return true;
-    }
-    std::vector<VisitorRecordInfo> rows;
-    if (!visitorRecords().queryByAuthCode(rows, event.authCode)) {
-        readFailed(event);
-        return true;
-    }
-    if (rows.empty()) {
-        answer(work.content, work.confirm, kAppointmentNotExist, false);
-        return true;
-    }
-    const bool replay = std::any_of(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
-        return row.Uuid == event.uuid && row.RegisterStatus != kNotRegister &&
-               !laterVisitTime(event.visitTime, row.VisitTime);
-    });
-    const bool waiting = std::any_of(rows.begin(), rows.end(),
-                                     [](const VisitorRecordInfo& row) { return row.RegisterStatus == kNotRegister; });
-    if (replay || !waiting) {
-        answer(work.content, work.confirm, kAppointmentRegistered, false);
-        return true;
-    }
-    return false;
-}
-
-// The walk-in or companion visit the event updates. One reported again (its visit not signed off)
-// keeps the person and card numbers that were downloaded for it, so that a later removal takes
-// away what is on the devices. After a sign-off the same visit reported again changes nothing; a
-// later visit is a new record with the person's numbers, and the earlier visit stays. True when
-// the event ends here (answered, or a read failed).
-bool endsAtItsVisit(EventWork& work)
-{
-    if (!work.walkIn) {
-        return false;
-    }
-    const protocol::VisitorEvent& event = work.event;
-    std::vector<VisitorRecordInfo> rows;
-    if (!VisitorRecordSession::queryByUuid(rows, event.uuid)) {
-        readFailed(event);
-        return true;
-    }
-    const UuidVisits visits = walkInVisitsOf(rows);
-    if (visits.current != nullptr) {
-        work.stored = *visits.current;
-        work.numbers = work.stored;
-    } else if (visits.latest != nullptr) {
-        if (event.registerStatus == kSignOff || !laterVisitTime(event.visitTime, visits.latest->VisitTime)) {
-            LOG_INFO("VisitorEvent of a visit already signed off, struInfo.strGuid[%s]; nothing is changed",
-                     visits.latest->VisitorRecordID.c_str());
-            answer(work.content, work.confirm, kSuccess, false);
-            return true;
-        }
-        work.numbers = *visits.latest;
-    }
-    return false;
-}
-
-// The record's columns taken from the event. False when a read failed (logged).
+// The record's columns taken from the event. False when a read failed (logged, failure marked).
 bool startRecord(EventWork& work)
 {
     const protocol::VisitorEvent& event = work.event;
@@ -543,16 +465,250 @@ bool startRecord(EventWork& work)
     record.Gender = genderOf(event.sex);
     record.VisitReason = event.reason;
     if (!fillFromEvent(record, event, work.content)) {
-        readFailed(event);
+        failRead(work);
         return false;
     }
     keepStoredTimes(record, work.stored);
     return true;
 }
 
+// A registration whose visitor's sign-off came first and was kept on the waiting record `booked`:
+// the record takes the registration, signed off at the kept moment, and the appointment ends (its
+// code is freed after the batch); the removal is asked for, as a sign-off's is, so that the record
+// shows where it is held (nowhere). False when a read or a write failed (failure marked).
+bool storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, const KeptSignOff& kept)
+{
+    if (!startRecord(work)) {
+        return false;
+    }
+    VisitorRecordInfo& record = work.record;
+    keepStoredTimes(record, booked);
+    record.VisitorRecordID = booked.VisitorRecordID;
+    record.EmployeeNo = booked.EmployeeNo;
+    record.CardNo = booked.CardNo;
+    record.State = stateOf(kSignOff);
+    record.RegisterStatus = kSignOff;
+    record.LeaveTime = kept.time;
+    if (!visitorRecords().modifyVisitorRecord(record) || !visitorRecords().updateVisitorRecordStatus(record) ||
+        !Keel::CSingleton<AppointmentManager>::Instance().deleteAppointmentByAuthCode(work.event.authCode,
+                                                                                     work.appointmentEnded) ||
+        !queueRemoval(record.VisitorRecordID)) {
+        failWrite(work);
+        return false;
+    }
+    LOG_INFO("VisitorEvent of a visitor who signed off before the registration came, struInfo.strGuid[%s]; it is "
+             "stored signed off",
+             record.VisitorRecordID.c_str());
+    return true;
+}
+
+// A registration with an appointment needs an appointment visitor of its code who has not come
+// yet ("notRegister"). A record of the code that carries this uuid and has come is the same
+// registration reported again, unless the event's visit time is later than that record's (an
+// empty one never is): codes are reused, so a replay after the visitor left must not take the
+// code's next visitor; a later visit time is a new visit. A replay that happens now of a visit a
+// terminal passed on before (stored without a card number) gives the visit its numbers and asks
+// for its access. A registration whose visitor's sign-off was kept on the waiting record, and
+// whose visit time is not later than that sign-off, is the same visit, over already. True when
+// the event ends here (its answer settled, or a failure marked).
+bool endsAsReplay(EventWork& work)
+{
+    const protocol::VisitorEvent& event = work.event;
+    if (event.registerType != kAppointment || event.registerStatus != kRegisteredStatus) {
+        return false;
+    }
+    LOG_INFO("struVisitorEvent.strAuthCode:[%s]", terminal::credentialForLog(event.authCode).c_str());
+    if (event.authCode.empty()) {
+        settle(work, kAppointmentNotExist, false);
+        return true;
+    }
+    std::vector<VisitorRecordInfo> rows;
+    if (!visitorRecords().queryByAuthCode(rows, event.authCode)) {
+        failRead(work);
+        return true;
+    }
+    if (rows.empty()) {
+        settle(work, kAppointmentNotExist, false);
+        return true;
+    }
+    const auto replayed = std::find_if(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
+        return row.Uuid == event.uuid && row.RegisterStatus != kNotRegister &&
+               !laterVisitTime(event.visitTime, row.VisitTime);
+    });
+    if (replayed != rows.end()) {
+        settle(work, kAppointmentRegistered, false);
+        bool numbered = false;
+        if (event.currentEvent && (!numberRegisteredVisit(replayed->VisitorRecordID, event.cardNo, numbered) ||
+                                   (numbered && !queuePermissions(replayed->VisitorRecordID, event)))) {
+            failWrite(work);
+        }
+        return true;
+    }
+    const auto waiting = std::find_if(rows.begin(), rows.end(),
+                                      [](const VisitorRecordInfo& row) { return row.RegisterStatus == kNotRegister; });
+    if (waiting == rows.end()) {
+        settle(work, kAppointmentRegistered, false);
+        return true;
+    }
+    if (waiting->VisitorRecordID.empty()) {
+        return false;  // no sign-off is kept on a record without an id
+    }
+    KeptSignOff kept;
+    if (!VisitorRecordSession::queryKeptSignOff(kept, waiting->VisitorRecordID)) {
+        failRead(work);
+        return true;
+    }
+    if (kept.uuid != event.uuid || laterVisitTime(event.visitTime, kept.time)) {
+        return false;
+    }
+    settle(work, kAppointmentRegistered, false);
+    storeVisitAlreadyOver(work, *waiting, kept);
+    return true;
+}
+
+// The walk-in or companion visit the event updates. A late copy of an earlier visit's event
+// changes nothing. One reported again (its visit not signed off) keeps the person and card numbers
+// that were downloaded for it, so that a later removal takes away what is on the devices. After a
+// sign-off the same visit reported again changes nothing; a later visit is a new record with the
+// person's numbers (a sign-off of it too, stored signed off, so that its registration coming after
+// it changes nothing), and the earlier visit stays. True when the event ends here (its answer
+// settled, or a failure marked).
+bool endsAtItsVisit(EventWork& work)
+{
+    if (!work.walkIn) {
+        return false;
+    }
+    const protocol::VisitorEvent& event = work.event;
+    std::vector<VisitorRecordInfo> rows;
+    if (!VisitorRecordSession::queryByUuid(rows, event.uuid)) {
+        failRead(work);
+        return true;
+    }
+    const UuidVisits visits = walkInVisitsOf(rows);
+    if (copiesAnEarlierVisit(event.visitTime, rows, visits.current)) {
+        LOG_INFO("VisitorEvent of an earlier visit, struInfo.strGuid[%s]; nothing is changed",
+                 (visits.current != nullptr ? visits.current : visits.latest)->VisitorRecordID.c_str());
+        settle(work, kSuccess, false);
+        return true;
+    }
+    if (visits.current != nullptr) {
+        work.stored = *visits.current;
+        work.numbers = work.stored;
+    } else if (visits.latest != nullptr) {
+        if (!laterVisitTime(event.visitTime, visits.latest->VisitTime)) {
+            LOG_INFO("VisitorEvent of a visit already signed off, struInfo.strGuid[%s]; nothing is changed",
+                     visits.latest->VisitorRecordID.c_str());
+            settle(work, kSuccess, false);
+            return true;
+        }
+        work.numbers = *visits.latest;
+    }
+    return false;
+}
+
+// The moment of an appointment visitor's sign-off as the terminal wrote it: the event's leave
+// time, else its visit time, else the service's own moment now.
+std::string signOffMoment(const protocol::VisitorEvent& event)
+{
+    if (!event.leaveTime.empty()) {
+        return event.leaveTime;
+    }
+    return event.visitTime.empty() ? Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now()) : event.visitTime;
+}
+
+// An appointment visitor's sign-off with no registered visitor of its code and uuid (`rows`: the
+// code's records). A copy of a sign-off stored already (a signed-off visitor of the code and uuid
+// whose visit time is not before the event's: a former holder's, or its own sent again) changes
+// nothing, so it never touches a new booking of the reused code. One whose registration has not
+// come is kept on the waiting record of the code, when no record that holds the code now (present
+// or waiting) carries another uuid, nor a sign-off of another uuid is kept there already; the
+// registration is then the same visit, over already. True when the event ends here (its answer
+// settled, or a failure marked); false when it can be neither.
+bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& rows)
+{
+    const protocol::VisitorEvent& event = work.event;
+    const auto done = std::find_if(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
+        return row.Uuid == event.uuid && signedOff(row.RegisterStatus) && !laterVisitTime(event.visitTime, row.VisitTime);
+    });
+    if (done != rows.end()) {
+        LOG_INFO("VisitorEvent of a visit already signed off, struInfo.strGuid[%s]; nothing is changed",
+                 done->VisitorRecordID.c_str());
+        settle(work, kSuccess, false);
+        return true;
+    }
+    const auto waiting = std::find_if(rows.begin(), rows.end(), [](const VisitorRecordInfo& row) {
+        return row.RegisterStatus == kNotRegister && !row.VisitorRecordID.empty();
+    });
+    if (waiting == rows.end()) {
+        return false;
+    }
+    KeptSignOff kept;
+    if (!VisitorRecordSession::queryKeptSignOff(kept, waiting->VisitorRecordID)) {
+        failRead(work);
+        return true;
+    }
+    const bool anotherUuid = (!kept.uuid.empty() && kept.uuid != event.uuid) ||
+                             std::any_of(rows.begin(), rows.end(), [&](const VisitorRecordInfo& row) {
+                                 const bool holdsCode =
+                                     row.RegisterStatus == kRegisteredStatus || row.RegisterStatus == kNotRegister;
+                                 return holdsCode && !row.Uuid.empty() && row.Uuid != event.uuid;
+                             });
+    if (anotherUuid) {
+        return false;
+    }
+    if (!VisitorRecordSession::keepSignOff(waiting->VisitorRecordID, KeptSignOff{event.uuid, signOffMoment(event)})) {
+        failWrite(work);
+        return true;
+    }
+    LOG_INFO("VisitorEvent of a visitor not registered yet, struInfo.strGuid[%s]; the sign-off is kept for the "
+             "registration",
+             waiting->VisitorRecordID.c_str());
+    work.confirm.qrCodeInfo.valid = kQrCodeValid;
+    work.confirm.qrCodeInfo.times = kQrCodeTimes;
+    settle(work, kSuccess, true);
+    return true;
+}
+
+// The appointment visitor record the event updates (`work.appointmentVisitor`): a sign-off's by
+// code and uuid together ("registered"), any other event's the waiting ("notRegister") record of
+// its code; codes are reused, so the code alone names no visitor. A sign-off without its
+// registered visitor may be an early one (endsAsEarlySignOff). Otherwise nothing is changed and
+// no "success" is sent: a code that names no record at all is answered "appointmentNotExist", any
+// other event gets no answer (the terminal reports it again). True when the event ends here.
+bool endsAtItsAppointment(EventWork& work)
+{
+    if (work.walkIn) {
+        return false;
+    }
+    const protocol::VisitorEvent& event = work.event;
+    const bool signOff = event.registerStatus == kSignOff;
+    std::string& id = work.appointmentVisitor;
+    const bool readRan = signOff ? VisitorRecordSession::queryIdByAuthCodeAndUuid(id, event.authCode, event.uuid,
+                                                                                 kRegisteredStatus)
+                                 : event.authCode.empty() ||
+                                       visitorRecords().queryByAuthCodeAndStatus(id, event.authCode, kNotRegister);
+    std::vector<VisitorRecordInfo> rows;
+    if (!readRan || (id.empty() && !event.authCode.empty() && !visitorRecords().queryByAuthCode(rows, event.authCode))) {
+        failRead(work);
+        return true;
+    }
+    if (!id.empty()) {
+        return false;
+    }
+    if (signOff && !rows.empty() && endsAsEarlySignOff(work, rows)) {
+        return true;
+    }
+    LOG_ERROR("confirm visitor event found no appointment visitor to update, registerStatus[%s]",
+              protocol::logExcerpt(event.registerStatus).c_str());
+    if (rows.empty()) {
+        settle(work, kAppointmentNotExist, false);
+    }
+    return true;
+}
+
 // The visitor's card number: the one kept from its visit, else the event's, else (for an event
 // that happens now and is no sign-off) the next free one; and the answer's QR code. False when a
-// read failed (logged).
+// read failed (logged, failure marked).
 bool takeCardNumber(EventWork& work)
 {
     const protocol::VisitorEvent& event = work.event;
@@ -562,7 +718,7 @@ bool takeCardNumber(EventWork& work)
     if (event.currentEvent && event.registerStatus != kSignOff) {
         if (cardNo.empty()) {
             if (!newCardNo(cardNo)) {
-                readFailed(event);
+                failRead(work);
                 return false;
             }
             if (event.orCodeEnabled) {
@@ -578,7 +734,8 @@ bool takeCardNumber(EventWork& work)
 }
 
 // The visitor's person number: the one kept from its visit, else (for an appointment visitor or a
-// sign-off) the one stored for its uuid, else the next free one. False when a read failed (logged).
+// sign-off) the one stored for its uuid, else the next free one. False when a read failed (logged,
+// failure marked).
 bool takePersonNumber(EventWork& work)
 {
     VisitorRecordInfo& record = work.record;
@@ -587,38 +744,133 @@ bool takePersonNumber(EventWork& work)
         !record.EmployeeNo.empty() || (record.State != 2 && record.RegisterType != kAppointment) ||
         VisitorRecordSession::queryEmployeeNoByUuid(record.EmployeeNo, work.event.uuid);
     if (!readRan || (record.EmployeeNo.empty() && !newEmployeeNo(record.EmployeeNo))) {
-        readFailed(work.event);
+        failRead(work);
         return false;
     }
     return true;
 }
 
-// Stores the record in one batch (an appointment visitor's registration ends its appointment in
-// it, and so do the marks of the visitor's permissions); once it has committed, frees the code of
-// the appointment it ended. False when nothing was stored: the batch is undone, and the terminal gets no answer
-// (a "success" admits the visitor).
-bool store(EventWork& work)
+// A walk-in's or a companion's record: the visit found by the visitor's uuid (`work.stored`,
+// empty id when there is none) or a new one. Its leave time: a walk-in's the end of the visit day
+// of its "appointmentVisitTime", else of its "visitTime", else of its arrival; a companion's the
+// event's (or stored), else its master's, else the end of its visit day (also without a master).
+// A sign-off of the open visit whose visit time is later than the stored one is that later visit's
+// (a later registration reports the open visit too): the visit takes that time with its sign-off,
+// so that the later registration, coming after it, changes nothing. False when a read or the write
+// failed (failure marked).
+bool storeWalkInVisitor(EventWork& work)
 {
-    bool appointmentEnded = false;
-    const bool kept = CDatabaseConn::runBatch([&] {
-        if (!(work.walkIn ? storeWalkInVisitor(work.record, work.event, work.stored)
-                          : storeAppointmentVisitor(work.record, work.event, appointmentEnded))) {
+    VisitorRecordInfo& record = work.record;
+    record.VisitorRecordID = work.stored.VisitorRecordID;
+    const bool isNew = record.VisitorRecordID.empty();
+    if (isNew) {
+        record.VisitorRecordID = Keel::GuidUtil::CreateGuid();
+    }
+    if (work.event.registerType == kNoAppointment) {
+        record.AppointmentLeaveTime = endOfVisitDay({&record.AppointmentVisitTime, &record.VisitTime});
+    } else {
+        if (record.MasterVisitorUuid.empty()) {
+            record.AppointmentLeaveTime.clear();
+        }
+        if (!companionLeaveTime(record)) {
+            failRead(work);
             return false;
         }
-        return work.record.VisitorRecordID.empty() || queuePermissions(work.record.VisitorRecordID, work.event);
-    });
-    if (!kept) {
-        LOG_ERROR("confirm visitor event not stored, struInfo.strGuid[%s]; no answer is sent",
-                  work.record.VisitorRecordID.c_str());
+    }
+    const bool signOff = work.event.registerStatus == kSignOff;
+    const bool written =
+        isNew ? visitorRecords().addVisitorRecord(record)
+              : signOff ? visitorRecords().updateVisitorRecordStatus(record) &&
+                              (!laterVisitTime(work.event.visitTime, work.stored.VisitTime) ||
+                               VisitorRecordSession::updateVisitTime(record.VisitorRecordID, work.event.visitTime))
+                        : visitorRecords().modifyVisitorRecord(record);
+    if (!written) {
+        failWrite(work);
+    }
+    return written;
+}
+
+// An appointment visitor's record (`work.appointmentVisitor`): a sign-off updates its status only,
+// any other event the whole record, whose absent times keep the booked ones (a registration
+// without a leave time gets the end of its visit day); a registration also deletes the
+// appointment's rows (`appointmentEnded`: a row was deleted). False when a read or a write failed
+// (failure marked).
+bool storeAppointmentVisitor(EventWork& work)
+{
+    VisitorRecordInfo& record = work.record;
+    record.VisitorRecordID = work.appointmentVisitor;
+    if (work.event.registerStatus != kSignOff) {
+        VisitorRecordInfo booked;
+        if (!VisitorRecordSession::queryById(booked, record.VisitorRecordID)) {
+            failRead(work);
+            return false;
+        }
+        keepStoredTimes(record, booked);
+        if (record.AppointmentLeaveTime.empty() && record.State == 1) {
+            record.AppointmentLeaveTime = endOfVisitDay({&record.VisitTime, &record.AppointmentVisitTime});
+        }
+    }
+    const bool written =
+        work.event.registerStatus == kSignOff
+            ? visitorRecords().updateVisitorRecordStatus(record)
+            : visitorRecords().modifyVisitorRecord(record) &&
+                  (record.State != 1 || Keel::CSingleton<AppointmentManager>::Instance().deleteAppointmentByAuthCode(
+                                            work.event.authCode, work.appointmentEnded));
+    if (!written) {
+        failWrite(work);
+    }
+    return written;
+}
+
+// The record of the event, with its numbers, stored with the marks of its permissions; the answer
+// then is "success" with the QR code. False when a read or a write failed (failure marked).
+bool storeRecord(EventWork& work)
+{
+    if (!startRecord(work) || !takeCardNumber(work) || !takePersonNumber(work) ||
+        !(work.walkIn ? storeWalkInVisitor(work) : storeAppointmentVisitor(work))) {
         return false;
     }
-    if (appointmentEnded) {
+    if (!queuePermissions(work.record.VisitorRecordID, work.event)) {
+        failWrite(work);
+        return false;
+    }
+    work.recordStored = true;
+    settle(work, kSuccess, true);
+    return true;
+}
+
+// Judges the event against the stored records and stores what it changes, in one batch: an event
+// of the same visitor that crosses it (another task, another terminal) is judged by what this one
+// left. Once the batch has committed, frees the code of the appointment it ended and answers the
+// terminal. A read or a write that failed undoes the batch: no answer (a "success" admits the
+// visitor; the terminal reports the event again).
+void judgeAndStore(EventWork& work)
+{
+    const bool kept = CDatabaseConn::runBatch([&] {
+        if (!endsAsReplay(work) && !endsAtItsVisit(work) && !endsAtItsAppointment(work)) {
+            storeRecord(work);
+        }
+        return !work.failed;
+    });
+    if (!kept) {
+        if (!work.failureLogged) {
+            LOG_ERROR("confirm visitor event not stored, struInfo.strGuid[%s]; no answer is sent",
+                      work.record.VisitorRecordID.c_str());
+        }
+        return;
+    }
+    if (work.appointmentEnded) {
         Keel::CSingleton<AppointmentManager>::Instance().releaseAuthCode(work.event.authCode);
         protocol::AppointmentDeleteNotifyData deleted;
         deleted.authCode = work.event.authCode;
         TWebsocket(deleted);
     }
-    return true;
+    if (work.recordStored) {
+        LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", work.record.VisitorRecordID.c_str());
+    }
+    if (work.reply.result != nullptr) {
+        answer(work.content, work.confirm, work.reply.result, work.reply.withQrCode);
+    }
 }
 
 }  // namespace
@@ -626,14 +878,10 @@ bool store(EventWork& work)
 void VisitorEventConfirmTask::Exec()
 {
     EventWork work(notify_->alarmContent);
-    if (!readEvent(work) || endsAtItsKind(work) || endsAsReplay(work) || endsAtItsVisit(work)) {
+    if (!readEvent(work) || endsAtItsKind(work)) {
         return;
     }
-    if (!startRecord(work) || !takeCardNumber(work) || !takePersonNumber(work) || !store(work)) {
-        return;
-    }
-    LOG_INFO("VisitorEvent, struInfo.strGuid[%s]", work.record.VisitorRecordID.c_str());
-    answer(work.content, work.confirm, kSuccess, true);
+    judgeAndStore(work);
 }
 
 }  // namespace visitorserver

@@ -39,7 +39,8 @@ ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now)
     Keel::TimeUtil::ReadMoment(row.VisitTime, from);
     Keel::TimeUtil::ReadMoment(row.AppointmentLeaveTime, to);
     Keel::TimeUtil::LocalDay visitDay{from, from};
-    if (to < from && Keel::TimeUtil::LocalDayOf(from, visitDay)) {
+    // Where the clock repeats an hour, a later moment can read as an earlier local time.
+    if ((to < from || deviceTime(to) < deviceTime(from)) && Keel::TimeUtil::LocalDayOf(from, visitDay)) {
         to = visitDay.last;
     }
     return ValidityWindow{deviceTime(from), deviceTime(std::max(to, from))};

@@ -24,7 +24,8 @@ struct ValidityWindow {
 // date and time of the moment it names; an empty begin is the start of the day of `now`, an empty
 // end the end of that day, and so is a stored text that names no moment (never sent as text). The
 // window never ends before it begins: when the leave time comes
-// before the visit time, the end is the end of the visit day.
+// before the visit time, or reads as an earlier local time (in an hour the clock repeats), the end
+// is the end of the visit day.
 ValidityWindow validityWindow(const VisitorRecordInfo& row, time_t now);
 
 // What a controller should hold of a record. Per key: the controller should hold person N while a

@@ -1,6 +1,7 @@
 #include "Logic/PermissionLogic.h"
 
 #include "DatabaseSession/DatabaseConn.h"
+#include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/PermissionRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/Handlers/RequestFrame.h"
@@ -20,7 +21,11 @@ void CPermissionLogic::downloadPermission(std::string& reply, const std::string&
     auto& downloads = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
     const bool marked = CDatabaseConn::runBatch([&] {
         for (const std::string& id : request.visitorRecordList) {
-            if (!downloads.pushDownload(id)) {
+            // A registered record without numbers (a registration a terminal passed on) first
+            // gets them as a live registration would; a number that cannot be stored fails the
+            // request as a mark does.
+            bool numbered = false;
+            if (!numberRegisteredVisit(id, std::string(), numbered) || !downloads.pushDownload(id)) {
                 return false;
             }
         }
