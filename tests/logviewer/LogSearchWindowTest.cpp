@@ -53,6 +53,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -895,7 +896,7 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
         {"missing/backup.csv", "TheFolderCannotBeWritten %1", false, false, false},
     };
     // The folder's text names the folder.
-    KeyTranslator folderText({{"TheFolderCannotBeWritten", "TheFolderCannotBeWritten %1"}});
+    KeyTranslator folderText(std::map<std::string, QString>{{"TheFolderCannotBeWritten", "TheFolderCannotBeWritten %1"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Keel::LogCapture log;
