@@ -9,8 +9,6 @@
 #include "courier/LogViewerComm.h"
 #include "ipcbridge/LPCError.h"
 #include "keel/Error.h"
-#include "ui/LogSearch/LocalLogWidget.h"
-#include "ui/LogWindows.h"
 
 namespace Log {
 namespace {
@@ -106,11 +104,6 @@ LogFetches courierLogFetches()
         return true;
     };
     return fetches;
-}
-
-QWidget* createLogSearchWindow()
-{
-    return new CLocalLogWidget(courierLogFetches());
 }
 
 }  // namespace Log

@@ -33,7 +33,6 @@
 #include "ui/LogSearch/LogBackup.h"
 #include "ui/LogTable/LogTableBinding.h"
 #include "logdata/ClientLogModel.h"
-#include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/CalendarText.h"
 #include "ui/Widgets/FormParts.h"
