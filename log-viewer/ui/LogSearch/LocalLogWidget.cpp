@@ -101,6 +101,42 @@ QDateTime plusYears(const QDateTime& moment, int years)
     return QDateTime(moment.date().addYears(years), moment.time(), moment.timeSpec());
 }
 
+// How a backup's writing ended.
+enum class BackupOutcome { FileNotOpened, Written, NotWritten, NoResult };
+
+// Writes the fetched entries to path in the format its suffix names; how that went. Touches no
+// widget and nothing of the window: the backup's worker runs it.
+BackupOutcome writeBackupFile(const QString& path, std::vector<protocol::LogData>& entries)
+{
+    std::atomic<int> written{-1};
+    const auto keep = [&written](int result) { written = result; };
+    if (path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+        CLogWriteThread writer;
+        writer.setFilePath(path);
+        writer.setLogData(std::move(entries));  // not needed here afterwards
+        QObject::connect(&writer, &CLogWriteThread::signalSendWriteOver, keep);
+        writer.start(QThread::InheritPriority);
+        writer.wait();
+    } else {
+        CCSVParser parser(nullptr);
+        QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
+        if (!parser.openFile(path)) {
+            return BackupOutcome::FileNotOpened;
+        }
+        parser.writeLogs(entries);
+        parser.exportFile();
+        parser.closeFile();
+    }
+    switch (written.load()) {
+    case 1:
+        return BackupOutcome::Written;
+    case 0:
+        return BackupOutcome::NotWritten;
+    default:
+        return BackupOutcome::NoResult;
+    }
+}
+
 }  // namespace
 
 std::string CLocalLogWidget::columnKey(int column)
@@ -231,9 +267,8 @@ void CLocalLogWidget::initWidget()
     m_calendarMode = known ? calendar : VexaGUIToolkit::Gregorian;
 
     m_search = new CLogSearch(m_fetches.search, m_fetches.backup, this);
-    m_search->setRunner([this](CLogSearch::Request request, const std::function<void()>& job) {
-        runBehindDialog(request, job);
-    });
+    m_search->setRunner([this](CLogSearch::Request request, const std::function<void()>& job,
+                               const std::function<bool()>& cancel) { runBehindDialog(request, job, cancel); });
     connect(m_search, &CLogSearch::resultReady, this, &CLocalLogWidget::showData);
     connect(m_search, &CLogSearch::requestFailed, this, &CLocalLogWidget::onRequestFailed);
     connect(m_search, &CLogSearch::requestFinished, this, [this](CLogSearch::Request request, bool ok) {
@@ -432,14 +467,19 @@ void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
     m_binding->openPopup(iIndex);
 }
 
-void CLocalLogWidget::runBehindDialog(CLogSearch::Request request, const std::function<void()>& job)
+void CLocalLogWidget::runBehindDialog(CLogSearch::Request request, const std::function<void()>& job,
+                                      const std::function<bool()>& cancel)
 {
     // The fetch and a backup's writing run on a worker behind the processing dialog; the window
-    // keeps repainting however long the framework takes or however many entries come.
+    // keeps repainting however long the framework takes or however many entries come. A backup's
+    // wait for its entries can be cancelled (Cancel or Escape), as it can last minutes.
+    const QString animation = QString::fromLatin1(request == CLogSearch::Backup ? kBackupAnimation : kSearchAnimation);
+    if (cancel) {
+        VexaGUIToolkit::CCancellableWait::run(job, cancel, this, animation, tr("Processing"), tr("Cancel"));
+        return;
+    }
     m_job = job;
-    const char* animation = request == CLogSearch::Backup ? kBackupAnimation : kSearchAnimation;
-    VexaGUIToolkit::CWaitWatcher<int>::run(this, &CLocalLogWidget::runJob, this, QString::fromLatin1(animation),
-                                           tr("Processing"));
+    VexaGUIToolkit::CWaitWatcher<int>::run(this, &CLocalLogWidget::runJob, this, animation, tr("Processing"));
     m_job = nullptr;
 }
 
@@ -614,14 +654,24 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         notice(tr("TheFolderCannotBeWritten").arg(path), this);
         return;
     }
-    m_backupPath = strXmlName;
     m_backupFailure.clear();
     m_backupRefused = false;
     m_flags = ResultFlags{};  // a page asked for again first keeps the popups as they are
-    BackupOutcome outcome = BackupOutcome::FetchFailed;
-    m_search->backup([this, &outcome](std::vector<protocol::LogData>& entries) { outcome = writeBackup(entries); });
-    switch (outcome) {
-    case BackupOutcome::FetchFailed: {
+    // The writing runs on the backup's worker, which may outlive a cancelled wait: it shares
+    // only the path and its outcome.
+    auto outcome = std::make_shared<std::atomic<BackupOutcome>>(BackupOutcome::NoResult);
+    const CLogSearch::BackupEnd end =
+        m_search->backup([path = strXmlName, outcome](std::vector<protocol::LogData>& entries) {
+            *outcome = writeBackupFile(path, entries);
+        });
+    switch (end) {
+    case CLogSearch::BackupEnd::Busy:
+        return;
+    case CLogSearch::BackupEnd::Cancelled:
+        // Nothing was written, and nothing will be: the entries that come later are dropped.
+        notice(tr("TheBackupWasCancelled"), this);
+        break;
+    case CLogSearch::BackupEnd::Failed: {
         // The reason, and the way out: when the framework refused (a result too large to send),
         // a narrower search, since the backup takes the last search's entries; otherwise the
         // reason says what to do.
@@ -635,51 +685,24 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         notice(lines.join(QLatin1Char('\n')), this);
         break;
     }
-    case BackupOutcome::FileNotOpened:
-        notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
-        return;  // nothing was attempted on the file
-    case BackupOutcome::Written:
-        onWriteOver(1);
-        break;
-    case BackupOutcome::NotWritten:
-        onWriteOver(0);
-        break;
-    case BackupOutcome::NoResult:
-        onWriteOver(-1);
+    case CLogSearch::BackupEnd::Written:
+        switch (outcome->load()) {
+        case BackupOutcome::FileNotOpened:
+            notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
+            return;  // nothing was attempted on the file
+        case BackupOutcome::Written:
+            onWriteOver(1);
+            break;
+        case BackupOutcome::NotWritten:
+            onWriteOver(0);
+            break;
+        case BackupOutcome::NoResult:
+            onWriteOver(-1);
+            break;
+        }
         break;
     }
     writeOperationLog(kBackupAttemptedCode);
-}
-
-CLocalLogWidget::BackupOutcome CLocalLogWidget::writeBackup(std::vector<protocol::LogData>& entries)
-{
-    std::atomic<int> written{-1};
-    const auto keep = [&written](int result) { written = result; };
-    if (m_backupPath.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
-        CLogWriteThread writer;
-        writer.setFilePath(m_backupPath);
-        writer.setLogData(std::move(entries));  // not needed here afterwards
-        QObject::connect(&writer, &CLogWriteThread::signalSendWriteOver, keep);
-        writer.start(QThread::InheritPriority);
-        writer.wait();
-    } else {
-        CCSVParser parser(nullptr);
-        QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
-        if (!parser.openFile(m_backupPath)) {
-            return BackupOutcome::FileNotOpened;
-        }
-        parser.writeLogs(entries);
-        parser.exportFile();
-        parser.closeFile();
-    }
-    switch (written.load()) {
-    case 1:
-        return BackupOutcome::Written;
-    case 0:
-        return BackupOutcome::NotWritten;
-    default:
-        return BackupOutcome::NoResult;
-    }
 }
 
 void CLocalLogWidget::onWriteOver(int iErrorCode)

@@ -128,8 +128,10 @@ private:
     void showData();
     // Tells the pager the page shown (and puts the page-size box back to its size).
     void showPager();
-    // The search object's runner: the job on a worker behind the processing dialog.
-    void runBehindDialog(CLogSearch::Request request, const std::function<void()>& job);
+    // The search object's runner: the job on a worker behind the processing dialog, which offers
+    // Cancel when the job can be given up (cancel set).
+    void runBehindDialog(CLogSearch::Request request, const std::function<void()>& job,
+                         const std::function<bool()>& cancel);
     int runJob();
     // Hands the popups the values the framework offers.
     void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
@@ -138,11 +140,6 @@ private:
     void requestFiltered(int sortColumn, const CLogSearch::FilterChange* change = nullptr);
     // The order of the sort in force.
     Qt::SortOrder sortOrder() const;
-    // How a backup ended, as the backup worker reports it.
-    enum class BackupOutcome { FetchFailed, FileNotOpened, Written, NotWritten, NoResult };
-    // Writes the fetched entries to the backup path in its format; how that went. Touches no
-    // widget. Pool thread.
-    BackupOutcome writeBackup(std::vector<protocol::LogData>& entries);
     // The local path of a capture or clip; empty when the framework gives none.
     QString localFile(int type, const QString& guid) const;
     void showCapture(const QString& pictureGuid);
@@ -193,8 +190,7 @@ private:
     VexaGUIToolkit::CMutilColumnFilterProxyModel* m_proxy = nullptr;
     ResultFlags m_flags;
     std::function<void()> m_job;  // the fetch runJob runs on the worker
-    QString m_backupPath;  // of the backup in progress
-    QString m_backupFailure;  // why its fetch failed
+    QString m_backupFailure;  // why the backup's fetch failed
     bool m_backupRefused = false;  // by the framework, which said why
     int m_calendarMode = VexaGUIToolkit::Gregorian;
     // The calendar the range edit's dates are in: the calendar mode, but for a switch that
