@@ -288,6 +288,8 @@ CTableView::CTableView(QWidget* parent) : QTableView(parent), m_header(new CHead
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // One stop of the tab chain: Tab leaves the table, the arrow keys move between its cells.
+    setTabKeyNavigation(false);
     setItemDelegate(new PixmapDelegate(this));
     connect(m_header, &CHeaderView::SignalHeaderPixmapClicked, this,
             &CTableView::SignalHeaderPixmapClicked);
@@ -445,6 +447,7 @@ CTableWidget::CTableWidget(QWidget* parent) : QTableWidget(parent), m_header(new
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setTabKeyNavigation(false);  // one stop of the tab chain; the arrow keys move between rows
     connect(m_header, &QHeaderView::sectionClicked, this, &CTableWidget::onHeaderClicked);
     connect(this, &QTableWidget::itemChanged, this, [this] {
         if (m_filling == 0) {

@@ -73,7 +73,8 @@ private:
 };
 
 // A table of rows with a CHeaderView. A cell that carries a pixmap under PixmapClickRole shows it;
-// a click on such a cell is reported as SignalClicked with that role.
+// a click on such a cell is reported as SignalClicked with that role. The table is one stop of
+// the tab chain (the arrow keys move between its cells).
 class CTableView : public QTableView {
     Q_OBJECT
 public:

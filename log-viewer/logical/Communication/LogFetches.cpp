@@ -84,9 +84,11 @@ LogFetches courierLogFetches()
         }
         return answered;
     };
-    fetches.users = [](std::vector<protocol::UserInfo>& users) {
+    fetches.users = [](std::vector<protocol::UserInfo>& users, CLogSearch::Failure& failure) {
+        const int wait = configuredWait("VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs);
         protocol::UserInfoListData list;
-        if (!courier::CGetAllUserBasicInfoComm::request(list)) {
+        if (!courier::CGetAllUserBasicInfoComm::request(list, options(wait, failure))) {
+            explainFailure(failure);
             return false;
         }
         users = std::move(list.userInfoList);

@@ -59,6 +59,8 @@ const char kSearchAnimation[] = ":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.g
 const char kBackupAnimation[] = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
 const char kPlayerProgram[] = "../Player\\Player.exe";
 
+constexpr int kFormWidth = 1155;
+constexpr int kFormHeight = 815;
 constexpr int kLogSearchFunction = 3;
 constexpr int kSearchStartedCode = 1300;
 constexpr int kBackupAttemptedCode = 1400;
@@ -163,7 +165,7 @@ CLocalLogWidget::~CLocalLogWidget()
 {
     // Off the fan-out first: removeObserver waits for a pass in progress, so no call comes later.
     CSwitchUserMgr::Instance().removeObserver(this);
-    m_users.waitForFinished();  // the worker's fetch ends within its own wait
+    // A user fetch still running ends within its own wait and touches nothing of the window.
     delete m_snapshot;
     m_snapshot = nullptr;
 }
@@ -178,7 +180,6 @@ CLogFilterWidget* CLocalLogWidget::popup(int column) const
 void CLocalLogWidget::setupUi()
 {
     nameForm(this, kLocalLogFormClass);
-    resize(1155, 815);
     horizontalLayout = formLayout<QHBoxLayout>(this, "horizontalLayout", QMargins(), 0);
     contentwidget = formWidget<QWidget>(this, "contentwidget");
     horizontalLayout_2 = formLayout<QHBoxLayout>(contentwidget, "horizontalLayout_2", QMargins(), 0);
@@ -238,6 +239,37 @@ void CLocalLogWidget::setupUi()
 
     horizontalLayout->addWidget(contentwidget);
     retranslateUi();
+    setKeyboardOrder();
+    fitToScreen();
+}
+
+void CLocalLogWidget::setKeyboardOrder()
+{
+    // Tab goes through the controls as they are drawn: the query from top to bottom, then the
+    // results (backup, search line, the table as one stop, its pager). The shrink button is a
+    // handle between the halves, left to the mouse.
+    m_pBtnShrink->setFocusPolicy(Qt::NoFocus);
+    const QList<QWidget*> drawn{m_pLineEditDateRange, m_pComboBoxUser,    m_pCheckBoxOperatorLog,
+                                m_pCheckBoxSystemLog, m_pPushButtonSearch, m_pToolBtnLogbackup,
+                                m_pLineEditSearch,    m_pTableLog};
+    for (int at = 1; at < drawn.size(); ++at) {
+        setTabOrder(drawn[at - 1], drawn[at]);
+    }
+}
+
+void CLocalLogWidget::fitToScreen()
+{
+    // The form's size where the screen's available area holds it (the window system places it);
+    // on a smaller screen the whole area, since the window would otherwise put Search and the
+    // pager off the screen.
+    const QSize form(kFormWidth, kFormHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (area.isEmpty() || (form.width() <= area.width() && form.height() <= area.height())) {
+        resize(form);
+        return;
+    }
+    setGeometry(QRect(area.topLeft(), form.boundedTo(area.size())));
 }
 
 void CLocalLogWidget::retranslateUi()
@@ -288,7 +320,7 @@ void CLocalLogWidget::initWidget()
     m_proxy->setSortRole(kSortRole);
     m_pTableLog->SetModel(m_proxy);
 
-    connect(&m_users, &QFutureWatcher<std::vector<protocol::UserInfo>>::finished, this, &CLocalLogWidget::showUsers);
+    connect(&m_users, &QFutureWatcher<UserList>::finished, this, &CLocalLogWidget::showUsers);
     loadUsers();
     m_pCheckBoxSystemLog->setChecked(true);
     m_pCheckBoxOperatorLog->setChecked(true);
@@ -325,35 +357,56 @@ void CLocalLogWidget::loadUsers()
         m_usersAgain = true;  // the list may have changed since that fetch started
         return;
     }
-    // Until the list is in, "All" would stand for no user at all: Search waits.
-    m_pPushButtonSearch->setEnabled(false);
+    // Until a first list is in, "All" would stand for no user at all: Search waits. A list fetched
+    // again leaves Search acting on the users shown.
+    if (!m_usersShown) {
+        m_pPushButtonSearch->setEnabled(false);
+    }
     const auto fetch = m_fetches.users;
     m_users.setFuture(QtConcurrent::run([fetch] {
-        std::vector<protocol::UserInfo> users;
-        if (!fetch || !fetch(users)) {
-            users.clear();
-        }
-        return users;
+        UserList list;
+        CLogSearch::Failure failure;
+        // Without a fetch there is nobody to list: "All" alone.
+        list.fetched = !fetch || fetch(list.users, failure);
+        list.failure = QString::fromStdString(failure.message);
+        return list;
     }));
 }
 
 void CLocalLogWidget::showUsers()
 {
-    std::vector<protocol::UserInfo> users = m_users.result();
-    m_pComboBoxUser->clear();
-    m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
-    // A failed fetch leaves only "All", which then searches without naming users.
-    std::stable_sort(users.begin(), users.end(),
-                     [](const protocol::UserInfo& a, const protocol::UserInfo& b) { return a.type < b.type; });
-    for (const protocol::UserInfo& user : users) {
-        m_pComboBoxUser->addItem(utf8(user.sname), utf8(user.guid));
+    UserList list = m_users.result();
+    if (list.fetched) {
+        // The user picked stays picked while the list still holds him.
+        const QVariant picked = m_pComboBoxUser->currentData();
+        m_pComboBoxUser->clear();
+        m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
+        std::stable_sort(list.users.begin(), list.users.end(),
+                         [](const protocol::UserInfo& a, const protocol::UserInfo& b) { return a.type < b.type; });
+        for (const protocol::UserInfo& user : list.users) {
+            m_pComboBoxUser->addItem(utf8(user.sname), utf8(user.guid));
+        }
+        m_pComboBoxUser->setCurrentIndex(std::max(0, m_pComboBoxUser->findData(picked)));
+    } else {
+        // The box keeps what it showed ("All" alone before a first list, which then searches
+        // without naming users); the notice says why.
+        if (m_pComboBoxUser->count() == 0) {
+            m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
+        }
+        QStringList lines{tr("TheUserListCouldNotBeFetched")};
+        if (!list.failure.isEmpty()) {
+            lines << list.failure;
+        }
+        lines << tr("TheUserBoxKeepsTheUsersShownBefore");
+        notice(lines.join(QLatin1Char('\n')), this);
     }
+    m_usersShown = true;
+    m_pPushButtonSearch->setEnabled(true);
     if (m_usersAgain) {
         m_usersAgain = false;
         loadUsers();
         return;
     }
-    m_pPushButtonSearch->setEnabled(true);
     emit signalUsersLoaded();
 }
 
@@ -382,7 +435,7 @@ void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
 void CLocalLogWidget::onSearchBtnClicked()
 {
     if (!m_pPushButtonSearch->isEnabled()) {
-        return;  // the user list is not in yet
+        return;  // the first user list is not in yet
     }
     // The framework counts Gregorian dates, whatever calendar the range shows.
     QDateTime begin;
@@ -456,9 +509,9 @@ void CLocalLogWidget::requestFiltered(int sortColumn, const CLogSearch::FilterCh
     }
     m_flags = ResultFlags{true, false};
     if (!m_search->filter(m_pTableLog->GetPageSize(), sortColumn, order == Qt::DescendingOrder, change) &&
-        change != nullptr && m_model->rowCount() > 0) {
-        // The header shows the filter still in force.
-        m_model->setFilterIcon(change->column, m_search->conditions().hasFilter(change->column));
+        change != nullptr) {
+        // The popup and the header show the filter still in force, not the choice that failed.
+        m_binding->showFilterInForce(change->column, m_search->conditions().filter(change->column));
     }
 }
 

@@ -47,7 +47,8 @@ class CLogTableBinding;
 // kinds, and the window's search object (CLogSearch over the search and backup fetches the
 // window is made with) asks the framework for the logs page by page, each fetch on a worker of
 // Qt's global pool behind a modal processing dialog. The user list is fetched on a worker too;
-// Search waits for it. Sorting, paging and the column filters go to the
+// Search waits for the first list (a list fetched again leaves it acting on the users shown).
+// Sorting, paging and the column filters go to the
 // framework with the last search's query; the search line filters the page shown. A row's capture opens
 // in the snapshot dialog and its clip in the player; the found logs can be backed up to an XML
 // or CSV file. Lives on the GUI thread; only updateSwitchUser is called on another.
@@ -87,7 +88,8 @@ public:
 signals:
     void signalUpdateFramePermession();
     void signalStopChase();
-    // The user list came in (or could not be fetched) and Search is enabled.
+    // The user list came in (or could not be fetched: the box keeps the users it showed, and a
+    // notice says why) and Search is enabled.
     void signalUsersLoaded();
 
 public slots:
@@ -119,8 +121,12 @@ private:
 
     void setupUi();
     void retranslateUi();
+    // The tab order, as the controls are drawn.
+    void setKeyboardOrder();
+    // Sizes and places the window within the screen's available area.
+    void fitToScreen();
     void initWidget();
-    // Fetches the user list on a worker, Search disabled until it is in.
+    // Fetches the user list on a worker; Search is disabled until the first list is in.
     void loadUsers();
     void showUsers();
     void applyPermission();
@@ -176,10 +182,17 @@ private:
     VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
 
     LogFetches m_fetches;
-    // The user list's fetch (empty when it failed); another is asked for when a reload comes
-    // while one runs.
-    QFutureWatcher<std::vector<protocol::UserInfo>> m_users;
+    // What a fetch of the user list brought.
+    struct UserList {
+        bool fetched = false;
+        std::vector<protocol::UserInfo> users;
+        QString failure;  // why it was not fetched
+    };
+    // The user list's fetch, on a worker that shares nothing with the window (which never waits
+    // for it); another is asked for when a reload comes while one runs.
+    QFutureWatcher<UserList> m_users;
     bool m_usersAgain = false;
+    bool m_usersShown = false;  // a first list (or its failure) is in
     CClientLogModel* m_model = nullptr;
     // Runs every request; its conditions keep the last search's query, the sort in force and the
     // filters of the confirmed popups (a reset takes the column out).
