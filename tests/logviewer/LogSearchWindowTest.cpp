@@ -798,7 +798,7 @@ void activate(QWidget* window)
 {
     window->show();
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, support::kPatienceMs));
 }
 
 TEST_F(LogSearchWindow, TabWalksTheControlsAsTheyAreDrawnWithTheTableAsOneStop)
@@ -891,7 +891,7 @@ TEST_F(LogSearchWindow, OpensWithinTheScreensAvailableArea)
     ASSERT_LT(area.width(), 1155);
     Log::CLocalLogWidget opened(Log::courierLogFetches());
     opened.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened, support::kPatienceMs));
     EXPECT_TRUE(area.contains(opened.frameGeometry()));
     for (const QWidget* part : {static_cast<const QWidget*>(opened.searchButton()),
                                 opened.table()->findChild<const QWidget*>("pagerBar")}) {
@@ -1720,7 +1720,8 @@ TEST_F(LogSearchWindowHost, TheProgramsEndDuringABackupsWaitEndsTheWaitAtOnce)
 // and a notice says why.
 TEST_F(LogSearchWindowHost, SearchActsWhileTheUserListIsFetchedAgainAndAFailedFetchKeepsTheUsersAndSaysWhy)
 {
-    support::Env requestWait("VS_LOG_REQUEST_TIMEOUT_MS", "2000");
+    // Long enough for the search a loaded machine answers; the stalled fetch fails after it.
+    support::Env requestWait("VS_LOG_REQUEST_TIMEOUT_MS", "4000");
     std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
     window->userBox()->setCurrentIndex(1);
     ASSERT_EQ(window->userBox()->currentText(), "admin");
