@@ -123,7 +123,9 @@ endfunction()
 # folders, lowest first: DatabaseSession, Communication (the IPC link, the tasks that carry its calls,
 # the command manager, the exit latch), Logic, Task, App. The tasks use the logic (the download
 # manager), so the logic never includes a task: the observers get the functions that post their
-# tasks from start-up (App/).
+# tasks from start-up (App/). In the log viewer, logical/ (the link to the framework, the command
+# relay, the window provider, the fetches) lies below ui/ (the windows): start-up hands the window
+# provider the functions that make the windows (ui/LogWindows.h).
 set(vs_include_rules
     "visitor-service/DatabaseSession|Communication/"
     "visitor-service/DatabaseSession|Logic/"
@@ -134,7 +136,8 @@ set(vs_include_rules
     "visitor-service/Communication|App/"
     "visitor-service/Logic|Task/"
     "visitor-service/Logic|App/"
-    "visitor-service/Task|App/")
+    "visitor-service/Task|App/"
+    "log-viewer/logical|ui/")
 
 function(vs_check_includes)
   set(problems "")

@@ -138,10 +138,11 @@ constexpr Route kRoutes[] = {
     {RequestKind::LogBackup, "CLogBackupComm",
      "/Orbit/v1/framework/log/backup", HTTP_POST,
      BodyFormat::RecordUnderName, ReplyFormat::ReturnData, kLogBackupWaitMs, false},
-    // The suite's users: the reply's "data" is {"userInfoList": [...]}.
+    // The suite's users: the reply's "data" is {"userInfoList": [...]}. Sent once, as the log
+    // requests are: the log viewer fetches it from the same store.
     {RequestKind::AllUserBasicInfo, "CGetAllUserBasicInfoComm",
      "/Orbit/v1/framework/user/basicInfo", HTTP_POST,
-     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, true},
+     BodyFormat::RecordUnderName, ReplyFormat::ReturnData, 10000, false},
     // The date and time display formats: {"DateTimeFormat": {"DateFormat", "TimeFormat"}}.
     {RequestKind::DateTimeFormat, "CGetDateTimeFormat",
      "/Orbit/v1/framework/config/dateTimeFormat", HTTP_POST,

@@ -30,9 +30,9 @@ bool CLogBackupComm::request(protocol::LogFilterConditionSupportedData& data, co
     return detail::sendTypedRequest(RequestKind::LogBackup, NoCondition(), &data, callOptions(options));
 }
 
-bool CGetAllUserBasicInfoComm::request(protocol::UserInfoListData& data)
+bool CGetAllUserBasicInfoComm::request(protocol::UserInfoListData& data, const LogRequestOptions& options)
 {
-    return detail::sendTypedRequest(RequestKind::AllUserBasicInfo, NoCondition(), &data);
+    return detail::sendTypedRequest(RequestKind::AllUserBasicInfo, NoCondition(), &data, callOptions(options));
 }
 
 bool CGetDateTimeFormat::request(protocol::DateTimeFormatData& data)

@@ -18,7 +18,7 @@ struct NoCondition : protocol::IInboundData {
     VS_JSON_RECORD(NoCondition)
 };
 
-// What a log search or backup fetch adds to its row: a wait of its own for each attempt (0 or
+// What a log search, backup fetch or user list fetch adds to its row: a wait of its own (0 or
 // less: the row's), and where the framework's "msg" goes when it answered with a failure code.
 struct LogRequestOptions {
     int timeoutMs = 0;
@@ -42,7 +42,7 @@ public:
 
 class CGetAllUserBasicInfoComm {
 public:
-    static bool request(protocol::UserInfoListData& data);
+    static bool request(protocol::UserInfoListData& data, const LogRequestOptions& options = LogRequestOptions());
 };
 
 class CGetDateTimeFormat {

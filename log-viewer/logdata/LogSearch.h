@@ -25,11 +25,17 @@ namespace Log {
 // next page request is a full one with the conditions of the rows shown, and a backup first sends
 // such a request for the page shown. Once one succeeds, page requests name only the page again.
 //
+// A page answered past the last page (the result shrank meanwhile: entries purged, a store
+// loaded anew) is not shown: the last page is asked for instead, once, so a page shown is never an
+// empty one numbered as a page that holds rows.
+//
 // A request is built and reported on the calling thread; only the fetch (and, for a backup, the
 // writing of the fetched entries) runs inside the runner, which the window makes a worker behind
 // its processing dialog and which runs the job at once without one. One request at a time: a
 // request asked for while another runs is refused, so a repeated click never sends a page twice.
-// A failed request keeps the last result as it was. GUI thread (or the test's thread) only.
+// A failed request keeps the last result as it was. A backup's wait for its entries can be
+// cancelled (the runner's cancel); the entries that come afterwards are dropped. GUI thread (or the
+// test's thread) only.
 class CLogSearch : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +52,22 @@ public:
                                            const protocol::LogCodition& condition, Failure& failure)>;
     // Asks the framework for the entries of the last search, as SearchFetch.
     using BackupFetch = std::function<bool(protocol::LogFilterConditionSupportedData& reply, Failure& failure)>;
-    // Runs job to its end and returns then; request says which request it serves.
-    using Runner = std::function<void(Request request, const std::function<void()>& job)>;
+    // Runs job to its end and returns then; request says which request it serves. cancel is set
+    // for a backup's fetch and writing only: a user's cancel (or the application's end while job
+    // runs) asks it, and when it agrees the runner may return at once and leave job to run on by
+    // itself (job then shares nothing with the caller but what it owns); when it refuses (the
+    // entries are being written), the runner waits for job as before.
+    using Runner = std::function<void(Request request, const std::function<void()>& job,
+                                      const std::function<bool()>& cancel)>;
+    // Writes a backup's entries; runs inside the runner, so it owns (or shares) what it touches.
+    using BackupWrite = std::function<void(std::vector<protocol::LogData>& entries)>;
+    // How a backup ended.
+    enum class BackupEnd {
+        Written,    // the entries came and were handed to the write function
+        Failed,     // a request failed: requestFailed said why
+        Cancelled,  // the wait for the entries was cancelled; nothing is written
+        Busy,       // another request runs: nothing was sent
+    };
 
     // A column filter that a filter request changes: the column's values, or none (reset).
     struct FilterChange {
@@ -72,9 +92,9 @@ public:
     // Fetches the entries of the last search and, when that succeeded, hands them to write inside
     // the runner. When the framework's last search is unknown, first asks again for the page
     // shown with every condition (reported as a Backup request; a page of its rows is shown as
-    // any result); when that fails nothing is fetched. False when a request failed
-    // (requestFailed says why) or another request runs.
-    bool backup(const std::function<void(std::vector<protocol::LogData>& entries)>& write);
+    // any result); when that fails nothing is fetched. The fetch can be cancelled until its
+    // entries are in (then they are dropped when they come); their writing cannot.
+    BackupEnd backup(BackupWrite write);
 
     const CLogSearchConditions& conditions() const { return m_conditions; }
     // Whether the framework's last search is known to be the one of the rows shown.
@@ -101,7 +121,10 @@ private:
     // (not a page change) that succeeded puts the framework in step; a search or filter that
     // failed leaves it unknown.
     bool run(Request request, std::unique_ptr<protocol::LogCodition> condition, const CLogSearchConditions* before);
-    void runJob(Request request, const std::function<void()>& job);
+    // Sends condition (kept as the last one sent) inside the runner; true when it was answered.
+    bool send(Request request, std::unique_ptr<protocol::LogCodition> condition,
+              protocol::LogFilterConditionSupportedData& reply, Failure& failure);
+    void runJob(Request request, const std::function<void()>& job, const std::function<bool()>& cancel = nullptr);
 
     SearchFetch m_searchFetch;
     BackupFetch m_backupFetch;

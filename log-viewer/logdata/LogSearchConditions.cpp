@@ -46,6 +46,12 @@ void CLogSearchConditions::setFilter(int column, std::vector<std::string> values
     }
 }
 
+const std::vector<std::string>* CLogSearchConditions::filter(int column) const
+{
+    const auto found = m_filters.find(column);
+    return found != m_filters.end() ? &found->second : nullptr;
+}
+
 void CLogSearchConditions::clearFilter(int column) { m_filters.erase(column); }
 
 void CLogSearchConditions::clearFilters() { m_filters.clear(); }

@@ -32,6 +32,8 @@ public:
     void clearFilter(int column);
     void clearFilters();
     bool hasFilter(int column) const { return m_filters.count(column) > 0; }
+    // The values column's filter keeps; null without a filter.
+    const std::vector<std::string>* filter(int column) const;
 
     int sortColumn() const { return m_sortColumn; }
     bool descending() const { return m_descending; }

@@ -1,9 +1,10 @@
 // The log viewer's entry: user-data paths and logging for "Log.C", the crash handler on a thread
 // of its own, the application's start-up and its event loop, which the framework's
-// "clientDisconnected" or "componentUninit" ends. Then the IPC link is taken down in order
+// "clientDisconnected" or "componentUninit", or the end of the link to the framework, ends. Then the IPC link is taken down in order
 // before the application object goes: the callback first, so no new command arrives, then the
 // pools, then the communication layer and the link.
 #include <QApplication>
+#include <QThreadPool>
 
 #include <future>
 #include <string>
@@ -37,7 +38,10 @@ toolbelt::CUserDataPath& userDataPath()
 }
 
 // Takes the IPC link down: no new call is taken, the command tasks queued are dropped and those
-// running finish, then the communication layer and the link go.
+// running finish, then the communication layer and the link go. A fetch still waiting on Qt's
+// pool (a backup's whose wait was given up, the user list's) then fails at once, and is waited
+// for. (A backup being written when the program was told to end was finished before the event
+// loop returned.)
 void shutDownLink()
 {
     ipcbridge::SetInvokeCallBack(nullptr, nullptr);
@@ -45,6 +49,7 @@ void shutDownLink()
     Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().stop();
     courier::CourierUnInit();
     ipcbridge::Uninit();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 }  // namespace

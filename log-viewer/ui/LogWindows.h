@@ -4,8 +4,8 @@
 // window cannot be made.
 //
 // The search window is Log::CLocalLogWidget ("LogSearch"), made with the fetches over the
-// communication layer (logical/Communication/LogFetches.cpp defines its function), and the
-// log-file window Log::CLoadLogFile ("OpenLogFileWID"), whose source file defines its function.
+// communication layer (logical/Communication/LogFetches.h), and the log-file window
+// Log::CLoadLogFile ("OpenLogFileWID").
 
 class QWidget;
 
@@ -13,5 +13,10 @@ namespace Log {
 
 QWidget* createLogSearchWindow();
 QWidget* createOpenLogFileWindow();
+
+// Hands the window provider (logical/Communication/WndProvider.h) the two functions above. Once,
+// on the GUI thread, before the link to the framework can relay a window command: the
+// application's start-up, and tests that ask the relay for windows.
+void provideLogWindows();
 
 }  // namespace Log

@@ -2,7 +2,10 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace VexaGUIToolkit {
 
@@ -26,6 +29,20 @@ CChaseDialog::CChaseDialog(QWidget* parent, const QString& animationPath, const 
     m_movie->start();
 }
 
+void CChaseDialog::SetCancel(const QString& text, std::function<bool()> cancel) {
+    m_cancel = std::move(cancel);
+    if (m_cancelButton == nullptr) {
+        m_cancelButton = new QPushButton(this);
+        m_cancelButton->setObjectName(QStringLiteral("chaseCancel"));
+        m_cancelButton->setAutoDefault(false);  // Enter does not cancel by accident
+        layout()->addWidget(m_cancelButton);
+        layout()->setAlignment(m_cancelButton, Qt::AlignHCenter);
+        connect(m_cancelButton, &QPushButton::clicked, this, &CChaseDialog::reject);
+    }
+    m_cancelButton->setText(text);
+    m_cancelButton->setEnabled(true);
+}
+
 void CChaseDialog::OnImmediatelyStopChase() {
     m_movie->stop();
     accept();
@@ -36,6 +53,16 @@ void CChaseDialog::SetProgress(int percent) {
 }
 
 void CChaseDialog::reject() {
+    if (m_cancel) {
+        if (!m_cancel()) {
+            m_cancelButton->setEnabled(false);  // too late to give the job up: it ends soon
+            return;
+        }
+        m_cancelled = true;
+        m_movie->stop();
+        QDialog::reject();
+        return;
+    }
     if (m_closable) {
         m_movie->stop();
         QDialog::reject();

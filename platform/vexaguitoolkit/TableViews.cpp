@@ -89,7 +89,7 @@ CPagerBar::CPagerBar(QWidget* parent) : QWidget(parent)
     m_go->setFixedWidth(36);
 
     connect(m_first, &QPushButton::clicked, this, [this] { ask(1); });
-    connect(m_previous, &QPushButton::clicked, this, [this] { ask(m_pageNo - 1); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { ask(std::min(m_pageNo - 1, m_pageCount)); });
     connect(m_next, &QPushButton::clicked, this, [this] { ask(m_pageNo + 1); });
     connect(m_last, &QPushButton::clicked, this, [this] { ask(m_pageCount); });
     connect(m_go, &QPushButton::clicked, this, &CPagerBar::askTyped);
@@ -100,7 +100,7 @@ CPagerBar::CPagerBar(QWidget* parent) : QWidget(parent)
 void CPagerBar::SetPageInfo(int pageNo, int pageCount, int total)
 {
     m_pageCount = std::max(1, pageCount);
-    m_pageNo = std::min(std::max(1, pageNo), m_pageCount);
+    m_pageNo = std::max(1, pageNo);
     m_total = std::max(0, total);
     m_label->setText(QStringLiteral("%1/%2 (%3)").arg(m_pageNo).arg(m_pageCount).arg(m_total));
     m_validator->setTop(m_pageCount);
@@ -119,7 +119,7 @@ void CPagerBar::refresh()
     m_first->setEnabled(free && m_pageNo > 1);
     m_previous->setEnabled(free && m_pageNo > 1);
     m_next->setEnabled(free && m_pageNo < m_pageCount);
-    m_last->setEnabled(free && m_pageNo < m_pageCount);
+    m_last->setEnabled(free && m_pageNo != m_pageCount);
     m_pageEdit->setEnabled(free && m_pageCount > 1);
     m_go->setEnabled(free && m_pageCount > 1);
 }
@@ -288,6 +288,8 @@ CTableView::CTableView(QWidget* parent) : QTableView(parent), m_header(new CHead
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // One stop of the tab chain: Tab leaves the table, the arrow keys move between its cells.
+    setTabKeyNavigation(false);
     setItemDelegate(new PixmapDelegate(this));
     connect(m_header, &CHeaderView::SignalHeaderPixmapClicked, this,
             &CTableView::SignalHeaderPixmapClicked);
@@ -403,7 +405,9 @@ void CMultiPageTableView::SetModel(QAbstractItemModel* model) { m_view->setModel
 
 void CMultiPageTableView::SetPageInfo(int pageNo, int pageCount, int total)
 {
-    m_pager->SetPageInfo(pageNo, pageCount, total);
+    // The model pages itself and keeps its page within its pages: a page past the last is its last.
+    pageCount = std::max(1, pageCount);
+    m_pager->SetPageInfo(std::min(pageNo, pageCount), pageCount, total);
     m_pageNo = m_pager->pageNo();
     m_pageCount = m_pager->pageCount();
 }
@@ -443,6 +447,7 @@ CTableWidget::CTableWidget(QWidget* parent) : QTableWidget(parent), m_header(new
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setTabKeyNavigation(false);  // one stop of the tab chain; the arrow keys move between rows
     connect(m_header, &QHeaderView::sectionClicked, this, &CTableWidget::onHeaderClicked);
     connect(this, &QTableWidget::itemChanged, this, [this] {
         if (m_filling == 0) {

@@ -73,7 +73,8 @@ private:
 };
 
 // A table of rows with a CHeaderView. A cell that carries a pixmap under PixmapClickRole shows it;
-// a click on such a cell is reported as SignalClicked with that role.
+// a click on such a cell is reported as SignalClicked with that role. The table is one stop of
+// the tab chain (the arrow keys move between its cells).
 class CTableView : public QTableView {
     Q_OBJECT
 public:
@@ -97,8 +98,9 @@ class CPagerBar : public QWidget {
 public:
     explicit CPagerBar(QWidget* parent = nullptr);
 
-    // The page shown (from 1, kept within the pages) of pageCount pages holding total rows;
-    // emits nothing.
+    // The page shown (from 1) of pageCount pages holding total rows; emits nothing. A page past the
+    // last (a server's result that shrank under it) is shown with its own number, never as the
+    // last page: first, previous and last then ask for pages that exist.
     void SetPageInfo(int pageNo, int pageCount, int total);
     void SetBusy(bool busy);
     int pageNo() const { return m_pageNo; }
@@ -179,7 +181,8 @@ public:
 
     CTableView* GetTableView() const { return m_view; }
     void SetModel(QAbstractItemModel* model);
-    // The page shown (from 1) of pageCount pages holding total rows; emits nothing.
+    // The page shown (from 1, a page past the last shown as the last) of pageCount pages holding
+    // total rows; emits nothing.
     void SetPageInfo(int pageNo, int pageCount, int total);
     int GetPageNo() const { return m_pageNo; }
     int GetPageCount() const { return m_pageCount; }

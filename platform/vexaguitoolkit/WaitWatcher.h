@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
+
 namespace VexaGUIToolkit {
 
 // The processing runner: runs a member function of an object on Qt's global thread pool while
@@ -47,6 +49,18 @@ public:
         shade.hideShade();
         return future.result();
     }
+};
+
+// The processing runner for a job whose wait the user may give up: as CWaitWatcher, with a
+// Cancel button (text cancelText; Escape too) on the dialog. A cancel, or the application quitting
+// while the dialog shows (which ends the dialog's event loop), asks cancel: when it agrees, run
+// returns at once and the job runs on by itself on the pool, so it must own (or share) all it
+// touches; when it refuses, the dialog stays (its Cancel disabled) and run returns once the job
+// has returned. True when the job has returned, false when it was given up. GUI thread.
+class CCancellableWait {
+public:
+    static bool run(const std::function<void()>& job, const std::function<bool()>& cancel, QWidget* widget,
+                    const QString& animationPath, const QString& text, const QString& cancelText);
 };
 
 }  // namespace VexaGUIToolkit

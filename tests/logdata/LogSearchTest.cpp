@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,7 @@ std::string asked(const protocol::LogCodition& condition)
 // condition sent.
 struct ScriptedFetch {
     bool failing = false;
+    int total = 1000;  // entries of every result
     std::string failure = "the log store is busy";
     std::vector<protocol::LogCodition> sent;
     protocol::LogCodition last;
@@ -74,7 +76,7 @@ struct ScriptedFetch {
             }
             const int pageNo = condition.logFilterCondition.pageNo;
             reply.logDataList = {entry(asked(last) + " page" + std::to_string(pageNo))};
-            reply.total = 1000;
+            reply.total = total;
             reply.pageNo = pageNo;
             reply.pageSize = condition.logFilterCondition.pageSize;
             return true;
@@ -128,6 +130,53 @@ TEST_F(LogSearch, ASearchAndItsPagesAndFiltersSendTheKeptConditionsAndReportThei
     EXPECT_EQ(ready.at(1).at(0).value<CLogSearch::Request>(), CLogSearch::Page);
     ASSERT_EQ(finished.count(), 3);
     EXPECT_TRUE(finished.at(2).at(1).toBool());
+}
+
+// The result shrinks under the rows shown (a purge, a store loaded anew): a page answered past the
+// last is never shown; the last page is asked for instead, once.
+TEST_F(LogSearch, APageAnsweredPastTheLastIsReplacedByTheLastPageAskedOnce)
+{
+    struct Case {
+        const char* name;
+        int totalNow;           // entries when the page is asked for
+        int totalAfterRetry;    // entries when the last page is asked for (0: unchanged)
+        std::vector<int> sent;  // the pages asked for
+        int shown;              // the page of the rows shown
+    };
+    const Case cases[] = {
+        {"the result shrank to 30 pages", 3000, 0, {551, 30}, 30},
+        {"the result shrank to nothing", 0, 0, {551, 1}, 1},
+        {"the page still exists", 55100, 0, {551}, 551},
+        {"it shrank again before the last page came", 3000, 1000, {551, 30}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFetch framework;
+        CLogSearch logs(framework.search(), framework.backup());
+        framework.total = 60000;
+        ASSERT_TRUE(logs.search(logdatatest::sampleQuery("u1"), 100));
+        ASSERT_TRUE(logs.page(100, 550));
+        framework.sent.clear();
+        framework.total = c.totalNow;
+        if (c.totalAfterRetry > 0) {
+            framework.duringFetch = [&] {
+                if (framework.sent.size() == 2) {
+                    framework.total = c.totalAfterRetry;
+                }
+            };
+        }
+        QSignalSpy ready(&logs, &CLogSearch::resultReady);
+        ASSERT_TRUE(logs.page(100, 551));
+        std::vector<int> pages;
+        for (const protocol::LogCodition& sent : framework.sent) {
+            EXPECT_TRUE(sent.logFilterCondition.pageChangeOnly);
+            pages.push_back(sent.logFilterCondition.pageNo);
+        }
+        EXPECT_EQ(pages, c.sent);
+        EXPECT_EQ(logs.result()->pageNo, c.shown);
+        EXPECT_EQ(logs.result()->logDataList.at(0).time, "u1, kinds 3 by time down page" + std::to_string(c.shown));
+        EXPECT_EQ(ready.count(), 1);
+    }
 }
 
 TEST_F(LogSearch, AFailedRequestKeepsThePreviousResultAndItsConditionsAndSaysWhatTheFrameworkSaid)
@@ -215,11 +264,12 @@ TEST_F(LogSearch, AfterAFailedSearchFilterOrSortThePagesSortsAndBackupsAreThoseO
         EXPECT_FALSE(c.failing(backedUp));
         again.failing = false;
         std::vector<std::string> written;
-        ASSERT_TRUE(backedUp.backup([&](std::vector<protocol::LogData>& entries) {
+        ASSERT_EQ(backedUp.backup([&](std::vector<protocol::LogData>& entries) {
             for (const protocol::LogData& row : entries) {
                 written.push_back(row.time);
             }
-        }));
+        }),
+                  CLogSearch::BackupEnd::Written);
         EXPECT_EQ(asked(again.sent.back()), shown);
         EXPECT_EQ(again.sent.back().logFilterCondition.pageNo, 3);
         EXPECT_EQ(written, (std::vector<std::string>{shown + " b1", shown + " b2"}));
@@ -231,7 +281,7 @@ TEST_F(LogSearch, AfterAFailedSearchFilterOrSortThePagesSortsAndBackupsAreThoseO
         EXPECT_FALSE(c.failing(refused));
         QSignalSpy failed(&refused, &CLogSearch::requestFailed);
         bool wrote = false;
-        EXPECT_FALSE(refused.backup([&](std::vector<protocol::LogData>&) { wrote = true; }));
+        EXPECT_EQ(refused.backup([&](std::vector<protocol::LogData>&) { wrote = true; }), CLogSearch::BackupEnd::Failed);
         EXPECT_FALSE(wrote);
         ASSERT_EQ(failed.count(), 1);
         EXPECT_EQ(failed.at(0).at(0).value<CLogSearch::Request>(), CLogSearch::Backup);
@@ -245,7 +295,7 @@ TEST_F(LogSearch, FetchesRunInTheRunnerAndAreReportedOnTheCallersThread)
     std::thread::id fetchThread;
     fetch.duringFetch = [&] { fetchThread = std::this_thread::get_id(); };
     std::vector<CLogSearch::Request> served;
-    search.setRunner([&](CLogSearch::Request request, const std::function<void()>& job) {
+    search.setRunner([&](CLogSearch::Request request, const std::function<void()>& job, const std::function<bool()>&) {
         served.push_back(request);
         std::thread worker(job);
         worker.join();
@@ -255,7 +305,7 @@ TEST_F(LogSearch, FetchesRunInTheRunnerAndAreReportedOnTheCallersThread)
     ASSERT_TRUE(search.search(logdatatest::sampleQuery("u1"), 100));
     EXPECT_NE(fetchThread, std::this_thread::get_id());
     EXPECT_EQ(reportThread, std::this_thread::get_id());
-    EXPECT_TRUE(search.backup(nullptr));
+    EXPECT_EQ(search.backup(nullptr), CLogSearch::BackupEnd::Written);
     EXPECT_EQ(served, (std::vector<CLogSearch::Request>{CLogSearch::Search, CLogSearch::Backup}));
     EXPECT_FALSE(search.running());
 }
@@ -267,7 +317,7 @@ TEST_F(LogSearch, ARequestAskedForWhileOneRunsIsRefused)
     fetch.duringFetch = [&] {
         fetch.duringFetch = nullptr;
         refused = {search.page(100, 3), search.filter(100, 1, true), search.search(logdatatest::sampleQuery("u2"), 100),
-                   search.backup(nullptr)};
+                   search.backup(nullptr) != CLogSearch::BackupEnd::Busy};
     };
     ASSERT_TRUE(search.page(100, 2));
     EXPECT_EQ(refused, (std::vector<bool>{false, false, false, false}));
@@ -285,18 +335,90 @@ TEST_F(LogSearch, ABackupWritesTheFetchedEntriesOrSaysWhyNoneCame)
         }
     };
     ASSERT_TRUE(search.search(logdatatest::sampleQuery("u1"), 100));
-    EXPECT_TRUE(search.backup(write));
+    EXPECT_EQ(search.backup(write), CLogSearch::BackupEnd::Written);
     EXPECT_EQ(written, (std::vector<std::string>{"u1, kinds 3 by time down b1", "u1, kinds 3 by time down b2"}));
 
     written.clear();
     fetch.failing = true;
     fetch.failure = "the result is too large to send at once; narrow the search";
     QSignalSpy failed(&search, &CLogSearch::requestFailed);
-    EXPECT_FALSE(search.backup(write));
+    EXPECT_EQ(search.backup(write), CLogSearch::BackupEnd::Failed);
     EXPECT_TRUE(written.empty());
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).value<CLogSearch::Request>(), CLogSearch::Backup);
     EXPECT_EQ(failed.at(0).at(1).toString(), QString::fromStdString(fetch.failure));
+}
+
+// A backup's wait for its entries can be given up: the runner's cancel agrees until the entries
+// are in, and those that come afterwards are dropped; once they are being written it refuses, so
+// a file is never cut short.
+TEST(LogSearchConcurrency, ABackupsWaitCanBeCancelledUntilItsEntriesAreInAndTheirWritingCannot)
+{
+    ScriptedFetch fetch;
+    struct Case {
+        const char* name;
+        bool whileWriting;  // cancel once the entries are being written, else while they are awaited
+        CLogSearch::BackupEnd end;
+        size_t written;
+    };
+    const Case cases[] = {
+        {"while the entries are awaited", false, CLogSearch::BackupEnd::Cancelled, 0},
+        {"while they are written", true, CLogSearch::BackupEnd::Written, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<void> fetching;
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        std::promise<void> writing;
+        std::promise<void> written;
+        std::shared_future<void> writeMayEnd = written.get_future().share();
+        size_t entriesWritten = 0;
+        CLogSearch logs(fetch.search(), [&fetching, answered](protocol::LogFilterConditionSupportedData& reply,
+                                                              CLogSearch::Failure&) {
+            fetching.set_value();
+            answered.wait();
+            reply.logDataList = {entry("b1"), entry("b2")};
+            return true;
+        });
+        ASSERT_TRUE(logs.search(logdatatest::sampleQuery("u1"), 100));
+        std::thread worker;
+        std::vector<bool> agreed;
+        logs.setRunner([&](CLogSearch::Request, const std::function<void()>& job, const std::function<bool()>& cancel) {
+            ASSERT_TRUE(cancel);
+            worker = std::thread(job);
+            if (!c.whileWriting) {
+                fetching.get_future().wait();
+                agreed.push_back(cancel());
+                if (agreed.back()) {
+                    return;  // the job runs on by itself
+                }
+            } else {
+                answer.set_value();
+                writing.get_future().wait();
+                agreed.push_back(cancel());
+                written.set_value();
+            }
+            worker.join();
+        });
+        QSignalSpy failed(&logs, &CLogSearch::requestFailed);
+        const CLogSearch::BackupEnd end = logs.backup([&](std::vector<protocol::LogData>& entries) {
+            if (c.whileWriting) {
+                writing.set_value();
+                writeMayEnd.wait();
+            }
+            entriesWritten = entries.size();
+        });
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(agreed, std::vector<bool>{!c.whileWriting});
+        EXPECT_FALSE(logs.running());
+        if (!c.whileWriting) {
+            answer.set_value();  // the entries come after all
+            worker.join();
+        }
+        EXPECT_EQ(entriesWritten, c.written);
+        EXPECT_EQ(failed.count(), 0);
+    }
 }
 
 }  // namespace

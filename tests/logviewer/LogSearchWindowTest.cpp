@@ -23,6 +23,7 @@
 #include "ui/LogSearch/LogBackup.h"
 #include "logdata/ClientLogModel.h"
 #include "vexaguitoolkit/Buttons.h"
+#include "vexaguitoolkit/ChaseDialog.h"
 #include "vexaguitoolkit/LineEdits.h"
 #include "vexaguitoolkit/MutilColumnFilterProxyModel.h"
 #include "vexaguitoolkit/NepaliCalendar.h"
@@ -43,6 +44,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -53,9 +55,12 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTranslator>
@@ -728,6 +733,172 @@ TEST_F(LogSearchWindow, ASearchWindowPopupOffersOkOnlyWhileAValueIsTicked)
     EXPECT_TRUE(filePopup.confirmButton()->isEnabled());
 }
 
+// The ticks of the detail column's popup, in row order.
+QStringList ticked(Log::CLogFilterWidget* popup)
+{
+    QStringList texts;
+    for (int row = 0; row < popup->treeView()->rowCount(); ++row) {
+        if (popup->treeView()->item(row, 0)->checkState() == Qt::Checked) {
+            texts << popup->treeView()->item(row, 0)->text();
+        }
+    }
+    return texts;
+}
+
+// A filter the framework did not apply leaves the rows as they were, so the popup shows the filter
+// those rows were filtered by; OK pressed "to keep what is shown" asks for exactly that.
+TEST_F(LogSearchWindow, AFailedFilterPutsThePopupsTicksBackToTheFilterInForce)
+{
+    search();
+    const int detail = Log::CClientLogModel::DetailInfoColumn;
+    const auto confirm = [&](const QStringList& keep) {
+        window->onHeadPixmapClicked(detail);
+        Log::CLogFilterWidget* popup = window->popup(detail);
+        for (int row = 0; row < popup->treeView()->rowCount(); ++row) {
+            QTableWidgetItem* item = popup->treeView()->item(row, 0);
+            item->setCheckState(keep.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        }
+        popup->onConfirmBtnClicked();
+        return popup;
+    };
+    struct Case {
+        const char* name;
+        QStringList inForce;  // the filter the rows are shown with (none: empty)
+        QString popup;        // the ticks after the failed choice
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"without a filter", {}, "d1,d2,d3", ":/VexaGUIToolkit/Tree/Images/Tree/NoFilter.svg"},
+        {"with d1 and d3", {"d1", "d3"}, "d1,d3", ":/VexaGUIToolkit/Tree/Images/Tree/filter.svg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.inForce.isEmpty()) {
+            confirm(c.inForce);
+        }
+        framework->fail(RequestKind::SearchFilterLogs, true);
+        Log::CLogFilterWidget* popup = confirm({"d2"});
+        EXPECT_EQ(ticked(popup).join(',').toStdString(), c.popup.toStdString());
+        EXPECT_TRUE(sameSearchIcon(window->model()->headerData(detail, Qt::Horizontal, VexaGUIToolkit::HeaderFilterIconRole),
+                                   c.icon));
+        takeNotices();
+        framework->fail(RequestKind::SearchFilterLogs, false);
+        window->onHeadPixmapClicked(detail);
+        window->popup(detail)->onConfirmBtnClicked();
+        QStringList sent;
+        for (const std::string& value : lastCondition().logFilterCondition.detailList) {
+            sent << QString::fromStdString(value);
+        }
+        EXPECT_EQ(sent.join(',').toStdString(), c.popup.toStdString());
+    }
+}
+
+// Shows the window and makes it the active one, so that its widgets can take the keyboard focus.
+void activate(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, support::kPatienceMs));
+}
+
+TEST_F(LogSearchWindow, TabWalksTheControlsAsTheyAreDrawnWithTheTableAsOneStop)
+{
+    framework->answer(RequestKind::SearchFilterLogs,
+                      page({logEntry("1", "System Log"), logEntry("2", "System Log"), logEntry("3", "System Log")},
+                           1000, 1));
+    search();  // rows in the table, and a pager with pages after the first
+    activate(window.get());
+    const std::pair<const QWidget*, const char*> controls[] = {
+        {window->dateRange(), "range"},
+        {window->userBox(), "user"},
+        {window->operationLogBox(), "Operation Log"},
+        {window->systemLogBox(), "System Log"},
+        {window->searchButton(), "Search"},
+        {window->findChild<QPushButton*>("m_pToolBtnLogbackup"), "Back Up"},
+        {window->findChild<VexaGUIToolkit::CFilterLineEdit*>("m_pLineEditSearch"), "search line"},
+        {window->table()->GetTableView(), "table"},
+        {window->table()->findChild<QWidget*>("pagerBar"), "pager"},
+        {window->table()->findChild<QComboBox*>("pagerPageSize"), "pager"},
+    };
+    const auto control = [&](const QWidget* focused) -> std::string {
+        for (const auto& [widget, name] : controls) {
+            if (widget == focused || widget->isAncestorOf(focused)) {
+                return name;
+            }
+        }
+        return "other: " + (focused != nullptr ? focused->objectName().toStdString() : std::string("none"));
+    };
+    QWidget* first = window->dateRange()->findChild<QLineEdit*>();
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> visited{control(QApplication::focusWidget())};
+    int tableStops = 0;
+    // Round the whole chain once, back to the range (a few presses more than it has stops).
+    for (int press = 0; press < 40 && (visited.size() < 2 || visited.back() != "range"); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const std::string now = control(QApplication::focusWidget());
+        tableStops += now == "table" ? 1 : 0;
+        if (now != visited.back()) {
+            visited.push_back(now);
+        }
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"range", "user", "Operation Log", "System Log", "Search", "Back Up",
+                                                 "search line", "table", "pager", "range"}));
+    EXPECT_EQ(tableStops, 1);
+}
+
+// A control drawn with the keyboard focus, and a disabled one, look unlike the same control
+// enabled without it: a keyboard user sees where he is, and what he cannot press.
+TEST_F(LogSearchWindow, FocusAndDisabledStatesAreDrawn)
+{
+    search();
+    activate(window.get());
+    window->onHeadPixmapClicked(Log::CClientLogModel::DetailInfoColumn);
+    Log::CLogFilterWidget* popup = window->popup(Log::CClientLogModel::DetailInfoColumn);
+    ASSERT_NE(popup, nullptr);
+    Log::CLogBackup backup(window.get());
+    backup.show();
+    QWidget* const controls[] = {
+        window->searchButton(),
+        window->findChild<QPushButton*>("m_pToolBtnLogbackup"),
+        window->systemLogBox(),
+        window->operationLogBox(),
+        popup->confirmButton(),
+        popup->resetButton(),
+        backup.findChild<QPushButton*>("confirmButton"),
+    };
+    for (QWidget* control : controls) {
+        ASSERT_NE(control, nullptr);
+        SCOPED_TRACE(control->objectName().toStdString());
+        QApplication::setActiveWindow(control->window());
+        control->clearFocus();
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), plain) << "no focus mark";
+        control->clearFocus();
+        control->setEnabled(false);
+        EXPECT_NE(control->grab().toImage(), plain) << "looks enabled";
+        control->setEnabled(true);
+    }
+    popup->hide();
+}
+
+TEST_F(LogSearchWindow, OpensWithinTheScreensAvailableArea)
+{
+    // The offscreen screen (800 x 600) is smaller than the form (1155 x 815).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(area.width(), 1155);
+    Log::CLocalLogWidget opened(Log::courierLogFetches());
+    opened.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened, support::kPatienceMs));
+    EXPECT_TRUE(area.contains(opened.frameGeometry()));
+    for (const QWidget* part : {static_cast<const QWidget*>(opened.searchButton()),
+                                opened.table()->findChild<const QWidget*>("pagerBar")}) {
+        EXPECT_TRUE(area.contains(QRect(part->mapToGlobal(QPoint()), part->size()))) << part->objectName().toStdString();
+    }
+}
+
 // WCAG's contrast of two colours (1 to 21).
 double contrast(QColor a, QColor b)
 {
@@ -895,7 +1066,7 @@ TEST_F(LogSearchWindowFiles, BackupsAreWrittenByTheirExtensionAndReported)
         {"missing/backup.csv", "TheFolderCannotBeWritten %1", false, false, false},
     };
     // The folder's text names the folder.
-    KeyTranslator folderText({{"TheFolderCannotBeWritten", "TheFolderCannotBeWritten %1"}});
+    KeyTranslator folderText(std::map<std::string, QString>{{"TheFolderCannotBeWritten", "TheFolderCannotBeWritten %1"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Keel::LogCapture log;
@@ -1273,6 +1444,10 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
         {"Log::CLocalLogWidget", "RequestError"},
         {"Log::CLocalLogWidget", "TheConnectionToTheFrameworkIsLost"},
         {"Log::CLocalLogWidget", "TheFolderCannotBeWritten"},
+        {"Log::CLocalLogWidget", "Cancel"},
+        {"Log::CLocalLogWidget", "TheBackupWasCancelled"},
+        {"Log::CLocalLogWidget", "TheUserListCouldNotBeFetched"},
+        {"Log::CLocalLogWidget", "TheUserBoxKeepsTheUsersShownBefore"},
         {"Log::CLoadLogFile", "OpenLogFile"},
         {"Log::CLoadLogFile", "LogFile"},
         {"Log::CLoadLogFile", "Processing"},
@@ -1312,10 +1487,10 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
     }
 }
 
-// The window over the real link to an in-process framework-host whose log store answers after the
-// window has stopped waiting: each click sends one request, never a second copy to a store that
-// is already slow.
-class LogSearchWindowLateStore : public ::testing::Test {
+// The window over the real link to an in-process framework-host and its log store (one system log
+// of today by "admin"), with the host's faults: a store that answers late or never, a store
+// loaded anew under the rows shown.
+class LogSearchWindowHost : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initClientLibraries(); }
 
@@ -1324,13 +1499,8 @@ protected:
         ASSERT_TRUE(m_host.started);
         Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance().start(8, 0, 0);
         Keel::CSingleton<Log::CIpcBridgePackage>::Instance().Init();
-        const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
-        ASSERT_EQ(m_host.gateway->send("POST", "/host/logs",
-                                       R"({"logDataList": [{"time": ")" + today +
-                                           R"( 10:00:00", "userName": "admin", "mainType": "System Log"}],
-                                           "userInfoList": [{"guid": "U1", "sname": "admin"}]})")
-                      ->status,
-                  200);
+        load(R"({"logDataList": [{"time": ")" + today() + R"( 10:00:00", "userName": "admin",
+                 "mainType": "System Log"}], "userInfoList": [{"guid": "U1", "sname": "admin"}]})");
     }
     void TearDown() override
     {
@@ -1338,34 +1508,56 @@ protected:
         Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance().stop();
         courier::CourierUnInit();
         ipcbridge::Uninit();
+        // A fetch a test gave up waiting for fails with the link: none outlives its test.
+        QThreadPool::globalInstance()->waitForDone();
     }
 
-    // How many requests of kind the host has received from the log viewer.
-    size_t received(RequestKind kind) const
+    static std::string today() { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
+
+    // Loads the store (POST /host/logs).
+    void load(const std::string& store)
     {
-        size_t count = 0;
+        const httplib::Result loaded = m_host.gateway->send("POST", "/host/logs", store);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(loaded->status, 200) << loaded->body;
+    }
+    // The bodies of the requests of kind the host has received from the log viewer, in order.
+    std::vector<std::string> received(RequestKind kind) const
+    {
+        std::vector<std::string> bodies;
         const protocol::JsonPtr events = m_host.gateway->getJson("/host/events");
         for (const cJSON* event : hosttest::elements(events.get())) {
-            count += hosttest::text(event, "component") == "Log.C" && hosttest::text(event, "kind") == "request" &&
-                     hosttest::text(event, "url") == courier::route(kind).path;
+            if (hosttest::text(event, "component") == "Log.C" && hosttest::text(event, "kind") == "request" &&
+                hosttest::text(event, "url") == courier::route(kind).path) {
+                bodies.push_back(hosttest::text(event, "body"));
+            }
         }
-        return count;
+        return bodies;
     }
-    // From now on the host answers kind 1.5 s late, after the window's 0.3 s.
-    void answerLate(RequestKind kind)
+    // From now on the host answers kind as `how` says ("late" by delayMs, or "never").
+    void answer(RequestKind kind, const char* how, int delayMs = 0)
     {
         ASSERT_EQ(m_host.gateway
                       ->send("POST", "/host/test/typed-request",
-                             R"({"url": ")" + std::string(courier::route(kind).path) +
-                                 R"(", "answer": "late", "delayMs": 1500})")
+                             R"({"url": ")" + std::string(courier::route(kind).path) + R"(", "answer": ")" + how +
+                                 R"(", "delayMs": )" + std::to_string(delayMs) + "}")
                       ->status,
                   200);
     }
 
     support::Env m_token{"VS_IPC_TOKEN", std::string(hosttest::kToken)};
+    hosttest::InProcessHost m_host;
+};
+
+// A store that answers after the window has stopped waiting (0.3 s): each click sends one
+// request, never a second copy to a store that is already slow.
+class LogSearchWindowLateStore : public LogSearchWindowHost {
+protected:
+    // From now on the host answers kind 1.5 s late.
+    void answerLate(RequestKind kind) { answer(kind, "late", 1500); }
+
     support::Env m_searchWait{"VS_LOG_REQUEST_TIMEOUT_MS", "300"};
     support::Env m_backupWait{"VS_LOG_BACKUP_TIMEOUT_MS", "300"};
-    hosttest::InProcessHost m_host;
 };
 
 TEST_F(LogSearchWindowLateStore, EachClickSendsOneRequest)
@@ -1373,22 +1565,203 @@ TEST_F(LogSearchWindowLateStore, EachClickSendsOneRequest)
     std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
     window->onSearchBtnClicked();
     ASSERT_EQ(window->model()->rowCount(), 1);
-    ASSERT_EQ(received(RequestKind::SearchFilterLogs), 1u);
+    ASSERT_EQ(received(RequestKind::SearchFilterLogs).size(), 1u);
 
     answerLate(RequestKind::SearchFilterLogs);
     window->onSearchBtnClicked();
-    EXPECT_EQ(received(RequestKind::SearchFilterLogs), 2u);
+    EXPECT_EQ(received(RequestKind::SearchFilterLogs).size(), 2u);
     window->onPageInfoChanged(window->table()->GetPageSize(), 1);
-    EXPECT_EQ(received(RequestKind::SearchFilterLogs), 3u);
+    EXPECT_EQ(received(RequestKind::SearchFilterLogs).size(), 3u);
     EXPECT_EQ(takeNotices().size(), 2);
 
     // The backup first tells the framework the rows shown again (answered at once), then fetches.
     answerLate(RequestKind::LogBackup);
     QTemporaryDir dir;
     window->onLogBackUp(dir.filePath("backup.csv"));
-    EXPECT_EQ(received(RequestKind::SearchFilterLogs), 4u);
-    EXPECT_EQ(received(RequestKind::LogBackup), 1u);
+    EXPECT_EQ(received(RequestKind::SearchFilterLogs).size(), 4u);
+    EXPECT_EQ(received(RequestKind::LogBackup).size(), 1u);
     EXPECT_EQ(takeNotices(), QStringList{"BackupFailed\nTheFrameworkDidNotAnswerInTime"});
+}
+
+// The page a search request asked for, from its body as the host received it.
+int pageAsked(const std::string& body)
+{
+    const protocol::JsonPtr root(cJSON_Parse(body.c_str()));
+    const cJSON* filter = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "logCodition"),
+                                                           "logFilterCondition");
+    const cJSON* pageNo = cJSON_GetObjectItemCaseSensitive(filter, "pageNo");
+    return cJSON_IsNumber(pageNo) ? pageNo->valueint : -1;
+}
+
+// A store of count system logs of today by "admin", entry i at the i-th second of the day.
+std::string systemLogs(int count)
+{
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    std::string logs;
+    for (int i = 0; i < count; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof(time), " %02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+        logs += std::string(i == 0 ? "" : ",") + R"({"time": ")" + today + time +
+                R"(", "userName": "admin", "mainType": "System Log"})";
+    }
+    return R"({"logDataList": [)" + logs + "]}";
+}
+
+// Paging at 550 of 600 pages, the store is purged to 3,000 entries: ">" asks for page 551, which
+// the store answers empty, and the window shows the last page that holds rows, by its number.
+TEST_F(LogSearchWindowHost, APageAnsweredPastTheLastShowsTheLastPageWithItsOwnNumber)
+{
+    load(systemLogs(60000));
+    std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
+    window->onSearchBtnClicked();
+    auto* typed = window->table()->findChild<QLineEdit*>("pagerPageEdit");
+    QTest::keyClicks(typed, "550");
+    QTest::keyClick(typed, Qt::Key_Return);
+    ASSERT_EQ(window->table()->GetPageNo(), 550);
+
+    load(systemLogs(3000));
+    const size_t asked = received(RequestKind::SearchFilterLogs).size();
+    window->table()->findChild<QPushButton*>("pagerNext")->click();
+    std::vector<int> pages;
+    const std::vector<std::string> bodies = received(RequestKind::SearchFilterLogs);
+    for (size_t at = asked; at < bodies.size(); ++at) {
+        pages.push_back(pageAsked(bodies[at]));
+    }
+    EXPECT_EQ(pages, (std::vector<int>{551, 30}));
+    EXPECT_EQ(window->findChild<QLabel*>("pagerLabel")->text().toStdString(), "30/30 (3000)");
+    ASSERT_EQ(window->model()->rowCount(), 100);
+    // Newest first: the last page holds the first hundred seconds of the day.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(window->model()->index(0, 0).data().toString().toStdString(), (today + " 00:01:39").toStdString());
+    EXPECT_EQ(window->model()->index(99, 0).data().toString().toStdString(), (today + " 00:00:00").toStdString());
+    EXPECT_TRUE(takeNotices().isEmpty());
+}
+
+// The backup's wait set long, the store never answering: Cancel and Escape each end the wait
+// before it runs out, say so, and leave no file (the entries, should they come, are dropped).
+TEST_F(LogSearchWindowHost, ABackupTheStoreNeverAnswersIsCancelledByCancelOrEscapeBeforeItsWaitRunsOut)
+{
+    const int wait = 2 * support::kPatienceMs;
+    support::Env backupWait("VS_LOG_BACKUP_TIMEOUT_MS", std::to_string(wait));
+    std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
+    window->onSearchBtnClicked();
+    ASSERT_GT(window->model()->rowCount(), 0);
+    answer(RequestKind::LogBackup, "never");
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(VexaGUIToolkit::CChaseDialog*)> cancel;
+    };
+    const Case cases[] = {
+        {"Cancel", "cancelled.xml",
+         [](VexaGUIToolkit::CChaseDialog* dialog) { dialog->findChild<QPushButton*>("chaseCancel")->click(); }},
+        {"Escape", "escaped.csv",
+         [](VexaGUIToolkit::CChaseDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t asked = received(RequestKind::LogBackup).size();
+        // The user cancels once the store holds the backup's request.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = window->findChild<VexaGUIToolkit::CChaseDialog*>();
+            if (dialog != nullptr && dialog->isVisible() && received(RequestKind::LogBackup).size() > asked) {
+                user.stop();
+                c.cancel(dialog);
+            }
+        });
+        user.start(10);
+        QElapsedTimer waited;
+        waited.start();
+        window->onLogBackUp(dir.filePath(c.file));
+        EXPECT_LT(waited.elapsed(), wait) << "the wait ran out";
+        EXPECT_FALSE(user.isActive()) << "the processing dialog never showed";
+        EXPECT_EQ(window->findChild<VexaGUIToolkit::CChaseDialog*>(), nullptr);
+        EXPECT_EQ(takeNotices(), QStringList{"TheBackupWasCancelled"});
+        EXPECT_FALSE(QFile::exists(dir.filePath(c.file)));
+    }
+}
+
+// The program told to end ("clientDisconnected" quits the event loop) while a backup waits for a
+// store that never answers: the wait ends at once, not when it runs out.
+TEST_F(LogSearchWindowHost, TheProgramsEndDuringABackupsWaitEndsTheWaitAtOnce)
+{
+    const int wait = 2 * support::kPatienceMs;
+    support::Env backupWait("VS_LOG_BACKUP_TIMEOUT_MS", std::to_string(wait));
+    std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
+    window->onSearchBtnClicked();
+    answer(RequestKind::LogBackup, "never");
+    QTemporaryDir dir;
+    QElapsedTimer waited;
+    bool returned = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        waited.start();
+        window->onLogBackUp(dir.filePath("backup.xml"));
+        returned = true;
+    });
+    QTimer framework;
+    QObject::connect(&framework, &QTimer::timeout, [&] {
+        if (!received(RequestKind::LogBackup).empty()) {
+            framework.stop();
+            QCoreApplication::quit();  // what the program does on "clientDisconnected"
+        }
+    });
+    framework.start(10);
+    QCoreApplication::exec();
+    EXPECT_TRUE(returned);
+    EXPECT_LT(waited.elapsed(), wait) << "the wait ran out";
+    EXPECT_FALSE(QFile::exists(dir.filePath("backup.xml")));
+    takeNotices();
+}
+
+// The user list fetched again (a user switch) while the store stalls: Search acts on the users
+// shown, the fetch is sent once, and when it fails the box keeps its users and the user picked,
+// and a notice says why.
+TEST_F(LogSearchWindowHost, SearchActsWhileTheUserListIsFetchedAgainAndAFailedFetchKeepsTheUsersAndSaysWhy)
+{
+    // Long enough for the search a loaded machine answers; the stalled fetch fails after it.
+    support::Env requestWait("VS_LOG_REQUEST_TIMEOUT_MS", "4000");
+    std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
+    window->userBox()->setCurrentIndex(1);
+    ASSERT_EQ(window->userBox()->currentText(), "admin");
+    answer(RequestKind::AllUserBasicInfo, "never");
+    QSignalSpy loaded(window.get(), &Log::CLocalLogWidget::signalUsersLoaded);
+    window->onUpdateUsers();
+
+    ASSERT_TRUE(window->searchButton()->isEnabled());
+    window->searchButton()->click();
+    const std::vector<std::string> searches = received(RequestKind::SearchFilterLogs);
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_NE(searches[0].find("\"U1\""), std::string::npos) << searches[0];
+    EXPECT_EQ(window->model()->rowCount(), 1);
+
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(support::kPatienceMs));
+    ASSERT_EQ(window->userBox()->count(), 2);
+    EXPECT_EQ(window->userBox()->currentText(), "admin");
+    EXPECT_EQ(takeNotices(), QStringList{"TheUserListCouldNotBeFetched\nTheFrameworkDidNotAnswerInTime\n"
+                                         "TheUserBoxKeepsTheUsersShownBefore"});
+    EXPECT_EQ(received(RequestKind::AllUserBasicInfo).size(), 2u) << "a fetch was sent again";
+}
+
+// Before the first user list is in, "All" would name nobody: Search is disabled (and drawn so,
+// FocusAndDisabledStatesAreDrawn) and sends nothing. A window closed meanwhile does not wait for
+// the fetch.
+TEST_F(LogSearchWindowHost, BeforeTheFirstUserListSearchIsDisabledAndClosingTheWindowDoesNotWaitForIt)
+{
+    const int wait = 10000;  // the longest the setting takes
+    support::Env requestWait("VS_LOG_REQUEST_TIMEOUT_MS", std::to_string(wait));
+    answer(RequestKind::AllUserBasicInfo, "never");
+    auto window = std::make_unique<Log::CLocalLogWidget>(Log::courierLogFetches());
+    EXPECT_FALSE(window->searchButton()->isEnabled());
+    window->onSearchBtnClicked();
+    EXPECT_TRUE(received(RequestKind::SearchFilterLogs).empty());
+    ASSERT_TRUE(support::eventually([&] { return received(RequestKind::AllUserBasicInfo).size() == 1; }));
+
+    QElapsedTimer closing;
+    closing.start();
+    window.reset();
+    EXPECT_LT(closing.elapsed(), wait) << "the window waited for the user list";
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRect>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -45,10 +47,10 @@ using hosttest::elements;
 using hosttest::text;
 
 // An X server of its own for the test, on the first free display (Xvfb picks it and writes its
-// number to a pipe); stopped at the end.
+// number to a pipe), its screen as given ("WIDTHxHEIGHTxDEPTH"); stopped at the end.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(const std::string& output)
+    VirtualDisplay(const std::string& output, const char* screen)
     {
         int ends[2];
         if (::pipe(ends) != 0) {
@@ -57,7 +59,7 @@ public:
         }
         ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
         m_server.emplace("/usr/bin/Xvfb",
-                         std::vector<std::string>{"-displayfd", std::to_string(ends[1]), "-screen", "0", "2400x900x24",
+                         std::vector<std::string>{"-displayfd", std::to_string(ends[1]), "-screen", "0", screen,
                                                   "-nolisten", "tcp"},
                          std::vector<std::string>{}, output);
         ::close(ends[1]);
@@ -257,11 +259,14 @@ std::vector<std::string> playedClips(const std::string& record)
     return clips;
 }
 
-// The real program on its own X display, started by the real framework-host with a store of
-// 300 operation logs of today (two log types, alternating), its search window shown.
-class LogViewerOnScreen : public ::testing::Test {
+// The real program on its own X display with a screen of the given size, started by the real
+// framework-host with a store of 300 operation logs of today (two log types, alternating), its
+// search window shown (startAndShow).
+class ViewerOnDisplay : public ::testing::Test {
 protected:
-    void SetUp() override
+    explicit ViewerOnDisplay(const char* screen) : display{installation.dir() + "/xvfb.out", screen} {}
+
+    void startAndShow()
     {
         ASSERT_FALSE(display.name().empty()) << support::readFile(installation.dir() + "/xvfb.out");
         onDisplay.emplace("DISPLAY", display.name());
@@ -289,17 +294,7 @@ protected:
                                                     R"({"method": "showWnd", "data": {"type": 0, "id": "LogSearch"}})");
         ASSERT_TRUE(shown && shown->status == 200);
         ASSERT_TRUE(support::eventually([&] { return visibleWindows("^Form$").find(window) != std::string::npos; }));
-        const QString width = QString::number(kWindowSize.width());
-        const QString height = QString::number(kWindowSize.height());
-        xdotool(display.name(), {"windowsize", QString::fromStdString(window), width, height});
-        ASSERT_TRUE(support::eventually([&] {
-            return xdotool(display.name(), {"getwindowgeometry", QString::fromStdString(window)})
-                       .find(QString("Geometry: %1x%2").arg(width, height).toStdString()) != std::string::npos;
-        }));
-        places = placesIn(kWindowSize);
     }
-
-    std::vector<protocol::LogCodition> sent() const { return searches(*gateway); }
 
     // The ids of the visible windows named by the pattern, one a line.
     std::string visibleWindows(const char* pattern) const
@@ -312,6 +307,39 @@ protected:
         process.waitForFinished(support::kPatienceMs);
         return process.readAllStandardOutput().toStdString();  // exit code 1: none found
     }
+
+    hosttest::Installation installation;
+    VirtualDisplay display;
+    std::optional<support::Env> onDisplay;
+    std::optional<support::Env> xcb;
+    std::optional<support::Env> playerRecord;
+    std::optional<hosttest::HostProcess> host;
+    std::optional<hosttest::GatewayClient> gateway;
+    std::string window;
+};
+
+// On a screen wide enough for every column, the search window made that wide.
+class LogViewerOnScreen : public ViewerOnDisplay {
+protected:
+    LogViewerOnScreen() : ViewerOnDisplay("2400x900x24") {}
+
+    void SetUp() override
+    {
+        startAndShow();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const QString width = QString::number(kWindowSize.width());
+        const QString height = QString::number(kWindowSize.height());
+        xdotool(display.name(), {"windowsize", QString::fromStdString(window), width, height});
+        ASSERT_TRUE(support::eventually([&] {
+            return xdotool(display.name(), {"getwindowgeometry", QString::fromStdString(window)})
+                       .find(QString("Geometry: %1x%2").arg(width, height).toStdString()) != std::string::npos;
+        }));
+        places = placesIn(kWindowSize);
+    }
+
+    std::vector<protocol::LogCodition> sent() const { return searches(*gateway); }
 
     // Clicks at a place of the search window until done() holds: a click that comes while the
     // processing dialog is up, or before the rows are shown, does nothing and is simply repeated.
@@ -382,14 +410,6 @@ protected:
         return std::vector<std::string>(clips.begin() + static_cast<std::ptrdiff_t>(before), clips.end());
     }
 
-    hosttest::Installation installation;
-    VirtualDisplay display{installation.dir() + "/xvfb.out"};
-    std::optional<support::Env> onDisplay;
-    std::optional<support::Env> xcb;
-    std::optional<support::Env> playerRecord;
-    std::optional<hosttest::HostProcess> host;
-    std::optional<hosttest::GatewayClient> gateway;
-    std::string window;
     Places places;
 };
 
@@ -464,6 +484,36 @@ TEST_F(LogViewerOnScreen, ASecondSearchFindsTheFirstAsAnOperationLogEntry)
     ASSERT_TRUE(support::eventually([&] { return sent().size() == 3; }));
     EXPECT_EQ(sent().back().logFilterCondition.logTypeList,
               (std::vector<std::string>{"Log Search", "Login", "Logout"}));
+}
+
+// The window's place on the screen, as the X server has it ("Position: X,Y" and "Geometry: WxH").
+QRect windowGeometry(const std::string& described)
+{
+    const QString text = QString::fromStdString(described);
+    const QRegularExpressionMatch position = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(text);
+    const QRegularExpressionMatch size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(text);
+    if (!position.hasMatch() || !size.hasMatch()) {
+        return QRect();
+    }
+    return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),
+                 size.captured(2).toInt());
+}
+
+// On a screen smaller than the form (1155 x 815), the search window opens whole within it, so
+// Search and the pager are on the screen (there is no window manager: the screen is all available).
+class LogViewerOnSmallScreen : public ViewerOnDisplay {
+protected:
+    LogViewerOnSmallScreen() : ViewerOnDisplay("1024x768x24") {}
+};
+
+TEST_F(LogViewerOnSmallScreen, TheSearchWindowOpensWithinTheScreen)
+{
+    startAndShow();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string described = xdotool(display.name(), {"getwindowgeometry", QString::fromStdString(window)});
+    const QRect frame = windowGeometry(described);
+    ASSERT_FALSE(frame.isEmpty()) << described;
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(frame)) << described;
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "logical/Communication/SignalTransmit.h"
 #include "logical/Communication/SwitchUserMgr.h"
 #include "tessera/NotifyCenterManager.h"
+#include "ui/LogWindows.h"
 #include "vexaguitoolkit/CalendarManager.h"
 #include "vexaguitoolkit/ObjectSingleton.h"
 
@@ -132,6 +133,7 @@ protected:
         Keel::CMessageLoopForNotify::Instance().Start();
         Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance().start(8, 0, 0);
         Log::CSignalTransmit::Instance();
+        Log::provideLogWindows();
         Keel::CSingleton<Log::CIpcBridgePackage>::Instance().Init();
     }
     void TearDown() override

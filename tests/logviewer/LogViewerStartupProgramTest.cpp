@@ -1,9 +1,12 @@
 // The real LogViewer program started by the real framework-host (offscreen): it starts with the
 // framework's parameter list, connects, subscribes, says "initFinish", asks for the date and time
-// formats, answers the framework's window commands, and ends on "componentUninit" or on the
-// "clientDisconnected" that the host sends when it stops.
+// formats, answers the framework's window commands, and ends on "componentUninit", on the
+// "clientDisconnected" that the host sends when it stops, or by itself when its framework dies.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +108,19 @@ protected:
         const size_t at = hostText.rfind(std::string("Component [") + VS_LOG_VIEWER_PROGRAM + "] (process ");
         const size_t end = at == std::string::npos ? std::string::npos : hostText.find('\n', at);
         return end == std::string::npos ? std::string() : hostText.substr(at, end - at);
+    }
+
+    // The process id of the log viewer that the host started (0 when it has none).
+    int viewerPid() const
+    {
+        const protocol::JsonPtr registrations = gateway_->getJson("/host/registrations");
+        for (const cJSON* entry : elements(registrations.get())) {
+            const cJSON* pid = cJSON_GetObjectItemCaseSensitive(entry, "pid");
+            if (text(entry, "component") == "Log.C" && cJSON_IsNumber(pid)) {
+                return pid->valueint;
+            }
+        }
+        return 0;
     }
 
     // Stops the host, which sends "clientDisconnected" to a log viewer still running, and checks
@@ -219,6 +235,33 @@ TEST_F(LogViewerProgramConcurrency, AShortParameterListStartsWithTheDefaultsAndA
     ASSERT_NE(at, std::string::npos) << viewerText;
     const size_t lineStart = viewerText.rfind('\n', at) + 1;  // npos + 1: the first line
     EXPECT_NE(viewerText.substr(lineStart, at - lineStart).find("WARN"), std::string::npos) << viewerText;
+}
+
+// A framework that dies (SIGKILL) leaves no log viewer behind: the viewer ends by itself as on
+// "clientDisconnected", and a framework started again runs the only viewer, its own.
+TEST_F(LogViewerProgramConcurrency, AKilledFrameworkLeavesNoViewerAndTheNextOneRunsTheOnlyViewer)
+{
+    start("BlueSkin 1 2 0 0 1");
+    const int killedFrameworksViewer = viewerPid();
+    ASSERT_GT(killedFrameworksViewer, 0);
+    host_->signal(SIGKILL);
+    EXPECT_EQ(host_->waitExit(), std::nullopt);
+    host_.reset();
+    // The viewer is no child of the test: it is gone once its pid is.
+    if (!support::eventually([&] { return ::kill(killedFrameworksViewer, 0) != 0 && errno == ESRCH; })) {
+        ::kill(killedFrameworksViewer, SIGKILL);  // left to nobody otherwise
+        FAIL() << "the log viewer still runs";
+    }
+    expectViewerLog({"The link to the framework ended; the log viewer ends as on \"clientDisconnected\".",
+                     "UninitBase Success."});
+
+    // The dead host's gateway files are stale: the next host writes its own.
+    fs::remove(installation_.runtimeDir() + "/gateway.addr");
+    start("BlueSkin 1 2 0 0 1");
+    const int viewer = viewerPid();
+    EXPECT_GT(viewer, 0);
+    EXPECT_NE(viewer, killedFrameworksViewer);
+    stop();
 }
 
 }  // namespace

@@ -52,6 +52,25 @@ TEST(Pager, ReachesTheFirstTheLastAndATypedPageOfAServerTable)
     EXPECT_EQ(asked.at(2), (QList<QVariant>{100, 1}));
 }
 
+// A server's result that shrank under the page asked for: the pager never numbers that page as
+// the last one, and its buttons ask only for pages that exist.
+TEST(Pager, AServerPagePastTheLastKeepsItsNumberAndAsksOnlyForPagesThatExist)
+{
+    VexaGUIToolkit::CMultiPageServerTableView table;
+    table.SetFilterCondition(3000, 551, 100);
+    EXPECT_EQ(pagerText(table), "551/30 (3000)");
+    EXPECT_FALSE(button(table, "pagerNext")->isEnabled());
+    QSignalSpy asked(&table, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged);
+    for (const char* name : {"pagerPrevious", "pagerLast", "pagerFirst"}) {
+        ASSERT_TRUE(button(table, name)->isEnabled()) << name;
+        button(table, name)->click();
+    }
+    ASSERT_EQ(asked.count(), 3);
+    EXPECT_EQ(asked.at(0), (QList<QVariant>{100, 30}));
+    EXPECT_EQ(asked.at(1), (QList<QVariant>{100, 30}));
+    EXPECT_EQ(asked.at(2), (QList<QVariant>{100, 1}));
+}
+
 TEST(Pager, QuickClicksEachAskForThePageAfterTheOneShownAndNoneWhileARequestRuns)
 {
     VexaGUIToolkit::CMultiPageServerTableView table;

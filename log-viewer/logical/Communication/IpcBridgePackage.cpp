@@ -10,6 +10,7 @@
 #include "ipcbridge/IpcSettings.h"
 #include "keel/Log.h"
 #include "logical/Communication/LPCTask.h"
+#include "logical/Communication/SignalTransmit.h"
 #include "osl/OslDebug.h"
 
 namespace Log {
@@ -31,12 +32,27 @@ std::string headerOf(const ipcbridge::tag_LPCCallBackData& data, const char* key
     return found != data.headers.end() ? found->second : std::string();
 }
 
+// The framework closed the link or died: nothing reaches the viewer any more, and a framework
+// started again starts a viewer of its own, so this one ends as on "clientDisconnected" (the relay
+// takes the signal to the GUI thread). On the link's delivery thread.
+void linkEnded(void*)
+{
+    LOG_WARN("The link to the framework ended; the log viewer ends as on \"clientDisconnected\".");
+    emit CSignalTransmit::Instance().signalClientDisconnected();
+}
+
 }  // namespace
 
 void CIpcBridgePackage::Init()
 {
+    CSignalTransmit::Instance();  // made on the GUI thread, before the link can end
     if (!ipcbridge::Init(identityString(), false)) {
         OSL_OutputDebug(kDebugTag, "Failed to ipcbridge::Init. LastError: [%d].", ipcbridge::GetLPCLastError());
+        return;
+    }
+    if (!ipcbridge::SetLinkEndedCallBack(&linkEnded, nullptr)) {
+        OSL_OutputDebug(kDebugTag, "Failed to ipcbridge::SetLinkEndedCallBack. LastError: [%d].",
+                        ipcbridge::GetLPCLastError());
         return;
     }
     if (!ipcbridge::ConnectToServer(ipcbridge::LogViewerServerName())) {

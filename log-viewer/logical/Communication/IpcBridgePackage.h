@@ -13,7 +13,9 @@ namespace Log {
 // framework's server (ipcbridge::LogViewerServerName), installs invokeCallBack, starts the
 // communication layer over the link and subscribes to "LogUpdateUserInfo". Link failures go to
 // the debug output under the tag "DeravAzadez", not to the log. Nothing undoes Init: the link
-// lasts as long as the process (main removes the callback before the process ends).
+// lasts as long as the process (main removes the callback before the process ends). A link that
+// the framework ends (closed, or the framework died) ends the program as "clientDisconnected"
+// does (CSignalTransmit::signalClientDisconnected), with a Warn line.
 class CIpcBridgePackage : public Keel::CNoncopyable {
 public:
     CIpcBridgePackage() = default;

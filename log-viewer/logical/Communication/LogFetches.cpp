@@ -9,8 +9,6 @@
 #include "courier/LogViewerComm.h"
 #include "ipcbridge/LPCError.h"
 #include "keel/Error.h"
-#include "ui/LogSearch/LocalLogWidget.h"
-#include "ui/LogWindows.h"
 
 namespace Log {
 namespace {
@@ -86,9 +84,11 @@ LogFetches courierLogFetches()
         }
         return answered;
     };
-    fetches.users = [](std::vector<protocol::UserInfo>& users) {
+    fetches.users = [](std::vector<protocol::UserInfo>& users, CLogSearch::Failure& failure) {
+        const int wait = configuredWait("VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs);
         protocol::UserInfoListData list;
-        if (!courier::CGetAllUserBasicInfoComm::request(list)) {
+        if (!courier::CGetAllUserBasicInfoComm::request(list, options(wait, failure))) {
+            explainFailure(failure);
             return false;
         }
         users = std::move(list.userInfoList);
@@ -106,11 +106,6 @@ LogFetches courierLogFetches()
         return true;
     };
     return fetches;
-}
-
-QWidget* createLogSearchWindow()
-{
-    return new CLocalLogWidget(courierLogFetches());
 }
 
 }  // namespace Log

@@ -2,15 +2,13 @@
 
 #include <QWidget>
 
-#include "ui/LogWindows.h"
-
 namespace Log {
 namespace {
 
-bool windowId(QWidget*& window, QWidget* (*make)(), int& id)
+bool windowId(QWidget*& window, CWndProvider::WindowMaker make, int& id)
 {
     if (window == nullptr) {
-        window = make();
+        window = make != nullptr ? make() : nullptr;
         if (window == nullptr) {
             return false;
         }
@@ -28,14 +26,20 @@ CWndProvider& CWndProvider::Instance()
     return *provider;
 }
 
+void CWndProvider::setMakers(WindowMaker logSearch, WindowMaker openLogFile)
+{
+    m_makeLogSearch = logSearch;
+    m_makeOpenLogFile = openLogFile;
+}
+
 bool CWndProvider::getLogSearchWnd(int& id)
 {
-    return windowId(m_logSearch, &createLogSearchWindow, id);
+    return windowId(m_logSearch, m_makeLogSearch, id);
 }
 
 bool CWndProvider::getOpenLogFileWnd(int& id)
 {
-    return windowId(m_openLogFile, &createOpenLogFileWindow, id);
+    return windowId(m_openLogFile, m_makeOpenLogFile, id);
 }
 
 }  // namespace Log

@@ -25,6 +25,7 @@
 #include "ui/Application/ApplicationEvents.h"
 #include "ui/Application/ISkinPlugin.h"
 #include "ui/Application/SysParameters.h"
+#include "ui/LogWindows.h"
 #include "vexaguitoolkit/CalendarManager.h"
 #include "vexaguitoolkit/GuiSetup.h"
 #include "vexaguitoolkit/ObjectSingleton.h"
@@ -188,6 +189,7 @@ void CVexaApplication::InitManager()
     Keel::CMessageLoopForCleanup::Instance().Start();
     Keel::CMessageLoopForNetSDK::Instance().Start();
     CSignalTransmit::Instance();
+    provideLogWindows();  // before the link can relay a window command
     Keel::CSingleton<comm_method::CThreadPoolForNetTask>::Instance().start(kPoolThreads, 0, 0);
     Keel::CSingleton<comm_method::CThreadPoolForInnerTask>::Instance().start(kPoolThreads);
     Keel::CSingleton<CIpcBridgePackage>::Instance().Init();

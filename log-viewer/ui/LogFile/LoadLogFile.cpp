@@ -14,7 +14,6 @@
 #include "logdata/LogPageModel.h"
 #include "ui/LogFile/CSVLogController.h"
 #include "ui/LogTable/LogTableBinding.h"
-#include "ui/LogWindows.h"
 #include "ui/Widgets/FormParts.h"
 #include "ui/Widgets/InformationMgr.h"
 #include "ui/Widgets/LogStyle.h"
@@ -41,11 +40,6 @@ constexpr int kKeywordDelayMs = 300;
 QString errorTitle() { return QObject::tr("Error"); }
 
 }  // namespace
-
-QWidget* createOpenLogFileWindow()
-{
-    return new CLoadLogFile(nullptr);
-}
 
 CLoadLogFile::CLoadLogFile(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), m_reader([this](int percent) { emit signalReadProgress(percent); })

@@ -141,6 +141,19 @@ void CLogFilterWidget::resetItems(const std::vector<std::string>& values)
     fill(values, true);
 }
 
+void CLogFilterWidget::checkOnly(const std::vector<std::string>& values)
+{
+    const std::unordered_set<std::string> checked(values.begin(), values.end());
+    m_pTreeView->BeginFill();
+    for (int row = 0; row < m_pTreeView->rowCount(); ++row) {
+        QTableWidgetItem* cell = m_pTreeView->item(row, 0);
+        if (cell != nullptr) {
+            cell->setCheckState(checked.count(cell->text().toStdString()) > 0 ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    m_pTreeView->EndFill();
+}
+
 void CLogFilterWidget::fill(const std::vector<std::string>& values, bool checkAll)
 {
     // The kept rows and the new values are laid out once and set in one pass; the header's

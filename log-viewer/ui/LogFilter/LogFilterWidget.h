@@ -45,6 +45,9 @@ public:
     void setItems(const std::vector<std::string>& values);
     // The same, then every row is checked.
     void resetItems(const std::vector<std::string>& values);
+    // Checks exactly the rows whose text is one of values (UTF-8), the others unchecked; the rows
+    // stay as they are.
+    void checkOnly(const std::vector<std::string>& values);
 
     // Shows the popup with its top-left corner at globalPos, moved as little as needed to lie
     // wholly within the available area of the screen there.

@@ -33,7 +33,6 @@
 #include "ui/LogSearch/LogBackup.h"
 #include "ui/LogTable/LogTableBinding.h"
 #include "logdata/ClientLogModel.h"
-#include "ui/LogWindows.h"
 #include "vexaguitoolkit/Buttons.h"
 #include "vexaguitoolkit/CalendarText.h"
 #include "ui/Widgets/FormParts.h"
@@ -60,6 +59,8 @@ const char kSearchAnimation[] = ":/VexaGUIToolkit/Dialog/Images/Dialog/Loading.g
 const char kBackupAnimation[] = ":/VexaOrbit/Dialog/Images/Public/Control/Dialog/Loading.gif";
 const char kPlayerProgram[] = "../Player\\Player.exe";
 
+constexpr int kFormWidth = 1155;
+constexpr int kFormHeight = 815;
 constexpr int kLogSearchFunction = 3;
 constexpr int kSearchStartedCode = 1300;
 constexpr int kBackupAttemptedCode = 1400;
@@ -102,6 +103,42 @@ QDateTime plusYears(const QDateTime& moment, int years)
     return QDateTime(moment.date().addYears(years), moment.time(), moment.timeSpec());
 }
 
+// How a backup's writing ended.
+enum class BackupOutcome { FileNotOpened, Written, NotWritten, NoResult };
+
+// Writes the fetched entries to path in the format its suffix names; how that went. Touches no
+// widget and nothing of the window: the backup's worker runs it.
+BackupOutcome writeBackupFile(const QString& path, std::vector<protocol::LogData>& entries)
+{
+    std::atomic<int> written{-1};
+    const auto keep = [&written](int result) { written = result; };
+    if (path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+        CLogWriteThread writer;
+        writer.setFilePath(path);
+        writer.setLogData(std::move(entries));  // not needed here afterwards
+        QObject::connect(&writer, &CLogWriteThread::signalSendWriteOver, keep);
+        writer.start(QThread::InheritPriority);
+        writer.wait();
+    } else {
+        CCSVParser parser(nullptr);
+        QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
+        if (!parser.openFile(path)) {
+            return BackupOutcome::FileNotOpened;
+        }
+        parser.writeLogs(entries);
+        parser.exportFile();
+        parser.closeFile();
+    }
+    switch (written.load()) {
+    case 1:
+        return BackupOutcome::Written;
+    case 0:
+        return BackupOutcome::NotWritten;
+    default:
+        return BackupOutcome::NoResult;
+    }
+}
+
 }  // namespace
 
 std::string CLocalLogWidget::columnKey(int column)
@@ -128,7 +165,7 @@ CLocalLogWidget::~CLocalLogWidget()
 {
     // Off the fan-out first: removeObserver waits for a pass in progress, so no call comes later.
     CSwitchUserMgr::Instance().removeObserver(this);
-    m_users.waitForFinished();  // the worker's fetch ends within its own wait
+    // A user fetch still running ends within its own wait and touches nothing of the window.
     delete m_snapshot;
     m_snapshot = nullptr;
 }
@@ -143,7 +180,6 @@ CLogFilterWidget* CLocalLogWidget::popup(int column) const
 void CLocalLogWidget::setupUi()
 {
     nameForm(this, kLocalLogFormClass);
-    resize(1155, 815);
     horizontalLayout = formLayout<QHBoxLayout>(this, "horizontalLayout", QMargins(), 0);
     contentwidget = formWidget<QWidget>(this, "contentwidget");
     horizontalLayout_2 = formLayout<QHBoxLayout>(contentwidget, "horizontalLayout_2", QMargins(), 0);
@@ -203,6 +239,37 @@ void CLocalLogWidget::setupUi()
 
     horizontalLayout->addWidget(contentwidget);
     retranslateUi();
+    setKeyboardOrder();
+    fitToScreen();
+}
+
+void CLocalLogWidget::setKeyboardOrder()
+{
+    // Tab goes through the controls as they are drawn: the query from top to bottom, then the
+    // results (backup, search line, the table as one stop, its pager). The shrink button is a
+    // handle between the halves, left to the mouse.
+    m_pBtnShrink->setFocusPolicy(Qt::NoFocus);
+    const QList<QWidget*> drawn{m_pLineEditDateRange, m_pComboBoxUser,    m_pCheckBoxOperatorLog,
+                                m_pCheckBoxSystemLog, m_pPushButtonSearch, m_pToolBtnLogbackup,
+                                m_pLineEditSearch,    m_pTableLog};
+    for (int at = 1; at < drawn.size(); ++at) {
+        setTabOrder(drawn[at - 1], drawn[at]);
+    }
+}
+
+void CLocalLogWidget::fitToScreen()
+{
+    // The form's size where the screen's available area holds it (the window system places it);
+    // on a smaller screen the whole area, since the window would otherwise put Search and the
+    // pager off the screen.
+    const QSize form(kFormWidth, kFormHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (area.isEmpty() || (form.width() <= area.width() && form.height() <= area.height())) {
+        resize(form);
+        return;
+    }
+    setGeometry(QRect(area.topLeft(), form.boundedTo(area.size())));
 }
 
 void CLocalLogWidget::retranslateUi()
@@ -232,9 +299,8 @@ void CLocalLogWidget::initWidget()
     m_calendarMode = known ? calendar : VexaGUIToolkit::Gregorian;
 
     m_search = new CLogSearch(m_fetches.search, m_fetches.backup, this);
-    m_search->setRunner([this](CLogSearch::Request request, const std::function<void()>& job) {
-        runBehindDialog(request, job);
-    });
+    m_search->setRunner([this](CLogSearch::Request request, const std::function<void()>& job,
+                               const std::function<bool()>& cancel) { runBehindDialog(request, job, cancel); });
     connect(m_search, &CLogSearch::resultReady, this, &CLocalLogWidget::showData);
     connect(m_search, &CLogSearch::requestFailed, this, &CLocalLogWidget::onRequestFailed);
     connect(m_search, &CLogSearch::requestFinished, this, [this](CLogSearch::Request request, bool ok) {
@@ -254,7 +320,7 @@ void CLocalLogWidget::initWidget()
     m_proxy->setSortRole(kSortRole);
     m_pTableLog->SetModel(m_proxy);
 
-    connect(&m_users, &QFutureWatcher<std::vector<protocol::UserInfo>>::finished, this, &CLocalLogWidget::showUsers);
+    connect(&m_users, &QFutureWatcher<UserList>::finished, this, &CLocalLogWidget::showUsers);
     loadUsers();
     m_pCheckBoxSystemLog->setChecked(true);
     m_pCheckBoxOperatorLog->setChecked(true);
@@ -291,35 +357,56 @@ void CLocalLogWidget::loadUsers()
         m_usersAgain = true;  // the list may have changed since that fetch started
         return;
     }
-    // Until the list is in, "All" would stand for no user at all: Search waits.
-    m_pPushButtonSearch->setEnabled(false);
+    // Until a first list is in, "All" would stand for no user at all: Search waits. A list fetched
+    // again leaves Search acting on the users shown.
+    if (!m_usersShown) {
+        m_pPushButtonSearch->setEnabled(false);
+    }
     const auto fetch = m_fetches.users;
     m_users.setFuture(QtConcurrent::run([fetch] {
-        std::vector<protocol::UserInfo> users;
-        if (!fetch || !fetch(users)) {
-            users.clear();
-        }
-        return users;
+        UserList list;
+        CLogSearch::Failure failure;
+        // Without a fetch there is nobody to list: "All" alone.
+        list.fetched = !fetch || fetch(list.users, failure);
+        list.failure = QString::fromStdString(failure.message);
+        return list;
     }));
 }
 
 void CLocalLogWidget::showUsers()
 {
-    std::vector<protocol::UserInfo> users = m_users.result();
-    m_pComboBoxUser->clear();
-    m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
-    // A failed fetch leaves only "All", which then searches without naming users.
-    std::stable_sort(users.begin(), users.end(),
-                     [](const protocol::UserInfo& a, const protocol::UserInfo& b) { return a.type < b.type; });
-    for (const protocol::UserInfo& user : users) {
-        m_pComboBoxUser->addItem(utf8(user.sname), utf8(user.guid));
+    UserList list = m_users.result();
+    if (list.fetched) {
+        // The user picked stays picked while the list still holds him.
+        const QVariant picked = m_pComboBoxUser->currentData();
+        m_pComboBoxUser->clear();
+        m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
+        std::stable_sort(list.users.begin(), list.users.end(),
+                         [](const protocol::UserInfo& a, const protocol::UserInfo& b) { return a.type < b.type; });
+        for (const protocol::UserInfo& user : list.users) {
+            m_pComboBoxUser->addItem(utf8(user.sname), utf8(user.guid));
+        }
+        m_pComboBoxUser->setCurrentIndex(std::max(0, m_pComboBoxUser->findData(picked)));
+    } else {
+        // The box keeps what it showed ("All" alone before a first list, which then searches
+        // without naming users); the notice says why.
+        if (m_pComboBoxUser->count() == 0) {
+            m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
+        }
+        QStringList lines{tr("TheUserListCouldNotBeFetched")};
+        if (!list.failure.isEmpty()) {
+            lines << list.failure;
+        }
+        lines << tr("TheUserBoxKeepsTheUsersShownBefore");
+        notice(lines.join(QLatin1Char('\n')), this);
     }
+    m_usersShown = true;
+    m_pPushButtonSearch->setEnabled(true);
     if (m_usersAgain) {
         m_usersAgain = false;
         loadUsers();
         return;
     }
-    m_pPushButtonSearch->setEnabled(true);
     emit signalUsersLoaded();
 }
 
@@ -348,7 +435,7 @@ void CLocalLogWidget::onUpdateUsers() { loadUsers(); }
 void CLocalLogWidget::onSearchBtnClicked()
 {
     if (!m_pPushButtonSearch->isEnabled()) {
-        return;  // the user list is not in yet
+        return;  // the first user list is not in yet
     }
     // The framework counts Gregorian dates, whatever calendar the range shows.
     QDateTime begin;
@@ -422,9 +509,9 @@ void CLocalLogWidget::requestFiltered(int sortColumn, const CLogSearch::FilterCh
     }
     m_flags = ResultFlags{true, false};
     if (!m_search->filter(m_pTableLog->GetPageSize(), sortColumn, order == Qt::DescendingOrder, change) &&
-        change != nullptr && m_model->rowCount() > 0) {
-        // The header shows the filter still in force.
-        m_model->setFilterIcon(change->column, m_search->conditions().hasFilter(change->column));
+        change != nullptr) {
+        // The popup and the header show the filter still in force, not the choice that failed.
+        m_binding->showFilterInForce(change->column, m_search->conditions().filter(change->column));
     }
 }
 
@@ -433,14 +520,19 @@ void CLocalLogWidget::onHeadPixmapClicked(int iIndex)
     m_binding->openPopup(iIndex);
 }
 
-void CLocalLogWidget::runBehindDialog(CLogSearch::Request request, const std::function<void()>& job)
+void CLocalLogWidget::runBehindDialog(CLogSearch::Request request, const std::function<void()>& job,
+                                      const std::function<bool()>& cancel)
 {
     // The fetch and a backup's writing run on a worker behind the processing dialog; the window
-    // keeps repainting however long the framework takes or however many entries come.
+    // keeps repainting however long the framework takes or however many entries come. A backup's
+    // wait for its entries can be cancelled (Cancel or Escape), as it can last minutes.
+    const QString animation = QString::fromLatin1(request == CLogSearch::Backup ? kBackupAnimation : kSearchAnimation);
+    if (cancel) {
+        VexaGUIToolkit::CCancellableWait::run(job, cancel, this, animation, tr("Processing"), tr("Cancel"));
+        return;
+    }
     m_job = job;
-    const char* animation = request == CLogSearch::Backup ? kBackupAnimation : kSearchAnimation;
-    VexaGUIToolkit::CWaitWatcher<int>::run(this, &CLocalLogWidget::runJob, this, QString::fromLatin1(animation),
-                                           tr("Processing"));
+    VexaGUIToolkit::CWaitWatcher<int>::run(this, &CLocalLogWidget::runJob, this, animation, tr("Processing"));
     m_job = nullptr;
 }
 
@@ -615,14 +707,24 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         notice(tr("TheFolderCannotBeWritten").arg(path), this);
         return;
     }
-    m_backupPath = strXmlName;
     m_backupFailure.clear();
     m_backupRefused = false;
     m_flags = ResultFlags{};  // a page asked for again first keeps the popups as they are
-    BackupOutcome outcome = BackupOutcome::FetchFailed;
-    m_search->backup([this, &outcome](std::vector<protocol::LogData>& entries) { outcome = writeBackup(entries); });
-    switch (outcome) {
-    case BackupOutcome::FetchFailed: {
+    // The writing runs on the backup's worker, which may outlive a cancelled wait: it shares
+    // only the path and its outcome.
+    auto outcome = std::make_shared<std::atomic<BackupOutcome>>(BackupOutcome::NoResult);
+    const CLogSearch::BackupEnd end =
+        m_search->backup([path = strXmlName, outcome](std::vector<protocol::LogData>& entries) {
+            *outcome = writeBackupFile(path, entries);
+        });
+    switch (end) {
+    case CLogSearch::BackupEnd::Busy:
+        return;
+    case CLogSearch::BackupEnd::Cancelled:
+        // Nothing was written, and nothing will be: the entries that come later are dropped.
+        notice(tr("TheBackupWasCancelled"), this);
+        break;
+    case CLogSearch::BackupEnd::Failed: {
         // The reason, and the way out: when the framework refused (a result too large to send),
         // a narrower search, since the backup takes the last search's entries; otherwise the
         // reason says what to do.
@@ -636,51 +738,24 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         notice(lines.join(QLatin1Char('\n')), this);
         break;
     }
-    case BackupOutcome::FileNotOpened:
-        notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
-        return;  // nothing was attempted on the file
-    case BackupOutcome::Written:
-        onWriteOver(1);
-        break;
-    case BackupOutcome::NotWritten:
-        onWriteOver(0);
-        break;
-    case BackupOutcome::NoResult:
-        onWriteOver(-1);
+    case CLogSearch::BackupEnd::Written:
+        switch (outcome->load()) {
+        case BackupOutcome::FileNotOpened:
+            notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
+            return;  // nothing was attempted on the file
+        case BackupOutcome::Written:
+            onWriteOver(1);
+            break;
+        case BackupOutcome::NotWritten:
+            onWriteOver(0);
+            break;
+        case BackupOutcome::NoResult:
+            onWriteOver(-1);
+            break;
+        }
         break;
     }
     writeOperationLog(kBackupAttemptedCode);
-}
-
-CLocalLogWidget::BackupOutcome CLocalLogWidget::writeBackup(std::vector<protocol::LogData>& entries)
-{
-    std::atomic<int> written{-1};
-    const auto keep = [&written](int result) { written = result; };
-    if (m_backupPath.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
-        CLogWriteThread writer;
-        writer.setFilePath(m_backupPath);
-        writer.setLogData(std::move(entries));  // not needed here afterwards
-        QObject::connect(&writer, &CLogWriteThread::signalSendWriteOver, keep);
-        writer.start(QThread::InheritPriority);
-        writer.wait();
-    } else {
-        CCSVParser parser(nullptr);
-        QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
-        if (!parser.openFile(m_backupPath)) {
-            return BackupOutcome::FileNotOpened;
-        }
-        parser.writeLogs(entries);
-        parser.exportFile();
-        parser.closeFile();
-    }
-    switch (written.load()) {
-    case 1:
-        return BackupOutcome::Written;
-    case 0:
-        return BackupOutcome::NotWritten;
-    default:
-        return BackupOutcome::NoResult;
-    }
 }
 
 void CLocalLogWidget::onWriteOver(int iErrorCode)

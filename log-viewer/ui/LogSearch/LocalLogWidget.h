@@ -47,7 +47,8 @@ class CLogTableBinding;
 // kinds, and the window's search object (CLogSearch over the search and backup fetches the
 // window is made with) asks the framework for the logs page by page, each fetch on a worker of
 // Qt's global pool behind a modal processing dialog. The user list is fetched on a worker too;
-// Search waits for it. Sorting, paging and the column filters go to the
+// Search waits for the first list (a list fetched again leaves it acting on the users shown).
+// Sorting, paging and the column filters go to the
 // framework with the last search's query; the search line filters the page shown. A row's capture opens
 // in the snapshot dialog and its clip in the player; the found logs can be backed up to an XML
 // or CSV file. Lives on the GUI thread; only updateSwitchUser is called on another.
@@ -87,7 +88,8 @@ public:
 signals:
     void signalUpdateFramePermession();
     void signalStopChase();
-    // The user list came in (or could not be fetched) and Search is enabled.
+    // The user list came in (or could not be fetched: the box keeps the users it showed, and a
+    // notice says why) and Search is enabled.
     void signalUsersLoaded();
 
 public slots:
@@ -119,8 +121,12 @@ private:
 
     void setupUi();
     void retranslateUi();
+    // The tab order, as the controls are drawn.
+    void setKeyboardOrder();
+    // Sizes and places the window within the screen's available area.
+    void fitToScreen();
     void initWidget();
-    // Fetches the user list on a worker, Search disabled until it is in.
+    // Fetches the user list on a worker; Search is disabled until the first list is in.
     void loadUsers();
     void showUsers();
     void applyPermission();
@@ -128,8 +134,10 @@ private:
     void showData();
     // Tells the pager the page shown (and puts the page-size box back to its size).
     void showPager();
-    // The search object's runner: the job on a worker behind the processing dialog.
-    void runBehindDialog(CLogSearch::Request request, const std::function<void()>& job);
+    // The search object's runner: the job on a worker behind the processing dialog, which offers
+    // Cancel when the job can be given up (cancel set).
+    void runBehindDialog(CLogSearch::Request request, const std::function<void()>& job,
+                         const std::function<bool()>& cancel);
     int runJob();
     // Hands the popups the values the framework offers.
     void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
@@ -138,11 +146,6 @@ private:
     void requestFiltered(int sortColumn, const CLogSearch::FilterChange* change = nullptr);
     // The order of the sort in force.
     Qt::SortOrder sortOrder() const;
-    // How a backup ended, as the backup worker reports it.
-    enum class BackupOutcome { FetchFailed, FileNotOpened, Written, NotWritten, NoResult };
-    // Writes the fetched entries to the backup path in its format; how that went. Touches no
-    // widget. Pool thread.
-    BackupOutcome writeBackup(std::vector<protocol::LogData>& entries);
     // The local path of a capture or clip; empty when the framework gives none.
     QString localFile(int type, const QString& guid) const;
     void showCapture(const QString& pictureGuid);
@@ -179,10 +182,17 @@ private:
     VexaGUIToolkit::CFilterLineEdit* m_pLineEditSearch = nullptr;
 
     LogFetches m_fetches;
-    // The user list's fetch (empty when it failed); another is asked for when a reload comes
-    // while one runs.
-    QFutureWatcher<std::vector<protocol::UserInfo>> m_users;
+    // What a fetch of the user list brought.
+    struct UserList {
+        bool fetched = false;
+        std::vector<protocol::UserInfo> users;
+        QString failure;  // why it was not fetched
+    };
+    // The user list's fetch, on a worker that shares nothing with the window (which never waits
+    // for it); another is asked for when a reload comes while one runs.
+    QFutureWatcher<UserList> m_users;
     bool m_usersAgain = false;
+    bool m_usersShown = false;  // a first list (or its failure) is in
     CClientLogModel* m_model = nullptr;
     // Runs every request; its conditions keep the last search's query, the sort in force and the
     // filters of the confirmed popups (a reset takes the column out).
@@ -193,8 +203,7 @@ private:
     VexaGUIToolkit::CMutilColumnFilterProxyModel* m_proxy = nullptr;
     ResultFlags m_flags;
     std::function<void()> m_job;  // the fetch runJob runs on the worker
-    QString m_backupPath;  // of the backup in progress
-    QString m_backupFailure;  // why its fetch failed
+    QString m_backupFailure;  // why the backup's fetch failed
     bool m_backupRefused = false;  // by the framework, which said why
     int m_calendarMode = VexaGUIToolkit::Gregorian;
     // The calendar the range edit's dates are in: the calendar mode, but for a switch that

@@ -82,6 +82,20 @@ bool CLogTableBinding::choice(int column, bool& reset, Texts& checked)
     return true;
 }
 
+void CLogTableBinding::showFilterInForce(int column, const std::vector<std::string>* filtered)
+{
+    if (CLogFilterWidget* popup = m_popups.value(column, nullptr)) {
+        if (filtered != nullptr) {
+            popup->checkOnly(*filtered);
+        } else {
+            popup->resetItems(m_values[column]);
+        }
+    }
+    if (m_model->rowCount() > 0) {
+        m_model->setFilterIcon(column, filtered != nullptr);
+    }
+}
+
 bool CLogTableBinding::takeChoice(int column, bool& reset, QStringList& checked)
 {
     return choice(column, reset, checked);

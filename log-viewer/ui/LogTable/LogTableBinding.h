@@ -53,6 +53,10 @@ public:
     // filter. False (nothing changed) for a column without a popup.
     bool takeChoice(int column, bool& reset, QStringList& checked);
     bool takeChoice(int column, bool& reset, std::vector<std::string>& checked);
+    // The column's filter in force after a choice that was not applied: its popup ticks the
+    // values of that filter (every value when filtered is null) and its header shows whether
+    // there is one.
+    void showFilterInForce(int column, const std::vector<std::string>* filtered);
 
     // After new rows: the header's filter icons on (no filter) when the table has rows, off when
     // it has none.

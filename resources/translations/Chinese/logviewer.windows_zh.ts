@@ -95,6 +95,22 @@
         <translation>备份使用上一次查询的条件和筛选：请缩小查询范围（时间、用户、日志类型、列筛选）后重新备份。</translation>
     </message>
     <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>TheBackupWasCancelled</source>
+        <translation>备份已取消，未写入文件。</translation>
+    </message>
+    <message>
+        <source>TheUserListCouldNotBeFetched</source>
+        <translation>无法获取用户列表。</translation>
+    </message>
+    <message>
+        <source>TheUserBoxKeepsTheUsersShownBefore</source>
+        <translation>用户下拉框保留之前显示的用户。</translation>
+    </message>
+    <message>
         <source>TheFrameworkDidNotAnswerInTime</source>
         <translation>日志存储未能及时响应，请稍后重试。</translation>
     </message>

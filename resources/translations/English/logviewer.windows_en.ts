@@ -95,6 +95,22 @@
         <translation>The backup takes the entries of the last search with its filters: narrow the search (time range, users, log kinds, column filters) and back up again.</translation>
     </message>
     <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>TheBackupWasCancelled</source>
+        <translation>The backup was cancelled. No file was written.</translation>
+    </message>
+    <message>
+        <source>TheUserListCouldNotBeFetched</source>
+        <translation>The user list could not be fetched.</translation>
+    </message>
+    <message>
+        <source>TheUserBoxKeepsTheUsersShownBefore</source>
+        <translation>The user box keeps the users it showed before.</translation>
+    </message>
+    <message>
         <source>TheFrameworkDidNotAnswerInTime</source>
         <translation>The log store did not answer in time. Try again later.</translation>
     </message>
