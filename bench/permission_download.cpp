@@ -1,8 +1,11 @@
 // One visitor record's permission download to 32 simulated access-control devices against the
-// same record's download to 1 device, in the same run. Every device answers each request 20 ms
-// late, as a device on the network would; each device of a record runs on a thread of its own,
-// so the figure (32 devices / 1 device) stays near 1. Runs the download as the manager does:
-// load the record, start its devices, wait for the last one, store the result.
+// same record's download to 1 device, in the same run (goal: at most 1.3). Every device answers
+// each request 20 ms late, as a device on the network would; each device has a lane on a thread of
+// its own, and the lanes' ledger, result and mark writes are committed together, so the figure
+// (32 devices / 1 device) stays near 1. Each iteration asks for the record as a caller does and
+// waits until every lane has compared it (no mark left, the result stored as 1). The counter
+// commits_per_device is the connection's synced commits of one iteration over the devices
+// (goal: at most 2).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -99,12 +102,22 @@ int resultOf(const std::string& record)
     return rows.GetInt(0);
 }
 
-void Download(benchmark::State& state, const std::string& record)
+bool compared(const std::string& record)
+{
+    bool marked = true;
+    return resultOf(record) == 1 &&
+           visitorserver::database().returnsAny(marked, "SELECT 1 FROM PermissionMark WHERE VisitorRecordID = ?",
+                                                {record}) &&
+           !marked;
+}
+
+void Download(benchmark::State& state, const std::string& record, int devices)
 {
     if (!prepared()) {
         state.SkipWithError("set-up failed");
         return;
     }
+    const uint64_t commitsBefore = visitorserver::database().Commits();
     for (auto _ : state) {
         if (record == "R1") {
             benchfigures::slowReference();
@@ -119,23 +132,28 @@ void Download(benchmark::State& state, const std::string& record)
                                                                                             visitorserver::CMD_ADD)) {
             state.SkipWithError("the marks were not written");
         }
-        while (resultOf(record) == 0) {
+        while (!compared(record)) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
+    state.counters["commits_per_device"] =
+        static_cast<double>(visitorserver::database().Commits() - commitsBefore) / state.iterations() / devices;
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Download, OneDevice, std::string("R1"))->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Download, OneDevice, std::string("R1"), 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"), kManyDevices)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// One device answers each request 20 ms late: a download to it takes 180 to 200 ms on this class
-// of machine, nearly all of it those waits: from 160 to 300 ms is plausible.
+// One device answers each request 20 ms late: a download to it (the capabilities known: the
+// deletes and adds of person, card and face, each one request) takes 125 to 150 ms on this class
+// of machine, nearly all of it those waits: from 100 to 300 ms is plausible.
 int main(int argc, char** argv)
 {
     const int status = benchfigures::run(argc, argv, {{"32 devices / 1 device", {"Download/ThirtyTwoDevices", ""},
-                                                       {{{"Download/OneDevice", ""}, 160000, 300000}}}});
+                                                       {{{"Download/OneDevice", ""}, 100000, 300000}}, 1.3}});
     auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
     lanes.stop();  // before the transport and the database go
     lanes.release();

@@ -532,6 +532,14 @@ void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* pa
         unexpectedWrite_ = unexplained(rc) && sqlite3_stmt_readonly(stmt) == 0;
         throw engineError(db_, rc);
     }
+    if (sqlite3_stmt_readonly(stmt) == 0 && sqlite3_get_autocommit(db_) != 0) {
+        commits_.fetch_add(1);  // a write outside a batch commits by itself
+    }
+}
+
+uint64_t CSQLite3Conn::Commits() const
+{
+    return commits_.load();
 }
 
 bool CSQLite3Conn::Begin()
@@ -561,6 +569,12 @@ bool CSQLite3Conn::Commit()
 bool CSQLite3Conn::Rollback()
 {
     return EndBatch("ROLLBACK", true);
+}
+
+bool CSQLite3Conn::InBatch() const
+{
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    return batchDepth_ > 0 && owner_ == std::this_thread::get_id();
 }
 
 void CSQLite3Conn::AfterCommit(std::function<void()> work)
@@ -599,6 +613,9 @@ bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
     } else if (outermost || atAnyLevel) {
         try {
             Execute(finish);
+            if (outermost && !atAnyLevel) {
+                commits_.fetch_add(1);
+            }
         } catch (const CSQlite3Error&) {
             done = false;
         }
@@ -660,11 +677,17 @@ void CSQLite3Conn::Acquire()
         return;
     }
     // First come, first served: a thread that runs batch after batch cannot shut the others out.
-    const uint64_t ticket = nextTicket_++;
-    holdFree_.wait(lock, [&] { return holdDepth_ == 0 && servingTicket_ == ticket; });
-    ++servingTicket_;
-    owner_ = me;
-    holdDepth_ = 1;
+    // The releasing thread hands the connection to the first waiter alone, so a release wakes one
+    // thread, however many wait.
+    if (holdDepth_ == 0 && waiters_.empty()) {
+        owner_ = me;
+        holdDepth_ = 1;
+        return;
+    }
+    Waiter waiter;
+    waiter.id = me;
+    waiters_.push_back(&waiter);
+    waiter.turn.wait(lock, [&] { return waiter.handed; });
 }
 
 CSQLite3Conn::CTestFailingReads::CTestFailingReads(CSQLite3Conn& conn,
@@ -684,15 +707,23 @@ CSQLite3Conn::CTestFailingReads::~CTestFailingReads()
 size_t CSQLite3Conn::Waiting() const
 {
     std::lock_guard<std::mutex> lock(holdMutex_);
-    return static_cast<size_t>(nextTicket_ - servingTicket_);
+    return waiters_.size();
 }
 
 void CSQLite3Conn::Release()
 {
     std::lock_guard<std::mutex> lock(holdMutex_);
-    if (--holdDepth_ == 0) {
-        owner_ = std::thread::id();
-        holdFree_.notify_all();
+    if (--holdDepth_ != 0) {
+        return;
+    }
+    owner_ = std::thread::id();
+    if (!waiters_.empty()) {
+        Waiter* next = waiters_.front();
+        waiters_.pop_front();
+        owner_ = next->id;
+        holdDepth_ = 1;
+        next->handed = true;
+        next->turn.notify_one();
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <functional>
@@ -160,6 +162,13 @@ public:
     [[nodiscard]] bool Commit();
     bool Rollback();
 
+    // True when the calling thread has a batch open (its statements join it).
+    bool InBatch() const;
+    // How many commits the connection made since it was made: outermost batches committed, and
+    // writes run outside a batch (each commits by itself). For the benchmarks and tests that count
+    // synced commits.
+    uint64_t Commits() const;
+
     // Runs `work` once what the calling thread has written is stored: at once when the thread has
     // no batch open, else on the same thread after its outermost batch has committed (with the
     // connection released); dropped when that batch is undone or its commit refused. For what
@@ -278,15 +287,20 @@ private:
     bool damaged_ = false;   // guarded by holdMutex_
 
     mutable std::mutex holdMutex_;
-    std::condition_variable holdFree_;
+    // A thread waiting for the connection; the one that releases it hands it to the first waiter.
+    struct Waiter {
+        std::condition_variable turn;
+        std::thread::id id;
+        bool handed = false;
+    };
+    std::deque<Waiter*> waiters_;  // guarded by holdMutex_: first come, first served
     std::thread::id owner_;  // guarded by holdMutex_
     int holdDepth_ = 0;      // guarded by holdMutex_
     int batchDepth_ = 0;     // guarded by holdMutex_
     bool spoilt_ = false;    // guarded by holdMutex_: the open batch lost its transaction
+    std::atomic<uint64_t> commits_{0};
     std::vector<std::function<void()>> afterCommit_;  // guarded by holdMutex_: AfterCommit's of the open batch
     std::function<bool(const std::string& sql)> failingReads_;  // guarded by holdMutex_: CTestFailingReads
-    uint64_t nextTicket_ = 0;     // guarded by holdMutex_: the turn of the next thread to ask
-    uint64_t servingTicket_ = 0;  // guarded by holdMutex_: the turn that may take the connection
 };
 
 }  // namespace RowKit

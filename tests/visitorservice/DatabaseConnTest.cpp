@@ -13,6 +13,7 @@
 #include "RefusedWrites.h"
 #include "VisitorDatabase.h"
 #include "keel/LogCapture.h"
+#include "support/Patience.h"
 #include "schemashift/DBExportAndImportImplHelper.h"
 
 namespace {
@@ -236,6 +237,47 @@ TEST_F(DatabaseConnConcurrency, ExportCopiesAWholeDatabaseWhileAnotherThreadWrit
         const int copied = records.GetInt(0) - before;
         EXPECT_GT(copied, 0);
         EXPECT_EQ(copied % kRowsPerBatch, 0) << copied << " rows: a batch was cut";
+    }
+}
+
+// Batches handed in while a group is being committed are committed together, with one commit,
+// each stored whole; one whose writes fail is undone alone, and the others are stored all the same.
+TEST_F(DatabaseConnConcurrency, GroupedBatchesShareOneCommitAndOneThatFailsFailsAlone)
+{
+    handlertest::RefusedWrites refused("INSERT", "Test", "NEW.Name = 'refused row'");
+    for (const bool oneFails : {false, true}) {
+        SCOPED_TRACE(oneFails ? "one batch fails" : "every batch goes through");
+        constexpr int kBatches = 8;
+        const std::string tag = oneFails ? "with a failure " : "grouped ";
+        std::vector<int> stored(kBatches, -1);
+        std::vector<std::thread> writers;
+        uint64_t commitsBefore = 0;
+        // The first group holds the others back until they have all been handed in.
+        const bool first = CDatabaseConn::runGrouped([&] {
+            commitsBefore = database().Commits();
+            for (int i = 0; i < kBatches; ++i) {
+                writers.emplace_back([&, i] {
+                    const std::string second = oneFails && i == 3 ? "refused row" : tag + std::to_string(i) + " b";
+                    stored[i] = CDatabaseConn::runGrouped([&] {
+                        return TestSession::insert(tag + std::to_string(i) + " a") && TestSession::insert(second);
+                    });
+                });
+            }
+            const bool queued = support::eventually([] { return CDatabaseConn::groupedWaiting() == kBatches; });
+            return TestSession::insert(tag + "first") && queued;
+        });
+        for (std::thread& writer : writers) {
+            writer.join();
+        }
+        EXPECT_TRUE(first);
+        EXPECT_EQ(countOf(tag + "first"), 1);
+        for (int i = 0; i < kBatches; ++i) {
+            const bool fails = oneFails && i == 3;
+            EXPECT_EQ(stored[i], fails ? 0 : 1) << i;
+            EXPECT_EQ(countOf(tag + std::to_string(i) + " a"), fails ? 0 : 1) << i;
+        }
+        // The first group, then the eight in one commit; when one failed, the other seven one by one.
+        EXPECT_EQ(database().Commits() - commitsBefore, oneFails ? 8u : 2u);
     }
 }
 

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "CommonMethod/UserDataPath.h"
@@ -287,6 +289,98 @@ void CDatabaseConn::beginTransaction()
 void CDatabaseConn::commitTransaction()
 {
     static_cast<void>(Keel::CSingleton<CDatabaseConn>::Instance().commit());
+}
+
+namespace {
+
+// One batch handed to the group commit, and how it ended.
+struct GroupedBatch {
+    const std::function<bool()>* writes = nullptr;
+    bool done = false;
+    bool stored = false;
+};
+
+std::mutex groupLock;
+std::condition_variable groupEnded;
+std::vector<GroupedBatch*> groupQueue;  // under groupLock
+bool groupCommitting = false;           // under groupLock
+
+bool runWrites(const GroupedBatch& batch)
+{
+    try {
+        return (*batch.writes)();
+    } catch (const std::exception& e) {
+        LOG_ERROR("A batch of the group commit failed by an exception.What[%s]", e.what());
+        return false;
+    }
+}
+
+// Runs the batches of `group` in one transaction and commits it once. When one batch's writes
+// fail, the transaction is undone and every batch is run again in a transaction of its own, so
+// that one failing batch fails alone.
+void commitGroup(const std::vector<GroupedBatch*>& group)
+{
+    bool written = true;
+    bool committed = false;
+    {
+        CDatabaseConn::CBatch batch(database());
+        written = batch.Begun();
+        for (size_t i = 0; written && i < group.size(); ++i) {
+            written = runWrites(*group[i]);
+        }
+        if (written) {
+            committed = batch.Commit();
+        } else {
+            batch.Rollback();
+        }
+    }
+    if (written || group.size() == 1) {
+        for (GroupedBatch* member : group) {
+            member->stored = written && committed;
+        }
+        return;
+    }
+    for (GroupedBatch* member : group) {
+        member->stored = CDatabaseConn::runBatch(*member->writes);
+    }
+}
+
+}  // namespace
+
+bool CDatabaseConn::runGrouped(const std::function<bool()>& writes)
+{
+    if (database().InBatch()) {
+        return runBatch(writes);
+    }
+    GroupedBatch mine;
+    mine.writes = &writes;
+    std::unique_lock<std::mutex> lock(groupLock);
+    groupQueue.push_back(&mine);
+    while (!mine.done) {
+        if (groupCommitting) {
+            groupEnded.wait(lock);
+            continue;
+        }
+        // This thread commits every batch handed in so far, its own among them.
+        groupCommitting = true;
+        std::vector<GroupedBatch*> group;
+        group.swap(groupQueue);
+        lock.unlock();
+        commitGroup(group);
+        lock.lock();
+        for (GroupedBatch* member : group) {
+            member->done = true;
+        }
+        groupCommitting = false;
+        groupEnded.notify_all();
+    }
+    return mine.stored;
+}
+
+size_t CDatabaseConn::groupedWaiting()
+{
+    std::lock_guard<std::mutex> lock(groupLock);
+    return groupQueue.size();
 }
 
 bool CDatabaseConn::runBatch(const std::function<bool()>& writes)

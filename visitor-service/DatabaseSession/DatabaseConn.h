@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -109,6 +110,17 @@ public:
     // True only when `writes` gave true and the batch was committed. Inside an open batch of the
     // same thread it joins that batch, and its failure undoes that whole batch.
     [[nodiscard]] static bool runBatch(const std::function<bool()>& writes);
+
+    // Runs `writes` as one batch that is committed together with the batches other threads hand in
+    // meanwhile (a group commit: one synced commit serves them all). True only when `writes` gave
+    // true and its batch was committed. A batch whose writes fail is undone alone (the others are
+    // stored without it); a commit the engine refuses fails every batch of the group. `writes` may
+    // run on another thread (the one that commits the group) while the caller waits, and again
+    // after a batch of the group failed: it must touch only the database and what it captured, and
+    // start from nothing each time. Inside an open batch of the caller it joins that batch.
+    [[nodiscard]] static bool runGrouped(const std::function<bool()>& writes);
+    // How many batches wait for the next group now (for tests that must see them queue up).
+    static size_t groupedWaiting();
 
     // Runs `work` on the calling thread while it holds the connection with no transaction open,
     // after moving the log's committed pages into the database file, so the file alone is the

@@ -17,6 +17,7 @@ const RowColumnMap<LedgerRow> kLedgerColumns("PermissionLedger", {
     {"EndTime", &LedgerRow::EndTime},
     {"Doors", &LedgerRow::Doors},
     {"Face", &LedgerRow::Face},
+    {"Person", &LedgerRow::Person},
 });
 
 // The pairs of a re-check: unknown, or with a failure row, each with its urgency (a removal's for

@@ -22,6 +22,7 @@ struct LedgerRow {
     std::string EndTime;
     std::string Doors;  // door numbers joined with ","
     int32_t Face = 0;   // 1 a face may be there (one went out), 2 none is there and one is owed, 0 none
+    int32_t Person = 1;  // 1 the person (window, doors, face) went out with the row, 0 its card alone
 };
 
 constexpr const char kLedgerSending[] = "sending";

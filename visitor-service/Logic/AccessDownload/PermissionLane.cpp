@@ -224,16 +224,27 @@ bool CPermissionLane::storeFailure(const std::string& visitorRecordId, int failT
     return true;
 }
 
-CPermissionLane::StepEnd CPermissionLane::failure(const std::string& visitorRecordId, int failType,
-                                                  const std::string& code, int downloadType)
+CPermissionLane::Writes CPermissionLane::failure(const std::string& visitorRecordId, int failType,
+                                                 const std::string& code, int downloadType)
 {
-    return storeFailure(visitorRecordId, failType, code, downloadType) ? StepEnd::Compared : StepEnd::Failed;
+    return [this, visitorRecordId, failType, code, downloadType] {
+        return storeFailure(visitorRecordId, failType, code, downloadType);
+    };
 }
 
-CPermissionLane::StepEnd CPermissionLane::judgedInBackoff(const MarkedPair& pair, int downloadType)
+CPermissionLane::StepEnd CPermissionLane::judgedInBackoff(const MarkedPair& pair, int downloadType, Writes& tail)
 {
     // Nothing is sent to a controller in its back-off.
-    return failure(pair.VisitorRecordID, Failures::kFailPerson, kTimedOut, downloadType);
+    tail = failure(pair.VisitorRecordID, Failures::kFailPerson, kTimedOut, downloadType);
+    return StepEnd::Compared;
+}
+
+CPermissionLane::Writes CPermissionLane::then(Writes first, Writes second)
+{
+    if (!first) {
+        return second;
+    }
+    return [first, second] { return first() && (!second || second()); };
 }
 
 // ---- one step ----
@@ -249,24 +260,41 @@ bool CPermissionLane::step()
     }
     MarkedPair pair;
     bool found = false;
-    if (!PermissionLedgerSession::firstMark(pair, found, device_)) {
-        failed("The next marked pair");
-        return false;
+    Comparison c;
+    bool read = false;
+    {
+        // The step's reads in one hold of the connection, not one turn each.
+        CDatabaseConn::CHold hold(database());
+        if (!PermissionLedgerSession::firstMark(pair, found, device_)) {
+            failed("The next marked pair");
+            return false;
+        }
+        read = !found || compare(c, pair);
     }
     if (!found) {
         return false;
     }
-    Comparison c;
-    StepEnd end = compare(c, pair) ? actGuarded(pair, c) : StepEnd::Failed;
-    if (end == StepEnd::Compared && !finish(pair)) {
-        end = StepEnd::Failed;
-    }
-    if (end == StepEnd::Failed) {
+    Writes tail;
+    const StepEnd end = read ? actGuarded(pair, c, tail) : StepEnd::Failed;
+    if (end == StepEnd::Failed || !store(pair, end, tail)) {
         failed("The comparison of visitor record [" + pair.VisitorRecordID + "]");
         return false;
     }
-    if (end == StepEnd::Compared) {
-        judgeNumberSharers(pair.VisitorRecordID);
+    return true;
+}
+
+bool CPermissionLane::store(const MarkedPair& pair, StepEnd end, const Writes& tail)
+{
+    std::vector<std::pair<std::string, int>> notices;
+    const bool stored = CDatabaseConn::runGrouped([&] {
+        notices.clear();
+        return (!tail || tail()) && (end != StepEnd::Compared || finish(pair, notices));
+    });
+    if (!stored) {
+        return false;
+    }
+    for (const auto& notice : notices) {
+        hooks_.notify(notice.first, notice.second);
     }
     return true;
 }
@@ -280,82 +308,88 @@ bool CPermissionLane::compare(Comparison& c, const MarkedPair& pair)
         return false;
     }
     c.removed = removed.count(device_) != 0;
-    keys_.employeeNo = c.held ? c.ledger.EmployeeNo : c.wanted.employeeNo;
-    keys_.cardNo = c.held ? c.ledger.CardNo : c.wanted.cardNo;
-    if (keys_.employeeNo.empty() && keys_.cardNo.empty()) {
-        VisitorRecordInfo row;
-        if (!VisitorRecordSession::queryById(row, pair.VisitorRecordID)) {
-            return false;
-        }
-        keys_.employeeNo = row.EmployeeNo;
-        keys_.cardNo = row.CardNo;
+    VisitorRecordInfo row;
+    if (!VisitorRecordSession::queryById(row, pair.VisitorRecordID)) {
+        return false;
     }
+    keys_[0] = Numbers{row.EmployeeNo, row.CardNo};
+    keys_[1] = c.held ? Numbers{c.ledger.EmployeeNo, c.ledger.CardNo} : Numbers();
     return true;
 }
 
-CPermissionLane::StepEnd CPermissionLane::actGuarded(const MarkedPair& pair, Comparison& c)
+CPermissionLane::StepEnd CPermissionLane::actGuarded(const MarkedPair& pair, Comparison& c, Writes& tail)
 {
     try {
-        return act(pair, c);
+        return act(pair, c, tail);
     } catch (const std::exception& e) {
         // The pair's exchange failed; the lane goes on. What it sent is unknown in the ledger,
         // and the failure row has it compared again at the next re-check.
         LOG_ERROR("The download of visitor record [%s] to Device[%s] ended by an exception.What[%s]",
                   pair.VisitorRecordID.c_str(), device_.c_str(), e.what());
         known_ = false;
-        return failure(pair.VisitorRecordID, Failures::kFailPerson, std::string(),
+        tail = failure(pair.VisitorRecordID, Failures::kFailPerson, std::string(),
                        c.wanted.holdsAny() ? CMD_ADD : CMD_DELETE);
+        return StepEnd::Compared;
     }
 }
 
-CPermissionLane::StepEnd CPermissionLane::act(const MarkedPair& pair, Comparison& c)
+CPermissionLane::StepEnd CPermissionLane::act(const MarkedPair& pair, Comparison& c, Writes& tail)
 {
     if (c.removed) {
         // Taken away by the framework: it keeps its ledger and is sent nothing until it is back.
         return StepEnd::Compared;
     }
-    if (c.wanted.kind == WantedPermission::Kind::Absent && !markSharers(pair.VisitorRecordID)) {
-        return StepEnd::Failed;
+    if (c.wanted.kind == WantedPermission::Kind::Absent) {
+        // The registered visits of its numbers are compared too: one of them may have to hold what
+        // this one no longer does.
+        const std::string id = pair.VisitorRecordID;
+        tail = [this, id] { return markSharers(id); };
     }
     if (!c.held) {
-        return c.wanted.holdsAny() ? sendAdd(pair, c) : converge(pair);
+        if (!c.wanted.holdsAny()) {
+            tail = then(tail, converge(pair));
+            return StepEnd::Compared;
+        }
+        return sendAdd(pair, c, tail);
     }
     if (!c.wanted.holdsAny()) {
-        return takeRowOff(pair, c, false);
+        return takeRowOff(pair, c, false, tail);
     }
     // A row under another person, or another card of its own, is taken off before the add under
     // the record's own keys.
     const bool keysDiffer =
         c.ledger.EmployeeNo != c.wanted.employeeNo ||
         (!c.ledger.CardNo.empty() && !c.wanted.cardNo.empty() && c.ledger.CardNo != c.wanted.cardNo);
-    return keysDiffer ? takeRowOff(pair, c, true) : compareHeld(pair, c);
+    return keysDiffer ? takeRowOff(pair, c, true, tail) : compareHeld(pair, c, tail);
 }
 
-CPermissionLane::StepEnd CPermissionLane::compareHeld(const MarkedPair& pair, Comparison& c)
+CPermissionLane::StepEnd CPermissionLane::compareHeld(const MarkedPair& pair, Comparison& c, Writes& tail)
 {
+    bool cardLeaves = false;
     if (!c.ledger.CardNo.empty() && c.wanted.cardNo.empty()) {
         // Its card is held there for a later record now. When that record's row carries it, the
         // card is that record's affair and leaves this row; otherwise the add deletes it.
-        bool carried = false;
-        if (!cardCarried(carried, c.ledger.CardNo, pair.VisitorRecordID)) {
+        if (!cardCarried(cardLeaves, c.ledger.CardNo, pair.VisitorRecordID)) {
             return StepEnd::Failed;
         }
-        if (carried) {
+        if (cardLeaves) {
             c.ledger.CardNo.clear();
-            if (!PermissionLedgerSession::store(c.ledger)) {
-                return StepEnd::Failed;
-            }
         }
     }
     if (c.failType == -1 && ledgerMatches(c.ledger, c.wanted)) {
-        return converge(pair);
+        const LedgerRow row = c.ledger;
+        tail = [row, cardLeaves] { return !cardLeaves || PermissionLedgerSession::store(row); };
+        tail = then(tail, converge(pair));
+        return StepEnd::Compared;
     }
-    return sendAdd(pair, c);
+    return sendAdd(pair, c, tail);
 }
 
-CPermissionLane::StepEnd CPermissionLane::converge(const MarkedPair& pair)
+CPermissionLane::Writes CPermissionLane::converge(const MarkedPair& pair)
 {
-    return Failures(pair.VisitorRecordID, device_).clear() ? StepEnd::Compared : StepEnd::Failed;
+    // Nothing to send: its failure row goes.
+    const std::string id = pair.VisitorRecordID;
+    return [this, id] { return Failures(id, device_).clear(); };
 }
 
 bool CPermissionLane::cardCarried(bool& carried, const std::string& cardNo, const std::string& exceptId)
@@ -370,7 +404,8 @@ bool CPermissionLane::cardCarried(bool& carried, const std::string& cardNo, cons
 
 // ---- a removal ----
 
-CPermissionLane::StepEnd CPermissionLane::takeRowOff(const MarkedPair& pair, const Comparison& c, bool thenAdd)
+CPermissionLane::StepEnd CPermissionLane::takeRowOff(const MarkedPair& pair, const Comparison& c, bool thenAdd,
+                                                     Writes& tail)
 {
     RemovalPlan plan;
     if (!planRemoval(plan, pair.VisitorRecordID, c.ledger)) {
@@ -378,15 +413,13 @@ CPermissionLane::StepEnd CPermissionLane::takeRowOff(const MarkedPair& pair, con
     }
     if (plan.keepPerson && !plan.cardGoes) {
         // Its keys are kept there for other visits: the row passes on, nothing is sent.
-        if (!passRow(pair.VisitorRecordID, plan) || !Failures(pair.VisitorRecordID, device_).clear()) {
-            return StepEnd::Failed;
-        }
+        tail = then(tail, rowGone(pair.VisitorRecordID, plan));
         return thenAdd ? StepEnd::Again : StepEnd::Compared;
     }
     if (inBackoff()) {
-        return judgedInBackoff(pair, CMD_DELETE);
+        return judgedInBackoff(pair, CMD_DELETE, tail);
     }
-    return sendRemoval(pair, c.ledger, plan, thenAdd);
+    return sendRemoval(pair, c.ledger, plan, thenAdd, tail);
 }
 
 bool CPermissionLane::planRemoval(RemovalPlan& plan, const std::string& visitorRecordId, const LedgerRow& ledger)
@@ -428,11 +461,12 @@ bool CPermissionLane::planRemoval(RemovalPlan& plan, const std::string& visitorR
 }
 
 CPermissionLane::StepEnd CPermissionLane::sendRemoval(const MarkedPair& pair, const LedgerRow& ledger,
-                                                      const RemovalPlan& plan, bool thenAdd)
+                                                      const RemovalPlan& plan, bool thenAdd, Writes& tail)
 {
     std::string code;
     if (!knowDevice(code)) {
-        return failure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_DELETE);
+        tail = then(tail, failure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_DELETE));
+        return StepEnd::Compared;
     }
     if (!markBeforeRemoval(ledger, plan)) {
         return StepEnd::Failed;
@@ -446,17 +480,22 @@ CPermissionLane::StepEnd CPermissionLane::sendRemoval(const MarkedPair& pair, co
     const ExchangeOutcome outcome = exchange_.remove(content);
     noteAnswer(outcome);
     if (!outcome.done) {
-        return failure(pair.VisitorRecordID, outcome.failType, outcome.code, CMD_DELETE);
+        tail = then(tail, failure(pair.VisitorRecordID, outcome.failType, outcome.code, CMD_DELETE));
+        return StepEnd::Compared;
     }
-    const bool gone = CDatabaseConn::runBatch([&] {
-        return (plan.owner.empty() ? PermissionLedgerSession::remove(device_, pair.VisitorRecordID)
-                                   : passRow(pair.VisitorRecordID, plan)) &&
-               Failures(pair.VisitorRecordID, device_).clear();
-    });
-    if (!gone) {
-        return StepEnd::Failed;  // the row stays "removing": the removal is sent again
-    }
+    // Not written: the row stays "removing", and the removal is sent again.
+    tail = then(tail, rowGone(pair.VisitorRecordID, plan));
     return thenAdd ? StepEnd::Again : StepEnd::Compared;
+}
+
+CPermissionLane::Writes CPermissionLane::rowGone(const std::string& visitorRecordId, const RemovalPlan& plan)
+{
+    // The controller lost the record's keys, or keeps them for the owner: the row goes or passes.
+    return [this, visitorRecordId, plan] {
+        return (plan.owner.empty() ? PermissionLedgerSession::remove(device_, visitorRecordId)
+                                   : passRow(visitorRecordId, plan)) &&
+               Failures(visitorRecordId, device_).clear();
+    };
 }
 
 bool CPermissionLane::markBeforeRemoval(const LedgerRow& ledger, const RemovalPlan& plan)
@@ -470,7 +509,7 @@ bool CPermissionLane::markBeforeRemoval(const LedgerRow& ledger, const RemovalPl
     if (!PermissionLedgerSession::queryByNumber(same, device_, person, card)) {
         return false;
     }
-    return CDatabaseConn::runBatch([&] {
+    return CDatabaseConn::runGrouped([&] {
         LedgerRow row = ledger;
         row.State = kLedgerRemoving;
         if (!PermissionLedgerSession::store(row) ||
@@ -516,8 +555,9 @@ bool CPermissionLane::passRow(const std::string& from, const RemovalPlan& plan)
         // only when the other row confirms the same content; a face either may have left stays
         // possible; a card passing with the row joins the owner's.
         const bool sameContent = fromHeld && fromRow.State == kLedgerHeld && ownerRow.State == kLedgerHeld &&
-                                 fromRow.BeginTime == ownerRow.BeginTime && fromRow.EndTime == ownerRow.EndTime &&
-                                 fromRow.Doors == ownerRow.Doors && fromRow.Face == ownerRow.Face;
+                                 (fromRow.Person == 0 ||
+                                  (fromRow.BeginTime == ownerRow.BeginTime && fromRow.EndTime == ownerRow.EndTime &&
+                                   fromRow.Doors == ownerRow.Doors && fromRow.Face == ownerRow.Face));
         if (!sameContent || (!card.empty() && ownerRow.CardNo != card)) {
             ownerRow.State = kLedgerSending;
             ownerRow.Face = ownerRow.Face != 0 || fromRow.Face != 0 ? 1 : 0;
@@ -535,14 +575,15 @@ bool CPermissionLane::passRow(const std::string& from, const RemovalPlan& plan)
 
 // ---- an add ----
 
-CPermissionLane::StepEnd CPermissionLane::sendAdd(const MarkedPair& pair, const Comparison& c)
+CPermissionLane::StepEnd CPermissionLane::sendAdd(const MarkedPair& pair, const Comparison& c, Writes& tail)
 {
     if (inBackoff()) {
-        return judgedInBackoff(pair, CMD_ADD);
+        return judgedInBackoff(pair, CMD_ADD, tail);
     }
     std::string code;
     if (!knowDevice(code)) {
-        return failure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_ADD);
+        tail = then(tail, failure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_ADD));
+        return StepEnd::Compared;
     }
     AddPlan add;
     if (!planAdd(add, pair, c) || !markBeforeAdd(add)) {
@@ -550,7 +591,9 @@ CPermissionLane::StepEnd CPermissionLane::sendAdd(const MarkedPair& pair, const 
     }
     const ExchangeOutcome outcome = exchange_.add(add.content);
     noteAnswer(outcome);
-    return recordAdd(add, outcome, c.wanted) ? StepEnd::Compared : StepEnd::Failed;
+    const WantedPermission wanted = c.wanted;
+    tail = then(tail, [this, add, outcome, wanted] { return recordAdd(add, outcome, wanted); });
+    return StepEnd::Compared;
 }
 
 bool CPermissionLane::planAdd(AddPlan& add, const MarkedPair& pair, const Comparison& c)
@@ -630,29 +673,28 @@ bool CPermissionLane::recordAdd(const AddPlan& add, const ExchangeOutcome& outco
 {
     const bool faceOnly = !outcome.done && !outcome.late && outcome.failType == Failures::kFailFace;
     const std::string& id = add.row.VisitorRecordID;
-    return CDatabaseConn::runBatch([&] {
-        if (outcome.done || faceOnly) {
-            LedgerRow row = add.row;
-            row.State = kLedgerHeld;
-            row.CardNo = add.content.cardNo;
-            row.BeginTime = wanted.window.begin;
-            row.EndTime = wanted.window.end;
-            row.Doors = wanted.doorText();
-            if (add.content.withPerson) {
-                row.Face = outcome.faceSent ? 1 : (add.wantsFace ? kLedgerFaceOwed : 0);
-            }
-            if (!PermissionLedgerSession::store(row) || !afterAdd(add)) {
-                return false;
-            }
+    if (outcome.done || faceOnly) {
+        LedgerRow row = add.row;
+        row.State = kLedgerHeld;
+        row.CardNo = add.content.cardNo;
+        row.BeginTime = wanted.window.begin;
+        row.EndTime = wanted.window.end;
+        row.Doors = wanted.doorText();
+        row.Person = add.content.withPerson ? 1 : 0;
+        if (add.content.withPerson) {
+            row.Face = outcome.faceSent ? 1 : (add.wantsFace ? kLedgerFaceOwed : 0);
         }
-        if (!outcome.done) {
-            return storeFailure(id, outcome.failType, outcome.code, CMD_ADD);
+        if (!PermissionLedgerSession::store(row) || !afterAdd(add)) {
+            return false;
         }
-        if (add.wantsFace && add.content.facePicture.empty()) {
-            return storeFailure(id, Failures::kFailFace, add.pictureCode, CMD_ADD);
-        }
-        return Failures(id, device_).clear();
-    });
+    }
+    if (!outcome.done) {
+        return storeFailure(id, outcome.failType, outcome.code, CMD_ADD);
+    }
+    if (add.wantsFace && add.content.facePicture.empty()) {
+        return storeFailure(id, Failures::kFailFace, add.pictureCode, CMD_ADD);
+    }
+    return Failures(id, device_).clear();
 }
 
 bool CPermissionLane::afterAdd(const AddPlan& add)
@@ -684,40 +726,44 @@ bool CPermissionLane::afterAdd(const AddPlan& add)
 
 // ---- after the comparison ----
 
-bool CPermissionLane::finish(const MarkedPair& pair)
+bool CPermissionLane::finish(const MarkedPair& pair, std::vector<std::pair<std::string, int>>& notices)
 {
     std::vector<std::string> requests;
     bool covered = false;
     int result = kResultNone;
     int32_t notified = -1;
-    size_t notices = 0;
-    const bool stored = CDatabaseConn::runBatch([&] {
-        requests.clear();
-        std::set<std::string> removed;
-        // A controller taken away meanwhile keeps no failure row.
-        if (!PermissionLedgerSession::removedDevices(removed) ||
-            (removed.count(device_) != 0 && !FailStatusRecordSession::removeResult(pair.VisitorRecordID, device_))) {
-            return false;
-        }
-        if (!PermissionLedgerSession::unmark(pair) || !PermissionLedgerSession::compared(pair, requests, covered) ||
-            !recordResult(result, pair.VisitorRecordID) ||
-            !VisitorRecordSession::updateDownloadResult(pair.VisitorRecordID, result) ||
-            !PermissionLedgerSession::lastNotified(notified, pair.VisitorRecordID)) {
-            return false;
-        }
-        // Once for each asked-for download whose pairs have all been compared; a re-check only
-        // when the result differs from the one last notified.
-        notices = requests.size();
-        if (notices == 0 && !covered && notified != result) {
-            notices = 1;
-        }
-        return notices == 0 || PermissionLedgerSession::setNotified(pair.VisitorRecordID, result);
-    });
-    if (!stored) {
+    std::set<std::string> removed;
+    // A controller taken away meanwhile keeps no failure row.
+    if (!PermissionLedgerSession::removedDevices(removed) ||
+        (removed.count(device_) != 0 && !FailStatusRecordSession::removeResult(pair.VisitorRecordID, device_))) {
         return false;
     }
-    for (size_t i = 0; i < notices; ++i) {
-        hooks_.notify(pair.VisitorRecordID, result);
+    if (!PermissionLedgerSession::unmark(pair) || !PermissionLedgerSession::compared(pair, requests, covered) ||
+        !recordResult(result, pair.VisitorRecordID) ||
+        !VisitorRecordSession::updateDownloadResult(pair.VisitorRecordID, result) ||
+        !PermissionLedgerSession::lastNotified(notified, pair.VisitorRecordID)) {
+        return false;
+    }
+    // Once for each asked-for download whose pairs have all been compared; a re-check only when
+    // the result differs from the one last notified.
+    const size_t count = requests.empty() && !covered && notified != result ? 1 : requests.size();
+    if (count != 0 && !PermissionLedgerSession::setNotified(pair.VisitorRecordID, result)) {
+        return false;
+    }
+    notices.insert(notices.end(), count, {pair.VisitorRecordID, result});
+    // The other visits of its numbers count this pair as theirs too.
+    std::set<std::string> sharers;
+    if (!sharersOf(sharers, pair.VisitorRecordID, false)) {
+        return false;
+    }
+    for (const std::string& sharer : sharers) {
+        bool changed = false;
+        if (!rejudgeRecord(result, changed, sharer)) {
+            return false;
+        }
+        if (changed) {
+            notices.emplace_back(sharer, result);
+        }
     }
     return true;
 }
@@ -726,46 +772,49 @@ bool CPermissionLane::markSharers(const std::string& visitorRecordId)
 {
     // The registered visits of its numbers are compared here too: one of them may have to hold
     // what this one no longer does.
-    std::vector<VisitorRecordInfo> sharers;
-    if (!VisitorRecordSession::queryRegisteredHolding(sharers, keys_.employeeNo, keys_.cardNo, visitorRecordId)) {
+    std::set<std::string> sharers;
+    if (!sharersOf(sharers, visitorRecordId, true)) {
         return false;
     }
-    for (const VisitorRecordInfo& sharer : sharers) {
+    for (const std::string& sharer : sharers) {
         WantedPermission wanted;
         LedgerRow ledger;
         bool held = false;
         int32_t failType = -1;
-        if (!wantedOn(wanted, device_, sharer.VisitorRecordID) ||
-            !PermissionLedgerSession::query(ledger, held, device_, sharer.VisitorRecordID) ||
-            !FailStatusRecordSession::queryFailType(failType, sharer.VisitorRecordID, device_)) {
+        if (!wantedOn(wanted, device_, sharer) || !PermissionLedgerSession::query(ledger, held, device_, sharer) ||
+            !FailStatusRecordSession::queryFailType(failType, sharer, device_)) {
             return false;
         }
         // One with a failure row is compared again at the retry wait.
         int64_t seq = 0;
         if (wanted.holdsAny() && !(held && ledgerMatches(ledger, wanted)) && failType == -1 &&
-            !PermissionLedgerSession::mark(device_, sharer.VisitorRecordID, seq)) {
+            !PermissionLedgerSession::mark(device_, sharer, seq)) {
             return false;
         }
     }
     return true;
 }
 
-void CPermissionLane::judgeNumberSharers(const std::string& visitorRecordId)
+bool CPermissionLane::sharersOf(std::set<std::string>& ids, const std::string& visitorRecordId, bool registeredOnly)
 {
-    // The other visits of its numbers count this pair as theirs too. A judgment not stored is
-    // made again at their own comparison: every record of these numbers that could show 1 while
-    // this pair was in an exchange shows 0 and is marked.
-    std::vector<std::string> sharers;
-    if (!PermissionLedgerSession::recordsWithNumbers(sharers, keys_.employeeNo, keys_.cardNo, visitorRecordId)) {
-        return;
-    }
-    for (const std::string& sharer : sharers) {
-        int result = kResultNone;
-        bool changed = false;
-        if (rejudgeRecord(result, changed, sharer) && changed) {
-            hooks_.notify(sharer, result);
+    for (const Numbers& numbers : keys_) {
+        if (numbers.employeeNo.empty() && numbers.cardNo.empty()) {
+            continue;
         }
+        std::vector<VisitorRecordInfo> registered;
+        std::vector<std::string> any;
+        if (registeredOnly
+                ? !VisitorRecordSession::queryRegisteredHolding(registered, numbers.employeeNo, numbers.cardNo,
+                                                                visitorRecordId)
+                : !PermissionLedgerSession::recordsWithNumbers(any, numbers.employeeNo, numbers.cardNo, visitorRecordId)) {
+            return false;
+        }
+        for (const VisitorRecordInfo& row : registered) {
+            ids.insert(row.VisitorRecordID);
+        }
+        ids.insert(any.begin(), any.end());
     }
+    return true;
 }
 
 }  // namespace visitorserver

@@ -78,6 +78,10 @@ private:
     // How a step ended: its pair compared (the mark goes), the pair to be compared again at once
     // (a removal under other keys, the add follows), or the step's own read or write failed.
     enum class StepEnd { Compared, Again, Failed };
+    // Writes a step leaves for its end: run in the grouped commit that takes the pair's mark off
+    // (CDatabaseConn::runGrouped), maybe on another lane's thread while this one waits, maybe more
+    // than once; each starts from what it captured.
+    using Writes = std::function<bool()>;
     // A re-check of the controller's pairs that is due (PermissionLedgerSession::markRecheck).
     struct Recheck {
         bool due = false;
@@ -107,11 +111,17 @@ private:
     bool runDueRecheck();
     bool writeRecheck(const Recheck& recheck);
     bool compare(Comparison& c, const MarkedPair& pair);
-    StepEnd act(const MarkedPair& pair, Comparison& c);
+    // What the pair needs: at most one exchange, and into `tail` the writes that record it.
+    StepEnd act(const MarkedPair& pair, Comparison& c, Writes& tail);
     // act, with an exception out of the pair's exchange (a picture fetch, a query, a step) failing
     // that pair; the lane goes on.
-    StepEnd actGuarded(const MarkedPair& pair, Comparison& c);
-    StepEnd compareHeld(const MarkedPair& pair, Comparison& c);
+    StepEnd actGuarded(const MarkedPair& pair, Comparison& c, Writes& tail);
+    StepEnd compareHeld(const MarkedPair& pair, Comparison& c, Writes& tail);
+    // Stores the step's `tail` and, when the pair was compared, its finish, in one grouped commit;
+    // then sends the notifications due. False when that could not be stored.
+    bool store(const MarkedPair& pair, StepEnd end, const Writes& tail);
+    // `first`, then `second`.
+    static Writes then(Writes first, Writes second);
     // The step could not read or store what it needs (`what`): its mark stays, and the lane comes
     // back after the first back-off's length.
     void failed(const std::string& what);
@@ -123,14 +133,17 @@ private:
     // back-off the first's length.
     void noteAnswer(const ExchangeOutcome& outcome);
     // A pair that needs an exchange while the back-off runs: judged at once, no exchange.
-    StepEnd judgedInBackoff(const MarkedPair& pair, int downloadType);
+    StepEnd judgedInBackoff(const MarkedPair& pair, int downloadType, Writes& tail);
 
     // The pair needs no exchange: its failure row goes.
-    StepEnd converge(const MarkedPair& pair);
+    Writes converge(const MarkedPair& pair);
     // The pair's row must go (the record should hold none of its keys there, or holds others now).
-    StepEnd takeRowOff(const MarkedPair& pair, const Comparison& c, bool thenAdd);
+    StepEnd takeRowOff(const MarkedPair& pair, const Comparison& c, bool thenAdd, Writes& tail);
     bool planRemoval(RemovalPlan& plan, const std::string& visitorRecordId, const LedgerRow& ledger);
-    StepEnd sendRemoval(const MarkedPair& pair, const LedgerRow& ledger, const RemovalPlan& plan, bool thenAdd);
+    StepEnd sendRemoval(const MarkedPair& pair, const LedgerRow& ledger, const RemovalPlan& plan, bool thenAdd,
+                        Writes& tail);
+    // The row goes (no owner), or passes to the plan's owner; its failure row goes.
+    Writes rowGone(const std::string& visitorRecordId, const RemovalPlan& plan);
     // Before the removal goes out, in one batch: the row "removing", the records of its keys that
     // show 1 show 0, and the other rows that carry a key it deletes unknown.
     bool markBeforeRemoval(const LedgerRow& ledger, const RemovalPlan& plan);
@@ -140,24 +153,25 @@ private:
     // True into `carried` when a row of the controller other than `exceptId`'s carries `cardNo`.
     bool cardCarried(bool& carried, const std::string& cardNo, const std::string& exceptId);
 
-    StepEnd sendAdd(const MarkedPair& pair, const Comparison& c);
+    StepEnd sendAdd(const MarkedPair& pair, const Comparison& c, Writes& tail);
     bool planAdd(AddPlan& add, const MarkedPair& pair, const Comparison& c);
     // Before the add goes out, in one batch: the pair's row "sending", the records of its keys
     // that show 1 show 0, and the other rows under its person unknown (the add deletes before it
     // adds).
     bool markBeforeAdd(const AddPlan& add);
-    // After the add's answer, in one batch: the row "held", the failure row, and the other rows
-    // under its keys.
+    // After the add's answer: the row "held", the failure row, and the other rows under its keys.
     bool recordAdd(const AddPlan& add, const ExchangeOutcome& outcome, const WantedPermission& wanted);
     bool afterAdd(const AddPlan& add);
 
     // The pair is compared: its mark taken off, its request pairs covered, its record's result
-    // stored, and the due notifications sent. False when that could not be stored.
-    bool finish(const MarkedPair& pair);
+    // stored and those of the other visits that share its numbers; `notices` gets the
+    // notifications due. Inside the step's grouped commit.
+    bool finish(const MarkedPair& pair, std::vector<std::pair<std::string, int>>& notices);
     // Marks the controller's pairs of the registered visits that share the record's numbers.
     bool markSharers(const std::string& visitorRecordId);
-    // The results of the other visits that share the record's numbers.
-    void judgeNumberSharers(const std::string& visitorRecordId);
+    // The records stored with one of the step's numbers (keys_), other than `visitorRecordId`;
+    // `registeredOnly`: those "registered" only.
+    bool sharersOf(std::set<std::string>& ids, const std::string& visitorRecordId, bool registeredOnly);
     // The capability queries when the lane does not know them; false when the controller did not
     // answer (its back-off has started).
     bool knowDevice(std::string& code);
@@ -165,17 +179,20 @@ private:
     // the first back-off's length (a refused step, a picture not fetched: no back-off).
     [[nodiscard]] bool storeFailure(const std::string& visitorRecordId, int failType, const std::string& code,
                                     int downloadType);
-    StepEnd failure(const std::string& visitorRecordId, int failType, const std::string& code, int downloadType);
+    Writes failure(const std::string& visitorRecordId, int failType, const std::string& code, int downloadType);
 
     const std::string device_;
     const CStopSignal& stop_;
     const LaneHooks hooks_;
     CPermissionExchange exchange_;
     bool known_ = false;  // the capabilities were asked since the last back-off or login
-    struct {
+    // The numbers of the pair in the current step: the record's own, and those its ledger row
+    // carries there (they may differ: a card the row no longer carries, a row under other keys).
+    struct Numbers {
         std::string employeeNo;
         std::string cardNo;
-    } keys_;  // the numbers of the pair in the current step
+    };
+    Numbers keys_[2];
 
     mutable std::mutex backoffLock_;  // guards what follows
     int64_t backoffLengthMs_ = 0;

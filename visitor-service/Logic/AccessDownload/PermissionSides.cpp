@@ -1,6 +1,7 @@
 #include "Logic/AccessDownload/PermissionSides.h"
 
 #include <algorithm>
+#include <map>
 
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/FailStatusRecordSession.h"
@@ -70,8 +71,10 @@ bool groupsOf(std::vector<std::string>& groups, const VisitorRecordInfo& row)
     return true;
 }
 
-bool groupDevices(std::set<std::string>& devices, const VisitorRecordInfo& row, const std::string& device,
-                  std::vector<int>* doors)
+namespace {
+
+// The doors of the record's groups on each controller they reach, in ascending order.
+bool doorsByDevice(std::map<std::string, std::vector<int>>& doors, const VisitorRecordInfo& row)
 {
     std::vector<std::string> groups;
     if (!groupsOf(groups, row)) {
@@ -83,73 +86,109 @@ bool groupDevices(std::set<std::string>& devices, const VisitorRecordInfo& row, 
             return false;
         }
         for (const VisitAccessGroupDoorInfo& door : rows) {
-            devices.insert(door.DeviceGuid);
-            if (doors != nullptr && door.DeviceGuid == device &&
-                std::find(doors->begin(), doors->end(), door.DoorNo) == doors->end()) {
-                doors->push_back(door.DoorNo);
+            std::vector<int>& on = doors[door.DeviceGuid];
+            if (std::find(on.begin(), on.end(), door.DoorNo) == on.end()) {
+                on.push_back(door.DoorNo);
             }
         }
     }
-    if (doors != nullptr) {
+    for (auto& entry : doors) {
+        std::sort(entry.second.begin(), entry.second.end());
+    }
+    return true;
+}
+
+}  // namespace
+
+bool groupDevices(std::set<std::string>& devices, const VisitorRecordInfo& row, const std::string& device,
+                  std::vector<int>* doors)
+{
+    std::map<std::string, std::vector<int>> byDevice;
+    if (!doorsByDevice(byDevice, row)) {
+        return false;
+    }
+    for (const auto& entry : byDevice) {
+        devices.insert(entry.first);
+    }
+    const auto on = byDevice.find(device);
+    if (doors != nullptr && on != byDevice.end()) {
+        doors->insert(doors->end(), on->second.begin(), on->second.end());
         std::sort(doors->begin(), doors->end());
+        doors->erase(std::unique(doors->begin(), doors->end()), doors->end());
     }
     return true;
 }
 
 bool wantedOn(WantedPermission& wanted, const std::string& device, const std::string& visitorRecordId)
 {
-    wanted = WantedPermission();
+    std::map<std::string, WantedPermission> on;
+    if (!wantedOnEach(on, {device}, visitorRecordId)) {
+        return false;
+    }
+    wanted = on[device];
+    return true;
+}
+
+bool wantedOnEach(std::map<std::string, WantedPermission>& wanted, const std::set<std::string>& devices,
+                  const std::string& visitorRecordId)
+{
+    wanted.clear();
+    for (const std::string& device : devices) {
+        wanted[device];
+    }
     VisitorRecordInfo row;
     if (!VisitorRecordSession::queryById(row, visitorRecordId)) {
         return false;
     }
-    if (!isRegistered(row)) {
-        return true;
+    std::map<std::string, std::vector<int>> doors;
+    if (!isRegistered(row) || !doorsByDevice(doors, row)) {
+        return !isRegistered(row);
     }
-    std::set<std::string> devices;
-    if (!groupDevices(devices, row)) {
-        return false;
-    }
-    if (devices.count(device) == 0) {
-        return true;
-    }
-    // The registered records with its numbers stored after it that reach the controller hold
-    // those keys there: the newest with its employee number its person, any with its card number
-    // its card.
+    // The registered records with its numbers stored after it that reach a controller hold those
+    // keys there: the newest with its employee number its person, any with its card number its card.
     std::vector<VisitorRecordInfo> holders;
     if (!VisitorRecordSession::queryRegisteredHolding(holders, row.EmployeeNo, row.CardNo, std::string())) {
         return false;
     }
-    const VisitorRecordInfo* personOwner = nullptr;
-    bool cardTaken = false;
+    std::vector<std::pair<const VisitorRecordInfo*, std::set<std::string>>> later;  // with what each reaches
     for (const VisitorRecordInfo& holder : holders) {
         if (holder.VisitorRecordID == row.VisitorRecordID) {
             break;
         }
-        const bool person = !row.EmployeeNo.empty() && holder.EmployeeNo == row.EmployeeNo;
-        const bool card = !row.CardNo.empty() && holder.CardNo == row.CardNo;
-        std::set<std::string> reached;
-        if ((person && personOwner == nullptr) || (card && !cardTaken)) {
-            if (!groupDevices(reached, holder)) {
-                return false;
-            }
-        }
-        if (reached.count(device) != 0) {
-            personOwner = person && personOwner == nullptr ? &holder : personOwner;
-            cardTaken = cardTaken || card;
+        later.emplace_back(&holder, std::set<std::string>());
+        if (!groupDevices(later.back().second, holder)) {
+            return false;
         }
     }
-    wanted.kind = personOwner != nullptr ? WantedPermission::Kind::Passed : WantedPermission::Kind::Hold;
-    wanted.owner = personOwner != nullptr ? personOwner->VisitorRecordID : std::string();
-    wanted.employeeNo = row.EmployeeNo;
-    wanted.cardNo = cardTaken || (personOwner != nullptr && personOwner->CardNo == row.CardNo) ? std::string()
+    const ValidityWindow window = validityWindow(row, Keel::WallClock::Now());
+    for (auto& entry : wanted) {
+        const auto reached = doors.find(entry.first);
+        if (reached == doors.end()) {
+            continue;
+        }
+        const VisitorRecordInfo* personOwner = nullptr;
+        bool cardTaken = false;
+        for (const auto& holder : later) {
+            if (holder.second.count(entry.first) == 0) {
+                continue;
+            }
+            const bool person = !row.EmployeeNo.empty() && holder.first->EmployeeNo == row.EmployeeNo;
+            personOwner = person && personOwner == nullptr ? holder.first : personOwner;
+            cardTaken = cardTaken || (!row.CardNo.empty() && holder.first->CardNo == row.CardNo);
+        }
+        WantedPermission& on = entry.second;
+        on.kind = personOwner != nullptr ? WantedPermission::Kind::Passed : WantedPermission::Kind::Hold;
+        on.owner = personOwner != nullptr ? personOwner->VisitorRecordID : std::string();
+        on.employeeNo = row.EmployeeNo;
+        on.cardNo = cardTaken || (personOwner != nullptr && personOwner->CardNo == row.CardNo) ? std::string()
                                                                                                 : row.CardNo;
-    wanted.cardElsewhere = cardTaken;
-    wanted.name = row.Name;
-    wanted.faceUrl = personOwner != nullptr ? std::string() : row.FaceImageUrl;
-    wanted.window = validityWindow(row, Keel::WallClock::Now());
-    std::set<std::string> ignored;
-    return groupDevices(ignored, row, device, &wanted.doors);
+        on.cardElsewhere = cardTaken;
+        on.name = row.Name;
+        on.faceUrl = personOwner != nullptr ? std::string() : row.FaceImageUrl;
+        on.window = window;
+        on.doors = reached->second;
+    }
+    return true;
 }
 
 bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted)
@@ -157,9 +196,10 @@ bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted)
     return wanted.holdsAny() && row.State == kLedgerHeld &&
            row.EmployeeNo == wanted.employeeNo && row.CardNo == wanted.cardNo &&
            row.BeginTime == wanted.window.begin && row.EndTime == wanted.window.end && row.Doors == wanted.doorText() &&
-           // The face goes with the person: a row of its card alone leaves it to the person's holder.
+           // The face goes with the person: a row of its card alone leaves it to the person's
+           // holder, and holds no person of its own.
            (wanted.kind != WantedPermission::Kind::Hold ||
-            ((row.Face == 0 || !wanted.faceUrl.empty()) && row.Face != kLedgerFaceOwed));
+            (row.Person != 0 && (row.Face == 0 || !wanted.faceUrl.empty()) && row.Face != kLedgerFaceOwed));
 }
 
 namespace {
@@ -224,16 +264,19 @@ bool recordResult(int& result, const std::string& visitorRecordId)
     size_t failedPairs = 0;
     size_t counted = 0;
     bool anyWanted = false;
+    std::map<std::string, WantedPermission> wantedOn;
+    if (!wantedOnEach(wantedOn, pairs, visitorRecordId)) {
+        return false;
+    }
     for (const std::string& device : pairs) {
         if (removed.count(device) != 0) {
             continue;
         }
         ++counted;
-        WantedPermission wanted;
+        const WantedPermission& wanted = wantedOn[device];
         LedgerRow ledger;
         bool held = false;
-        if (!wantedOn(wanted, device, visitorRecordId) ||
-            !PermissionLedgerSession::query(ledger, held, device, visitorRecordId)) {
+        if (!PermissionLedgerSession::query(ledger, held, device, visitorRecordId)) {
             return false;
         }
         anyWanted = anyWanted || wanted.kind != WantedPermission::Kind::Absent;
