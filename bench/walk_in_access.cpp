@@ -18,6 +18,13 @@
 //   the first visitor signs off: the time from the terminal's answer to the controller no longer
 //   holding her (off_ms, and its "max" over the repetitions; goal: within 3 exchanges' time, 3 s:
 //   the exchange in flight, and the removal's card and person deletes).
+// - Rush: 50 walk-ins 100 ms apart onto 16 healthy controllers; for each, the time from the
+//   terminal's answer to every controller holding the visitor with its card (p50_us, goal at most
+//   0.2 s; slowest_ms and its "max" over the repetitions, goal within 1 s).
+// - BurstAnswer: 200 walk-ins sent at once; the time from each event to the terminal's answer, with
+//   the visitors' group on three controllers (ThreeControllers) against a group with no controller
+//   (NoController, the reference): the lanes' writes must not slow the answers (figure: the p50
+//   ratio, goal at most 1.2).
 // - StopDuringStart: the service started over 100,000 overdue visitors, so that its start-up
 //   check-out pass is still running when the framework's "clientDisconnected" comes at once after
 //   "initFinish"; the time from that call to the service's end, five runs (goal: each at most
@@ -34,6 +41,7 @@
 
 #include "CommonMethod/DataEncryptionConfig.h"
 #include "Figures.h"
+#include "JSONStruct/JsonText.h"
 #include "ServiceBench.h"
 #include "rowkit/SQLite3Conn.h"
 
@@ -53,6 +61,10 @@ constexpr int kPresent = 300;
 constexpr int kOverdue = 100000;
 constexpr int kStopRuns = 5;
 constexpr int kWaitingAdds = 20;
+constexpr int kRushControllers = 16;
+constexpr int kRushArrivals = 50;
+constexpr int kRushSpacingMs = 100;
+constexpr int kBurst = 200;
 constexpr auto kGiveUp = std::chrono::seconds(60);
 constexpr auto kGiveUpPresent = std::chrono::seconds(300);
 
@@ -86,15 +98,16 @@ std::string doorsOf(const std::vector<std::string>& devices)
 // The terminal, the three controllers (the third with the faults `lateFaults`, none when empty)
 // and the default group "Lobby" with the doors of `inLobby`; the group's guid, or "" when the
 // service did not take them.
-std::string prepareSite(RunningService& service, const std::string& lateFaults, const std::vector<std::string>& inLobby)
+std::string prepareSite(RunningService& service, const std::string& lateFaults, const std::vector<std::string>& inLobby,
+                        const std::vector<std::string>& controllers = {kHealthy[0], kHealthy[1], kLate})
 {
     for (int command = 11000; command <= 11004; ++command) {
         send(service, std::string("/host/devices/") + kTerminal + "/script",
              "{\"command\": " + std::to_string(command) +
                  R"(, "replies": [{"data": {"dagPassThroughRsp": {"outBuffer": "OK"}}}]})");
     }
-    for (const char* device : {kHealthy[0], kHealthy[1], kLate}) {
-        if (send(service, std::string("/host/devices/") + device + "/device", R"({"profile": "person"})").empty()) {
+    for (const std::string& device : controllers) {
+        if (send(service, "/host/devices/" + device + "/device", R"({"profile": "person"})").empty()) {
             return std::string();
         }
     }
@@ -145,6 +158,76 @@ size_t personsOn(RunningService& service, const char* device)
 
 // `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
 // to both healthy controllers holding it; `complete` when every one of them arrived.
+// Whether the controller's `contents` hold the person named `name` and a card of that person.
+bool holdsWithCard(const std::string& contents, const std::string& name)
+{
+    const protocol::JsonPtr root(cJSON_Parse(contents.c_str()));
+    std::string employeeNo;
+    const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "persons"))
+    {
+        const cJSON* named = cJSON_GetObjectItemCaseSensitive(item, "name");
+        const cJSON* number = cJSON_GetObjectItemCaseSensitive(item, "employeeNo");
+        if (cJSON_IsString(named) && name == named->valuestring && cJSON_IsString(number)) {
+            employeeNo = number->valuestring;
+        }
+    }
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "cards"))
+    {
+        const cJSON* owner = cJSON_GetObjectItemCaseSensitive(item, "employeeNo");
+        if (!employeeNo.empty() && cJSON_IsString(owner) && employeeNo == owner->valuestring) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
+// to every one of `devices` holding it with its card; `complete` when every one of them arrived.
+benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<std::string>& devices,
+                                   const std::string& tag, int count, int spacingMs, bool& complete)
+{
+    benchservice::Latencies times;
+    std::vector<Clock::time_point> answered(count);
+    std::vector<bool> isAnswered(count, false);
+    std::vector<bool> isHeld(count, false);
+    const auto begin = Clock::now();
+    int sent = 0;
+    int done = 0;
+    while (done < count && Clock::now() - begin < kGiveUp) {
+        while (sent < count && Clock::now() >= begin + std::chrono::milliseconds(spacingMs * sent)) {
+            walkIn(service, uuidOf(tag, sent));
+            ++sent;
+        }
+        const std::string toTerminal = fetch(service, std::string("/host/devices/") + kTerminal + "/received");
+        const auto now = Clock::now();
+        for (int i = 0; i < sent; ++i) {
+            if (!isAnswered[i] && toTerminal.find(uuidOf(tag, i)) != std::string::npos) {
+                isAnswered[i] = true;
+                answered[i] = now;
+            }
+        }
+        std::vector<std::string> contents;
+        for (const std::string& device : devices) {
+            contents.push_back(fetch(service, "/host/devices/" + device + "/contents"));
+        }
+        const auto seen = Clock::now();
+        for (int i = 0; i < sent; ++i) {
+            const std::string name = "Walk-in " + uuidOf(tag, i);
+            if (!isHeld[i] && isAnswered[i] &&
+                std::all_of(contents.begin(), contents.end(),
+                            [&](const std::string& held) { return holdsWithCard(held, name); })) {
+                isHeld[i] = true;
+                times.add(seen - answered[i]);
+                ++done;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    complete = done == count;
+    return times;
+}
+
 benchservice::Latencies arrivals(RunningService& service, const std::string& tag, int count, int spacingMs,
                                  bool reference, bool& complete)
 {
@@ -312,6 +395,82 @@ void LeaverBehindAdds(benchmark::State& state)
     }
 }
 
+// The 16 controllers of the rush, "R01" to "R16".
+std::vector<std::string> rushControllers()
+{
+    std::vector<std::string> devices;
+    for (int i = 1; i <= kRushControllers; ++i) {
+        devices.push_back(std::string("R") + (i < 10 ? "0" : "") + std::to_string(i));
+    }
+    return devices;
+}
+
+// One site per repetition: 16 healthy controllers in Lobby, kRushArrivals walk-ins kRushSpacingMs
+// apart.
+void Rush(benchmark::State& state)
+{
+    const std::vector<std::string> devices = rushControllers();
+    for (auto _ : state) {
+        RunningService service;
+        bool complete = false;
+        benchservice::Latencies times;
+        if (service.ready() && !prepareSite(service, "", devices, devices).empty()) {
+            times = arrivalsOn(service, devices, "R", kRushArrivals, kRushSpacingMs, complete);
+        }
+        if (!complete) {
+            state.SkipWithError("a visitor never reached every controller");
+            return;
+        }
+        state.counters["p50_us"] = times.micros(0.50);
+        state.counters["slowest_ms"] = times.micros(1.0) / 1000;
+    }
+}
+
+// One site per repetition: kBurst walk-ins sent at once, the visitors' group on three controllers
+// or on none; each one's time from its event to the terminal's answer.
+void BurstAnswer(benchmark::State& state, bool controllers)
+{
+    for (auto _ : state) {
+        RunningService service;
+        const std::vector<std::string> lobby =
+            controllers ? std::vector<std::string>{kHealthy[0], kHealthy[1], kLate} : std::vector<std::string>{};
+        if (!service.ready() || prepareSite(service, "", lobby).empty()) {
+            state.SkipWithError("the site could not be set up");
+            return;
+        }
+        if (!controllers) {
+            benchfigures::slowReference();
+        }
+        std::vector<Clock::time_point> sentAt(kBurst);
+        for (int n = 0; n < kBurst; ++n) {
+            sentAt[n] = Clock::now();
+            walkIn(service, uuidOf("B", n));
+        }
+        benchservice::Latencies times;
+        std::vector<bool> isAnswered(kBurst, false);
+        int answered = 0;
+        const auto begin = Clock::now();
+        while (answered < kBurst && Clock::now() - begin < kGiveUp) {
+            const std::string toTerminal = fetch(service, std::string("/host/devices/") + kTerminal + "/received");
+            const auto now = Clock::now();
+            for (int n = 0; n < kBurst; ++n) {
+                if (!isAnswered[n] && toTerminal.find(uuidOf("B", n)) != std::string::npos) {
+                    isAnswered[n] = true;
+                    times.add(now - sentAt[n]);
+                    ++answered;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (answered < kBurst) {
+            state.SkipWithError("a walk-in was not answered");
+            return;
+        }
+        state.counters["p50_us"] = times.micros(0.50);
+        state.counters["slowest_ms"] = times.micros(1.0) / 1000;
+    }
+}
+
 double largest(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
@@ -449,6 +608,9 @@ BENCHMARK_CAPTURE(WalkInAccess, OneSecond, R"({"slowMs": 1000})")
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
 BENCHMARK(DoorAdded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
 BENCHMARK(LeaverBehindAdds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK(Rush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
+BENCHMARK_CAPTURE(BurstAnswer, NoController, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BurstAnswer, ThreeControllers, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Five stops in one repetition: its figures are times of their own, not a ratio.
 BENCHMARK(StopDuringStart)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -463,5 +625,10 @@ int main(int argc, char** argv)
         figures.push_back({std::string(late) + " / NoneLate (p50)", {std::string("WalkInAccess/") + late, "p50_us"},
                            {p50}, 1.5});
     }
+    // 200 walk-ins at once with no controller: the answers' median 0.2 to 0.6 s on this class of
+    // machine (each event stored in a batch of its own, answered through the framework): from 0.05
+    // to 3 s is plausible.
+    figures.push_back({"burst of 200, three controllers / none (p50 answer)", {"BurstAnswer/ThreeControllers", "p50_us"},
+                       {{{"BurstAnswer/NoController", "p50_us"}, 50000, 3000000}}, 1.2});
     return benchfigures::run(argc, argv, figures);
 }

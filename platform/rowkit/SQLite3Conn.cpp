@@ -6,6 +6,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <utility>
@@ -668,6 +669,13 @@ bool CSQLite3Conn::CBatch::End(bool rollback)
     return rollback ? conn_.Rollback() : conn_.Commit();
 }
 
+namespace {
+
+// How many CBackground scopes the calling thread is in.
+thread_local int tBackground = 0;
+
+}  // namespace
+
 void CSQLite3Conn::Acquire()
 {
     std::unique_lock<std::mutex> lock(holdMutex_);
@@ -686,8 +694,19 @@ void CSQLite3Conn::Acquire()
     }
     Waiter waiter;
     waiter.id = me;
+    waiter.background = tBackground > 0;
     waiters_.push_back(&waiter);
     waiter.turn.wait(lock, [&] { return waiter.handed; });
+}
+
+CSQLite3Conn::CBackground::CBackground()
+{
+    ++tBackground;
+}
+
+CSQLite3Conn::CBackground::~CBackground()
+{
+    --tBackground;
 }
 
 CSQLite3Conn::CTestFailingReads::CTestFailingReads(CSQLite3Conn& conn,
@@ -718,8 +737,23 @@ void CSQLite3Conn::Release()
     }
     owner_ = std::thread::id();
     if (!waiters_.empty()) {
-        Waiter* next = waiters_.front();
-        waiters_.pop_front();
+        // The first waiter in the foreground, unless one in the background has waited through
+        // kForegroundFirst turns; else the first waiter.
+        const auto foreground =
+            std::find_if(waiters_.begin(), waiters_.end(), [](const Waiter* waiter) { return !waiter->background; });
+        const bool backgroundWaits = std::any_of(waiters_.begin(), waiters_.end(),
+                                                 [](const Waiter* waiter) { return waiter->background; });
+        auto chosen = waiters_.begin();
+        if (foreground != waiters_.end() && (!backgroundWaits || foregroundStreak_ < kForegroundFirst)) {
+            chosen = foreground;
+            foregroundStreak_ = backgroundWaits ? foregroundStreak_ + 1 : 0;
+        } else {
+            chosen = std::find_if(waiters_.begin(), waiters_.end(), [](const Waiter* waiter) { return waiter->background; });
+            chosen = chosen == waiters_.end() ? waiters_.begin() : chosen;
+            foregroundStreak_ = 0;
+        }
+        Waiter* next = *chosen;
+        waiters_.erase(chosen);
         owner_ = next->id;
         holdDepth_ = 1;
         next->handed = true;

@@ -215,6 +215,19 @@ public:
         CSQLite3Conn& conn_;
     };
 
+    // While alive, the calling thread's turns for the connection come after those of threads that
+    // are in no such scope (a request, a terminal's event): work in the background gives way to
+    // work someone waits for, though never more than kForegroundFirst turns in a row while it
+    // waits. Nested scopes are one.
+    class CBackground {
+    public:
+        CBackground();
+        ~CBackground();
+        CBackground(const CBackground&) = delete;
+        CBackground& operator=(const CBackground&) = delete;
+    };
+    static constexpr int kForegroundFirst = 8;
+
     // How many threads wait for the connection now (behind a batch or hold of another thread).
     // For tests that must see a thread queue up.
     size_t Waiting() const;
@@ -291,9 +304,11 @@ private:
     struct Waiter {
         std::condition_variable turn;
         std::thread::id id;
+        bool background = false;
         bool handed = false;
     };
-    std::deque<Waiter*> waiters_;  // guarded by holdMutex_: first come, first served
+    std::deque<Waiter*> waiters_;  // guarded by holdMutex_: first come, first served (CBackground aside)
+    int foregroundStreak_ = 0;     // guarded by holdMutex_: turns given ahead of a background waiter
     std::thread::id owner_;  // guarded by holdMutex_
     int holdDepth_ = 0;      // guarded by holdMutex_
     int batchDepth_ = 0;     // guarded by holdMutex_

@@ -676,4 +676,46 @@ TEST_F(SQLite3ConnConcurrency, ExceptionInAGuardedBatchReleasesTheConnectionForO
     EXPECT_EQ(count.get(), 0);
 }
 
+// A thread in the background (CBackground) waits for the connection behind the threads in the
+// foreground that come after it, but never through more than kForegroundFirst of their turns.
+TEST_F(SQLite3ConnConcurrency, BackgroundWorkGivesWayToTheForegroundForABoundedNumberOfTurns)
+{
+    CSQLite3Conn conn;
+    openWithTable(conn);
+    constexpr int kForeground = CSQLite3Conn::kForegroundFirst + 2;
+    std::vector<std::thread> threads;
+    {
+        CSQLite3Conn::CHold hold(conn);
+        threads.emplace_back([&] {
+            CSQLite3Conn::CBackground background;
+            conn.Execute("INSERT INTO T (Id, Name) VALUES (100, 'background')", {});
+        });
+        ASSERT_TRUE(support::eventually([&] { return conn.Waiting() == 1; }));
+        for (int i = 0; i < kForeground; ++i) {
+            threads.emplace_back([&conn, i] {
+                conn.Execute("INSERT INTO T (Id, Name) VALUES (?, ?)",
+                             {static_cast<int64_t>(i), "foreground " + std::to_string(i)});
+            });
+            ASSERT_TRUE(support::eventually([&] { return conn.Waiting() == static_cast<size_t>(i) + 2; }));
+        }
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::vector<int64_t> order;
+    CSQLite3Recordset records;
+    conn.Execute("SELECT Id FROM T ORDER BY rowid", records);
+    for (; !records.IsEOF(); records.Next()) {
+        order.push_back(records.GetInt(0));
+    }
+    std::vector<int64_t> expected;
+    for (int i = 0; i < kForeground; ++i) {
+        if (i == CSQLite3Conn::kForegroundFirst) {
+            expected.push_back(100);
+        }
+        expected.push_back(i);
+    }
+    EXPECT_EQ(order, expected);
+}
+
 }  // namespace

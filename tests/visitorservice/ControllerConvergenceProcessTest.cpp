@@ -6,6 +6,7 @@
 // one visitor per employee number), every record shows DownloadResult 1 and the download-failed
 // list is empty. No row logs a controller in unless it says so.
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -120,6 +121,7 @@ public:
     void walkInDuringALoginsResend();
     void controllerRemovedBackEmptyDoorNamedThenPush();
     void pushOfFortyConvergedVisitors();
+    void killDuringARushOnSixteenControllers();
 
 protected:
     // The service, with a back-off a row can wait out.
@@ -741,6 +743,31 @@ void ControllerConvergenceProcessConcurrency::pushOfFortyConvergedVisitors()
     push(walkInsHeld(40));
 }
 
+// 16 controllers in Lobby; 20 walk-ins, and the service is killed (SIGKILL) while its lanes are in
+// the middle of putting them on the controllers. Started again (no login), it brings every
+// controller to what its records say.
+void ControllerConvergenceProcessConcurrency::killDuringARushOnSixteenControllers()
+{
+    Names controllers;
+    for (int i = 1; i <= 16; ++i) {
+        controllers.push_back("P" + std::to_string(i));
+    }
+    lobby(controllers);
+    for (int i = 0; i < 20; ++i) {
+        walkIn("V" + std::to_string(100 + i));
+    }
+    ASSERT_TRUE(eventually([&] {
+        size_t held = 0;
+        for (const std::string& device : controllers) {
+            held += names(device).size();
+        }
+        return held > 0;
+    }));
+    service_->signal(SIGKILL);
+    service_->waitExit();
+    runService();
+}
+
 TEST_P(ControllerConvergenceProcessConcurrency, EveryControllerEndsUpHoldingWhatTheDatabaseSays)
 {
     runService();
@@ -789,6 +816,8 @@ const Row kRows[] = {
     {"AControllerRemovedBackEmptyUnderItsOldIdAndPushed",
      &ControllerConvergenceProcessConcurrency::controllerRemovedBackEmptyDoorNamedThenPush, seconds(0)},
     {"APushOfFortyConvergedVisitors", &ControllerConvergenceProcessConcurrency::pushOfFortyConvergedVisitors, seconds(0)},
+    {"AKillDuringARushOnSixteenControllers",
+     &ControllerConvergenceProcessConcurrency::killDuringARushOnSixteenControllers, seconds(0)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControllerConvergenceProcessConcurrency, ::testing::ValuesIn(kRows),

@@ -254,6 +254,8 @@ bool CPermissionLane::step()
     if (stop_.isSet()) {
         throw DownloadStopped();
     }
+    // The lanes give way to requests and terminal events for the connection.
+    const CDatabaseConn::CBackground background;
     endBackoffIfDue();
     if (paused() || !runDueRecheck()) {
         return false;
