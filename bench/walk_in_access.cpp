@@ -183,9 +183,11 @@ bool holdsWithCard(const std::string& contents, const std::string& name)
 }
 
 // `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
-// to every one of `devices` holding it with its card; `complete` when every one of them arrived.
+// to every one of `devices` holding it (`withCard`: with its card); `complete` when every one of
+// them arrived. `reference`: each look pauses as a reference's step does (Figures.h).
 benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<std::string>& devices,
-                                   const std::string& tag, int count, int spacingMs, bool& complete)
+                                   const std::string& tag, int count, int spacingMs, bool& complete,
+                                   bool withCard = true, bool reference = false)
 {
     benchservice::Latencies times;
     std::vector<Clock::time_point> answered(count);
@@ -207,6 +209,9 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
                 answered[i] = now;
             }
         }
+        if (reference) {
+            benchfigures::slowReference();
+        }
         std::vector<std::string> contents;
         for (const std::string& device : devices) {
             contents.push_back(fetch(service, "/host/devices/" + device + "/contents"));
@@ -214,9 +219,10 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
         const auto seen = Clock::now();
         for (int i = 0; i < sent; ++i) {
             const std::string name = "Walk-in " + uuidOf(tag, i);
-            if (!isHeld[i] && isAnswered[i] &&
-                std::all_of(contents.begin(), contents.end(),
-                            [&](const std::string& held) { return holdsWithCard(held, name); })) {
+            const auto holds = [&](const std::string& held) {
+                return withCard ? holdsWithCard(held, name) : held.find("\"" + name + "\"") != std::string::npos;
+            };
+            if (!isHeld[i] && isAnswered[i] && std::all_of(contents.begin(), contents.end(), holds)) {
                 isHeld[i] = true;
                 times.add(seen - answered[i]);
                 ++done;
@@ -228,49 +234,11 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
     return times;
 }
 
+// The walk-ins' arrivals on both healthy controllers (the person alone).
 benchservice::Latencies arrivals(RunningService& service, const std::string& tag, int count, int spacingMs,
                                  bool reference, bool& complete)
 {
-    benchservice::Latencies times;
-    std::vector<Clock::time_point> answered(count);
-    std::vector<bool> isAnswered(count, false);
-    std::vector<bool> isHeld(count, false);
-    const auto begin = Clock::now();
-    int sent = 0;
-    int done = 0;
-    while (done < count && Clock::now() - begin < kGiveUp) {
-        if (sent < count && Clock::now() >= begin + std::chrono::milliseconds(spacingMs * sent)) {
-            walkIn(service, uuidOf(tag, sent));
-            ++sent;
-        }
-        // The terminal's answer to a walk-in names its uuid.
-        const std::string toTerminal = fetch(service, std::string("/host/devices/") + kTerminal + "/received");
-        const auto now = Clock::now();
-        for (int i = 0; i < sent; ++i) {
-            if (!isAnswered[i] && toTerminal.find(uuidOf(tag, i)) != std::string::npos) {
-                isAnswered[i] = true;
-                answered[i] = now;
-            }
-        }
-        if (reference) {
-            benchfigures::slowReference();
-        }
-        const std::string first = fetch(service, std::string("/host/devices/") + kHealthy[0] + "/contents");
-        const std::string second = fetch(service, std::string("/host/devices/") + kHealthy[1] + "/contents");
-        const auto seen = Clock::now();
-        for (int i = 0; i < sent; ++i) {
-            const std::string name = "\"Walk-in " + uuidOf(tag, i) + "\"";
-            if (!isHeld[i] && isAnswered[i] && first.find(name) != std::string::npos &&
-                second.find(name) != std::string::npos) {
-                isHeld[i] = true;
-                times.add(seen - answered[i]);
-                ++done;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    complete = done == count;
-    return times;
+    return arrivalsOn(service, {kHealthy[0], kHealthy[1]}, tag, count, spacingMs, complete, false, reference);
 }
 
 // One site per repetition: the walk-ins' access times, p50 and p99 in microseconds, the slowest
