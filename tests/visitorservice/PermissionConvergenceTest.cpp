@@ -1168,7 +1168,7 @@ void PermissionConvergence::run(uint32_t seed)
 // VS_CONVERGENCE_FIRST (1000 when not set); with VS_CONVERGENCE_ONLY set, only those run.
 const std::vector<uint32_t> kSeeds = {1007,  1014,  1016,  1117,  1121,  1182,  1207, 1514, 1799, 1939, 2567, 1159,
                                       31538, 35289, 39948, 40087, 1154,  1297,  1451, 2490, 3021, 9430, 11989,
-                                      14751, 16472, 18989,
+                                      14751, 16472, 18989, 1042,
                                       1,     2,     3,     4,     5,     6,     7,    8,    9,    10,   11,   12,
                                       13,    14,    15,    16,    17,    18,    19,   20};
 

@@ -527,4 +527,65 @@ TEST(PermissionDownloadManagerDeathTest, UsingTheManagerStartsNoThread)
         testing::ExitedWithCode(0), "");
 }
 
+// Per key, right after each removal: a visit that leaves takes off what no visit still present
+// holds there, and nothing that one does. Two visits of one person (R2 stored later, with its own
+// card) on a person-face controller; R1 leaves and its removal is the only exchange: the person,
+// its face and R2's card stay, R1's own card goes. The same with one card, R2 not sent yet: the
+// row passes to R2 and nothing is deleted. A visitor whose card was handed to a later visitor
+// leaves: her person goes, the card stays with the one who holds it.
+TEST_F(PermissionDownloadDeviceModelConcurrency, ARemovalLeavesWhatAVisitStillPresentHoldsThere)
+{
+    auto& lanes = Keel::CSingleton<VisitorAccessDownloadManager>::Instance();
+    hostDevices->addDevice("D", "person-face");
+    addGroup("G1", "Lobby");
+    addDoor("G1", "D", 1);
+    const struct {
+        const char* name;
+        const char* laterEmployeeNo;  // R2's, beside R1's kEmployee
+        const char* laterCardNo;      // R2's, beside R1's kCard
+        bool laterSent;               // R2 is on D before R1 leaves
+        Texts persons;                // on D right after R1's removal
+        Texts cards;
+        Texts faces;
+    } cases[] = {
+        {"a second visit of the person", kEmployee, "22220002", true, {kEmployee}, {"22220002"},
+         {std::string("person:") + kEmployee}},
+        {"a second visit with the card, not sent yet", kEmployee, kCard, false, {kEmployee}, {kCard},
+         {std::string("person:") + kEmployee}},
+        {"the card handed to a later visitor", "1000000077", kCard, true, {"1000000077"}, {kCard},
+         {"person:1000000077"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(database().execute("DELETE FROM VisitorRecord"));
+        hostDevices->addDevice("D", "person-face");
+        addVisitor(visitor("R1", "G1"));
+        EXPECT_EQ(download("R1", visitorserver::CMD_ADD), 1);
+        Visitor later = visitor("R2", "G1");
+        later.employeeNo = c.laterEmployeeNo;
+        later.cardNo = c.laterCardNo;
+        addVisitor(later);
+        if (c.laterSent) {
+            EXPECT_EQ(download("R2", visitorserver::CMD_ADD), 1);
+        } else {
+            EXPECT_TRUE(lanes.addDownload("R2", visitorserver::CMD_ADD));
+        }
+        ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = 'R1'"));
+        EXPECT_TRUE(lanes.addDownload("R1", visitorserver::CMD_DELETE));
+        const size_t before = batchesTo(*hostDevices, "D").size();
+        EXPECT_TRUE(lanes.stepLane("D"));  // R1's removal, its only exchange
+        const std::vector<protocol::BatchPassThroughReq> removal = batchesTo(*hostDevices, "D");
+        for (size_t i = before; i < removal.size(); ++i) {
+            EXPECT_TRUE(removal[i].command == 8200 || removal[i].command == 8203 || removal[i].command == 8209)
+                << "an add among the removal's steps: " << removal[i].command;
+        }
+        EXPECT_EQ(listed(hostDevices->contents("D"), "persons", "employeeNo"), c.persons);
+        EXPECT_EQ(listed(hostDevices->contents("D"), "cards", "cardNo"), c.cards);
+        EXPECT_EQ(listed(hostDevices->contents("D"), "faces", "owner"), c.faces);
+        settleLanes();
+        EXPECT_EQ(downloadResult("R1"), 1);
+        EXPECT_EQ(downloadResult("R2"), 1);
+    }
+}
+
 }  // namespace

@@ -683,6 +683,23 @@ TEST_P(FreeNumbers, ANumberAnotherHolderKeepsIsSkippedUntilItsRowGoes)
     ASSERT_TRUE(database().execute("DROP TABLE LedgerShaped"));
 }
 
+// The allocator itself: a number a controller may still hold for a visitor (a permission ledger
+// row, its record gone or signed off) is not issued again until that row goes.
+TEST_P(FreeNumbers, ANumberAControllerMayStillHoldIsNotIssuedAgain)
+{
+    const std::string column = GetParam().column;
+    const auto n = [](int64_t above) { return std::to_string(GetParam().first + above); };
+    ASSERT_TRUE(database().execute("INSERT INTO PermissionLedger (DeviceGuid, VisitorRecordID, " + column +
+                                       ", State) VALUES ('D', 'gone', ?, 'held')",
+                                   {n(0)}));
+    std::string number;
+    ASSERT_TRUE(GetParam().next(number));
+    EXPECT_EQ(number, n(1));
+    ASSERT_TRUE(database().execute("DELETE FROM PermissionLedger"));
+    ASSERT_TRUE(GetParam().next(number));
+    EXPECT_EQ(number, n(0)) << "the controller lost it";
+}
+
 // Card numbers from 1000000000; employee numbers above those of the appointments' visitors
 // (1000000000 + a code up to 9999), so a walk-in never takes an appointment visitor's number.
 INSTANTIATE_TEST_SUITE_P(Column, FreeNumbers,
