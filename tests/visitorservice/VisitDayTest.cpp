@@ -2,6 +2,7 @@
 // and the night pass signs each off at that time; replays find the visit they report; and a read
 // that fails refuses whatever it guards, changing nothing.
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -492,14 +493,15 @@ TEST_F(VisitDayConcurrency, AChangeWhoseMarksCannotBeWrittenIsNotStored)
         const char* operation;  // the refused write
         const char* table;
         std::function<void()> run;
-        const char* status;  // W's afterwards
+        const char* status;    // W's afterwards
+        const char* reported;  // in an Error line
     } rows[] = {
         {"a terminal's sign-off", "INSERT", "PermissionMark",
          [this] {
              visitorEvent("UW", "noAppointment", "signOff");
              EXPECT_TRUE(answers().empty()) << "no answer: the terminal reports it again";
          },
-         "registered"},
+         "registered", "The pairs of visitor record [W] could not be marked"},
         {"a group's door change", "INSERT", "PermissionMark",
          [&] {
              std::string reply;
@@ -508,7 +510,7 @@ TEST_F(VisitDayConcurrency, AChangeWhoseMarksCannotBeWrittenIsNotStored)
              EXPECT_EQ(Reply(reply).code, "0-5") << reply;
              EXPECT_EQ(rowCount("VisitAccessGroupDoor"), 1) << "the door stays";
          },
-         "registered"},
+         "registered", "The pairs of visitor record [W] could not be marked"},
         {"the desk's push", "INSERT", "PermissionMark",
          [] {
              std::string reply;
@@ -516,11 +518,13 @@ TEST_F(VisitDayConcurrency, AChangeWhoseMarksCannotBeWrittenIsNotStored)
                  reply, R"({"downloadPermissionInfo": {"visitorRecordList": ["W"]}})");
              EXPECT_EQ(Reply(reply).code, "0-5") << reply;
          },
-         "registered"},
+         "registered", "The pairs of visitor record [W] could not be marked"},
         {"the night's check-out", "INSERT", "PermissionMark",
-         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered"},
+         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered",
+         "The automatic check-out at [2026-12-16T23:59:59+08:00] was not stored"},
         {"the check-out's appointment delete, after the marks", "DELETE", "Appointment",
-         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered"},
+         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered",
+         "The automatic check-out at [2026-12-16T23:59:59+08:00] was not stored"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -541,9 +545,10 @@ TEST_F(VisitDayConcurrency, AChangeWhoseMarksCannotBeWrittenIsNotStored)
         EXPECT_EQ(statusOfUuid("UW"), row.status);
         EXPECT_EQ(rowCount("PermissionMark"), 0);
         EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "W", "DownloadResult"), "1");
-        EXPECT_TRUE(log.has(Keel::LogLevel::Error, "The pairs of visitor record [W] could not be marked; the change "
-                                                   "that asked for its download is not stored.") ||
-                    std::string(row.table) != "PermissionMark");
+        const std::vector<Keel::LogRecord> lines = log.records();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const Keel::LogRecord& line) {
+            return line.level == Keel::LogLevel::Error && line.message.find(row.reported) != std::string::npos;
+        })) << "no Error line says: " << row.reported;
     }
 }
 

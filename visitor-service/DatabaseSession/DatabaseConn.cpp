@@ -393,6 +393,11 @@ bool CDatabaseConn::runBatch(const std::function<bool()>& writes)
     return false;
 }
 
+bool CDatabaseConn::failuresQuiet()
+{
+    return tQuiet != nullptr;
+}
+
 CDatabaseConn::CQuietFailures::CQuietFailures() : outer_(tQuiet)
 {
     tQuiet = this;

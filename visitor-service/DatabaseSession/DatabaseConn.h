@@ -93,6 +93,9 @@ public:
     };
     // Logs `failure` as the connection logs a failed statement (Error); nothing when its code is 0.
     static void logFailure(const Failure& failure);
+    // True while the calling thread is inside a CQuietFailures: work that is tried again logs its
+    // failures once, so its own Error lines about a failed write are held back too.
+    static bool failuresQuiet();
 
     // A batch of the calling thread; every begin needs its commit on the same thread, and an
     // exception between the two would leave the connection held for good. Every batch is

@@ -85,9 +85,11 @@ bool VisitorAccessDownloadManager::addDownload(const std::string& visitorRecordI
             devices.clear();
             return markRecord(devices, visitorRecordId, requestKey, touched);
         })) {
-        LOG_ERROR("The pairs of visitor record [%s] could not be marked; the change that asked for its download is "
-                  "not stored.",
-                  protocol::logExcerpt(visitorRecordId).c_str());
+        if (!CDatabaseConn::failuresQuiet()) {  // a pass tried again logs its failure once
+            LOG_ERROR("The pairs of visitor record [%s] could not be marked; the change that asked for its download "
+                      "is not stored.",
+                      protocol::logExcerpt(visitorRecordId).c_str());
+        }
         return false;
     }
     if (!devices.empty()) {
