@@ -175,6 +175,22 @@ TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutDevicesEndsWithResult3)
     EXPECT_TRUE(eventually([] { return downloadResult("R") == 3; }));
 }
 
+// A start judges again what no lane will compare: a record left at 0 with no mark, though a
+// download was asked for it (a step cut after it showed 0), or one showing 2 with nothing left to
+// compare; a record never asked for keeps its 0.
+TEST_F(PermissionDownloadQueueConcurrency, AStartJudgesAgainAResultNothingWillCompare)
+{
+    downloadManager().stop();
+    addVisitors({"asked", "failed", "never"}, "signOff");
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET DownloadResult = CASE VisitorRecordID WHEN 'failed' "
+                                   "THEN 2 ELSE 0 END"));
+    ASSERT_TRUE(database().execute("INSERT INTO PermissionNotice (VisitorRecordID, Result) VALUES ('asked', 1)"));
+    downloadManager().start();
+    EXPECT_EQ(downloadResult("asked"), 1);
+    EXPECT_EQ(downloadResult("failed"), 1);
+    EXPECT_EQ(downloadResult("never"), 0);
+}
+
 // A record without groups takes the default group, which is written into the record.
 TEST_F(PermissionDownloadQueueConcurrency, ARecordWithoutGroupsTakesTheDefaultGroup)
 {
