@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "host/LogStore.h"
 #include "host/PersonDirectory.h"
@@ -28,6 +29,12 @@ constexpr const char kOperationLogMethod[] = "operationLog";
 
 // The reply to a typed request and how long after the request it is due.
 struct CourierAnswer {
+    CourierAnswer(std::string text = std::string(), int delay = 0, std::string answeredBy = std::string(),
+                  bool silent = false)
+        : body(std::move(text)), delayMs(delay), device(std::move(answeredBy)), unanswered(silent)
+    {
+    }
+
     std::string body;  // a protocol::ReturnData text
     int delayMs = 0;   // a simulated device's response time
     std::string device;       // the guid of the simulated device that answered a pass-through or capability request

@@ -132,7 +132,7 @@ TEST(HostOptions, ReadsTheTokenFromAFile)
         EXPECT_EQ(options.token, c.token) << c.name;
     }
     // A token no identity can carry is refused in words, from wherever it comes.
-    for (const std::string& source : {"--token", "VS_IPC_TOKEN"}) {
+    for (const std::string source : {"--token", "VS_IPC_TOKEN"}) {
         const bool fromEnvironment = source == "VS_IPC_TOKEN";
         if (fromEnvironment) {
             ::setenv("VS_IPC_TOKEN", "AB_C", 1);

@@ -156,7 +156,7 @@ std::string inOffset(time_t t, int hours)
     if (hours == 0) {
         return std::string(text) + "Z";
     }
-    char zone[8];
+    char zone[16];
     std::snprintf(zone, sizeof(zone), "%c%02d:00", hours < 0 ? '-' : '+', hours < 0 ? -hours : hours);
     return text + std::string(zone);
 }

@@ -263,7 +263,7 @@ TEST_F(DatabaseConnConcurrency, GroupedBatchesShareOneCommitAndOneThatFailsFails
                     });
                 });
             }
-            const bool queued = support::eventually([] { return CDatabaseConn::groupedWaiting() == kBatches; });
+            const bool queued = support::eventually([&] { return CDatabaseConn::groupedWaiting() == kBatches; });
             return TestSession::insert(tag + "first") && queued;
         });
         for (std::thread& writer : writers) {
