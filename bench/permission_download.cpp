@@ -66,11 +66,13 @@ bool prepare()
             ok = ok && run("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorNo) VALUES (?, ?, 1)",
                            {group, device});
         }
+        // Each record a visitor of its own: no number shared with the other.
         ok = ok && run("INSERT INTO VisitorRecord (VisitorRecordID, EmployeeNo, Name, CardNo, RegisterStatus, "
                        "AccessGroupGuid, VisitTime, AppointmentLeaveTime, FaceImageUrl, DownloadResult) VALUES "
-                       "(?, '1000000001', 'Visitor', '12345678', 'registered', ?, '2021-03-01T09:00:00+08:00', "
+                       "(?, ?, 'Visitor', ?, 'registered', ?, '2021-03-01T09:00:00+08:00', "
                        "'2021-03-01T18:00:00+08:00', 'pic://visitor', 0)",
-                       {"R" + group.substr(1), group});
+                       {"R" + group.substr(1), "10000000" + std::to_string(10 + count % 89),
+                        "123456" + std::to_string(10 + count % 89), group});
     }
     return ok;
 }

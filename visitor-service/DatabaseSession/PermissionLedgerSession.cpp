@@ -84,6 +84,19 @@ bool PermissionLedgerSession::devicesOf(std::set<std::string>& devices, const st
                                   [&](const RowKit::CSQLite3Row& row) { devices.insert(row.GetString(0)); });
 }
 
+bool PermissionLedgerSession::rowsOf(std::map<std::string, LedgerRow>& rows, const std::string& visitorRecordId)
+{
+    std::vector<LedgerRow> all;
+    if (!kLedgerColumns.select(database(), "SELECT * FROM PermissionLedger WHERE VisitorRecordID = ?", {visitorRecordId},
+                               all)) {
+        return false;
+    }
+    for (LedgerRow& row : all) {
+        rows[row.DeviceGuid] = std::move(row);
+    }
+    return true;
+}
+
 bool PermissionLedgerSession::recordsWithNumbers(std::vector<std::string>& ids, const std::string& employeeNo,
                                                  const std::string& cardNo, const std::string& exceptId)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ public:
                                             const std::string& employeeNo, const std::string& cardNo);
     // The controllers with a row of the record.
     [[nodiscard]] static bool devicesOf(std::set<std::string>& devices, const std::string& visitorRecordId);
+    // The record's rows, by controller.
+    [[nodiscard]] static bool rowsOf(std::map<std::string, LedgerRow>& rows, const std::string& visitorRecordId);
     // The records stored with `employeeNo` (when not empty) or `cardNo` (when not empty), other
     // than `exceptId`, any status.
     [[nodiscard]] static bool recordsWithNumbers(std::vector<std::string>& ids, const std::string& employeeNo,

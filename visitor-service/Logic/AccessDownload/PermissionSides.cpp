@@ -230,11 +230,15 @@ bool recordResult(int& result, const std::string& visitorRecordId)
     std::set<std::string> pairs;
     std::set<std::string> removed;
     std::vector<FailStatusRecordInfo> failures;
+    std::map<std::string, LedgerRow> ledgerRows;  // read once for every controller
     if (!VisitorRecordSession::queryById(row, visitorRecordId) || !groupDevices(reached, row) ||
-        !PermissionLedgerSession::devicesOf(pairs, visitorRecordId) ||
+        !PermissionLedgerSession::rowsOf(ledgerRows, visitorRecordId) ||
         !FailStatusRecordSession::queryByRecord(failures, visitorRecordId) ||
         !PermissionLedgerSession::removedDevices(removed)) {
         return false;
+    }
+    for (const auto& entry : ledgerRows) {
+        pairs.insert(entry.first);
     }
     // Its controllers: those of its groups (also for a removal, whose converged pairs leave no
     // row), of its ledger, its failure rows and its marks.
@@ -274,11 +278,9 @@ bool recordResult(int& result, const std::string& visitorRecordId)
         }
         ++counted;
         const WantedPermission& wanted = wantedOn[device];
-        LedgerRow ledger;
-        bool held = false;
-        if (!PermissionLedgerSession::query(ledger, held, device, visitorRecordId)) {
-            return false;
-        }
+        const auto found = ledgerRows.find(device);
+        const bool held = found != ledgerRows.end();
+        const LedgerRow ledger = held ? found->second : LedgerRow();
         anyWanted = anyWanted || wanted.kind != WantedPermission::Kind::Absent;
         bool matches = wanted.holdsAny() ? held && ledgerMatches(ledger, wanted) : !held;
         if (matches && wanted.kind == WantedPermission::Kind::Passed) {
