@@ -533,7 +533,8 @@ void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* pa
         unexpectedWrite_ = unexplained(rc) && sqlite3_stmt_readonly(stmt) == 0;
         throw engineError(db_, rc);
     }
-    if (sqlite3_stmt_readonly(stmt) == 0 && sqlite3_get_autocommit(db_) != 0) {
+    if (syncedCommits_ && sqlite3_stmt_readonly(stmt) == 0 && sqlite3_get_autocommit(db_) != 0 &&
+        sql.compare(0, 6, "PRAGMA") != 0) {
         commits_.fetch_add(1);  // a write outside a batch commits by itself
     }
 }
@@ -541,6 +542,17 @@ void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* pa
 uint64_t CSQLite3Conn::Commits() const
 {
     return commits_.load();
+}
+
+bool CSQLite3Conn::SyncCommits(bool synced)
+{
+    try {
+        Execute(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    } catch (const CSQlite3Error&) {
+        return false;
+    }
+    syncedCommits_ = synced;
+    return true;
 }
 
 bool CSQLite3Conn::Begin()
@@ -614,7 +626,7 @@ bool CSQLite3Conn::EndBatch(const char* finish, bool atAnyLevel)
     } else if (outermost || atAnyLevel) {
         try {
             Execute(finish);
-            if (outermost && !atAnyLevel) {
+            if (outermost && !atAnyLevel && syncedCommits_) {
                 commits_.fetch_add(1);
             }
         } catch (const CSQlite3Error&) {
@@ -721,6 +733,12 @@ CSQLite3Conn::CTestFailingReads::~CTestFailingReads()
 {
     std::lock_guard<std::mutex> lock(conn_.holdMutex_);
     conn_.failingReads_ = std::move(outer_);
+}
+
+bool CSQLite3Conn::ForegroundWaits() const
+{
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    return std::any_of(waiters_.begin(), waiters_.end(), [](const Waiter* waiter) { return !waiter->background; });
 }
 
 size_t CSQLite3Conn::Waiting() const

@@ -164,10 +164,15 @@ public:
 
     // True when the calling thread has a batch open (its statements join it).
     bool InBatch() const;
-    // How many commits the connection made since it was made: outermost batches committed, and
-    // writes run outside a batch (each commits by itself). For the benchmarks and tests that count
-    // synced commits.
+    // How many synced commits the connection made since it was made: outermost batches committed,
+    // and writes run outside a batch (each commits by itself), while commits are synced. For the
+    // benchmarks and tests that count them.
     uint64_t Commits() const;
+    // Whether the next commits wait until the log is on the disk (the default: "PRAGMA synchronous
+    // FULL"), or only hand it to the system ("NORMAL": a crash of the machine, not of the process,
+    // may lose them; a later synced commit makes them durable too). Run while holding the
+    // connection (CHold) with no batch open; false when the engine refused it.
+    bool SyncCommits(bool synced);
 
     // Runs `work` once what the calling thread has written is stored: at once when the thread has
     // no batch open, else on the same thread after its outermost batch has committed (with the
@@ -231,6 +236,9 @@ public:
     // How many threads wait for the connection now (behind a batch or hold of another thread).
     // For tests that must see a thread queue up.
     size_t Waiting() const;
+    // True when a thread outside CBackground waits for the connection: background work that holds
+    // it may end its turn early.
+    bool ForegroundWaits() const;
 
     // For tests of what a failed read answers: while alive, every read-only statement of the
     // connection whose text `fails` accepts fails without running, as a read error of the engine
@@ -314,6 +322,7 @@ private:
     int batchDepth_ = 0;     // guarded by holdMutex_
     bool spoilt_ = false;    // guarded by holdMutex_: the open batch lost its transaction
     std::atomic<uint64_t> commits_{0};
+    bool syncedCommits_ = true;  // used only by the thread that holds the connection
     std::vector<std::function<void()>> afterCommit_;  // guarded by holdMutex_: AfterCommit's of the open batch
     std::function<bool(const std::string& sql)> failingReads_;  // guarded by holdMutex_: CTestFailingReads
 };

@@ -276,8 +276,15 @@ TEST_F(DatabaseConnConcurrency, GroupedBatchesShareOneCommitAndOneThatFailsFails
             EXPECT_EQ(stored[i], fails ? 0 : 1) << i;
             EXPECT_EQ(countOf(tag + std::to_string(i) + " a"), fails ? 0 : 1) << i;
         }
-        // The first group, then the eight in one commit; when one failed, the other seven one by one.
-        EXPECT_EQ(database().Commits() - commitsBefore, oneFails ? 8u : 2u);
+        // The first group, then the eight in one commit. When one failed, the batches run before it
+        // in that group are stored one by one, and those after it in the next group.
+        const uint64_t commits = database().Commits() - commitsBefore;
+        if (oneFails) {
+            EXPECT_GE(commits, 2u);
+            EXPECT_LE(commits, static_cast<uint64_t>(kBatches));
+        } else {
+            EXPECT_EQ(commits, 2u);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -296,6 +297,7 @@ namespace {
 // One batch handed to the group commit, and how it ended.
 struct GroupedBatch {
     const std::function<bool()>* writes = nullptr;
+    bool synced = true;
     bool done = false;
     bool stored = false;
 };
@@ -315,45 +317,54 @@ bool runWrites(const GroupedBatch& batch)
     }
 }
 
-// Runs the batches of `group` in one transaction and commits it once. When one batch's writes
-// fail, the transaction is undone and every batch is run again in a transaction of its own, so
-// that one failing batch fails alone.
-void commitGroup(const std::vector<GroupedBatch*>& group)
+// Runs batches of `group` in one transaction and commits it once: every one of them, unless a
+// thread outside the background (a request, a terminal's event) comes to wait for the connection
+// while they run, which ends the group early after the batch under way; the batches not run are
+// left for the next. When one batch's writes fail, the transaction is undone and every batch
+// that ran is run again in a transaction of its own, so that one failing batch fails alone. Gives
+// how many of the first batches of `group` ran (each with its `stored`).
+size_t commitGroup(const std::vector<GroupedBatch*>& group)
 {
     bool written = true;
     bool committed = false;
+    size_t ran = 0;
+    const bool synced =
+        std::any_of(group.begin(), group.end(), [](const GroupedBatch* member) { return member->synced; });
     {
+        CDatabaseConn::CHold hold(database());
+        // Not synced: a refused setting leaves the commit synced, which is only slower.
+        const bool unsynced = !synced && database().SyncCommits(false);
         CDatabaseConn::CBatch batch(database());
         written = batch.Begun();
-        for (size_t i = 0; written && i < group.size(); ++i) {
-            written = runWrites(*group[i]);
+        while (written && ran < group.size() && (ran == 0 || !database().ForegroundWaits())) {
+            written = runWrites(*group[ran++]);
         }
         if (written) {
             committed = batch.Commit();
         } else {
             batch.Rollback();
         }
-    }
-    if (written || group.size() == 1) {
-        for (GroupedBatch* member : group) {
-            member->stored = written && committed;
+        if (unsynced && !database().SyncCommits(true)) {
+            LOG_ERROR("The database's commits could not be made synced again; the next commits may be lost with the "
+                      "machine.");
         }
-        return;
     }
-    for (GroupedBatch* member : group) {
-        member->stored = CDatabaseConn::runBatch(*member->writes);
+    for (size_t i = 0; i < ran; ++i) {
+        group[i]->stored = written ? committed : (ran == 1 ? false : CDatabaseConn::runBatch(*group[i]->writes));
     }
+    return ran;
 }
 
 }  // namespace
 
-bool CDatabaseConn::runGrouped(const std::function<bool()>& writes)
+bool CDatabaseConn::runGrouped(const std::function<bool()>& writes, bool synced)
 {
     if (database().InBatch()) {
         return runBatch(writes);
     }
     GroupedBatch mine;
     mine.writes = &writes;
+    mine.synced = synced;
     std::unique_lock<std::mutex> lock(groupLock);
     groupQueue.push_back(&mine);
     while (!mine.done) {
@@ -361,20 +372,50 @@ bool CDatabaseConn::runGrouped(const std::function<bool()>& writes)
             groupEnded.wait(lock);
             continue;
         }
-        // This thread commits every batch handed in so far, its own among them.
+        // This thread commits the batches handed in so far, its own among them; those a waiting
+        // request or event cut off go first in the next group.
         groupCommitting = true;
         std::vector<GroupedBatch*> group;
         group.swap(groupQueue);
         lock.unlock();
-        commitGroup(group);
+        const size_t ran = commitGroup(group);
         lock.lock();
-        for (GroupedBatch* member : group) {
-            member->done = true;
+        for (size_t i = 0; i < ran; ++i) {
+            group[i]->done = true;
         }
+        groupQueue.insert(groupQueue.begin(), group.begin() + static_cast<std::ptrdiff_t>(ran), group.end());
         groupCommitting = false;
         groupEnded.notify_all();
     }
     return mine.stored;
+}
+
+namespace {
+
+std::mutex foregroundLock;
+std::condition_variable foregroundDone;
+int foregroundPending = 0;  // under foregroundLock
+
+}  // namespace
+
+CDatabaseConn::CForegroundWork::CForegroundWork()
+{
+    std::lock_guard<std::mutex> lock(foregroundLock);
+    ++foregroundPending;
+}
+
+CDatabaseConn::CForegroundWork::~CForegroundWork()
+{
+    std::lock_guard<std::mutex> lock(foregroundLock);
+    if (--foregroundPending == 0) {
+        foregroundDone.notify_all();
+    }
+}
+
+void CDatabaseConn::giveWayToForeground(int64_t mostMs)
+{
+    std::unique_lock<std::mutex> lock(foregroundLock);
+    foregroundDone.wait_for(lock, std::chrono::milliseconds(mostMs), [] { return foregroundPending == 0; });
 }
 
 size_t CDatabaseConn::groupedWaiting()

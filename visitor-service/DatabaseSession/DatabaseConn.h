@@ -121,9 +121,23 @@ public:
     // run on another thread (the one that commits the group) while the caller waits, and again
     // after a batch of the group failed: it must touch only the database and what it captured, and
     // start from nothing each time. Inside an open batch of the caller it joins that batch.
-    [[nodiscard]] static bool runGrouped(const std::function<bool()>& writes);
+    // `synced` false: the batch may be lost with the machine (not with the process) until a later
+    // synced commit; a group is synced when one of its batches is.
+    [[nodiscard]] static bool runGrouped(const std::function<bool()>& writes, bool synced = true);
     // How many batches wait for the next group now (for tests that must see them queue up).
     static size_t groupedWaiting();
+
+    // While alive, work someone waits for is pending (a terminal's event, from the moment it is
+    // queued until it is answered): background work gives way to it (giveWayToForeground).
+    class CForegroundWork {
+    public:
+        CForegroundWork();
+        ~CForegroundWork();
+        CForegroundWork(const CForegroundWork&) = delete;
+        CForegroundWork& operator=(const CForegroundWork&) = delete;
+    };
+    // Waits until no foreground work is pending, at most `mostMs` milliseconds (real time).
+    static void giveWayToForeground(int64_t mostMs);
 
     // Runs `work` on the calling thread while it holds the connection with no transaction open,
     // after moving the log's committed pages into the database file, so the file alone is the

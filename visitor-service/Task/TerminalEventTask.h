@@ -4,6 +4,7 @@
 
 #include "CommonMethod/InnerTask.h"
 #include "CommonMethod/PooledAllocation.h"
+#include "DatabaseSession/DatabaseConn.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
 
 namespace visitorserver {
@@ -19,6 +20,10 @@ public:
 
 protected:
     std::shared_ptr<protocol::AlarmMessageNotifyData> notify_;
+
+private:
+    // From queued to answered, the terminal waits: the download's lanes give way.
+    CDatabaseConn::CForegroundWork waited_;
 };
 
 }  // namespace visitorserver

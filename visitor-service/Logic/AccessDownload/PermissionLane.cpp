@@ -18,6 +18,8 @@ namespace visitorserver {
 namespace {
 
 constexpr int64_t kDefaultFirstBackoffMs = 30000;
+// How long a step waits at most for terminal events to be answered before it goes on.
+constexpr int64_t kGiveWayMs = 200;
 constexpr const char kTimedOut[] = "67-1015";
 
 using Failures = CDownloadFailureRecorder;
@@ -254,7 +256,9 @@ bool CPermissionLane::step()
     if (stop_.isSet()) {
         throw DownloadStopped();
     }
-    // The lanes give way to requests and terminal events for the connection.
+    // The lanes give way to requests and terminal events for the connection, and to terminal
+    // events waiting to be answered (a burst at the door), for a bounded time.
+    CDatabaseConn::giveWayToForeground(kGiveWayMs);
     const CDatabaseConn::CBackground background;
     endBackoffIfDue();
     if (paused() || !runDueRecheck()) {
@@ -287,11 +291,15 @@ bool CPermissionLane::step()
 
 bool CPermissionLane::store(const MarkedPair& pair, StepEnd end, const Writes& tail)
 {
+    // Not synced: what a crash of the machine may lose of it leaves the pair unknown ("sending" or
+    // "removing", written synced before the exchange) and marked, so it is compared again.
     std::vector<std::pair<std::string, int>> notices;
-    const bool stored = CDatabaseConn::runGrouped([&] {
-        notices.clear();
-        return (!tail || tail()) && (end != StepEnd::Compared || finish(pair, notices));
-    });
+    const bool stored = CDatabaseConn::runGrouped(
+        [&] {
+            notices.clear();
+            return (!tail || tail()) && (end != StepEnd::Compared || finish(pair, notices));
+        },
+        false);
     if (!stored) {
         return false;
     }
