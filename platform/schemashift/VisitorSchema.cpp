@@ -307,6 +307,8 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // those first.
         "ALTER TABLE PermissionMark ADD COLUMN Urgency INTEGER NOT NULL DEFAULT 1",
         "CREATE INDEX PermissionMarkByUrgency ON PermissionMark (DeviceGuid, Urgency, Seq)",
+        // A new mark's Seq is the largest one's next, read from its index, not from every mark.
+        "CREATE INDEX PermissionMarkBySeq ON PermissionMark (Seq)",
         // Whether the row's person (window, doors, face) went out with it: 0 for a row of a card
         // alone, added under the person another visit holds there.
         "ALTER TABLE PermissionLedger ADD COLUMN Person INTEGER NOT NULL DEFAULT 1",

@@ -71,10 +71,12 @@ bool PermissionLedgerSession::query(LedgerRow& row, bool& found, const std::stri
 bool PermissionLedgerSession::queryByNumber(std::vector<LedgerRow>& rows, const std::string& deviceGuid,
                                             const std::string& employeeNo, const std::string& cardNo)
 {
+    // The rows of either number through its own index, not every row of the controller.
     return kLedgerColumns.select(database(),
-                                 "SELECT * FROM PermissionLedger WHERE DeviceGuid = ? AND "
-                                 "((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
-                                 {deviceGuid, employeeNo, employeeNo, cardNo, cardNo}, rows);
+                                 "SELECT * FROM PermissionLedger WHERE rowid IN (SELECT rowid FROM PermissionLedger "
+                                 "WHERE EmployeeNo = ? AND ? <> '' UNION SELECT rowid FROM PermissionLedger WHERE "
+                                 "CardNo = ? AND ? <> '') AND +DeviceGuid = ?",
+                                 {employeeNo, employeeNo, cardNo, cardNo, deviceGuid}, rows);
 }
 
 bool PermissionLedgerSession::devicesOf(std::set<std::string>& devices, const std::string& visitorRecordId)
@@ -126,8 +128,9 @@ bool PermissionLedgerSession::noneYetForNumbers(const std::string& deviceGuid, c
                                                 const std::string& cardNo)
 {
     std::vector<std::string> shown;
-    if (!database().executeEach("SELECT VisitorRecordID FROM VisitorRecord WHERE DownloadResult = 1 AND "
-                                "RegisterStatus = 'registered' AND ((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> ''))",
+    if (!database().executeEach("SELECT VisitorRecordID FROM VisitorRecord WHERE rowid IN (SELECT rowid FROM "
+                                "VisitorRecord WHERE EmployeeNo = ? AND ? <> '' UNION SELECT rowid FROM VisitorRecord "
+                                "WHERE CardNo = ? AND ? <> '') AND +DownloadResult = 1 AND +RegisterStatus = 'registered'",
                                 {employeeNo, employeeNo, cardNo, cardNo},
                                 [&](const RowKit::CSQLite3Row& row) { shown.push_back(row.GetString(0)); })) {
         return false;

@@ -417,11 +417,12 @@ bool VisitorRecordSession::queryByUuid(std::vector<VisitorRecordInfo>& rows, con
 bool VisitorRecordSession::queryRegisteredHolding(std::vector<VisitorRecordInfo>& rows, const std::string& employeeNo,
                                                   const std::string& cardNo, const std::string& exceptId)
 {
+    // The rows of either number through its own index, not every registered row.
     return kRecordColumns.select(database(),
-                                 "SELECT* FROM VisitorRecord WHERE RegisterStatus = 'registered' "
-                                 "AND VisitorRecordID <> ? AND ((EmployeeNo = ? AND ? <> '') OR (CardNo = ? AND ? <> '')) "
-                                 "ORDER BY rowid DESC",
-                                 {exceptId, employeeNo, employeeNo, cardNo, cardNo}, rows);
+                                 "SELECT* FROM VisitorRecord WHERE rowid IN (SELECT rowid FROM VisitorRecord WHERE "
+                                 "EmployeeNo = ? AND ? <> '' UNION SELECT rowid FROM VisitorRecord WHERE CardNo = ? AND "
+                                 "? <> '') AND +RegisterStatus = 'registered' AND +VisitorRecordID <> ? ORDER BY rowid DESC",
+                                 {employeeNo, employeeNo, cardNo, cardNo, exceptId}, rows);
 }
 
 std::string VisitorRecordSession::pageStatement(const VisitorRecordCondition& condition, RowKit::CSQLite3Params& params)
