@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,10 +246,20 @@ TEST_F(DatabaseConnConcurrency, ExportCopiesAWholeDatabaseWhileAnotherThreadWrit
 TEST_F(DatabaseConnConcurrency, GroupedBatchesShareOneCommitAndOneThatFailsFailsAlone)
 {
     handlertest::RefusedWrites refused("INSERT", "Test", "NEW.Name = 'refused row'");
-    for (const bool oneFails : {false, true}) {
-        SCOPED_TRACE(oneFails ? "one batch fails" : "every batch goes through");
+    const struct {
+        const char* name;
+        bool oneFails;
+        bool throws;  // the failing batch throws (each time it runs) instead of meeting a refused write
+    } cases[] = {
+        {"every batch goes through", false, false},
+        {"one batch fails", true, false},
+        {"one batch throws", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool oneFails = c.oneFails;
         constexpr int kBatches = 8;
-        const std::string tag = oneFails ? "with a failure " : "grouped ";
+        const std::string tag = c.throws ? "with a throw " : oneFails ? "with a failure " : "grouped ";
         std::vector<int> stored(kBatches, -1);
         std::vector<std::thread> writers;
         uint64_t commitsBefore = 0;
@@ -259,7 +270,13 @@ TEST_F(DatabaseConnConcurrency, GroupedBatchesShareOneCommitAndOneThatFailsFails
                 writers.emplace_back([&, i] {
                     const std::string second = oneFails && i == 3 ? "refused row" : tag + std::to_string(i) + " b";
                     stored[i] = CDatabaseConn::runGrouped([&] {
-                        return TestSession::insert(tag + std::to_string(i) + " a") && TestSession::insert(second);
+                        if (!TestSession::insert(tag + std::to_string(i) + " a")) {
+                            return false;
+                        }
+                        if (c.throws && i == 3) {
+                            throw std::runtime_error("a batch that throws");
+                        }
+                        return TestSession::insert(second);
                     });
                 });
             }

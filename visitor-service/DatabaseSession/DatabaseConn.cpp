@@ -350,7 +350,11 @@ size_t commitGroup(const std::vector<GroupedBatch*>& group)
         }
     }
     for (size_t i = 0; i < ran; ++i) {
-        group[i]->stored = written ? committed : (ran == 1 ? false : CDatabaseConn::runBatch(*group[i]->writes));
+        // Each again alone, its exceptions caught as in the group: one escaping here would leave the
+        // group committing for good, and every thread that handed in a batch waiting.
+        group[i]->stored =
+            written ? committed
+                    : (ran == 1 ? false : CDatabaseConn::runBatch([&] { return runWrites(*group[i]); }));
     }
     return ran;
 }
