@@ -31,7 +31,6 @@ public:
     void setFilter(int column, std::vector<std::string> values);
     void clearFilter(int column);
     void clearFilters();
-    bool hasFilter(int column) const { return m_filters.count(column) > 0; }
     // The values column's filter keeps; null without a filter.
     const std::vector<std::string>* filter(int column) const;
 

@@ -7,7 +7,9 @@ bool CCancellableWait::run(const std::function<void()>& job, const std::function
     CShadeFrame shade(GetIndependentWindow(widget));
     shade.showShade();
     CChaseDialog dialog(widget, animationPath, text, false);
-    dialog.SetCancel(cancelText, cancel);
+    if (cancel) {
+        dialog.SetCancel(cancelText, cancel);
+    }
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &dialog, &CChaseDialog::OnImmediatelyStopChase);
     // The pool's task holds its own copy of the job, which may outlive this call.
@@ -17,7 +19,7 @@ bool CCancellableWait::run(const std::function<void()>& job, const std::function
     bool ended = true;
     if (dialog.Cancelled()) {
         ended = false;
-    } else if (!future.isFinished() && cancel()) {
+    } else if (cancel && !future.isFinished() && cancel()) {
         ended = false;  // the dialog's event loop ended without the job: the application quits
     } else {
         future.waitForFinished();

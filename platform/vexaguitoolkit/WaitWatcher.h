@@ -56,7 +56,8 @@ public:
 // while the dialog shows (which ends the dialog's event loop), asks cancel: when it agrees, run
 // returns at once and the job runs on by itself on the pool, so it must own (or share) all it
 // touches; when it refuses, the dialog stays (its Cancel disabled) and run returns once the job
-// has returned. True when the job has returned, false when it was given up. GUI thread.
+// has returned. True when the job has returned, false when it was given up. Without cancel there
+// is no Cancel, Escape does nothing and run returns once the job has returned. GUI thread.
 class CCancellableWait {
 public:
     static bool run(const std::function<void()>& job, const std::function<bool()>& cancel, QWidget* widget,

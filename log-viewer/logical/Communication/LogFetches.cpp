@@ -54,12 +54,19 @@ void explainFailure(CLogSearch::Failure& failure)
     failure.message = text.toStdString();
 }
 
-courier::LogRequestOptions options(int timeoutMs, CLogSearch::Failure& failure)
+// Sends a request with the wait that `variable` sets (at most `longest`); a failure is explained
+// for the user.
+template <class Send>
+bool sendWithin(const char* variable, int longest, CLogSearch::Failure& failure, Send send)
 {
     courier::LogRequestOptions options;
-    options.timeoutMs = timeoutMs;
+    options.timeoutMs = configuredWait(variable, longest);
     options.message = &failure.message;
-    return options;
+    const bool answered = send(options);
+    if (!answered) {
+        explainFailure(failure);
+    }
+    return answered;
 }
 
 }  // namespace
@@ -69,26 +76,19 @@ LogFetches courierLogFetches()
     LogFetches fetches;
     fetches.search = [](protocol::LogFilterConditionSupportedData& reply, const protocol::LogCodition& condition,
                         CLogSearch::Failure& failure) {
-        const int wait = configuredWait("VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs);
-        const bool answered = courier::CSearchFilterLogsComm::request(reply, condition, options(wait, failure));
-        if (!answered) {
-            explainFailure(failure);
-        }
-        return answered;
+        return sendWithin("VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs, failure, [&](const auto& options) {
+            return courier::CSearchFilterLogsComm::request(reply, condition, options);
+        });
     };
     fetches.backup = [](protocol::LogFilterConditionSupportedData& reply, CLogSearch::Failure& failure) {
-        const int wait = configuredWait("VS_LOG_BACKUP_TIMEOUT_MS", kLongestBackupWaitMs);
-        const bool answered = courier::CLogBackupComm::request(reply, options(wait, failure));
-        if (!answered) {
-            explainFailure(failure);
-        }
-        return answered;
+        return sendWithin("VS_LOG_BACKUP_TIMEOUT_MS", kLongestBackupWaitMs, failure,
+                          [&](const auto& options) { return courier::CLogBackupComm::request(reply, options); });
     };
     fetches.users = [](std::vector<protocol::UserInfo>& users, CLogSearch::Failure& failure) {
-        const int wait = configuredWait("VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs);
         protocol::UserInfoListData list;
-        if (!courier::CGetAllUserBasicInfoComm::request(list, options(wait, failure))) {
-            explainFailure(failure);
+        if (!sendWithin("VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs, failure, [&](const auto& options) {
+                return courier::CGetAllUserBasicInfoComm::request(list, options);
+            })) {
             return false;
         }
         users = std::move(list.userInfoList);

@@ -139,6 +139,19 @@ BackupOutcome writeBackupFile(const QString& path, std::vector<protocol::LogData
     }
 }
 
+// A failure's notice: what failed, why (when known) and what follows (when anything does).
+QString failureText(const QString& failed, const QString& why, const QString& then)
+{
+    QStringList lines{failed};
+    if (!why.isEmpty()) {
+        lines << why;
+    }
+    if (!then.isEmpty()) {
+        lines << then;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 std::string CLocalLogWidget::columnKey(int column)
@@ -321,6 +334,9 @@ void CLocalLogWidget::initWidget()
     m_pTableLog->SetModel(m_proxy);
 
     connect(&m_users, &QFutureWatcher<UserList>::finished, this, &CLocalLogWidget::showUsers);
+    // Until a first list is in, "All" would stand for no user at all: Search waits. A list fetched
+    // again leaves Search acting on the users shown.
+    m_pPushButtonSearch->setEnabled(false);
     loadUsers();
     m_pCheckBoxSystemLog->setChecked(true);
     m_pCheckBoxOperatorLog->setChecked(true);
@@ -357,11 +373,6 @@ void CLocalLogWidget::loadUsers()
         m_usersAgain = true;  // the list may have changed since that fetch started
         return;
     }
-    // Until a first list is in, "All" would stand for no user at all: Search waits. A list fetched
-    // again leaves Search acting on the users shown.
-    if (!m_usersShown) {
-        m_pPushButtonSearch->setEnabled(false);
-    }
     const auto fetch = m_fetches.users;
     m_users.setFuture(QtConcurrent::run([fetch] {
         UserList list;
@@ -393,14 +404,9 @@ void CLocalLogWidget::showUsers()
         if (m_pComboBoxUser->count() == 0) {
             m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
         }
-        QStringList lines{tr("TheUserListCouldNotBeFetched")};
-        if (!list.failure.isEmpty()) {
-            lines << list.failure;
-        }
-        lines << tr("TheUserBoxKeepsTheUsersShownBefore");
-        notice(lines.join(QLatin1Char('\n')), this);
+        notice(failureText(tr("TheUserListCouldNotBeFetched"), list.failure, tr("TheUserBoxKeepsTheUsersShownBefore")),
+               this);
     }
-    m_usersShown = true;
     m_pPushButtonSearch->setEnabled(true);
     if (m_usersAgain) {
         m_usersAgain = false;
@@ -527,19 +533,7 @@ void CLocalLogWidget::runBehindDialog(CLogSearch::Request request, const std::fu
     // keeps repainting however long the framework takes or however many entries come. A backup's
     // wait for its entries can be cancelled (Cancel or Escape), as it can last minutes.
     const QString animation = QString::fromLatin1(request == CLogSearch::Backup ? kBackupAnimation : kSearchAnimation);
-    if (cancel) {
-        VexaGUIToolkit::CCancellableWait::run(job, cancel, this, animation, tr("Processing"), tr("Cancel"));
-        return;
-    }
-    m_job = job;
-    VexaGUIToolkit::CWaitWatcher<int>::run(this, &CLocalLogWidget::runJob, this, animation, tr("Processing"));
-    m_job = nullptr;
-}
-
-int CLocalLogWidget::runJob()
-{
-    m_job();
-    return 0;
+    VexaGUIToolkit::CCancellableWait::run(job, cancel, this, animation, tr("Processing"), tr("Cancel"));
 }
 
 void CLocalLogWidget::showData()
@@ -606,12 +600,7 @@ void CLocalLogWidget::onRequestFailed(CLogSearch::Request request, const QString
         return;
     }
     // The table keeps the rows it showed; the notice says that they are the earlier result.
-    QStringList lines{failed};
-    if (!message.isEmpty()) {
-        lines << message;
-    }
-    lines << tr("TheTableStillShowsThePreviousResult");
-    notice(lines.join(QLatin1Char('\n')), this);
+    notice(failureText(failed, message, tr("TheTableStillShowsThePreviousResult")), this);
 }
 
 void CLocalLogWidget::updateFilterValues(const protocol::LogFilterConditionSupported& offered)
@@ -728,14 +717,9 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         // The reason, and the way out: when the framework refused (a result too large to send),
         // a narrower search, since the backup takes the last search's entries; otherwise the
         // reason says what to do.
-        QStringList lines{tr("BackupFailed")};
-        if (!m_backupFailure.isEmpty()) {
-            lines << m_backupFailure;
-        }
-        if (m_backupRefused) {
-            lines << tr("TheBackupTakesTheLastSearchsFilters");
-        }
-        notice(lines.join(QLatin1Char('\n')), this);
+        notice(failureText(tr("BackupFailed"), m_backupFailure,
+                           m_backupRefused ? tr("TheBackupTakesTheLastSearchsFilters") : QString()),
+               this);
         break;
     }
     case CLogSearch::BackupEnd::Written:

@@ -138,7 +138,6 @@ private:
     // Cancel when the job can be given up (cancel set).
     void runBehindDialog(CLogSearch::Request request, const std::function<void()>& job,
                          const std::function<bool()>& cancel);
-    int runJob();
     // Hands the popups the values the framework offers.
     void updateFilterValues(const protocol::LogFilterConditionSupported& offered);
     // Asks for page 1 sorted by sortColumn's key (in the header's order) with every column's
@@ -192,7 +191,6 @@ private:
     // for it); another is asked for when a reload comes while one runs.
     QFutureWatcher<UserList> m_users;
     bool m_usersAgain = false;
-    bool m_usersShown = false;  // a first list (or its failure) is in
     CClientLogModel* m_model = nullptr;
     // Runs every request; its conditions keep the last search's query, the sort in force and the
     // filters of the confirmed popups (a reset takes the column out).
@@ -202,7 +200,6 @@ private:
     VexaGUIToolkit::CSnapShotDialog* m_snapshot = nullptr;
     VexaGUIToolkit::CMutilColumnFilterProxyModel* m_proxy = nullptr;
     ResultFlags m_flags;
-    std::function<void()> m_job;  // the fetch runJob runs on the worker
     QString m_backupFailure;  // why the backup's fetch failed
     bool m_backupRefused = false;  // by the framework, which said why
     int m_calendarMode = VexaGUIToolkit::Gregorian;
