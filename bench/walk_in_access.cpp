@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,30 +157,29 @@ size_t personsOn(RunningService& service, const char* device)
     return count;
 }
 
-// `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
-// to both healthy controllers holding it; `complete` when every one of them arrived.
-// Whether the controller's `contents` hold the person named `name` and a card of that person.
-bool holdsWithCard(const std::string& contents, const std::string& name)
+// The names of the persons the controller's `contents` hold with a card of theirs.
+std::set<std::string> namesWithCard(const std::string& contents)
 {
     const protocol::JsonPtr root(cJSON_Parse(contents.c_str()));
-    std::string employeeNo;
+    std::set<std::string> carded;
     const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "cards"))
+    {
+        const cJSON* owner = cJSON_GetObjectItemCaseSensitive(item, "employeeNo");
+        if (cJSON_IsString(owner)) {
+            carded.insert(owner->valuestring);
+        }
+    }
+    std::set<std::string> names;
     cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "persons"))
     {
         const cJSON* named = cJSON_GetObjectItemCaseSensitive(item, "name");
         const cJSON* number = cJSON_GetObjectItemCaseSensitive(item, "employeeNo");
-        if (cJSON_IsString(named) && name == named->valuestring && cJSON_IsString(number)) {
-            employeeNo = number->valuestring;
+        if (cJSON_IsString(named) && cJSON_IsString(number) && carded.count(number->valuestring) != 0) {
+            names.insert(named->valuestring);
         }
     }
-    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "cards"))
-    {
-        const cJSON* owner = cJSON_GetObjectItemCaseSensitive(item, "employeeNo");
-        if (!employeeNo.empty() && cJSON_IsString(owner) && employeeNo == owner->valuestring) {
-            return true;
-        }
-    }
-    return false;
+    return names;
 }
 
 // `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
@@ -213,16 +213,26 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
             benchfigures::slowReference();
         }
         std::vector<std::string> contents;
+        std::vector<std::set<std::string>> carded;  // withCard: each controller's names with a card, read once a look
         for (const std::string& device : devices) {
             contents.push_back(fetch(service, "/host/devices/" + device + "/contents"));
+            if (withCard) {
+                carded.push_back(namesWithCard(contents.back()));
+            }
         }
+        const auto heldEverywhere = [&](const std::string& name) {
+            for (size_t d = 0; d < contents.size(); ++d) {
+                const bool held = withCard ? carded[d].count(name) != 0
+                                           : contents[d].find("\"" + name + "\"") != std::string::npos;
+                if (!held) {
+                    return false;
+                }
+            }
+            return true;
+        };
         const auto seen = Clock::now();
         for (int i = 0; i < sent; ++i) {
-            const std::string name = "Walk-in " + uuidOf(tag, i);
-            const auto holds = [&](const std::string& held) {
-                return withCard ? holdsWithCard(held, name) : held.find("\"" + name + "\"") != std::string::npos;
-            };
-            if (!isHeld[i] && isAnswered[i] && std::all_of(contents.begin(), contents.end(), holds)) {
+            if (!isHeld[i] && isAnswered[i] && heldEverywhere("Walk-in " + uuidOf(tag, i))) {
                 isHeld[i] = true;
                 times.add(seen - answered[i]);
                 ++done;
@@ -547,9 +557,7 @@ void StopDuringStart(benchmark::State& state)
             }
             const auto begin = Clock::now();
             send(service, kIpcPath, R"({"method": "clientDisconnected", "data": {}})");
-            while (!processGone(pid) && Clock::now() - begin < kGiveUp) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+            waitFor([&] { return processGone(pid); }, kGiveUp);
             stops.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
             rolledBack += site.registered() == kOverdue ? 1 : 0;
         }

@@ -706,28 +706,22 @@ struct CGatewayIntake::Impl {
     bool mayServe(const Share& share, const std::map<std::string, unsigned>& taken, unsigned all,
                   const std::vector<std::string>& shares) const
     {
-        if (!mayTake(share.name, taken, all, shares)) {
-            return false;
-        }
-        if (!share.leavesOne) {
-            return true;
-        }
-        std::map<std::string, unsigned> after = taken;
-        ++after[share.name];
-        return mayTake(share.name, after, all + 1, shares);
+        return mayTake(share.name, taken, all, shares, 0) &&
+               (!share.leavesOne || mayTake(share.name, taken, all, shares, 1));
     }
 
-    // Whether a worker may take a request of the share `share` as mayServe says: below its kept
-    // part whenever one is free, beyond it only while each other share of `shares` still finds its
-    // kept part free (or at work for it).
+    // Whether a worker may take a request of the share `share` as mayServe says, were `ahead` more
+    // of its requests already taken: below its kept part whenever one is free, beyond it only while
+    // each other share of `shares` still finds its kept part free (or at work for it).
     bool mayTake(const std::string& share, const std::map<std::string, unsigned>& taken, unsigned all,
-                 const std::vector<std::string>& shares) const
+                 const std::vector<std::string>& shares, unsigned ahead) const
     {
+        all += ahead;
         if (all >= limits.maxWorkers) {
             return false;
         }
         const auto own = taken.find(share);
-        if (own == taken.end() || own->second < limits.keptPerShare) {
+        if ((own == taken.end() ? 0 : own->second) + ahead < limits.keptPerShare) {
             return true;
         }
         unsigned keptForOthers = 0;
