@@ -78,6 +78,14 @@ size_t LogCapture::count(LogLevel level, const std::string& message) const
     }));
 }
 
+size_t LogCapture::countHolding(LogLevel level, const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(TheHub().mutex);
+    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), [&](const LogRecord& record) {
+        return record.level == level && record.message.find(text) != std::string::npos;
+    }));
+}
+
 void LogCapture::clear()
 {
     std::lock_guard<std::mutex> lock(TheHub().mutex);

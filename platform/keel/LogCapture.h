@@ -29,6 +29,8 @@ public:
     // Whether / how often a line with this level and exactly this formatted text was recorded.
     bool has(LogLevel level, const std::string& message) const;
     size_t count(LogLevel level, const std::string& message) const;
+    // How many lines with this level hold `text` in their formatted text.
+    size_t countHolding(LogLevel level, const std::string& text) const;
     void clear();
 
 private:

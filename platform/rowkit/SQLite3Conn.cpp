@@ -738,7 +738,7 @@ CSQLite3Conn::CTestFailingReads::~CTestFailingReads()
 bool CSQLite3Conn::ForegroundWaits() const
 {
     std::lock_guard<std::mutex> lock(holdMutex_);
-    return std::any_of(waiters_.begin(), waiters_.end(), [](const Waiter* waiter) { return !waiter->background; });
+    return std::find_if_not(waiters_.begin(), waiters_.end(), InBackground) != waiters_.end();
 }
 
 size_t CSQLite3Conn::Waiting() const
@@ -756,20 +756,13 @@ void CSQLite3Conn::Release()
     owner_ = std::thread::id();
     if (!waiters_.empty()) {
         // The first waiter in the foreground, unless one in the background has waited through
-        // kForegroundFirst turns; else the first waiter.
-        const auto foreground =
-            std::find_if(waiters_.begin(), waiters_.end(), [](const Waiter* waiter) { return !waiter->background; });
-        const bool backgroundWaits = std::any_of(waiters_.begin(), waiters_.end(),
-                                                 [](const Waiter* waiter) { return waiter->background; });
-        auto chosen = waiters_.begin();
-        if (foreground != waiters_.end() && (!backgroundWaits || foregroundStreak_ < kForegroundFirst)) {
-            chosen = foreground;
-            foregroundStreak_ = backgroundWaits ? foregroundStreak_ + 1 : 0;
-        } else {
-            chosen = std::find_if(waiters_.begin(), waiters_.end(), [](const Waiter* waiter) { return waiter->background; });
-            chosen = chosen == waiters_.end() ? waiters_.begin() : chosen;
-            foregroundStreak_ = 0;
-        }
+        // kForegroundFirst turns; else the first in the background.
+        const auto foreground = std::find_if_not(waiters_.begin(), waiters_.end(), InBackground);
+        const auto background = std::find_if(waiters_.begin(), waiters_.end(), InBackground);
+        const bool foregroundTurn =
+            foreground != waiters_.end() && (background == waiters_.end() || foregroundStreak_ < kForegroundFirst);
+        foregroundStreak_ = foregroundTurn && background != waiters_.end() ? foregroundStreak_ + 1 : 0;
+        const auto chosen = foregroundTurn ? foreground : background;
         Waiter* next = *chosen;
         waiters_.erase(chosen);
         owner_ = next->id;

@@ -315,6 +315,7 @@ private:
         bool background = false;
         bool handed = false;
     };
+    static bool InBackground(const Waiter* waiter) { return waiter->background; }
     std::deque<Waiter*> waiters_;  // guarded by holdMutex_: first come, first served (CBackground aside)
     int foregroundStreak_ = 0;     // guarded by holdMutex_: turns given ahead of a background waiter
     std::thread::id owner_;  // guarded by holdMutex_

@@ -400,16 +400,6 @@ struct SiteModel {
     }
 };
 
-// The lines at `level` that hold `text`.
-size_t linesHolding(const Keel::LogCapture& log, Keel::LogLevel level, const std::string& text)
-{
-    size_t count = 0;
-    for (const Keel::LogRecord& line : log.records()) {
-        count += line.level == level && line.message.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-}
-
 // Seeded schedules of the task's looks (nights, passes that take seconds, machines that slept,
 // restarts and stops) while the writes fail in turn for a kind, for room or not at all, through
 // the task's own look: the passes are tried in the order of their moments, a later one never
@@ -449,13 +439,13 @@ TEST(PassRetries, EveryPassStoresInTheOrderOfItsMomentAtABoundedPaceWhateverTheS
                 }
             }
             for (const auto& pass : kinds) {
-                EXPECT_EQ(linesHolding(log, Keel::LogLevel::Error,
+                EXPECT_EQ(log.countHolding(Keel::LogLevel::Error,
                                        "The automatic check-out at [" + pass.first + "] was not stored"),
                           pass.second.size())
                     << pass.first;
             }
             for (const auto& pass : storedAfterFailing) {
-                EXPECT_EQ(linesHolding(log, Keel::LogLevel::Info,
+                EXPECT_EQ(log.countHolding(Keel::LogLevel::Info,
                                        "The automatic check-out at [" + pass.first + "] is stored, at its try " +
                                            std::to_string(failures[pass.first] + 1) + ":"),
                           pass.second ? 1u : 0u)

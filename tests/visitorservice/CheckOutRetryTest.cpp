@@ -29,16 +29,6 @@ using visitorserver::PassRetries;
 constexpr int kOverdueVisitors = 60;
 const char kNoSmallDisk[] = "no file system can be mounted here (needs the privilege to mount a tmpfs)";
 
-// The lines at `level` that hold `text`.
-size_t linesWith(const Keel::LogCapture& log, Keel::LogLevel level, const std::string& text)
-{
-    size_t count = 0;
-    for (const Keel::LogRecord& line : log.records()) {
-        count += line.level == level && line.message.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-}
-
 class CheckOutRetryConcurrency : public DeviceModelFixture {
 protected:
     void SetUp() override
@@ -151,7 +141,7 @@ protected:
         log_.clear();
         block();
         Keel::CSingleton<visitorserver::AutoTaskManager>::Instance().start();  // its start-up pass
-        ASSERT_TRUE(support::eventually([&] { return linesWith(log_, Keel::LogLevel::Error, notStored()) > 0; }));
+        ASSERT_TRUE(support::eventually([&] { return log_.countHolding(Keel::LogLevel::Error, notStored()) > 0; }));
     }
 
     // Once every visitor is signed off: the appointments are gone, the leave time is the pass's
@@ -162,7 +152,7 @@ protected:
         Keel::CSingleton<visitorserver::AutoTaskManager>::Instance().stop();
         EXPECT_EQ(handlertest::rowCount("Appointment"), 0);
         EXPECT_EQ(handlertest::columnOf("VisitorRecord", "VisitorRecordID", "V7", "LeaveTime"), midnight_);
-        EXPECT_EQ(linesWith(log_, Keel::LogLevel::Error, notStored()), 1u) << "once for its one kind of failure";
+        EXPECT_EQ(log_.countHolding(Keel::LogLevel::Error, notStored()), 1u) << "once for its one kind of failure";
         std::string stored;
         for (const Keel::LogRecord& line : log_.records()) {
             if (line.level == Keel::LogLevel::Info && line.message.find("The automatic check-out at [" + midnight_ +

@@ -77,12 +77,10 @@ protected:
     // writes lie in the log alone.
     void addAndKill()
     {
-        auto service = start("service.out");
-        for (int i = 0; i < kLogAnsweredAdds; ++i) {
-            ASSERT_EQ(addOne(*gateway_, i), "0-0");
+        addAndEnd(0, kLogAnsweredAdds, true);
+        if (HasFatalFailure()) {
+            return;
         }
-        service->signal(SIGKILL);
-        service->waitExit();
         ASSERT_GT(fs::file_size(wal()), 0u);
     }
 
@@ -155,8 +153,7 @@ TEST_F(DatabaseLogProcessConcurrency, ADamagedLogIsKeptAndNoRequestIsAnsweredWit
     auto service = start("service-restored.out");
     EXPECT_GE(appointmentsListed(*gateway_), 0);
     EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-0");
-    callMethod(*gateway_, "clientDisconnected");
-    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+    stop(*service, *gateway_);
 }
 
 // The engine ignores a log whose header fails: with its salt bytes changed, every answered write
@@ -202,8 +199,7 @@ TEST_F(DatabaseLogProcessConcurrency, ALogTornAtItsEndReplaysEveryAnsweredWrite)
     EXPECT_EQ(appointmentsListed(*gateway_), kLogAnsweredAdds);
     EXPECT_EQ(occurrences(serviceLogPath(root_), "The database log ["), 0u);
     EXPECT_FALSE(fs::exists(wal() + ".damaged"));
-    callMethod(*gateway_, "clientDisconnected");
-    EXPECT_EQ(service->waitExit(), std::optional<int>(1));
+    stop(*service, *gateway_);
 }
 
 // A log of another installation (written with another key) put beside a sound file: the first

@@ -103,15 +103,9 @@ protected:
 
     void send(const std::string& registerType, const OrderedEvent& event)
     {
-        auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
-        alarm->alarmContent.eventType = 1602;
-        alarm->alarmContent.deviceGuid = "T1";
-        alarm->alarmContent.detail = std::string(R"({"VisitorEvent": {"uuid": ")") + event.uuid +
-                                     R"(", "name": "Val", "registerType": ")" + registerType +
-                                     R"(", "registerStatus": ")" + event.status + R"(", "visitTime": ")" +
-                                     event.visitTime + R"(", "currentEvent": )" + (event.live ? "true" : "false") +
-                                     event.more + "}}";
-        visitorserver::VisitorEventConfirmTask(alarm).Exec();
+        terminaltest::visitorEvent(event.uuid, registerType, event.status,
+                                   std::string(R"(, "visitTime": ")") + event.visitTime + R"(", "currentEvent": )" +
+                                       (event.live ? "true" : "false") + event.more);
     }
 
     // The check-out's pass at kNightMoment; the removals it asks for are logged beside the

@@ -26,8 +26,10 @@
 #include "JSONStruct/JsonText.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "JSONStruct/PassThroughRecords.h"
+#include "JSONStruct/AlarmEventNotifyRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "RouteTestKit.h"
+#include "Task/VisitorEventConfirmTask.h"
 #include "courier/Courier.h"
 #include "courier/CourierRoutes.h"
 #include "ipcbridge/IpcBridge.h"
@@ -293,6 +295,19 @@ private:
     ipctest::TestServer host_;
     bool connected_ = false;
 };
+
+// A terminal's visitor event; `more` adds members to its JSON object.
+inline void visitorEvent(const std::string& uuid, const std::string& registerType, const std::string& status,
+                         const std::string& more = "")
+{
+    auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
+    alarm->alarmContent.eventType = 1602;
+    alarm->alarmContent.deviceGuid = "T1";
+    alarm->alarmContent.detail = R"({"VisitorEvent": {"uuid": ")" + uuid + R"(", "name": "V )" + uuid +
+                                 R"(", "registerType": ")" + registerType + R"(", "registerStatus": ")" + status +
+                                 "\"" + more + "}}";
+    visitorserver::VisitorEventConfirmTask(alarm).Exec();
+}
 
 // The downloads asked for while `log` was alive, as (visitor record id, command) in the order
 // they were asked for; only those of the listed records.

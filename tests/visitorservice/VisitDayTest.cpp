@@ -32,6 +32,8 @@
 
 namespace {
 
+using terminaltest::visitorEvent;
+
 using handlertest::columnOf;
 using handlertest::FailingReads;
 using handlertest::insertRow;
@@ -44,19 +46,6 @@ time_t momentOf(const std::string& text)
     time_t moment = 0;
     EXPECT_TRUE(Keel::TimeUtil::ReadMoment(text, moment)) << text;
     return moment;
-}
-
-// A terminal's visitor event; `more` adds members to its JSON object.
-void visitorEvent(const std::string& uuid, const std::string& registerType, const std::string& status,
-                  const std::string& more = "")
-{
-    auto alarm = std::make_shared<protocol::AlarmMessageNotifyData>();
-    alarm->alarmContent.eventType = 1602;
-    alarm->alarmContent.deviceGuid = "T1";
-    alarm->alarmContent.detail = R"({"VisitorEvent": {"uuid": ")" + uuid + R"(", "name": "V )" + uuid +
-                                 R"(", "registerType": ")" + registerType + R"(", "registerStatus": ")" + status +
-                                 "\"" + more + "}}";
-    visitorserver::VisitorEventConfirmTask(alarm).Exec();
 }
 
 // An appointment's visitor waiting for code `code`, booked to leave at `leaveTime`.

@@ -97,6 +97,15 @@ std::string copyLogAside(const std::string& wal)
     return std::string();
 }
 
+// Keeps the log `wal` as it is (logKeptAside) with a copy beside it; the words that say where the
+// copy is.
+std::string keepLogAside(const std::string& wal)
+{
+    logAside = true;
+    const std::string copy = copyLogAside(wal);
+    return copy.empty() ? " (no copy could be written)" : ", with a copy in [" + copy + "]";
+}
+
 // After the file failed to open: when it, or its folder, cannot be written, says so (Fatal, and on
 // the standard error stream).
 void reportNotWritable(const std::string& path)
@@ -126,14 +135,11 @@ CDatabaseConn::CDatabaseConn() : path_(servicePath())
     const std::string wal = path + "-wal";
     const RowKit::WalCheck log = RowKit::CheckWal(wal);
     if (log.damaged) {
-        logAside = true;
-        const std::string copy = copyLogAside(wal);
         LOG_FATAL("The database log [%s] is damaged at byte %llu and holds %llu committed writes beyond the damage; "
-                  "it is kept as it is%s%s%s. The database is not opened: every request that uses it answers the "
+                  "it is kept as it is%s. The database is not opened: every request that uses it answers the "
                   "database-failure reply until the log is restored or discarded.",
                   wal.c_str(), static_cast<unsigned long long>(log.damageOffset),
-                  static_cast<unsigned long long>(log.committedBeyond), copy.empty() ? " (no copy could be written" : ", with a copy in [",
-                  copy.c_str(), copy.empty() ? ")" : "]");
+                  static_cast<unsigned long long>(log.committedBeyond), keepLogAside(wal).c_str());
         return;
     }
     try {
@@ -144,14 +150,11 @@ CDatabaseConn::CDatabaseConn() : path_(servicePath())
         if (LogUnreadable()) {
             // The handle was not closed, so the log was not checkpointed into the file: both stay
             // as they are until an operator removes the log or restores the file.
-            logAside = true;
-            const std::string copy = copyLogAside(wal);
             LOG_FATAL("The database log [%s] cannot be read with this database's key (not this database's log, or "
-                      "damaged: %s); it is kept as it is%s%s%s, and the database file is not written. The database "
+                      "damaged: %s); it is kept as it is%s, and the database file is not written. The database "
                       "is not opened: every request that uses it answers the database-failure reply until the log "
                       "is removed or the database file restored.",
-                      wal.c_str(), error.ErrMsg(), copy.empty() ? " (no copy could be written" : ", with a copy in [",
-                      copy.c_str(), copy.empty() ? ")" : "]");
+                      wal.c_str(), error.ErrMsg(), keepLogAside(wal).c_str());
             return;
         }
         LOG_FATAL("data base error, error code: %d, error message: %s", error.ErrCode(), error.ErrMsg());

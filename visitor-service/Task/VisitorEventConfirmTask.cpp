@@ -179,15 +179,6 @@ bool signedOff(const std::string& registerStatus)
     return registerStatus == kSignOff || registerStatus == kOverdueAutoSignOff;
 }
 
-// Logs a read of the event that failed: nothing is changed and the terminal gets no answer, so it
-// reports the event again.
-void readFailed(const protocol::VisitorEvent& event)
-{
-    LOG_ERROR("confirm visitor event could not read the visitor data, registerType[%s]; nothing is changed and no "
-              "answer sent",
-              protocol::logExcerpt(event.registerType).c_str());
-}
-
 // The credential kinds of the visitor: "1" card, "2" QR code, "3" face, joined with ",".
 std::string authTypeOf(const protocol::VisitorEvent& event, const std::string& faceImageUrl)
 {
@@ -387,10 +378,13 @@ void settle(EventWork& work, const char* result, bool withQrCode)
     work.reply = Reply{result, withQrCode};
 }
 
-// A read of the event failed: logged, the batch is undone and the terminal gets no answer.
+// A read of the event failed: logged, the batch is undone and the terminal gets no answer (it
+// reports the event again).
 void failRead(EventWork& work)
 {
-    readFailed(work.event);
+    LOG_ERROR("confirm visitor event could not read the visitor data, registerType[%s]; nothing is changed and no "
+              "answer sent",
+              protocol::logExcerpt(work.event.registerType).c_str());
     work.failed = true;
     work.failureLogged = true;
 }
@@ -475,11 +469,11 @@ bool startRecord(EventWork& work)
 // A registration whose visitor's sign-off came first and was kept on the waiting record `booked`:
 // the record takes the registration, signed off at the kept moment, and the appointment ends (its
 // code is freed after the batch); the removal is asked for, as a sign-off's is, so that the record
-// shows where it is held (nowhere). False when a read or a write failed (failure marked).
-bool storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, const KeptSignOff& kept)
+// shows where it is held (nowhere). A read or a write that fails marks the failure.
+void storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, const KeptSignOff& kept)
 {
     if (!startRecord(work)) {
-        return false;
+        return;
     }
     VisitorRecordInfo& record = work.record;
     keepStoredTimes(record, booked);
@@ -494,12 +488,11 @@ bool storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, con
                                                                                      work.appointmentEnded) ||
         !queueRemoval(record.VisitorRecordID)) {
         failWrite(work);
-        return false;
+        return;
     }
     LOG_INFO("VisitorEvent of a visitor who signed off before the registration came, struInfo.strGuid[%s]; it is "
              "stored signed off",
              record.VisitorRecordID.c_str());
-    return true;
 }
 
 // A registration with an appointment needs an appointment visitor of its code who has not come
@@ -823,20 +816,19 @@ bool storeAppointmentVisitor(EventWork& work)
 }
 
 // The record of the event, with its numbers, stored with the marks of its permissions; the answer
-// then is "success" with the QR code. False when a read or a write failed (failure marked).
-bool storeRecord(EventWork& work)
+// then is "success" with the QR code. A read or a write that fails marks the failure.
+void storeRecord(EventWork& work)
 {
     if (!startRecord(work) || !takeCardNumber(work) || !takePersonNumber(work) ||
         !(work.walkIn ? storeWalkInVisitor(work) : storeAppointmentVisitor(work))) {
-        return false;
+        return;
     }
     if (!queuePermissions(work.record.VisitorRecordID, work.event)) {
         failWrite(work);
-        return false;
+        return;
     }
     work.recordStored = true;
     settle(work, kSuccess, true);
-    return true;
 }
 
 // Judges the event against the stored records and stores what it changes, in one batch: an event
