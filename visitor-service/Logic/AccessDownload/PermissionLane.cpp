@@ -312,16 +312,14 @@ bool CPermissionLane::store(const MarkedPair& pair, StepEnd end, const Writes& t
 bool CPermissionLane::compare(Comparison& c, const MarkedPair& pair)
 {
     std::set<std::string> removed;
-    if (!PermissionLedgerSession::removedDevices(removed) || !wantedOn(c.wanted, device_, pair.VisitorRecordID) ||
+    VisitorRecordInfo row;
+    if (!PermissionLedgerSession::removedDevices(removed) || !VisitorRecordSession::queryById(row, pair.VisitorRecordID) ||
+        !wantedOn(c.wanted, device_, row) ||
         !PermissionLedgerSession::query(c.ledger, c.held, device_, pair.VisitorRecordID) ||
         !FailStatusRecordSession::queryFailType(c.failType, pair.VisitorRecordID, device_)) {
         return false;
     }
     c.removed = removed.count(device_) != 0;
-    VisitorRecordInfo row;
-    if (!VisitorRecordSession::queryById(row, pair.VisitorRecordID)) {
-        return false;
-    }
     keys_[0] = Numbers{row.EmployeeNo, row.CardNo};
     keys_[1] = c.held ? Numbers{c.ledger.EmployeeNo, c.ledger.CardNo} : Numbers();
     return true;
@@ -444,7 +442,7 @@ bool CPermissionLane::planRemoval(RemovalPlan& plan, const std::string& visitorR
     std::string cardHolder;
     for (const VisitorRecordInfo& holder : holders) {
         WantedPermission other;
-        if (!wantedOn(other, device_, holder.VisitorRecordID)) {
+        if (!wantedOn(other, device_, holder)) {
             return false;
         }
         if (!ledger.EmployeeNo.empty() && other.kind == WantedPermission::Kind::Hold &&

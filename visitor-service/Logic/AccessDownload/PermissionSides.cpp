@@ -121,8 +121,14 @@ bool groupDevices(std::set<std::string>& devices, const VisitorRecordInfo& row, 
 
 bool wantedOn(WantedPermission& wanted, const std::string& device, const std::string& visitorRecordId)
 {
+    VisitorRecordInfo row;
+    return VisitorRecordSession::queryById(row, visitorRecordId) && wantedOn(wanted, device, row);
+}
+
+bool wantedOn(WantedPermission& wanted, const std::string& device, const VisitorRecordInfo& row)
+{
     std::map<std::string, WantedPermission> on;
-    if (!wantedOnEach(on, {device}, visitorRecordId)) {
+    if (!wantedOnEach(on, {device}, row)) {
         return false;
     }
     wanted = on[device];
@@ -130,15 +136,11 @@ bool wantedOn(WantedPermission& wanted, const std::string& device, const std::st
 }
 
 bool wantedOnEach(std::map<std::string, WantedPermission>& wanted, const std::set<std::string>& devices,
-                  const std::string& visitorRecordId)
+                  const VisitorRecordInfo& row)
 {
     wanted.clear();
     for (const std::string& device : devices) {
         wanted[device];
-    }
-    VisitorRecordInfo row;
-    if (!VisitorRecordSession::queryById(row, visitorRecordId)) {
-        return false;
     }
     std::map<std::string, std::vector<int>> doors;
     if (!isRegistered(row) || !doorsByDevice(doors, row)) {
@@ -269,7 +271,7 @@ bool recordResult(int& result, const std::string& visitorRecordId)
     size_t counted = 0;
     bool anyWanted = false;
     std::map<std::string, WantedPermission> wantedOn;
-    if (!wantedOnEach(wantedOn, pairs, visitorRecordId)) {
+    if (!wantedOnEach(wantedOn, pairs, row)) {
         return false;
     }
     for (const std::string& device : pairs) {

@@ -64,9 +64,11 @@ struct WantedPermission {
 
 // What `device` should hold of record `visitorRecordId` (WantedPermission's keys).
 [[nodiscard]] bool wantedOn(WantedPermission& wanted, const std::string& device, const std::string& visitorRecordId);
-// The same for each of `devices`, the record and its groups read once.
+// The same of the record `row` as the caller read it (empty: not stored).
+[[nodiscard]] bool wantedOn(WantedPermission& wanted, const std::string& device, const VisitorRecordInfo& row);
+// The same for each of `devices`, the record's groups read once.
 [[nodiscard]] bool wantedOnEach(std::map<std::string, WantedPermission>& wanted, const std::set<std::string>& devices,
-                                const std::string& visitorRecordId);
+                                const VisitorRecordInfo& row);
 
 // True when the ledger row says the controller holds what `wanted` says (a key of its own, "held",
 // the same keys, window and doors, no face that `wanted` has none of, no face owed).
