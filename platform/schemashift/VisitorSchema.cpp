@@ -322,6 +322,19 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "ALTER TABLE VisitorRecord ADD COLUMN KeptSignOffUuid TEXT NOT NULL DEFAULT ''",
         "ALTER TABLE VisitorRecord ADD COLUMN KeptSignOffTime TEXT NOT NULL DEFAULT ''",
     },
+    /* 16 */
+    {
+        // The card a face went out under on a controller that files faces by card ('' none): the
+        // face is deleted under it, also once the row no longer carries that card or its person.
+        // A row stored before this step that may hold a face is taken to have filed it under its
+        // card, and its pair is compared again (on a controller that files faces by person, the
+        // lane drops the card from the row without an exchange).
+        "ALTER TABLE PermissionLedger ADD COLUMN FaceCard TEXT NOT NULL DEFAULT ''",
+        "UPDATE PermissionLedger SET FaceCard = CardNo WHERE Face = 1",
+        "INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq, Urgency) "
+        "SELECT DeviceGuid, VisitorRecordID, (SELECT ifnull(max(Seq), 0) FROM PermissionMark) + rowid, 2 "
+        "FROM PermissionLedger WHERE FaceCard <> ''",
+    },
 };
 
 // The controllers keep what they were sent whatever database is imported: the imported database

@@ -338,8 +338,8 @@ TEST_F(ControllerBackoffConcurrency, AStepThatCannotReadOrStoreKeepsItsMark)
         {"the add's reads", false, "PermissionLedger", "", "", 0},
         {"the removal's reads", true, "PermissionLedger", "", "", 0},
         {"the add's \"sending\"", false, "", "INSERT", "", 0},
-        {"the removal's \"removing\"", true, "", "INSERT", "NEW.State = 'removing'", 0},
-        {"the add's \"held\" after its answer", false, "", "INSERT", "NEW.State = 'held'", 2},
+        {"the removal's \"removing\"", true, "", "UPDATE", "NEW.State = 'removing'", 0},
+        {"the add's \"held\" after its answer", false, "", "UPDATE", "NEW.State = 'held'", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,6 +122,14 @@ public:
     void controllerRemovedBackEmptyDoorNamedThenPush();
     void pushOfFortyConvergedVisitors();
     void killDuringARushOnSixteenControllers();
+    void cardTakenWhileItsControllerResends(bool push);
+    void cardTakenDuringALogin() { cardTakenWhileItsControllerResends(false); }
+    void cardTakenDuringAPush() { cardTakenWhileItsControllerResends(true); }
+    void twoVisitsOfOnePersonOnACardFaceController(bool bookedFirst, bool walkInLeavesFirst);
+    void bookedFirstWalkInLeavesFirst() { twoVisitsOfOnePersonOnACardFaceController(true, true); }
+    void bookedFirstBookingLeavesFirst() { twoVisitsOfOnePersonOnACardFaceController(true, false); }
+    void bookedLaterWalkInLeavesFirst() { twoVisitsOfOnePersonOnACardFaceController(false, true); }
+    void bookedLaterBookingLeavesFirst() { twoVisitsOfOnePersonOnACardFaceController(false, false); }
 
 protected:
     // The service, with a back-off a row can wait out.
@@ -378,6 +386,18 @@ protected:
         if (failed != 0) {
             out << failed << " in the download-failed list. ";
         }
+        // A face stays only with the person or card it is filed under.
+        for (const std::string& device : controllers_) {
+            const Names persons = held(device, "persons", "employeeNo");
+            const Names cards = held(device, "cards", "cardNo");
+            for (const std::string& face : held(device, "faces", "owner")) {
+                const std::string number = face.substr(face.find(':') + 1);
+                const Names& keys = face.rfind("card:", 0) == 0 ? cards : persons;
+                if (std::find(keys.begin(), keys.end(), number) == keys.end()) {
+                    out << device << " holds the face " << face << " of no one there. ";
+                }
+            }
+        }
         return out.str();
     }
 
@@ -456,6 +476,77 @@ bool aboutPerson(const std::string& body, const std::string& device, const std::
 }
 
 // ---- The rows ----
+
+// Ben holds the card 7777 on P1 and P2; P1 comes back empty under its old id (reset, replaced)
+// and answers its batch exchanges 2 s late. Dan walks in with Ben's card, and while Dan's add is
+// in flight on P1 (its person went out), P1 logs in, or with `push` the desk pushes Ben: P1 is
+// sent Ben again beside Dan.
+void ControllerConvergenceProcessConcurrency::cardTakenWhileItsControllerResends(bool push)
+{
+    lobby({"P1", "P2"});
+    walkInWithCard("Ben", "7777");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Ben"} && names("P2") == Names{"Ben"}; }));
+    emptied("P1");
+    faults("P1", R"({"slowMs": 2000, "slowIn": ["batch"]})");
+    const size_t persons = received("P1", 8201).size();
+    cardless_.insert("Ben");
+    walkInWithCard("Dan", "7777");
+    ASSERT_TRUE(eventually([&] { return received("P1", 8201).size() > persons; }));
+    if (push) {
+        this->push({"Ben"});
+    } else {
+        deviceEvent("deviceLogin", "P1", 102, 8100);
+    }
+    EXPECT_TRUE(eventually([&] { return names("P1") == (Names{"Ben", "Dan"}); }, support::kPatience + seconds(30)))
+        << describe(holding("P1"));
+}
+
+// F1 files faces by card. Pat walks in and her booking ("Patricia", booked before she walks in or
+// after) registers too: one person, one employee number, two cards, each with a face. The two
+// sign off one after the other, in the order given: no face is left on F1.
+void ControllerConvergenceProcessConcurrency::twoVisitsOfOnePersonOnACardFaceController(bool bookedFirst,
+                                                                                    bool walkInLeavesFirst)
+{
+    site({{"F1", "card-face"}});
+    controllers_ = {"F1"};
+    for (const char* picture : {"facePat", "facePatricia"}) {
+        post("/host/pictures", std::string(R"({"picUrl": ")") + picture + R"(", "pictureData": "ZmFjZQ=="})");
+    }
+    std::vector<std::string> codes;
+    const auto book = [&] {
+        codes = addAppointments(R"({"name": "Patricia"})");
+        ASSERT_EQ(codes.size(), 1u);
+    };
+    if (bookedFirst) {
+        book();
+    }
+    visitorEvent("UPat", "Pat", "noAppointment", "registered", "", kVisit, true, {"facePat"});
+    EXPECT_EQ(answered().substr(0, 7), "success");
+    if (!bookedFirst) {
+        book();
+    }
+    visitorEvent("UPat", "Patricia", "appointment", "registered", codes.at(0), kVisit, true, {"facePatricia"});
+    EXPECT_EQ(answered().substr(0, 7), "success");
+    ASSERT_TRUE(eventually([&] {
+        return held("F1", "cards", "cardNo").size() == 2 &&
+               results() == Names{"Pat registered 1", "Patricia registered 1"};
+    }));
+    const auto leaves = [&](bool walkIn) {
+        if (walkIn) {
+            visitorEvent("UPat", "Pat", "noAppointment", "signOff", "", kVisit);
+        } else {
+            visitorEvent("UPat", "Patricia", "appointment", "signOff", codes.at(0), kVisit);
+        }
+        EXPECT_EQ(answered().substr(0, 7), "success");
+    };
+    leaves(walkInLeavesFirst);
+    ASSERT_TRUE(eventually([&] {
+        const std::string first = walkInLeavesFirst ? "Pat signOff 1" : "Patricia signOff 1";
+        const Names now = results();
+        return held("F1", "cards", "cardNo").size() == 1 && std::find(now.begin(), now.end(), first) != now.end();
+    }));
+    leaves(!walkInLeavesFirst);
+}
 
 // P1 answers every request `slowMs` late. Walt walks in; while P1's add is queued behind its
 // capability queries (once P1 is first asked) or, with `addSent`, in flight (once P1 has received
@@ -818,6 +909,19 @@ const Row kRows[] = {
     {"APushOfFortyConvergedVisitors", &ControllerConvergenceProcessConcurrency::pushOfFortyConvergedVisitors, seconds(0)},
     {"AKillDuringARushOnSixteenControllers",
      &ControllerConvergenceProcessConcurrency::killDuringARushOnSixteenControllers, seconds(0)},
+    // A few exchanges of P1 at 2 s an answer.
+    {"ACardTakenWhileItsControllerEmptiedLogsIn", &ControllerConvergenceProcessConcurrency::cardTakenDuringALogin,
+     seconds(30)},
+    {"ACardTakenWhileTheDeskPushesItsFirstHolder", &ControllerConvergenceProcessConcurrency::cardTakenDuringAPush,
+     seconds(30)},
+    {"OnePersonTwoVisitsOnACardFaceControllerBookedFirstWalkInLeavesFirst",
+     &ControllerConvergenceProcessConcurrency::bookedFirstWalkInLeavesFirst, seconds(0)},
+    {"OnePersonTwoVisitsOnACardFaceControllerBookedFirstBookingLeavesFirst",
+     &ControllerConvergenceProcessConcurrency::bookedFirstBookingLeavesFirst, seconds(0)},
+    {"OnePersonTwoVisitsOnACardFaceControllerBookedLaterWalkInLeavesFirst",
+     &ControllerConvergenceProcessConcurrency::bookedLaterWalkInLeavesFirst, seconds(0)},
+    {"OnePersonTwoVisitsOnACardFaceControllerBookedLaterBookingLeavesFirst",
+     &ControllerConvergenceProcessConcurrency::bookedLaterBookingLeavesFirst, seconds(0)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControllerConvergenceProcessConcurrency, ::testing::ValuesIn(kRows),

@@ -65,6 +65,9 @@ public:
     FaultyTransport(std::mt19937& random, Keel::ScopedTestClock& clock) : random_(random), clock_(clock) {}
 
     std::map<std::string, Mode> modes;
+    // Runs once, before the first exchange of the next add step to the controller is carried out
+    // (the add's deletes went out before it): something that meets an add in flight.
+    std::map<std::string, std::function<void()>> duringAdd;
 
     bool request(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry) override
     {
@@ -72,6 +75,7 @@ public:
         const protocol::JsonPtr body = VS_PARSE_JSON_TEXT(params.body);
         std::string device;
         protocol::readTextMember(body.get(), courier::kDeviceGuidKey, device);
+        meetAddInFlight(row, device, params.body);
         const auto mode = modes.find(device);
         if (row == nullptr || mode == modes.end() || mode->second == Mode::Healthy ||
             (mode->second != Mode::Slow && !strikes())) {
@@ -123,11 +127,32 @@ public:
     }
 
     // What the controller holds: persons (employee number -> "doors begin end"), cards
-    // (number -> employee number), faces (owner keys).
+    // (number -> employee number), faces (owner key -> the picture's size, which names its visitor).
     struct Contents {
         std::map<std::string, std::string> persons;
         std::map<std::string, std::string> cards;
-        std::set<std::string> faces;
+        std::map<std::string, int64_t> faces;
+        // Of what a controller should hold: the faces it may keep besides (a visit that passed its
+        // person on keeps the face it had filed under its own card while it is there).
+        std::map<std::string, int64_t> mayKeep;
+
+        // True when `held` holds these faces, and of mayKeep none or the same.
+        bool facesHeldBy(const std::map<std::string, int64_t>& held) const
+        {
+            for (const auto& [key, size] : faces) {
+                const auto found = held.find(key);
+                if (found == held.end() || found->second != size) {
+                    return false;
+                }
+            }
+            for (const auto& [key, size] : held) {
+                const auto kept = mayKeep.find(key);
+                if (faces.count(key) == 0 && (kept == mayKeep.end() || kept->second != size)) {
+                    return false;
+                }
+            }
+            return true;
+        }
     };
     Contents contentsOf(const std::string& guid)
     {
@@ -155,12 +180,29 @@ public:
         {
             std::string owner;
             protocol::readTextMember(item, "owner", owner);
-            out.faces.insert(owner);
+            const cJSON* bytes = cJSON_GetObjectItemCaseSensitive(item, "bytes");
+            out.faces[owner] = cJSON_IsNumber(bytes) ? static_cast<int64_t>(bytes->valuedouble) : -1;
         }
         return out;
     }
 
 private:
+    void meetAddInFlight(const courier::Route* row, const std::string& device, const std::string& body)
+    {
+        const auto armed = duringAdd.find(device);
+        if (row == nullptr || row->kind != courier::RequestKind::AccessBatchPassThrough || armed == duringAdd.end()) {
+            return;
+        }
+        protocol::BatchPassThroughReq step;
+        protocol::TParseJSONStr(step, body);
+        if (!step.guid.empty() || step.cancel || isDeleteCommand(step.command)) {
+            return;
+        }
+        const std::function<void()> meet = armed->second;
+        duringAdd.erase(armed);
+        meet();
+    }
+
     bool strikes() { return draw(2) == 0; }
     int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     bool forward(courier::RspInfos& rsp, const courier::RequestParams& params, bool retry)
@@ -198,7 +240,22 @@ struct Controller {
     std::string profile;
 };
 const std::vector<Controller> kControllers = {
-    {"C1", "person-face"}, {"C2", "person"}, {"C3", "card"}, {"C4", "person-face"}};
+    {"C1", "person-face"}, {"C2", "person"}, {"C3", "card"}, {"C4", "person-face"}, {"C5", "card-face"}};
+// The controllers the schedule's first stream draws; the last one, which files faces by card, is
+// drawn by the second stream alone, so that the earlier seeds keep their schedules.
+constexpr int kFirstStreamControllers = 4;
+
+// A visitor's face picture: its size names the visitor (uuid "U<n>", picture "pic-U<n>"), so that
+// a controller's faces tell whose they are.
+constexpr int64_t kPictureBase = 100;
+std::string pictureOf(const std::string& url)
+{
+    return std::string(static_cast<size_t>(kPictureBase + std::strtol(url.c_str() + 5, nullptr, 10)), 'f');
+}
+std::string uuidOfPicture(int64_t size)
+{
+    return "U" + std::to_string(size - kPictureBase);
+}
 const std::vector<std::string> kGroups = {"G1", "G2", "G3"};
 
 class PermissionConvergence : public handlertest::RouteTest {
@@ -237,7 +294,7 @@ public:
             frameworkhost::DeviceProfile profile;
             EXPECT_TRUE(frameworkhost::deviceProfile(controller.profile, profile));
             transport_->devices.models().add(controller.guid, profile);
-            transport_->modes[controller.guid] = static_cast<Mode>(draw(9));
+            transport_->modes[controller.guid] = static_cast<Mode>(firstStream(controller) ? draw(9) : drawExtra(9));
         }
         if (drawExtra(3) == 0) {
             transport_->modes[kControllers[static_cast<size_t>(drawExtra(4))].guid] = Mode::Slow;
@@ -249,7 +306,7 @@ public:
                     code = "60-7";
                     return false;
                 }
-                picture = "face of " + url;
+                picture = pictureOf(url);
                 return true;
             }});
         // Each asked-for download, as its pairs go in.
@@ -262,8 +319,8 @@ public:
                                         {"DefaultGroup", i == 0 ? 1 : 0}});
             std::vector<std::pair<std::string, int>> doors;
             for (const Controller& controller : kControllers) {
-                if (draw(2) == 0) {
-                    doors.push_back({controller.guid, 1 + draw(2)});
+                if (firstStream(controller) ? draw(2) == 0 : drawExtra(2) == 0) {
+                    doors.push_back({controller.guid, 1 + (firstStream(controller) ? draw(2) : drawExtra(2))});
                 }
             }
             doorsOf_[kGroups[i]] = doors;
@@ -273,6 +330,8 @@ public:
         }
         lanes().start(false);
     }
+
+    ~Schedule() { transport_->duringAdd.clear(); }
 
     std::string describe() const
     {
@@ -314,6 +373,7 @@ public:
     bool settle()
     {
         healthy_ = true;
+        transport_->duringAdd.clear();
         for (auto& entry : transport_->modes) {
             entry.second = Mode::Healthy;
         }
@@ -365,7 +425,8 @@ public:
                           const FaultyTransport::Contents& wanted) {
             EXPECT_EQ(held.persons, wanted.persons) << guid;
             EXPECT_EQ(held.cards, wanted.cards) << guid;
-            EXPECT_EQ(held.faces, wanted.faces) << guid << dump("");
+            EXPECT_TRUE(wanted.facesHeldBy(held.faces))
+                << guid << " holds " << describe(held) << " and should hold " << describe(wanted) << dump("");
         });
         RowKit::CSQLite3Recordset rows;
         ASSERT_TRUE(database().execute("SELECT VisitorRecordID, RegisterStatus, DownloadResult, Uuid, EmployeeNo, CardNo "
@@ -443,8 +504,9 @@ public:
         }
         eachController([this](const std::string& guid, const FaultyTransport::Contents& held,
                               const FaultyTransport::Contents& wanted) {
-            if (!broken_ && (held.persons != wanted.persons || held.cards != wanted.cards || held.faces != wanted.faces)) {
-                ADD_FAILURE() << "quiet, but " << guid << " does not hold what it should" << dump("");
+            if (!broken_ && (held.persons != wanted.persons || held.cards != wanted.cards || !wanted.facesHeldBy(held.faces))) {
+                ADD_FAILURE() << "quiet, but " << guid << " holds " << describe(held) << " and should hold "
+                              << describe(wanted) << dump("");
                 broken_ = true;
             }
         });
@@ -454,6 +516,10 @@ private:
     using Expected = std::map<std::string, FaultyTransport::Contents>;
 
     int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    static bool firstStream(const Controller& controller)
+    {
+        return &controller - kControllers.data() < kFirstStreamControllers;
+    }
     // The draws of the operations added later (numbers handed out again, controllers reset, writes
     // and reads refused), from a stream of their own, so that the earlier seeds keep their
     // schedules but for what these operations change.
@@ -560,24 +626,38 @@ private:
                 FaultyTransport::Contents& contents = out[device];
                 owners_[device]["E" + employeeNo] = id;
                 owners_[device]["C" + cardNo] = id;
-                if (profile != "card") {
+                if (profile == "person" || profile == "person-face") {
                     contents.persons[employeeNo] =
                         wanted.doorText() + " " + wanted.window.begin + " " + wanted.window.end;
                     contents.cards[cardNo] = employeeNo;
                     contents.faces.erase("person:" + employeeNo);
                     if (profile == "person-face" && !rows.GetString(3).empty()) {
-                        contents.faces.insert("person:" + employeeNo);
+                        contents.faces["person:" + employeeNo] = pictureSize(rows.GetString(3));
                     }
                 } else {
                     contents.cards[cardNo] = "0";
+                    // Faces filed by card: the face of the visit that holds the person, on its own
+                    // card; a visit that passed its person on, or whose card another holds, has none.
+                    contents.faces.erase("card:" + cardNo);
+                    contents.mayKeep.erase("card:" + cardNo);
+                    if (profile == "card-face" && wanted.kind == visitorserver::WantedPermission::Kind::Hold &&
+                        !wanted.faceUrl.empty() && !wanted.cardNo.empty()) {
+                        contents.faces["card:" + cardNo] = pictureSize(wanted.faceUrl);
+                    } else if (profile == "card-face" && wanted.kind == visitorserver::WantedPermission::Kind::Passed &&
+                               !wanted.cardNo.empty() && !rows.GetString(3).empty()) {
+                        contents.mayKeep["card:" + cardNo] = pictureSize(rows.GetString(3));
+                    }
                 }
             }
         }
         return out;
     }
 
+    static int64_t pictureSize(const std::string& url) { return static_cast<int64_t>(pictureOf(url).size()); }
+
     // No record shows 1 while a controller (not removed) lacks what it should hold or holds what
-    // it should not: persons, cards, faces, windows, doors.
+    // it should not: persons, cards, faces, windows, doors; and no face stays on a controller whose
+    // visitor should not be there once nothing about it is outstanding.
     void checkResults()
     {
         if (broken_) {
@@ -607,6 +687,49 @@ private:
                 }
             }
         }
+        for (const Controller& controller : kControllers) {
+            if (removed_.count(controller.guid) != 0) {
+                continue;
+            }
+            for (const auto& [key, size] : held[controller.guid].faces) {
+                const std::string stray = strayFace(controller.guid, key, uuidOfPicture(size));
+                if (!stray.empty()) {
+                    ADD_FAILURE() << controller.guid << " holds the face " << key << " of " << stray << "; " << dump("");
+                    broken_ = true;
+                    return;
+                }
+            }
+        }
+    }
+
+    // The visitor whose face is filed under `key` ("person:<no>" or "card:<no>") on the controller,
+    // when it should not be there and nothing about it is outstanding; "" otherwise. Outstanding: a
+    // record of the visitor, or one stored with the key's number, shows a result other than 1, or
+    // a ledger row of the controller with that number is marked, not known to be held or failed.
+    std::string strayFace(const std::string& device, const std::string& key, const std::string& uuid)
+    {
+        const std::string number = key.substr(key.find(':') + 1);
+        RowKit::CSQLite3Recordset rows;
+        EXPECT_TRUE(database().execute("SELECT VisitorRecordID, RegisterStatus, DownloadResult FROM VisitorRecord "
+                                       "WHERE Uuid = ? OR EmployeeNo = ? OR CardNo = ?",
+                                       {uuid, number, number}, rows));
+        bool outstanding = false;
+        for (; !rows.IsEOF(); rows.Next()) {
+            const std::string id = rows.GetString(0);
+            if (rows.GetInt(2) != 1) {
+                outstanding = true;
+            } else if (rows.GetString(1) == "registered" && record(id).uuid == uuid && reached(id).count(device) != 0) {
+                return std::string();  // the visitor should be there
+            }
+        }
+        RowKit::CSQLite3Recordset ledger;
+        EXPECT_TRUE(database().execute(
+            "SELECT COUNT(*) FROM PermissionLedger l WHERE l.DeviceGuid = ?1 AND (l.EmployeeNo = ?2 OR l.CardNo = ?2 OR "
+            "l.FaceCard = ?2) AND (l.State <> 'held' OR EXISTS (SELECT 1 FROM PermissionMark m WHERE m.DeviceGuid = "
+            "l.DeviceGuid AND m.VisitorRecordID = l.VisitorRecordID) OR EXISTS (SELECT 1 FROM FailStatusRecord f "
+            "WHERE f.DeviceGuid = l.DeviceGuid AND f.VisitorRecordID = l.VisitorRecordID))",
+            {device, number}, ledger));
+        return outstanding || ledger.GetInt(0) != 0 ? std::string() : uuid;
     }
 
     // What of record `id`'s keys the controller holds otherwise than it should ("" nothing). A key
@@ -626,6 +749,7 @@ private:
             return found == owners.end() ? std::string() : found->second;
         };
         const std::string face = "person:" + employeeNo;
+        const std::string cardFace = "card:" + cardNo;
         const struct {
             std::string owner;
             bool lacks;
@@ -633,10 +757,13 @@ private:
             const char* what;
         } keys[] = {
             {owner("C" + cardNo), should.cards.count(cardNo) != 0 && holds.cards.count(cardNo) == 0,
-             entryOf(should.cards, cardNo) != entryOf(holds.cards, cardNo), "card"},
+             entryOf(should.cards, cardNo) != entryOf(holds.cards, cardNo) ||
+                 (faceOf(should.faces, cardFace) != faceOf(holds.faces, cardFace) &&
+                  faceOf(should.mayKeep, cardFace) != faceOf(holds.faces, cardFace)),
+             "card or the face filed under it"},
             {owner("E" + employeeNo), should.persons.count(employeeNo) != 0 && holds.persons.count(employeeNo) == 0,
              entryOf(should.persons, employeeNo) != entryOf(holds.persons, employeeNo) ||
-                 should.faces.count(face) != holds.faces.count(face),
+                 faceOf(should.faces, face) != faceOf(holds.faces, face),
              "person, window, doors or face"},
         };
         for (const auto& key : keys) {
@@ -655,6 +782,11 @@ private:
         const auto found = entries.find(key);
         return found == entries.end() ? std::string("(none)") : found->second;
     }
+    static int64_t faceOf(const std::map<std::string, int64_t>& faces, const std::string& key)
+    {
+        const auto found = faces.find(key);
+        return found == faces.end() ? -1 : found->second;
+    }
 
     static bool sharedOutstanding(const std::string& employeeNo, const std::string& cardNo)
     {
@@ -669,13 +801,34 @@ private:
         return rows.GetInt(0) != 0;
     }
 
+    static std::string describe(const FaultyTransport::Contents& contents)
+    {
+        std::string out = "persons";
+        for (const auto& [number, entry] : contents.persons) {
+            out += " " + number + " (" + entry + ")";
+        }
+        out += ", cards";
+        for (const auto& [number, owner] : contents.cards) {
+            out += " " + number + " (" + owner + ")";
+        }
+        out += ", faces";
+        for (const auto& [key, size] : contents.faces) {
+            out += " " + key + " of " + uuidOfPicture(size);
+        }
+        out += contents.mayKeep.empty() ? "" : ", may keep";
+        for (const auto& [key, size] : contents.mayKeep) {
+            out += " " + key + " of " + uuidOfPicture(size);
+        }
+        return out;
+    }
+
     static std::string dump(const std::string& id)
     {
         std::string out;
         for (const char* sql : {"SELECT 'record', VisitorRecordID, RegisterStatus, AccessGroupGuid, EmployeeNo, CardNo, "
                                 "DownloadResult, Uuid FROM VisitorRecord",
-                                "SELECT 'ledger', DeviceGuid, VisitorRecordID, State, EmployeeNo, CardNo, Doors, Face "
-                                "FROM PermissionLedger",
+                                "SELECT 'ledger', DeviceGuid, VisitorRecordID, State, EmployeeNo, CardNo, Doors, "
+                                "Face || ' ' || FaceCard || ' person ' || Person FROM PermissionLedger",
                                 "SELECT 'mark', DeviceGuid, VisitorRecordID, Seq, '', '', '', '' FROM PermissionMark",
                                 "SELECT 'fail', DeviceGuid, VisitorRecordID, FailType, ErrorCode, DownloadType, '', '' "
                                 "FROM FailStatusRecord",
@@ -730,12 +883,16 @@ private:
         lanes().start(false);
     }
 
-    std::string newVisitor(const std::string& uuid, std::string employeeNo = "", std::string cardNo = "")
+    // A registered visitor of `uuid`: an earlier visit's numbers when it has one (with `ownCard` a
+    // card of its own: a second visit of one person, as a walk-in beside an appointment), else
+    // the numbers given, else new ones.
+    std::string newVisitor(const std::string& uuid, std::string employeeNo = "", std::string cardNo = "",
+                           bool ownCard = false)
     {
         const std::string old = handlertest::columnOf("VisitorRecord", "Uuid", uuid, "EmployeeNo");
         if (!old.empty()) {
             employeeNo = old;
-            cardNo = handlertest::columnOf("VisitorRecord", "Uuid", uuid, "CardNo");
+            cardNo = ownCard ? std::string() : handlertest::columnOf("VisitorRecord", "Uuid", uuid, "CardNo");
         }
         if (employeeNo.empty()) {
             EXPECT_TRUE(visitorserver::newEmployeeNo(employeeNo));
@@ -917,8 +1074,8 @@ private:
     // marks cannot be written, a lane step whose writes or reads fail.
     void extraOperation()
     {
-        const std::string device = kControllers[static_cast<size_t>(drawExtra(4))].guid;
-        switch (drawExtra(6)) {
+        const std::string device = kControllers[static_cast<size_t>(drawExtra(static_cast<int>(kControllers.size())))].guid;
+        switch (drawExtra(8)) {
         case 0:
         case 1: {
             const std::string holder = presentRecord();
@@ -942,12 +1099,7 @@ private:
             }
             // Reset or replaced: it comes back empty and logs in.
             log("reset " + device);
-            frameworkhost::DeviceProfile profile;
-            EXPECT_TRUE(frameworkhost::deviceProfile(
-                std::find_if(kControllers.begin(), kControllers.end(), [&](const Controller& c) { return c.guid == device; })
-                    ->profile,
-                profile));
-            transport_->devices.models().add(device, profile);
+            empty(device);
             lanes().loggedIn(device);
             break;
         }
@@ -977,7 +1129,71 @@ private:
             checkQuiet();
             break;
         }
+        case 6:
+            meetNextAdd(device);
+            break;
+        case 7: {
+            // A second visit of a present visitor (one person, as a walk-in beside an appointment):
+            // a card of its own, or the same card.
+            const std::string holder = presentRecord();
+            if (holder.empty()) {
+                return;
+            }
+            const bool ownCard = drawExtra(2) == 0;
+            const std::string uuid = record(holder).uuid;
+            asking([&] {
+                log("second visit of " + holder + (ownCard ? " with a card of its own: " : ": ") +
+                    newVisitor(uuid, "", "", ownCard));
+            });
+            break;
         }
+        }
+    }
+
+    // The next add step to the controller meets a login (the controller perhaps emptied under its
+    // old id at that moment: reset, replaced) or the desk's push of a present visitor; often that
+    // add is the one of a new visitor who takes a present visitor's card.
+    void meetNextAdd(const std::string& device)
+    {
+        const bool push = drawExtra(2) == 0;
+        const bool emptied = !push && drawExtra(2) == 0;
+        const std::string pushed = presentRecord();
+        log(std::string("the next add to ") + device + " meets " +
+            (push ? "a push of " + pushed : emptied ? "a reset and its login" : "a login"));
+        transport_->duringAdd[device] = [this, device, push, emptied, pushed] {
+            log("an add to " + device + " in flight meets " + (push ? "the push" : "the login"));
+            if (push) {
+                std::string reply;
+                asking([&] {
+                    Keel::CSingleton<visitorserver::CPermissionLogic>::Instance().downloadPermission(
+                        reply, R"({"downloadPermissionInfo": {"visitorRecordList": [")" + pushed + R"("]}})");
+                });
+                return;
+            }
+            if (emptied) {
+                empty(device);
+            }
+            removed_.erase(device);
+            lanes().loggedIn(device);
+        };
+        const std::string holder = presentRecord();
+        if (!holder.empty() && drawExtra(2) == 0) {
+            const std::string cardNo = handlertest::columnOf("VisitorRecord", "VisitorRecordID", holder, "CardNo");
+            shared_.insert("C" + cardNo);
+            const std::string uuid = "U" + std::to_string(++uuids_);
+            asking([&] { log("card of " + holder + " to " + newVisitor(uuid, "", cardNo)); });
+        }
+    }
+
+    // The controller comes back empty under its old id (reset, replaced).
+    void empty(const std::string& device)
+    {
+        frameworkhost::DeviceProfile profile;
+        EXPECT_TRUE(frameworkhost::deviceProfile(
+            std::find_if(kControllers.begin(), kControllers.end(), [&](const Controller& c) { return c.guid == device; })
+                ->profile,
+            profile));
+        transport_->devices.models().add(device, profile);
     }
 
     // A sign-off, the check-out or a push whose marks cannot be written: it fails as a whole,
@@ -1168,7 +1384,8 @@ void PermissionConvergence::run(uint32_t seed)
 // VS_CONVERGENCE_FIRST (1000 when not set); with VS_CONVERGENCE_ONLY set, only those run.
 const std::vector<uint32_t> kSeeds = {1007,  1014,  1016,  1117,  1121,  1182,  1207, 1514, 1799, 1939, 2567, 1159,
                                       31538, 35289, 39948, 40087, 1154,  1297,  1451, 2490, 3021, 9430, 11989,
-                                      14751, 16472, 18989, 1042,
+                                      14751, 16472, 18989, 1042,  100473, 100528, 101030, 101551, 102017,
+                                      102526, 111709,
                                       1,     2,     3,     4,     5,     6,     7,    8,    9,    10,   11,   12,
                                       13,    14,    15,    16,    17,    18,    19,   20};
 

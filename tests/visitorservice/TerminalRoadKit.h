@@ -143,13 +143,19 @@ protected:
     }
 
     // A visitor terminal's event of `eventType` with `detail` as its text.
-    void terminalEvent(int eventType, const std::string& detail)
+    void terminalEvent(int eventType, const std::string& detail, const std::vector<std::string>& images = {})
     {
         cJSON* data = cJSON_CreateObject();
         cJSON* content = cJSON_AddObjectToObject(data, "alarmContent");
         cJSON_AddNumberToObject(content, "eventType", eventType);
         cJSON_AddStringToObject(content, "deviceGuid", kTerminal);
         cJSON_AddStringToObject(content, "detail", detail.c_str());
+        if (!images.empty()) {
+            cJSON* list = cJSON_AddArrayToObject(content, "imageGuidList");
+            for (const std::string& image : images) {
+                cJSON_AddItemToArray(list, cJSON_CreateString(image.c_str()));
+            }
+        }
         notify("alarmMessage", data);
     }
 

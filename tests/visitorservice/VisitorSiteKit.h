@@ -135,14 +135,17 @@ protected:
         return hosttest::text(confirm, "result") + (cJSON_GetObjectItemCaseSensitive(confirm, "QRCodeInfo") ? "+QR" : "");
     }
 
-    // A visitor event of the terminal, live or (currentEvent false) as a sync; `more` adds members.
+    // A visitor event of the terminal, live or (currentEvent false) as a sync; `more` adds members,
+    // `images` the picture-store keys of the visitor's face.
     void visitorEvent(const std::string& uuid, const std::string& name, const std::string& registerType,
                       const std::string& status, const std::string& authCode, const std::string& more = "",
-                      bool live = true)
+                      bool live = true, const std::vector<std::string>& images = {})
     {
-        terminalEvent(1602, R"({"VisitorEvent": {"uuid": ")" + uuid + R"(", "name": ")" + name + R"(", "registerType": ")" +
-                                registerType + R"(", "registerStatus": ")" + status + R"(", "authCode": ")" + authCode +
-                                R"(", "currentEvent": )" + (live ? "true" : "false") + more + "}}");
+        terminalEvent(1602,
+                      R"({"VisitorEvent": {"uuid": ")" + uuid + R"(", "name": ")" + name + R"(", "registerType": ")" +
+                          registerType + R"(", "registerStatus": ")" + status + R"(", "authCode": ")" + authCode +
+                          R"(", "currentEvent": )" + (live ? "true" : "false") + more + "}}",
+                      images);
     }
 
     // The next confirmation's result.

@@ -18,6 +18,7 @@ const RowColumnMap<LedgerRow> kLedgerColumns("PermissionLedger", {
     {"Doors", &LedgerRow::Doors},
     {"Face", &LedgerRow::Face},
     {"Person", &LedgerRow::Person},
+    {"FaceCard", &LedgerRow::FaceCard},
 });
 
 // The pairs of a re-check: unknown, or with a failure row, each with its urgency (a removal's for
@@ -53,6 +54,18 @@ bool readInt(int64_t& value, const std::string& sql, const RowKit::CSQLite3Param
     return true;
 }
 
+// Runs the write `sql` inside the caller's batch; `written` says whether it changed a row.
+bool conditionalUpdate(bool& written, const std::string& sql, const RowKit::CSQLite3Params& params)
+{
+    int64_t changed = 0;
+    written = false;
+    if (!database().execute(sql, params) || !readInt(changed, "SELECT changes()", {})) {
+        return false;
+    }
+    written = changed != 0;
+    return true;
+}
+
 }  // namespace
 
 bool PermissionLedgerSession::query(LedgerRow& row, bool& found, const std::string& deviceGuid,
@@ -69,14 +82,16 @@ bool PermissionLedgerSession::query(LedgerRow& row, bool& found, const std::stri
 }
 
 bool PermissionLedgerSession::queryByNumber(std::vector<LedgerRow>& rows, const std::string& deviceGuid,
-                                            const std::string& employeeNo, const std::string& cardNo)
+                                            const std::string& employeeNo, const std::string& cardNo, bool faceCards)
 {
     // The rows of either number through its own index, not every row of the controller.
     return kLedgerColumns.select(database(),
                                  "SELECT * FROM PermissionLedger WHERE rowid IN (SELECT rowid FROM PermissionLedger "
                                  "WHERE EmployeeNo = ? AND ? <> '' UNION SELECT rowid FROM PermissionLedger WHERE "
-                                 "CardNo = ? AND ? <> '') AND +DeviceGuid = ?",
-                                 {employeeNo, employeeNo, cardNo, cardNo, deviceGuid}, rows);
+                                 "CardNo = ? AND ? <> '' UNION SELECT rowid FROM PermissionLedger WHERE FaceCard = ? "
+                                 "AND ? <> '' AND ?) AND +DeviceGuid = ?",
+                                 {employeeNo, employeeNo, cardNo, cardNo, cardNo, cardNo, faceCards ? 1 : 0, deviceGuid},
+                                 rows);
 }
 
 bool PermissionLedgerSession::devicesOf(std::set<std::string>& devices, const std::string& visitorRecordId)
@@ -167,9 +182,70 @@ bool PermissionLedgerSession::recordsOfNumbersOn(std::set<std::string>& records,
         {deviceGuid, deviceGuid, deviceGuid}, [&](const RowKit::CSQLite3Row& row) { records.insert(row.GetString(0)); });
 }
 
-bool PermissionLedgerSession::store(const LedgerRow& row)
+bool PermissionLedgerSession::storeSending(const LedgerRow& row)
 {
-    return kLedgerColumns.replace(database(), row);
+    bool written = false;
+    return conditionalUpdate(written,
+                             "UPDATE PermissionLedger SET State = 'sending', EmployeeNo = ?, CardNo = ?, Face = ?, "
+                             "FaceCard = ? WHERE DeviceGuid = ? AND VisitorRecordID = ?",
+                             {row.EmployeeNo, row.CardNo, row.Face, row.FaceCard, row.DeviceGuid, row.VisitorRecordID}) &&
+           (written || kLedgerColumns.insert(database(), row));
+}
+
+bool PermissionLedgerSession::storeHeld(bool& written, const LedgerRow& row, const LedgerRow& sent)
+{
+    return conditionalUpdate(written,
+                             "UPDATE PermissionLedger SET State = 'held', CardNo = ?, BeginTime = ?, EndTime = ?, "
+                             "Doors = ?, Face = ?, Person = ?, FaceCard = ? WHERE DeviceGuid = ? AND "
+                             "VisitorRecordID = ? AND State = 'sending' AND EmployeeNo = ? AND CardNo = ? AND "
+                             "FaceCard = ?",
+                             {row.CardNo, row.BeginTime, row.EndTime, row.Doors, row.Face, row.Person, row.FaceCard,
+                              sent.DeviceGuid, sent.VisitorRecordID, sent.EmployeeNo, sent.CardNo, sent.FaceCard});
+}
+
+bool PermissionLedgerSession::storeRemoving(bool& written, const LedgerRow& read)
+{
+    return conditionalUpdate(written,
+                             "UPDATE PermissionLedger SET State = 'removing' WHERE DeviceGuid = ? AND "
+                             "VisitorRecordID = ? AND EmployeeNo = ? AND CardNo = ? AND FaceCard = ?",
+                             {read.DeviceGuid, read.VisitorRecordID, read.EmployeeNo, read.CardNo, read.FaceCard});
+}
+
+bool PermissionLedgerSession::unknownIfHeld(const std::string& deviceGuid, const std::string& visitorRecordId)
+{
+    return database().execute("UPDATE PermissionLedger SET State = 'sending' WHERE DeviceGuid = ? AND "
+                              "VisitorRecordID = ? AND State = 'held'",
+                              {deviceGuid, visitorRecordId});
+}
+
+bool PermissionLedgerSession::unknown(const std::string& deviceGuid, const std::string& visitorRecordId)
+{
+    return database().execute("UPDATE PermissionLedger SET State = 'sending' WHERE DeviceGuid = ? AND VisitorRecordID = ?",
+                              {deviceGuid, visitorRecordId});
+}
+
+bool PermissionLedgerSession::dropCard(const std::string& deviceGuid, const std::string& visitorRecordId,
+                                       const std::string& cardNo)
+{
+    return database().execute("UPDATE PermissionLedger SET CardNo = '' WHERE DeviceGuid = ? AND VisitorRecordID = ? "
+                              "AND CardNo = ?",
+                              {deviceGuid, visitorRecordId, cardNo});
+}
+
+bool PermissionLedgerSession::dropFaceCard(const std::string& deviceGuid, const std::string& visitorRecordId,
+                                           const std::string& cardNo)
+{
+    return database().execute("UPDATE PermissionLedger SET FaceCard = '' WHERE DeviceGuid = ? AND "
+                              "VisitorRecordID = ? AND FaceCard = ?",
+                              {deviceGuid, visitorRecordId, cardNo});
+}
+
+bool PermissionLedgerSession::removeIfUnchanged(bool& written, const LedgerRow& read)
+{
+    return conditionalUpdate(written,
+                             "DELETE FROM PermissionLedger WHERE DeviceGuid = ? AND VisitorRecordID = ? AND "
+                             "EmployeeNo = ? AND CardNo = ? AND FaceCard = ?",
+                             {read.DeviceGuid, read.VisitorRecordID, read.EmployeeNo, read.CardNo, read.FaceCard});
 }
 
 bool PermissionLedgerSession::remove(const std::string& deviceGuid, const std::string& visitorRecordId)
@@ -185,13 +261,25 @@ bool PermissionLedgerSession::unknownEverywhere(const std::string& visitorRecord
 }
 
 bool PermissionLedgerSession::pass(const std::string& deviceGuid, const std::string& fromRecord,
-                                   const std::string& toRecord, const std::string& cardNo)
+                                   const std::string& toRecord, const std::string& cardNo, const std::string& faceCard)
 {
     // What the controller holds under these numbers is the other record's content, not this
     // one's (its face, its name): unknown for this record, which sends its whole add.
-    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ?, State = 'sending', CardNo = ? WHERE "
-                              "DeviceGuid = ? AND VisitorRecordID = ?",
-                              {toRecord, cardNo, deviceGuid, fromRecord});
+    return database().execute("UPDATE PermissionLedger SET VisitorRecordID = ?, State = 'sending', CardNo = ?, "
+                              "FaceCard = ? WHERE DeviceGuid = ? AND VisitorRecordID = ?",
+                              {toRecord, cardNo, faceCard, deviceGuid, fromRecord});
+}
+
+bool PermissionLedgerSession::joinPassed(const std::string& deviceGuid, const std::string& owner, bool keepState,
+                                         const std::string& cardNo, const std::string& faceCard, int32_t face)
+{
+    // A face either row may have left stays possible.
+    return database().execute(std::string("UPDATE PermissionLedger SET ") +
+                                  (keepState ? "" : "State = 'sending', Face = CASE WHEN Face <> 0 OR ?4 <> 0 THEN 1 "
+                                                    "ELSE 0 END, CardNo = CASE CardNo WHEN '' THEN ?3 ELSE CardNo END, ") +
+                                  "FaceCard = CASE FaceCard WHEN '' THEN ?5 ELSE FaceCard END "
+                                  "WHERE DeviceGuid = ?1 AND VisitorRecordID = ?2",
+                              {deviceGuid, owner, cardNo, face, faceCard});
 }
 
 bool PermissionLedgerSession::mark(const std::string& deviceGuid, const std::string& visitorRecordId, int64_t& seq,

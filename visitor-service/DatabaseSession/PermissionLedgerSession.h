@@ -24,6 +24,10 @@ struct LedgerRow {
     std::string Doors;  // door numbers joined with ","
     int32_t Face = 0;   // 1 a face may be there (one went out), 2 none is there and one is owed, 0 none
     int32_t Person = 1;  // 1 the person (window, doors, face) went out with the row, 0 its card alone
+    // On a controller that files faces by card: the card its face went out under, which the face is
+    // deleted by, also once the row no longer carries that card ('' none; always '' on a controller
+    // that files faces by person).
+    std::string FaceCard;
 };
 
 constexpr const char kLedgerSending[] = "sending";
@@ -55,9 +59,10 @@ public:
     [[nodiscard]] static bool query(LedgerRow& row, bool& found, const std::string& deviceGuid,
                                     const std::string& visitorRecordId);
     // Every row of the controller holding `employeeNo` (when not empty) or `cardNo` (when not
-    // empty).
+    // empty); with `faceCards`, also those whose face went out under `cardNo`.
     [[nodiscard]] static bool queryByNumber(std::vector<LedgerRow>& rows, const std::string& deviceGuid,
-                                            const std::string& employeeNo, const std::string& cardNo);
+                                            const std::string& employeeNo, const std::string& cardNo,
+                                            bool faceCards = false);
     // The controllers with a row of the record.
     [[nodiscard]] static bool devicesOf(std::set<std::string>& devices, const std::string& visitorRecordId);
     // The record's rows, by controller.
@@ -80,17 +85,45 @@ public:
     // The records with a row of the controller, and those stored with an employee or card number
     // one of its rows carries (also a row whose record is gone), added to `records`.
     [[nodiscard]] static bool recordsOfNumbersOn(std::set<std::string>& records, const std::string& deviceGuid);
-    // Stores the row, replacing the pair's earlier one.
-    [[nodiscard]] static bool store(const LedgerRow& row);
+    // The writes of a lane step. Each writes only the columns it names, and only over the state
+    // its caller read: `written` says whether the row was as expected and so written; a row that
+    // changed meanwhile (a login, the desk's push, another step) is left as it is. Inside a batch.
+
+    // The pair's row before an add goes out: "sending", with the add's keys, Face and FaceCard
+    // (the other columns as they are); a new row when the pair has none.
+    [[nodiscard]] static bool storeSending(const LedgerRow& row);
+    // After an add the controller confirmed: the row "held" with what it confirmed (CardNo,
+    // BeginTime, EndTime, Doors, Face, Person, FaceCard), when it is still the "sending" row `sent`
+    // (the same keys and FaceCard) written before the add went out.
+    [[nodiscard]] static bool storeHeld(bool& written, const LedgerRow& row, const LedgerRow& sent);
+    // The row "removing" before its removal goes out, when it still carries the keys of `read`.
+    [[nodiscard]] static bool storeRemoving(bool& written, const LedgerRow& read);
+    // A "held" row becomes "sending": what the controller holds of it is unknown.
+    [[nodiscard]] static bool unknownIfHeld(const std::string& deviceGuid, const std::string& visitorRecordId);
+    // The row becomes "sending", whatever its state.
+    [[nodiscard]] static bool unknown(const std::string& deviceGuid, const std::string& visitorRecordId);
+    // The row loses card `cardNo`, when it still carries it.
+    [[nodiscard]] static bool dropCard(const std::string& deviceGuid, const std::string& visitorRecordId,
+                                       const std::string& cardNo);
+    // The row no longer names `cardNo` as the card its face went out under, when it still does.
+    [[nodiscard]] static bool dropFaceCard(const std::string& deviceGuid, const std::string& visitorRecordId,
+                                           const std::string& cardNo);
+    // The row goes when it still carries the keys of `read` (EmployeeNo, CardNo, FaceCard).
+    [[nodiscard]] static bool removeIfUnchanged(bool& written, const LedgerRow& read);
     [[nodiscard]] static bool remove(const std::string& deviceGuid, const std::string& visitorRecordId);
     // What every controller of the record's ledger holds of it becomes unknown ("held" rows become
     // "sending"): each is sent the record again whole, or its removal.
     [[nodiscard]] static bool unknownEverywhere(const std::string& visitorRecordId);
     // Hands the pair's row to another record of the same controller, state "sending" (what it
     // holds is the first record's, unknown for the other), with card `cardNo` ("" when the row's
-    // card is not the other record's).
+    // card is not the other record's) and the face filed under `faceCard` ("" none).
     [[nodiscard]] static bool pass(const std::string& deviceGuid, const std::string& fromRecord,
-                                   const std::string& toRecord, const std::string& cardNo);
+                                   const std::string& toRecord, const std::string& cardNo, const std::string& faceCard);
+    // The owner's row, when a row passes to it that has one: the face card `faceCard` when its own
+    // is empty; unless `keepState`, also "sending", card `cardNo` when its own is empty, and a face
+    // possible when either row's Face (`face` the passed one's) says so.
+    [[nodiscard]] static bool joinPassed(const std::string& deviceGuid, const std::string& owner, bool keepState,
+                                         const std::string& cardNo, const std::string& faceCard, int32_t face);
 
     // Marks the pair (a new sequence number when it is marked already, the more urgent of the two
     // urgencies). `seq` gets the mark's.

@@ -1,6 +1,7 @@
 #include "Logic/AccessDownload/PermissionExchange.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -130,6 +131,11 @@ bool CPermissionExchange::faceCapable() const
     return !plan_.getFaceCardReaders(plan_.deviceDoors(deviceId_), Plan::kFaceReaderKind).empty();
 }
 
+bool CPermissionExchange::filesFacesByCard() const
+{
+    return faceCapable() && !plan_.supportsFaceLibrary();
+}
+
 bool CPermissionExchange::judged(ExchangeOutcome& outcome, const std::string& code, int failType, bool removal) const
 {
     if (CBatchExchange::isSuccessCode(code) || (removal && code == kItemAlreadyGone)) {
@@ -154,8 +160,10 @@ ExchangeOutcome CPermissionExchange::add(const ExchangeContent& content)
     ExchangeOutcome outcome;
     const bool person = content_.withPerson;
     const bool withFace = person && faceCapable() && !content_.facePicture.empty();
-    // The deletes clear what an earlier download left; the add's own steps are judged.
-    if (withFace || (person && content_.clearFace && faceCapable())) {
+    // The deletes clear what an earlier download left; the add's own steps are judged. A face
+    // filed by card goes by the add's own card, and there is none to clear without one.
+    if ((withFace || (person && content_.clearFace && faceCapable())) &&
+        !(filesFacesByCard() && content_.cardNo.empty())) {
         delFace();
     }
     if (!content_.dropCardNo.empty() && !late_) {
@@ -192,9 +200,10 @@ ExchangeOutcome CPermissionExchange::remove(const ExchangeContent& content)
     command_ = CMD_DELETE;
     late_ = false;
     ExchangeOutcome outcome;
-    // Every step runs until the controller stops answering; any that leaves its item fails.
-    if (faceCapable() && !content_.keepPerson) {
-        judged(outcome, delFace(), Failures::kFailFace, true);
+    // Every step runs until the controller stops answering; any that leaves its item fails. A face
+    // filed by person goes with the person; one filed by card goes by the card it went out under.
+    if (filesFacesByCard() ? !content_.faceCardNo.empty() : faceCapable() && !content_.keepPerson) {
+        judged(outcome, filesFacesByCard() ? delFaceUnder(content_.faceCardNo) : delFace(), Failures::kFailFace, true);
     }
     if (!content_.cardNo.empty() && !content_.keepCard && !late_) {
         judged(outcome, delCard(), Failures::kFailCard, true);
@@ -341,13 +350,28 @@ std::string CPermissionExchange::delCard()
     return runStep(command, itemId, itemText, kItemNotReported, "", true);
 }
 
+namespace {
+
+// Runs `step` with the content's card number `cardNo` in place of its own.
+std::string underCard(std::string& contentCard, const std::string& cardNo, const std::function<std::string()>& step)
+{
+    const std::string own = contentCard;
+    contentCard = cardNo;
+    const std::string code = step();
+    contentCard = own;
+    return code;
+}
+
+}  // namespace
+
 std::string CPermissionExchange::delOtherCard(const std::string& cardNo)
 {
-    const std::string own = content_.cardNo;
-    content_.cardNo = cardNo;
-    const std::string code = delCard();
-    content_.cardNo = own;
-    return code;
+    return underCard(content_.cardNo, cardNo, [this] { return delCard(); });
+}
+
+std::string CPermissionExchange::delFaceUnder(const std::string& cardNo)
+{
+    return underCard(content_.cardNo, cardNo, [this] { return delFace(); });
 }
 
 std::string CPermissionExchange::addFace()

@@ -31,6 +31,9 @@ struct ExchangeContent {
     bool withPerson = true;
     // An add first deletes this card, which the record no longer holds there ("" none).
     std::string dropCardNo;
+    // A removal on a controller that files faces by card deletes the face filed under this card
+    // ("" none), whatever it keeps of the person and the card.
+    std::string faceCardNo;
 };
 
 // How an add or a removal ended.
@@ -44,7 +47,8 @@ struct ExchangeOutcome {
 
 // The exchanges with one controller: its capability queries, then an add (deletes of face, card
 // and person, not judged, then person, card and face) or a removal (face, card and person deletes,
-// each judged; "23-6110", the item already gone, counts as done). One batch pass-through request
+// each judged; "23-6110", the item already gone, counts as done). A face filed by card is never
+// deleted under an empty card number. One batch pass-through request
 // per step, carried through by CBatchExchange. The stop is looked at before and after each
 // exchange (DownloadStopped).
 class CPermissionExchange {
@@ -57,6 +61,9 @@ public:
     const CDeviceCommandPlan& plan() const { return plan_; }
     // True when the controller has face-capable card readers.
     bool faceCapable() const;
+    // True when it has and files faces by card (not in a face library by person): a face is
+    // deleted there under the card it went out under.
+    bool filesFacesByCard() const;
 
     ExchangeOutcome add(const ExchangeContent& content);
     ExchangeOutcome remove(const ExchangeContent& content);
@@ -76,6 +83,8 @@ private:
     // Deletes card `cardNo` in place of the content's.
     std::string delOtherCard(const std::string& cardNo);
     std::string delFace();
+    // Deletes the face filed under card `cardNo` in place of the content's.
+    std::string delFaceUnder(const std::string& cardNo);
     // text for a log line, with the visitor's numbers masked.
     std::string logged(const std::string& text) const;
     protocol::CardConfigParam cardConfig(bool valid) const;

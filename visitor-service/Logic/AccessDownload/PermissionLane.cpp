@@ -234,11 +234,19 @@ CPermissionLane::Writes CPermissionLane::failure(const std::string& visitorRecor
     };
 }
 
-CPermissionLane::StepEnd CPermissionLane::judgedInBackoff(const MarkedPair& pair, int downloadType, Writes& tail)
+bool CPermissionLane::mayExchange(const MarkedPair& pair, int failType, int downloadType, Writes& tail)
 {
-    // Nothing is sent to a controller in its back-off.
-    tail = failure(pair.VisitorRecordID, Failures::kFailPerson, kTimedOut, downloadType);
-    return StepEnd::Compared;
+    if (inBackoff()) {
+        // Nothing is sent to a controller in its back-off.
+        tail = then(tail, failure(pair.VisitorRecordID, Failures::kFailPerson, kTimedOut, downloadType));
+        return false;
+    }
+    std::string code;
+    if (!knowDevice(code)) {
+        tail = then(tail, failure(pair.VisitorRecordID, failType, code, downloadType));
+        return false;
+    }
+    return true;
 }
 
 CPermissionLane::Writes CPermissionLane::then(Writes first, Writes second)
@@ -373,24 +381,89 @@ CPermissionLane::StepEnd CPermissionLane::act(const MarkedPair& pair, Comparison
 
 CPermissionLane::StepEnd CPermissionLane::compareHeld(const MarkedPair& pair, Comparison& c, Writes& tail)
 {
-    bool cardLeaves = false;
+    Writes cardLeft;
     if (!c.ledger.CardNo.empty() && c.wanted.cardNo.empty()) {
         // Its card is held there for a later record now. When that record's row carries it, the
         // card is that record's affair and leaves this row; otherwise the add deletes it.
+        bool cardLeaves = false;
         if (!cardCarried(cardLeaves, c.ledger.CardNo, pair.VisitorRecordID)) {
             return StepEnd::Failed;
         }
         if (cardLeaves) {
+            const std::string id = pair.VisitorRecordID;
+            const std::string card = c.ledger.CardNo;
+            cardLeft = [this, id, card] { return PermissionLedgerSession::dropCard(device_, id, card); };
             c.ledger.CardNo.clear();
         }
     }
+    if (!faceCardFits(c.ledger, c.wanted)) {
+        // A face filed under a card that is not its own there goes first; the rest follows.
+        tail = cardLeft;
+        return takeFaceOff(pair, c.ledger, tail);
+    }
     if (c.failType == -1 && ledgerMatches(c.ledger, c.wanted)) {
-        const LedgerRow row = c.ledger;
-        tail = [row, cardLeaves] { return !cardLeaves || PermissionLedgerSession::store(row); };
-        tail = then(tail, converge(pair));
+        tail = then(cardLeft, converge(pair));
         return StepEnd::Compared;
     }
     return sendAdd(pair, c, tail);
+}
+
+CPermissionLane::StepEnd CPermissionLane::takeFaceOff(const MarkedPair& pair, const LedgerRow& ledger, Writes& tail)
+{
+    if (!mayExchange(pair, Failures::kFailFace, CMD_DELETE, tail)) {
+        return StepEnd::Compared;
+    }
+    const std::string id = pair.VisitorRecordID;
+    const std::string card = ledger.FaceCard;
+    const Writes gone = [this, id, card] { return PermissionLedgerSession::dropFaceCard(device_, id, card); };
+    if (!exchange_.filesFacesByCard()) {
+        // Faces go by person here: the card names none (a row from before faces were filed by card).
+        tail = then(tail, gone);
+        return StepEnd::Again;
+    }
+    // The ledger says already that a face may be under the card; the other rows whose face went out
+    // under it become unknown before the delete goes out.
+    std::vector<LedgerRow> others;
+    if (!PermissionLedgerSession::queryByNumber(others, device_, std::string(), card, true) ||
+        !unknowFaces(others, card, id)) {
+        return StepEnd::Failed;
+    }
+    ExchangeContent content;
+    content.visitorRecordId = id;
+    content.employeeNo = ledger.EmployeeNo;
+    content.cardNo = ledger.CardNo;
+    content.keepPerson = true;
+    content.keepCard = true;
+    content.faceCardNo = card;
+    const ExchangeOutcome outcome = exchange_.remove(content);
+    noteAnswer(outcome);
+    if (!outcome.done) {
+        tail = then(tail, failure(id, outcome.failType, outcome.code, CMD_DELETE));
+        return StepEnd::Compared;
+    }
+    tail = then(tail, gone);
+    return StepEnd::Again;
+}
+
+bool CPermissionLane::unknowFaces(const std::vector<LedgerRow>& rows, const std::string& faceCard,
+                                  const std::string& exceptId)
+{
+    std::vector<std::string> ids;
+    for (const LedgerRow& row : rows) {
+        if (row.FaceCard == faceCard && row.VisitorRecordID != exceptId) {
+            ids.push_back(row.VisitorRecordID);
+        }
+    }
+    return ids.empty() || CDatabaseConn::runGrouped([&] {
+               for (const std::string& other : ids) {
+                   int64_t seq = 0;
+                   if (!PermissionLedgerSession::unknownIfHeld(device_, other) ||
+                       !PermissionLedgerSession::mark(device_, other, seq)) {
+                       return false;
+                   }
+               }
+               return true;
+           });
 }
 
 CPermissionLane::Writes CPermissionLane::converge(const MarkedPair& pair)
@@ -419,13 +492,13 @@ CPermissionLane::StepEnd CPermissionLane::takeRowOff(const MarkedPair& pair, con
     if (!planRemoval(plan, pair.VisitorRecordID, c.ledger)) {
         return StepEnd::Failed;
     }
-    if (plan.keepPerson && !plan.cardGoes) {
+    if (plan.keepPerson && !plan.cardGoes && !plan.faceGoes) {
         // Its keys are kept there for other visits: the row passes on, nothing is sent.
         tail = then(tail, rowGone(pair.VisitorRecordID, plan));
         return thenAdd ? StepEnd::Again : StepEnd::Compared;
     }
-    if (inBackoff()) {
-        return judgedInBackoff(pair, CMD_DELETE, tail);
+    if (!mayExchange(pair, Failures::kFailPerson, CMD_DELETE, tail)) {
+        return StepEnd::Compared;
     }
     return sendRemoval(pair, c.ledger, plan, thenAdd, tail);
 }
@@ -454,8 +527,8 @@ bool CPermissionLane::planRemoval(RemovalPlan& plan, const std::string& visitorR
         }
     }
     plan.keepPerson = !plan.owner.empty();
+    LedgerRow holderRow;
     if (!cardHolder.empty()) {
-        LedgerRow holderRow;
         bool holderHeld = false;
         if (!PermissionLedgerSession::query(holderRow, holderHeld, device_, cardHolder)) {
             return false;
@@ -465,19 +538,23 @@ bool CPermissionLane::planRemoval(RemovalPlan& plan, const std::string& visitorR
         plan.keepCard = carries || plan.cardToOwner;
     }
     plan.cardGoes = !ledger.CardNo.empty() && !plan.keepCard;
+    // A face filed under a card goes with the row, unless the card passes to the owner with it
+    // (whose row then names it, having no other).
+    plan.faceGoes = !ledger.FaceCard.empty() &&
+                    !(plan.cardToOwner && ledger.FaceCard == ledger.CardNo &&
+                      (holderRow.FaceCard.empty() || holderRow.FaceCard == ledger.FaceCard));
     return true;
 }
 
 CPermissionLane::StepEnd CPermissionLane::sendRemoval(const MarkedPair& pair, const LedgerRow& ledger,
                                                       const RemovalPlan& plan, bool thenAdd, Writes& tail)
 {
-    std::string code;
-    if (!knowDevice(code)) {
-        tail = then(tail, failure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_DELETE));
-        return StepEnd::Compared;
-    }
-    if (!markBeforeRemoval(ledger, plan)) {
+    bool unchanged = false;
+    if (!markBeforeRemoval(unchanged, ledger, plan)) {
         return StepEnd::Failed;
+    }
+    if (!unchanged) {
+        return StepEnd::Again;  // the row changed since it was read: nothing goes out, it is compared again
     }
     ExchangeContent content;
     content.visitorRecordId = pair.VisitorRecordID;
@@ -485,6 +562,7 @@ CPermissionLane::StepEnd CPermissionLane::sendRemoval(const MarkedPair& pair, co
     content.cardNo = ledger.CardNo;
     content.keepPerson = plan.keepPerson;
     content.keepCard = plan.keepCard;
+    content.faceCardNo = plan.faceGoes ? ledger.FaceCard : std::string();
     const ExchangeOutcome outcome = exchange_.remove(content);
     noteAnswer(outcome);
     if (!outcome.done) {
@@ -506,31 +584,39 @@ CPermissionLane::Writes CPermissionLane::rowGone(const std::string& visitorRecor
     };
 }
 
-bool CPermissionLane::markBeforeRemoval(const LedgerRow& ledger, const RemovalPlan& plan)
+bool CPermissionLane::markBeforeRemoval(bool& unchanged, const LedgerRow& ledger, const RemovalPlan& plan)
 {
     // The row "removing", no visit of its keys shown done meanwhile, and the other rows that carry
-    // a key this removal deletes (a visit that left, whose own removal has not run) unknown: the
-    // controller will not hold what they say.
+    // a key this removal deletes (a visit that left, whose own removal has not run; a face filed
+    // under the card it deletes the face of) unknown: the controller will not hold what they say.
+    // Each row as it is in this batch, written only where it still is as the step read it.
     const std::string person = plan.keepPerson ? std::string() : ledger.EmployeeNo;
     const std::string card = plan.cardGoes ? ledger.CardNo : std::string();
-    std::vector<LedgerRow> same;
-    if (!PermissionLedgerSession::queryByNumber(same, device_, person, card)) {
-        return false;
-    }
+    const std::string faceCard = plan.faceGoes ? ledger.FaceCard : std::string();
     return CDatabaseConn::runGrouped([&] {
-        LedgerRow row = ledger;
-        row.State = kLedgerRemoving;
-        if (!PermissionLedgerSession::store(row) ||
-            !PermissionLedgerSession::noneYetForNumbers(device_, ledger.EmployeeNo, ledger.CardNo)) {
+        std::vector<LedgerRow> same;
+        if (!PermissionLedgerSession::storeRemoving(unchanged, ledger)) {
             return false;
         }
-        for (LedgerRow other : same) {
+        if (!unchanged) {
+            return true;
+        }
+        if (!PermissionLedgerSession::noneYetForNumbers(device_, ledger.EmployeeNo, ledger.CardNo) ||
+            !PermissionLedgerSession::queryByNumber(same, device_, person, card) ||
+            !PermissionLedgerSession::queryByNumber(same, device_, std::string(), faceCard, true)) {
+            return false;
+        }
+        std::set<std::string> done;
+        for (const LedgerRow& other : same) {
+            const bool carries = (!person.empty() && other.EmployeeNo == person) ||
+                                 (!card.empty() && other.CardNo == card) ||
+                                 (!faceCard.empty() && other.FaceCard == faceCard);
             int64_t seq = 0;
-            if (other.VisitorRecordID == ledger.VisitorRecordID) {
+            if (other.VisitorRecordID == ledger.VisitorRecordID || !carries ||
+                !done.insert(other.VisitorRecordID).second) {
                 continue;
             }
-            other.State = other.State == kLedgerHeld ? kLedgerSending : other.State;
-            if (!PermissionLedgerSession::store(other) ||
+            if (!PermissionLedgerSession::unknownIfHeld(device_, other.VisitorRecordID) ||
                 !PermissionLedgerSession::mark(device_, other.VisitorRecordID, seq)) {
                 return false;
             }
@@ -549,11 +635,13 @@ bool CPermissionLane::passRow(const std::string& from, const RemovalPlan& plan)
         !PermissionLedgerSession::query(fromRow, fromHeld, device_, from)) {
         return false;
     }
-    // The card goes with the row only when it is kept for the owner.
+    // The card goes with the row only when it is kept for the owner, and a face filed under it
+    // with it; a face the removal took off does not.
     const std::string card = plan.cardToOwner ? fromRow.CardNo : std::string();
+    const std::string faceCard = plan.faceGoes ? std::string() : fromRow.FaceCard;
     int64_t seq = 0;
     if (!ownerHeld) {
-        if (!PermissionLedgerSession::pass(device_, from, plan.owner, card) ||
+        if (!PermissionLedgerSession::pass(device_, from, plan.owner, card, faceCard) ||
             !PermissionLedgerSession::mark(device_, plan.owner, seq)) {
             return false;
         }
@@ -566,13 +654,9 @@ bool CPermissionLane::passRow(const std::string& from, const RemovalPlan& plan)
                                  (fromRow.Person == 0 ||
                                   (fromRow.BeginTime == ownerRow.BeginTime && fromRow.EndTime == ownerRow.EndTime &&
                                    fromRow.Doors == ownerRow.Doors && fromRow.Face == ownerRow.Face));
-        if (!sameContent || (!card.empty() && ownerRow.CardNo != card)) {
-            ownerRow.State = kLedgerSending;
-            ownerRow.Face = ownerRow.Face != 0 || fromRow.Face != 0 ? 1 : 0;
-            ownerRow.CardNo = ownerRow.CardNo.empty() ? card : ownerRow.CardNo;
-        }
-        if (!PermissionLedgerSession::store(ownerRow) || !PermissionLedgerSession::remove(device_, from) ||
-            !PermissionLedgerSession::mark(device_, plan.owner, seq)) {
+        const bool keep = sameContent && (card.empty() || ownerRow.CardNo == card);
+        if (!PermissionLedgerSession::joinPassed(device_, plan.owner, keep, card, faceCard, fromRow.Face) ||
+            !PermissionLedgerSession::remove(device_, from) || !PermissionLedgerSession::mark(device_, plan.owner, seq)) {
             return false;
         }
     }
@@ -585,12 +669,7 @@ bool CPermissionLane::passRow(const std::string& from, const RemovalPlan& plan)
 
 CPermissionLane::StepEnd CPermissionLane::sendAdd(const MarkedPair& pair, const Comparison& c, Writes& tail)
 {
-    if (inBackoff()) {
-        return judgedInBackoff(pair, CMD_ADD, tail);
-    }
-    std::string code;
-    if (!knowDevice(code)) {
-        tail = then(tail, failure(pair.VisitorRecordID, Failures::kFailPerson, code, CMD_ADD));
+    if (!mayExchange(pair, Failures::kFailPerson, CMD_ADD, tail)) {
         return StepEnd::Compared;
     }
     AddPlan add;
@@ -628,47 +707,67 @@ bool CPermissionLane::planAdd(AddPlan& add, const MarkedPair& pair, const Compar
         LOG_WARN("The face of visitor record [%s] could not be fetched [%s]; it stays owed to Device[%s].",
                  pair.VisitorRecordID.c_str(), add.pictureCode.c_str(), device_.c_str());
     }
+    add.byCard = exchange_.filesFacesByCard();
     const std::string& card = content.cardNo.empty() ? content.dropCardNo : content.cardNo;
-    if (!PermissionLedgerSession::queryByNumber(add.same, device_, wanted.employeeNo, card)) {
+    if (!PermissionLedgerSession::queryByNumber(add.same, device_, wanted.employeeNo, card, add.byCard)) {
         return false;
     }
-    // A face an earlier add under this person left goes first.
-    content.clearFace = content.withPerson &&
-                        std::any_of(add.same.begin(), add.same.end(), [](const LedgerRow& other) { return other.Face != 0; });
+    // A face an earlier add under this person left goes first: filed by person, under its person;
+    // filed by card, one that a row filed under the add's card.
+    content.clearFace = content.withPerson && std::any_of(add.same.begin(), add.same.end(), [&](const LedgerRow& other) {
+                            return add.byCard ? !content.cardNo.empty() && other.FaceCard == content.cardNo
+                                              : other.Face != 0;
+                        });
+    add.faceCardBefore = c.held ? c.ledger.FaceCard : std::string();
     add.row = c.held ? c.ledger : LedgerRow();
     add.row.DeviceGuid = device_;
     add.row.VisitorRecordID = pair.VisitorRecordID;
     add.row.EmployeeNo = wanted.employeeNo;
     add.row.CardNo = content.dropCardNo.empty() ? content.cardNo : content.dropCardNo;
     add.row.State = kLedgerSending;
-    // A face may be there from the moment one goes out.
+    // A face may be there from the moment one goes out, filed by card under the add's card.
     add.row.Face = add.row.Face != 0 || content.clearFace || !content.facePicture.empty() ? 1 : 0;
+    add.row.FaceCard = add.byCard && !content.facePicture.empty() ? content.cardNo : add.faceCardBefore;
     return true;
 }
 
 bool CPermissionLane::markBeforeAdd(const AddPlan& add)
 {
     // The add deletes before it adds: no visit of its keys shows done meanwhile, what the other
-    // rows under its person say the controller holds is unknown until they are compared again (an
-    // add that fails or is cut leaves that person deleted), and its card leaves the rows of other
-    // persons (this record holds it there now; its own row carries it from here on).
+    // rows under its person (or with a face filed under its card) say the controller holds is
+    // unknown until they are compared again (an add that fails or is cut leaves that person or
+    // face deleted), and its card leaves the rows of other persons (this record holds it there
+    // now; its own row carries it from here on). Each other row as it is in this batch, and only
+    // the columns decided written.
+    //
+    // A second net: an add that goes through writes the same for those rows after its answer
+    // (afterAdd). Written before the exchange as well, it holds for an add that fails or is cut
+    // after its deletes went out: the rows it touched are unknown and marked, so a visit whose
+    // person or card the controller lost meanwhile never shows done on the ledger's word.
     return CDatabaseConn::runBatch([&] {
         const std::string person = add.content.withPerson ? add.row.EmployeeNo : std::string();
         const std::string& card = add.row.CardNo;
-        if (!PermissionLedgerSession::store(add.row) ||
-            !PermissionLedgerSession::noneYetForNumbers(device_, person, add.content.cardNo)) {
+        const std::string faceCard =
+            add.byCard && (add.content.clearFace || !add.content.facePicture.empty()) ? add.content.cardNo : std::string();
+        std::vector<LedgerRow> same;
+        if (!PermissionLedgerSession::storeSending(add.row) ||
+            !PermissionLedgerSession::noneYetForNumbers(device_, person, add.content.cardNo) ||
+            !PermissionLedgerSession::queryByNumber(same, device_, person, card) ||
+            !PermissionLedgerSession::queryByNumber(same, device_, std::string(), faceCard, true)) {
             return false;
         }
-        for (LedgerRow other : add.same) {
+        std::set<std::string> done;
+        for (const LedgerRow& other : same) {
             const bool samePerson = !person.empty() && other.EmployeeNo == person;
             const bool sameCard = !card.empty() && other.CardNo == card;
-            if (other.VisitorRecordID == add.row.VisitorRecordID || (!samePerson && !sameCard)) {
+            const bool sameFace = !faceCard.empty() && other.FaceCard == faceCard;
+            if (other.VisitorRecordID == add.row.VisitorRecordID || (!samePerson && !sameCard && !sameFace) ||
+                !done.insert(other.VisitorRecordID).second) {
                 continue;
             }
-            other.State = samePerson && other.State == kLedgerHeld ? kLedgerSending : other.State;
-            other.CardNo = samePerson ? other.CardNo : std::string();
             int64_t seq = 0;
-            if (!PermissionLedgerSession::store(other) ||
+            if (((samePerson || sameFace) && !PermissionLedgerSession::unknownIfHeld(device_, other.VisitorRecordID)) ||
+                (sameCard && !samePerson && !PermissionLedgerSession::dropCard(device_, other.VisitorRecordID, card)) ||
                 !PermissionLedgerSession::mark(device_, other.VisitorRecordID, seq)) {
                 return false;
             }
@@ -692,7 +791,18 @@ bool CPermissionLane::recordAdd(const AddPlan& add, const ExchangeOutcome& outco
         if (add.content.withPerson) {
             row.Face = outcome.faceSent ? 1 : (add.wantsFace ? kLedgerFaceOwed : 0);
         }
-        if (!PermissionLedgerSession::store(row) || !afterAdd(add)) {
+        // Filed by card: under the add's card once its face went out, else where it was.
+        row.FaceCard = !add.byCard ? std::string() : outcome.faceSent ? add.content.cardNo : add.faceCardBefore;
+        bool written = false;
+        if (!PermissionLedgerSession::storeHeld(written, row, add.row)) {
+            return false;
+        }
+        if (!written) {
+            // The row changed while the add was out: it is left as it is and compared again.
+            int64_t seq = 0;
+            return PermissionLedgerSession::mark(device_, id, seq);
+        }
+        if (!afterAdd(add, outcome.faceSent)) {
             return false;
         }
     }
@@ -705,27 +815,39 @@ bool CPermissionLane::recordAdd(const AddPlan& add, const ExchangeOutcome& outco
     return Failures(id, device_).clear();
 }
 
-bool CPermissionLane::afterAdd(const AddPlan& add)
+bool CPermissionLane::afterAdd(const AddPlan& add, bool faceSent)
 {
-    // The other rows under its keys: the controller holds this record's person and card now.
-    for (LedgerRow other : add.same) {
-        const bool samePerson = add.content.withPerson && !other.EmployeeNo.empty() &&
-                                other.EmployeeNo == add.row.EmployeeNo;
-        const bool sameCard = !add.content.cardNo.empty() && other.CardNo == add.content.cardNo;
-        if (other.VisitorRecordID == add.row.VisitorRecordID || (!samePerson && !sameCard)) {
+    // The other rows under its keys, as they are in this batch: the controller holds this record's
+    // person and card now, and, when its face went out under its card, the face filed there.
+    const std::string person = add.content.withPerson ? add.row.EmployeeNo : std::string();
+    const std::string& card = add.content.cardNo;
+    std::vector<LedgerRow> same;
+    if (!PermissionLedgerSession::queryByNumber(same, device_, person, card, faceSent && add.byCard)) {
+        return false;
+    }
+    std::set<std::string> done;
+    for (const LedgerRow& other : same) {
+        const std::string& otherId = other.VisitorRecordID;
+        const bool samePerson = !person.empty() && !other.EmployeeNo.empty() && other.EmployeeNo == person;
+        const bool sameCard = !card.empty() && other.CardNo == card;
+        const bool faceReplaced = faceSent && add.byCard && !card.empty() && other.FaceCard == card;
+        if (otherId == add.row.VisitorRecordID || (!samePerson && !sameCard && !faceReplaced) ||
+            !done.insert(otherId).second) {
             continue;
         }
-        bool written = false;
-        if (samePerson && (other.CardNo.empty() || sameCard)) {
-            written = PermissionLedgerSession::remove(device_, other.VisitorRecordID);
-        } else {
+        bool written = true;
+        if (samePerson && (other.CardNo.empty() || sameCard) && (other.FaceCard.empty() || faceReplaced)) {
+            if (!PermissionLedgerSession::removeIfUnchanged(written, other)) {
+                return false;
+            }
+        } else if ((samePerson && !PermissionLedgerSession::unknown(device_, otherId)) ||
+                   (sameCard && !PermissionLedgerSession::dropCard(device_, otherId, card)) ||
+                   (faceReplaced && !PermissionLedgerSession::dropFaceCard(device_, otherId, card))) {
             // A card of its own stays with its row, unknown; a card now this record's leaves it.
-            other.State = samePerson ? kLedgerSending : other.State;
-            other.CardNo = sameCard ? std::string() : other.CardNo;
-            written = PermissionLedgerSession::store(other);
+            return false;
         }
         int64_t seq = 0;
-        if (!written || !PermissionLedgerSession::mark(device_, other.VisitorRecordID, seq)) {
+        if (!PermissionLedgerSession::mark(device_, otherId, seq)) {
             return false;
         }
     }

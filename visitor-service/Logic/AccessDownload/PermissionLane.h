@@ -95,6 +95,7 @@ private:
         bool keepCard = false;
         bool cardGoes = false;     // its card goes, no visit keeps it
         bool cardToOwner = false;  // the card is kept for `owner`: it passes with the row
+        bool faceGoes = false;     // the face filed under its FaceCard goes
         std::string owner;         // the visit that holds its person there now ("" none)
     };
     // One add: what goes out and the ledger rows around it.
@@ -104,6 +105,8 @@ private:
         std::vector<LedgerRow> same;  // the controller's rows under its keys
         bool wantsFace = false;
         std::string pictureCode;      // the picture fetch's code when it failed
+        bool byCard = false;          // the controller files faces by card
+        std::string faceCardBefore;   // the row's FaceCard before the add
     };
 
     // The step's phases.
@@ -117,6 +120,12 @@ private:
     // that pair; the lane goes on.
     StepEnd actGuarded(const MarkedPair& pair, Comparison& c, Writes& tail);
     StepEnd compareHeld(const MarkedPair& pair, Comparison& c, Writes& tail);
+    // The face the row filed under a card that is not its own there goes (a delete under that card
+    // only), before anything else of the pair is compared again.
+    StepEnd takeFaceOff(const MarkedPair& pair, const LedgerRow& ledger, Writes& tail);
+    // The rows of `rows` (but `exceptId`'s) whose face went out under `faceCard` become unknown and
+    // are marked, in one batch: a delete under that card is about to go out.
+    bool unknowFaces(const std::vector<LedgerRow>& rows, const std::string& faceCard, const std::string& exceptId);
     // Stores the step's `tail` and, when the pair was compared, its finish, in one grouped commit;
     // then sends the notifications due. False when that could not be stored.
     bool store(const MarkedPair& pair, StepEnd end, const Writes& tail);
@@ -132,8 +141,10 @@ private:
     // An exchange ended: a late one starts the back-off, one that went through makes the next
     // back-off the first's length.
     void noteAnswer(const ExchangeOutcome& outcome);
-    // A pair that needs an exchange while the back-off runs: judged at once, no exchange.
-    StepEnd judgedInBackoff(const MarkedPair& pair, int downloadType, Writes& tail);
+    // Whether the pair's exchange may go out now. Else it is judged at once, without one, into
+    // `tail`: while the back-off runs (failure row "67-1015"), or when the controller does not
+    // answer its capability queries (failure row of `failType` with their code).
+    bool mayExchange(const MarkedPair& pair, int failType, int downloadType, Writes& tail);
 
     // The pair needs no exchange: its failure row goes.
     Writes converge(const MarkedPair& pair);
@@ -145,8 +156,9 @@ private:
     // The row goes (no owner), or passes to the plan's owner; its failure row goes.
     Writes rowGone(const std::string& visitorRecordId, const RemovalPlan& plan);
     // Before the removal goes out, in one batch: the row "removing", the records of its keys that
-    // show 1 show 0, and the other rows that carry a key it deletes unknown.
-    bool markBeforeRemoval(const LedgerRow& ledger, const RemovalPlan& plan);
+    // show 1 show 0, and the other rows that carry a key it deletes unknown. `unchanged` false
+    // when the row was no longer as `ledger` says (nothing is written then, nothing goes out).
+    bool markBeforeRemoval(bool& unchanged, const LedgerRow& ledger, const RemovalPlan& plan);
     // Hands the controller's row of record `from` to `plan.owner` (dropped when the owner has one),
     // and marks the owner's pair.
     bool passRow(const std::string& from, const RemovalPlan& plan);
@@ -161,7 +173,7 @@ private:
     bool markBeforeAdd(const AddPlan& add);
     // After the add's answer: the row "held", the failure row, and the other rows under its keys.
     bool recordAdd(const AddPlan& add, const ExchangeOutcome& outcome, const WantedPermission& wanted);
-    bool afterAdd(const AddPlan& add);
+    bool afterAdd(const AddPlan& add, bool faceSent);
 
     // The pair is compared: its mark taken off, its request pairs covered, its record's result
     // stored and those of the other visits that share its numbers; `notices` gets the

@@ -187,15 +187,23 @@ bool wantedOnEach(std::map<std::string, WantedPermission>& wanted, const std::se
         on.cardElsewhere = cardTaken;
         on.name = row.Name;
         on.faceUrl = personOwner != nullptr ? std::string() : row.FaceImageUrl;
+        on.ownFace = !row.FaceImageUrl.empty();
         on.window = window;
         on.doors = reached->second;
     }
     return true;
 }
 
+bool faceCardFits(const LedgerRow& row, const WantedPermission& wanted)
+{
+    return row.FaceCard.empty() ||
+           (row.FaceCard == wanted.cardNo && wanted.ownFace &&
+            (wanted.kind == WantedPermission::Kind::Passed || wanted.kind == WantedPermission::Kind::Hold));
+}
+
 bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted)
 {
-    return wanted.holdsAny() && row.State == kLedgerHeld &&
+    return wanted.holdsAny() && row.State == kLedgerHeld && faceCardFits(row, wanted) &&
            row.EmployeeNo == wanted.employeeNo && row.CardNo == wanted.cardNo &&
            row.BeginTime == wanted.window.begin && row.EndTime == wanted.window.end && row.Doors == wanted.doorText() &&
            // The face goes with the person: a row of its card alone leaves it to the person's

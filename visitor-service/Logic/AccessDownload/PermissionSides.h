@@ -47,6 +47,7 @@ struct WantedPermission {
     bool cardElsewhere = false;  // its own card is held there for a later record
     std::string name;
     std::string faceUrl;  // Hold only
+    bool ownFace = false;  // the record has a face picture (of any kind)
     ValidityWindow window;
     std::vector<int> doors;  // in ascending order
 
@@ -70,8 +71,15 @@ struct WantedPermission {
 [[nodiscard]] bool wantedOnEach(std::map<std::string, WantedPermission>& wanted, const std::set<std::string>& devices,
                                 const VisitorRecordInfo& row);
 
+// True when the card the row's face went out under (a controller that files faces by card) may
+// keep it: none, or the record's own card there while it holds its person with a face, or has
+// passed its person on and has a face of its own (its face filed under its own card stays with it
+// while it is there).
+bool faceCardFits(const LedgerRow& row, const WantedPermission& wanted);
+
 // True when the ledger row says the controller holds what `wanted` says (a key of its own, "held",
-// the same keys, window and doors, no face that `wanted` has none of, no face owed).
+// the same keys, window and doors, no face that `wanted` has none of, no face owed, no face under
+// a card that is not its own there).
 bool ledgerMatches(const LedgerRow& row, const WantedPermission& wanted);
 
 // Download results (DownloadResult and the notification's "result").
