@@ -83,6 +83,36 @@ TEST_F(LedgerWritesConcurrency, AnAddThatFailsAfterItsDeletesLeavesTheRowsUnderI
     EXPECT_EQ(stateOf("D", "V1"), "sending, marked");
 }
 
+// Two visits of one person on D: V1 (group G1) and the later V2 (group G2), who holds the person.
+// V1 signs off and D leaves G2 before either lane step: V1's removal takes the person off D (no
+// visit should hold it there now), and right after it V2's row says it may not be there. D is
+// named by G2 again: D holds V2 once the lane has run.
+TEST_F(LedgerWritesConcurrency, ARemovalMakesTheRowsOfTheKeysItDeletesUnknown)
+{
+    controllerWithVisitor("D", "V1", kPersonNo, "1111");
+    addGroup("G2", "Lab");
+    addDoor("G2", "D", 1);
+    Visitor v2 = visitor("V2", kPersonNo, "2222");
+    v2.accessGroups = "G2";
+    addVisitor(v2);
+    downloadNow("V1", visitorserver::CMD_ADD);
+    downloadNow("V2", visitorserver::CMD_ADD);
+    ASSERT_EQ(stateOf("D", "V2"), "held");
+    ASSERT_TRUE(database().execute("UPDATE VisitorRecord SET RegisterStatus = 'signOff' WHERE VisitorRecordID = 'V1'"));
+    ASSERT_TRUE(lanes().addDownload("V1", visitorserver::CMD_DELETE));
+    ASSERT_TRUE(database().execute("DELETE FROM VisitAccessGroupDoor WHERE AccessGroupGuid = 'G2'"));
+    ASSERT_TRUE(lanes().addDownload("V2", visitorserver::CMD_BY_STATUS));
+
+    EXPECT_TRUE(lanes().stepLane("D"));  // V1's removal
+    EXPECT_EQ(persons("D"), Texts{});
+    EXPECT_EQ(stateOf("D", "V2"), "sending, marked");
+
+    addDoor("G2", "D", 1);
+    downloadNow("V2", visitorserver::CMD_BY_STATUS);
+    EXPECT_EQ(persons("D"), Texts{kPersonNo});
+    EXPECT_EQ(downloadResult("V2"), 1);
+}
+
 // D holds visitor R and is emptied under its old id without a login (reset, replaced): the desk's
 // push sends R again, whatever the ledger says.
 TEST_F(LedgerWritesConcurrency, TheDesksPushSendsTheRecordAgainWhateverTheLedgerSays)
