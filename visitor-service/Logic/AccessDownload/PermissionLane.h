@@ -38,8 +38,12 @@ struct LaneHooks {
 // back-off runs is judged at once: its failure row ("67-1015"), no exchange. A failure without
 // lateness (a refused step, a face picture not fetched) starts no back-off; the failed pairs are
 // compared again after the first back-off's length. A step whose own database read or write fails
-// keeps its mark and the pair's state, and the lane comes back to it after the first back-off's
-// length (an Error line).
+// keeps its mark and the pair's state, and the whole lane pauses for the first back-off's length
+// (an Error line): every pair of the controller waits with it, then its marks are taken in order.
+//
+// A step writes only the ledger columns it decides, over the state it read, each other row read
+// again in the batch that writes it; a row that changed meanwhile is left and its pair compared
+// again. No copy of a row read before an exchange is written back after it.
 //
 // step() runs on one thread at a time (the lane's thread, or a test's); loggedIn, inBackoff and
 // untilBackoffEndMs from any thread.
