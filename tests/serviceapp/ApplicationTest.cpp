@@ -86,8 +86,8 @@ char readByte(int fd)
 // The check that ends a service whose framework is gone, asked of the framework's process id (the
 // service's argv[1]). A process plays the framework and starts one that plays the service, which
 // answers 'h' (there) or 'g' (gone) for: the test process (no parent of the service, running), the
-// framework (running), a process the service started (so started after it: it took over the id
-// of one that ended); then for the framework killed and not yet collected, and collected.
+// framework (running), a process of its own that it has ended and collected; then for the
+// framework killed and not yet collected, and collected.
 TEST(ApplicationFramework, IsGoneOnceNoProcessOfItsIdRunsAnyMore)
 {
     int toService[2];
@@ -100,9 +100,8 @@ TEST(ApplicationFramework, IsGoneOnceNoProcessOfItsIdRunsAnyMore)
     if (framework == 0) {
         if (::fork() == 0) {
             const pid_t started = ::getppid();
-            const pid_t later = ::fork();
-            if (later == 0) {
-                ::pause();
+            const pid_t ended = ::fork();
+            if (ended == 0) {
                 ::_exit(0);
             }
             const auto answer = [&](pid_t pid) {
@@ -110,9 +109,8 @@ TEST(ApplicationFramework, IsGoneOnceNoProcessOfItsIdRunsAnyMore)
                 return ::write(fromService[1], &gone, 1) == 1;
             };
             char go = 0;
-            const bool answered = answer(test) && answer(started) && answer(later) &&
-                                  ::kill(later, SIGKILL) == 0 && ::waitpid(later, nullptr, 0) == later &&
-                                  ::read(toService[0], &go, 1) == 1 && answer(started) &&
+            const bool answered = answer(test) && answer(started) && ::waitpid(ended, nullptr, 0) == ended &&
+                                  answer(ended) && ::read(toService[0], &go, 1) == 1 && answer(started) &&
                                   ::read(toService[0], &go, 1) == 1 && answer(started);
             ::_exit(answered ? 0 : 1);
         }
@@ -137,8 +135,8 @@ TEST(ApplicationFramework, IsGoneOnceNoProcessOfItsIdRunsAnyMore)
     answers += readByte(fromService[0]);
     ::close(fromService[0]);
     ::close(toService[1]);
-    EXPECT_EQ(answers, "hhggg") << "the test process, the framework, a process started later, the framework "
-                                   "ended, collected";
+    EXPECT_EQ(answers, "hhggg") << "the test process, the framework, a process ended, the framework ended, "
+                                   "collected";
 }
 
 // A request that a delegate-pool worker holds while shut-down begins, and what it finds when it

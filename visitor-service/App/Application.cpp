@@ -73,6 +73,8 @@ void notifyInitFinish()
 
 }  // namespace
 
+namespace {
+
 // The framework's process id as argv[1] gives it; 0 when it gives none.
 pid_t frameworkOf(int argc, char** argv)
 {
@@ -86,34 +88,22 @@ pid_t frameworkOf(int argc, char** argv)
     return whole && pid > 0 && pid == static_cast<pid_t>(pid) ? static_cast<pid_t>(pid) : 0;
 }
 
-// The start time of process pid in clock ticks after boot, and whether it has ended (a zombie that
-// its parent has not yet collected); false when /proc has no such process.
-bool processStart(pid_t pid, unsigned long long& start, bool& ended)
+// The state letter of process pid ("R", "S", ..., "Z" for one that has ended and waits to be
+// collected); empty when /proc has no such process.
+std::string processState(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(stat, text)) {
-        return false;
-    }
-    // "pid (name) state ..." where the name may hold blanks and parentheses: the fields after
-    // the last ")" are the state (the 3rd) up to the start time (the 22nd).
-    const std::size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos) {
-        return false;
-    }
-    std::istringstream fields(text.substr(nameEnd + 1));
+    // "pid (name) state ...", where the name may hold blanks and parentheses.
+    const std::size_t nameEnd = std::getline(stat, text) ? text.rfind(')') : std::string::npos;
     std::string state;
-    std::string skipped;
-    fields >> state;
-    for (int field = 4; field < 22; ++field) {
-        fields >> skipped;
+    if (nameEnd != std::string::npos) {
+        std::istringstream(text.substr(nameEnd + 1)) >> state;
     }
-    if (!(fields >> start)) {
-        return false;
-    }
-    ended = state == "Z" || state == "X";
-    return true;
+    return state;
 }
+
+}  // namespace
 
 CApplication::CApplication(int& argc, char** argv)
     : initialized(false), languageType(0), framework(frameworkOf(argc, argv))
@@ -345,16 +335,12 @@ bool CApplication::endIfFrameworkGone()
 
 bool frameworkGone(pid_t framework)
 {
-    unsigned long long frameworkStart = 0;
-    bool ended = false;
-    if (!processStart(framework, frameworkStart, ended)) {
+    const std::string state = processState(framework);
+    if (state.empty()) {
         // Without /proc the kernel still tells whether the id is taken.
         return ::kill(framework, 0) != 0 && errno == ESRCH;
     }
-    // A process that started after this one took over the id of a framework that has ended.
-    unsigned long long ownStart = 0;
-    bool ownEnded = false;
-    return ended || (processStart(::getpid(), ownStart, ownEnded) && frameworkStart > ownStart);
+    return state == "Z" || state == "X";
 }
 
 void CApplication::uninit()

@@ -56,8 +56,8 @@ private:
 };
 
 // Whether the framework, process `framework`, is gone: no process of that id runs any more (there
-// is none, it has ended and waits to be collected, or it started after this process and so took
-// over the id of one that ended). The service need not be the framework's child. Any thread.
+// is none, or it has ended and waits to be collected). The service need not be the framework's
+// child. Any thread.
 bool frameworkGone(pid_t framework);
 
 namespace test {
