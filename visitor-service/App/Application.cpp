@@ -71,10 +71,6 @@ void notifyInitFinish()
     lpcNotify(notify);
 }
 
-}  // namespace
-
-namespace {
-
 // The framework's process id as argv[1] gives it; 0 when it gives none.
 pid_t frameworkOf(int argc, char** argv)
 {
