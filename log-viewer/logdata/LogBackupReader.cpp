@@ -192,12 +192,18 @@ bool CLogBackupReader::readCsvRecords(const QVector<QStringList>& records) {
     }
     report(50);  // the records are read; the rows follow
     const std::vector<int>& columns = logBackupColumns();
+    // Every record has as many cells as the header: one with fewer or more is a file cut short or
+    // damaged, never a row shown short.
+    const int cellCount = records.size() > 1 ? records.at(1).size() : 0;
     m_rows.reserve(std::max(0, records.size() - kCsvTitleRecords));
     for (int record = kCsvTitleRecords; record < records.size(); ++record) {
         if (record % kCsvProgressStep == 0) {
             report(50 + static_cast<int>(50LL * record / records.size()));
         }
         const QStringList& cells = records.at(record);
+        if (cells.size() != cellCount) {
+            return fail(LogFileError::Damaged);
+        }
         auto* row = new VexaGUIToolkit::CTreeViewItem;
         m_rows.append(row);
         const int count = std::min(cells.size(), static_cast<int>(columns.size()));

@@ -74,8 +74,9 @@ public:
     // not matter.
     bool readXml(const QString& path);
     // The records of a CSV backup: a first record whose first cell is "Client Log", the header
-    // record, then a row per record with its cells in the backup's column order (a shorter record
-    // fills its first columns; cells after the last column are ignored).
+    // record, then a row per record with its cells in the backup's column order (cells after the
+    // last column are ignored). A record whose cells are not as many as the header's is Damaged
+    // (a file cut short inside a record).
     // (The records come from openCsvBackup and readCsvBackupRecords.)
     bool readCsvRecords(const QVector<QStringList>& records);
 

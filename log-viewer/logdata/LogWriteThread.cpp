@@ -1,6 +1,8 @@
 #include "logdata/LogWriteThread.h"
 
+#include "keel/ReplacingFile.h"
 #include "logdata/BackgroundWriter.h"
+#include "logdata/BackupResult.h"
 #include "logdata/LogColumns.h"
 #include "logdata/TextBuffer.h"
 
@@ -252,11 +254,8 @@ void writeLog(CTextBuffer& out, const protocol::LogData& log) {
 // a failed write ends the writing.
 class CXmlFile {
 public:
-    explicit CXmlFile(QFile& file)
-        : m_writer([&file](std::string_view text) {
-              const qint64 size = static_cast<qint64>(text.size());
-              return file.write(text.data(), size) == size;
-          }) {
+    explicit CXmlFile(Keel::CReplacingFile& file)
+        : m_writer([&file](std::string_view text) { return file.write(text); }) {
         m_text.reserve(kPieceRoom);
     }
 
@@ -318,10 +317,11 @@ void CLogWriteThread::setLogData(const std::vector<protocol::LogData>& logs) { m
 void CLogWriteThread::setLogData(std::vector<protocol::LogData>&& logs) { m_logs = std::move(logs); }
 
 void CLogWriteThread::run() {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // The file takes the asked name only once whole: a failure leaves an earlier file as it was.
+    Keel::CReplacingFile file(QFile::encodeName(m_filePath).toStdString());
+    if (!file.create()) {
         qDebug() << "Error: cannot write file";
-        emit signalSendWriteOver(0);
+        emit signalSendWriteOver(BackupNotOpened);
         return;
     }
 
@@ -342,11 +342,8 @@ void CLogWriteThread::run() {
     // The file ends with the root's end tag, without a line end.
     xml.text().append("\n</LogTypes>");
 
-    // A write the disk refuses may show only when the file is closed.
-    bool written = xml.finish();
-    file.close();
-    written = written && file.error() == QFileDevice::NoError;
-    emit signalSendWriteOver(written ? 1 : 0);
+    const bool written = xml.finish();
+    emit signalSendWriteOver(backupResult(file.finish(written)));
 }
 
 }  // namespace Log

@@ -28,8 +28,10 @@ public:
     void setLogData(std::vector<protocol::LogData>&& logs);       // taken over
 
 signals:
-    // 1 when the file was written; 0 when it cannot be opened or not every byte reached it.
-    // Emitted on the writing thread.
+    // The BackupResult: 1 when the file was written (under a temporary name beside the path, put
+    // in its place once whole); 0 when it cannot be made; 2 when a write or putting it in place
+    // failed, 3 when a write failed because the disk is full (then no file of the backup's is left
+    // and an earlier file of the path is as it was). Emitted on the writing thread.
     void signalSendWriteOver(int result);
 
 protected:

@@ -1,6 +1,7 @@
 #include "minicsv/MiniCSV.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -157,18 +158,35 @@ bool ofstream::is_open() const { return m_file.is_open(); }
 void ofstream::write_line(const std::string& line) {
     m_file.write(line.data(), static_cast<std::streamsize>(line.size()));
     m_file.write(kLineEnd.data(), static_cast<std::streamsize>(kLineEnd.size()));
+    note_failure();
 }
 
-void ofstream::write_lines(std::string_view lines) {
+bool ofstream::write_lines(std::string_view lines) {
     m_file.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    note_failure();
+    return m_file.good();
 }
 
 bool ofstream::flush() {
     m_file.flush();
+    note_failure();
     return m_file.good();
 }
 
-void ofstream::close() { m_file.close(); }
+bool ofstream::close() {
+    const bool open = m_file.is_open();
+    m_file.close();
+    note_failure();
+    return open && m_file.good();
+}
+
+void ofstream::note_failure() {
+    // The call that failed was the last one on this thread to set errno.
+    if (!m_failed && !m_file.good()) {
+        m_failed = true;
+        m_no_room = errno == ENOSPC || errno == EDQUOT;
+    }
+}
 
 ifstream::ifstream(const std::string& path) : m_file(path, std::ios::in | std::ios::binary) {}
 

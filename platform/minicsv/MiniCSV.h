@@ -52,14 +52,22 @@ public:
     bool is_open() const;
     // Appends the record and kLineEnd.
     void write_line(const std::string& line);
-    // Appends text that holds whole records, each already ended with kLineEnd, in one write.
-    void write_lines(std::string_view lines);
+    // Appends text that holds whole records, each already ended with kLineEnd, in one write; false
+    // when any write so far has failed.
+    bool write_lines(std::string_view lines);
     // Hands everything written so far to the file; false when any write so far has failed.
     bool flush();
-    void close();
+    // Hands the rest to the file and closes it; false when it was not open or any write failed.
+    bool close();
+    // Whether the first write that failed did so for want of room on the disk (or of quota).
+    bool no_room() const { return m_no_room; }
 
 private:
+    void note_failure();
+
     std::ofstream m_file;
+    bool m_failed = false;
+    bool m_no_room = false;
 };
 
 class ifstream {

@@ -82,8 +82,8 @@ CPagerBar::CPagerBar(QWidget* parent) : QWidget(parent)
     m_pageEdit = new QLineEdit(this);
     m_pageEdit->setObjectName(QStringLiteral("pagerPageEdit"));
     m_pageEdit->setFixedSize(64, 24);
-    m_validator = new QIntValidator(1, 1, m_pageEdit);
-    m_pageEdit->setValidator(m_validator);
+    // Any page number may be typed: one past the last is answered with SignalPageBeyondLast.
+    m_pageEdit->setValidator(new QIntValidator(1, kMostTypedPage, m_pageEdit));
     layout->addWidget(m_pageEdit);
     m_go = pagerButton("Go", "pagerGo", this);
     m_go->setFixedWidth(36);
@@ -103,7 +103,6 @@ void CPagerBar::SetPageInfo(int pageNo, int pageCount, int total)
     m_pageNo = std::max(1, pageNo);
     m_total = std::max(0, total);
     m_label->setText(QStringLiteral("%1/%2 (%3)").arg(m_pageNo).arg(m_pageCount).arg(m_total));
-    m_validator->setTop(m_pageCount);
     refresh();
 }
 
@@ -136,10 +135,15 @@ void CPagerBar::askTyped()
 {
     bool number = false;
     const int pageNo = m_pageEdit->text().trimmed().toInt(&number);
-    if (number) {
-        m_pageEdit->clear();
-        ask(pageNo);
+    if (!number) {
+        return;
     }
+    m_pageEdit->clear();
+    if (pageNo > m_pageCount && !m_busy) {
+        emit SignalPageBeyondLast(pageNo, m_pageCount);
+        return;
+    }
+    ask(pageNo);
 }
 
 // ---- CDecoratedHeaderView ----------------------------------------------------------------------
@@ -318,6 +322,7 @@ CMultiPageServerTableView::CMultiPageServerTableView(QWidget* parent)
     layout->addWidget(m_pager);
 
     connect(m_pager, &CPagerBar::SignalPageAsked, this, &CMultiPageServerTableView::askPage);
+    connect(m_pager, &CPagerBar::SignalPageBeyondLast, this, &CMultiPageServerTableView::SignalPageBeyondLast);
     connect(m_pageSize, QOverload<int>::of(&QComboBox::activated), this, [this](int) { askPage(1); });
     connect(m_view->GetHeaderView(), &QHeaderView::sectionClicked, this,
             &CMultiPageServerTableView::SignalTableHeaderClicked);
@@ -398,6 +403,7 @@ CMultiPageTableView::CMultiPageTableView(QWidget* parent)
     layout->addWidget(m_view);
     layout->addWidget(m_pager);
     connect(m_pager, &CPagerBar::SignalPageAsked, this, &CMultiPageTableView::SignalGoToPage);
+    connect(m_pager, &CPagerBar::SignalPageBeyondLast, this, &CMultiPageTableView::SignalPageBeyondLast);
     SetPageInfo(1, 1, 0);
 }
 

@@ -13,7 +13,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QIntValidator;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,7 +91,9 @@ private:
 
 // The pager under a multi-page table: first, previous, "page/pages (total)", next, last, and a
 // page number to type and go to (Go or Enter). It asks for a page that exists and is not the one
-// shown (SignalPageAsked); while busy every control is disabled and asks nothing.
+// shown (SignalPageAsked); a typed page past the last asks nothing and is told with
+// SignalPageBeyondLast, for the window to say so. While busy every control is disabled and asks
+// nothing.
 class CPagerBar : public QWidget {
     Q_OBJECT
 public:
@@ -108,8 +109,13 @@ public:
 
 signals:
     void SignalPageAsked(int pageNo);
+    // A page typed past the last of pageCount pages.
+    void SignalPageBeyondLast(int pageNo, int pageCount);
 
 private:
+    // The highest page number that can be typed.
+    static constexpr int kMostTypedPage = 999999999;
+
     void refresh();
     void ask(int pageNo);
     void askTyped();
@@ -120,7 +126,6 @@ private:
     QPushButton* m_next;
     QPushButton* m_last;
     QLineEdit* m_pageEdit;
-    QIntValidator* m_validator;
     QPushButton* m_go;
     int m_pageNo = 1;
     int m_pageCount = 1;
@@ -157,6 +162,8 @@ signals:
     // The user asks for page pageNo (from 1) of pageSize rows.
     void SiganlFilterConditionChanged(int pageSize, int pageNo);
     void SignalTableHeaderClicked(int column);
+    // The user typed page pageNo, past the last of pageCount pages; nothing is asked for.
+    void SignalPageBeyondLast(int pageNo, int pageCount);
 
 private:
     int pageCount() const;
@@ -189,6 +196,8 @@ public:
 
 signals:
     void SignalGoToPage(int pageNo);
+    // The user typed page pageNo, past the last of pageCount pages; nothing is asked for.
+    void SignalPageBeyondLast(int pageNo, int pageCount);
 
 private:
     CTableView* m_view;

@@ -96,6 +96,35 @@ private:
     std::string dir_;
 };
 
+// The test's environment with `env` ("NAME=value" texts) set over it.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& env)
+{
+    std::vector<std::string> environment = env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& set : env) {
+            replaced = replaced || set.compare(0, name.size(), name) == 0;
+        }
+        if (!replaced) {
+            environment.push_back(text);
+        }
+    }
+    return environment;
+}
+
+// The texts as the null-ended list of C strings that exec takes; valid while the texts are.
+inline std::vector<char*> cStrings(const std::vector<std::string>& texts)
+{
+    std::vector<char*> out;
+    for (const std::string& text : texts) {
+        out.push_back(const_cast<char*>(text.c_str()));
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
 // A program started by the test with an argument list, in the test's environment with `env`
 // ("NAME=value" texts) set over it, its output (stdout and stderr) into the file `output`; killed
 // at the end when it still runs.
@@ -106,24 +135,13 @@ public:
     {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> environment = env;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            const std::string name = text.substr(0, text.find('=') + 1);
-            bool replaced = false;
-            for (const std::string& set : env) {
-                replaced = replaced || set.compare(0, name.size(), name) == 0;
-            }
-            if (!replaced) {
-                environment.push_back(text);
-            }
-        }
+        const std::vector<std::string> environment = environmentWith(env);
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const std::vector<char*> argvPointers = pointers(argv);
-        const std::vector<char*> envPointers = pointers(environment);
+        const std::vector<char*> argvPointers = cStrings(argv);
+        const std::vector<char*> envPointers = cStrings(environment);
         const int error =
             ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
         ::posix_spawn_file_actions_destroy(&actions);
@@ -161,16 +179,6 @@ public:
     }
 
 private:
-    static std::vector<char*> pointers(const std::vector<std::string>& texts)
-    {
-        std::vector<char*> out;
-        for (const std::string& text : texts) {
-            out.push_back(const_cast<char*>(text.c_str()));
-        }
-        out.push_back(nullptr);
-        return out;
-    }
-
     pid_t pid_ = -1;
 };
 

@@ -4,8 +4,11 @@
 
 #include "QtTestSupport.h"
 #include "keel/CSVConvert.h"
+#include "logdata/BackupResult.h"
 #include "minicsv/MiniCSV.h"
+#include "support/ScratchFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -269,13 +274,6 @@ TEST(LogBackupXml, AFileThatCannotBeOpenedGivesZero) {
     EXPECT_TRUE(gDebugLines.contains("Error: cannot write file")) << gDebugLines.join("|").toStdString();
 }
 
-TEST(LogBackupXml, AWriteTheDiskRefusesGivesZero) {
-    if (!QFile::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
-    EXPECT_EQ(writeXml("/dev/full", {logEntry("1", "System Log")}), 0);
-}
-
 // ---- CSV ---------------------------------------------------------------------------------
 
 const char* const kCsvTitle = "Client Log,,,,,,,,,,\r\n";
@@ -396,11 +394,40 @@ TEST(LogBackupCsv, FailuresGiveFalseOrZero) {
     EXPECT_EQ(receiver.results, (std::vector<int>{0, 0, 0}));
 }
 
-TEST(LogBackupCsv, AWriteTheDiskRefusesGivesZero) {
-    if (!QFile::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
+// ---- both formats ------------------------------------------------------------------------
+
+// A backup to a disk too small for it, over an earlier backup of the same name: the result says
+// the disk is full, the earlier file is as it was and no other file is left.
+TEST(LogBackupFiles, ABackupThatDoesNotFitLeavesTheEarlierFileAndSaysTheDiskIsFull) {
+    support::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here (needs the privilege to mount a tmpfs)";
     }
-    EXPECT_EQ(writeCsv("/dev/full", {logEntry("1", "System Log")}), 0);
+    std::vector<LogData> logs;
+    for (int i = 0; i < 2000; ++i) {
+        logs.push_back(logEntry(std::to_string(i), "System Log"));
+    }
+    const std::pair<const char*, std::function<int(const QString&)>> writers[] = {
+        {"backup.xml", [&](const QString& path) { return writeXml(path, logs); }},
+        {"backup.csv", [&](const QString& path) { return writeCsv(path, logs); }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const QString path = QString::fromStdString(disk("/") + name);
+        support::writeFile(path.toStdString(), "an earlier backup");
+        EXPECT_EQ(write(path), Log::BackupNoRoom);
+        EXPECT_TRUE(fileText(path) == "an earlier backup") << "the earlier backup was written over";
+        EXPECT_EQ(QDir(QString::fromStdString(disk())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QString(name)});
+        QFile::remove(path);
+    }
+}
+
+// A device named as the backup is never written over by a file: the backup does not start.
+TEST(LogBackupFiles, ADeviceIsNeverReplaced) {
+    EXPECT_EQ(writeXml("/dev/null", {logEntry("1", "System Log")}), Log::BackupNotOpened);
+    EXPECT_EQ(writeCsv("/dev/null", {logEntry("1", "System Log")}), -1);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 // ---- threads -----------------------------------------------------------------------------

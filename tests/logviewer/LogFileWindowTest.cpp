@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QDir>
@@ -263,6 +264,7 @@ TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
     // Files cut short part way through an entry.
     writeFile("cut.xml", "<LogTypes><OperationLog><Logs><Log><OperationTime>t</OperationTime><UserName>u");
     writeFile("cut.csv", "Client Log,,\nOperationTime,UserName\nt,\"u\n");
+    writeFile("long.csv", "Client Log,,\nOperationTime,UserName\nt,u\nt,u,x\n");  // a cell more than the header
     struct Case {
         const char* file;
         const char* message;  // null: no message
@@ -276,6 +278,7 @@ TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
         {"notitle.csv", "LogFileFormatMismatch"},
         {"cut.xml", "ReadingFileFailed"},
         {"cut.csv", "ReadingFileFailed"},
+        {"long.csv", "ReadingFileFailed"},
     };
     ASSERT_TRUE(window.openLogFile(writeXmlBackup("good.xml", entries())));
     for (const Case& c : cases) {
@@ -292,6 +295,31 @@ TEST_F(LogFileWindow, AFailedLoadKeepsTheTableAndTellsWhyWhereItCan)
         EXPECT_EQ(window.columnValues().at(1), (Strings{"adam", "zoe"}));
         EXPECT_FALSE(log.has(Keel::LogLevel::Info, "Operation log [1300]."));
     }
+}
+
+// A CSV backup cut short inside its last record (its first three cells kept), as a disk that
+// filled up would have left it: the file is reported damaged, in the user's words, and the table
+// keeps what it showed.
+TEST_F(LogFileWindow, ABackupCutInsideARecordIsReportedDamagedAndTheTableKept)
+{
+    ASSERT_TRUE(window.openLogFile(writeXmlBackup("good.xml", entries())));
+    const QString cut = writeCsvBackup("cut.csv", entries());
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    const int lastRecord = whole.lastIndexOf("\r\n", whole.size() - 3) + 2;
+    int end = lastRecord;
+    for (int cell = 0; cell < 3; ++cell) {
+        end = whole.indexOf(',', end) + 1;
+    }
+    ASSERT_TRUE(file.resize(end - 1));
+    file.close();
+
+    const logviewertest::ShippedTexts english;
+    EXPECT_FALSE(window.openLogFile(cut));
+    EXPECT_EQ(takeMessages(), (std::vector<std::pair<QString, QString>>{
+                                  {"Error", "The file could not be read: it is damaged or not a log backup."}}));
+    EXPECT_EQ(shown(0), (QStringList{"time2", "time4", "time1"}));
 }
 
 TEST_F(LogFileWindow, APopupNarrowsTheRowsAndAResetShowsThemAgain)
@@ -430,6 +458,19 @@ TEST_F(LogFileWindow, TheTableShowsAHundredRowsAPage)
     ASSERT_EQ(page->rowCount(), kept.size() - 200);
     EXPECT_EQ(page->index(0, 0).data().toString(), kept.at(200));
     EXPECT_EQ(page->index(page->rowCount() - 1, 0).data().toString(), kept.last());
+
+    // A page typed past the last asks nothing and says so.
+    const logviewertest::ShippedTexts english;
+    auto* typed = window.table()->findChild<QLineEdit*>("pagerPageEdit");
+    QTest::keyClicks(typed, "9");
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(logviewertest::takeNotices(), QStringList{"There is no page 9: the last page is 3."});
+    EXPECT_EQ(window.table()->GetPageNo(), 3);
+
+    // A new file opens at its first page.
+    ASSERT_TRUE(window.openLogFile(writeCsvBackup("next.csv", many)));
+    EXPECT_EQ(window.table()->GetPageNo(), 1);
+    EXPECT_EQ(page->index(0, 0).data().toString(), shown(0).first());
 }
 
 TEST_F(LogFileWindow, AFileIsReadOnAWorkerThatReportsItsProgress)

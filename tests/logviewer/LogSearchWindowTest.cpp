@@ -38,12 +38,14 @@
 #include "viewdeck/PermissionManager.h"
 #include "viewdeck/Translations.h"
 #include "ui/Widgets/InformationMgr.h"
+#include "support/ScratchFolder.h"
 
 #include <cJSON.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,8 @@ namespace {
 
 using courier::RequestKind;
 using logviewertest::logEntry;
+using logviewertest::ShippedTexts;
+using logviewertest::takeNotices;
 using Strings = std::vector<std::string>;
 
 std::string printed(const protocol::IJSONStruct& record)
@@ -210,19 +214,6 @@ protocol::LogFilterConditionSupportedData pageOnly(std::vector<protocol::LogData
     protocol::LogFilterConditionSupportedData data = page(std::move(logs), total, pageNo);
     data.logFilterConditionSupported = protocol::LogFilterConditionSupported();
     return data;
-}
-
-// The notices shown and not yet closed, in no particular order; closes them.
-QStringList takeNotices()
-{
-    QStringList texts;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == "CInformationNotice" && widget->isVisible()) {
-            texts << static_cast<QLabel*>(widget)->text();
-            widget->close();
-        }
-    }
-    return texts;
 }
 
 // Translates the window's keys it is given, while it lives.
@@ -1220,6 +1211,28 @@ TEST_F(LogSearchWindow, ABackupWithoutRowsOnlySaysSo)
     EXPECT_EQ(framework->count(RequestKind::LogBackup), 0u);
 }
 
+// Enter or Return on a focused button presses it as Space does: Back Up Logs (no rows: the notice
+// says so) and Search (a search is sent).
+TEST_F(LogSearchWindow, EnterOnAFocusedButtonPressesIt)
+{
+    QPushButton* backup = window->findChild<QPushButton*>("m_pToolBtnLogbackup");
+    QTest::keyClick(backup, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(takeNotices(), QStringList{"NoLogToBackup"});
+    const size_t searches = framework->count(RequestKind::SearchFilterLogs);
+    QTest::keyClick(window->searchButton(), Qt::Key_Return);
+    EXPECT_EQ(framework->count(RequestKind::SearchFilterLogs), searches + 1);
+}
+
+TEST(LogBackupDialog, OpensWithTheFocusInThePathBox)
+{
+    Log::CLogBackup dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, support::kPatienceMs));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == dialog.pathBox() || focused == dialog.pathBox()->lineEdit())
+        << (focused != nullptr ? focused->objectName().toStdString() : std::string("no focus"));
+}
+
 TEST(LogBackupDialog, EnterBacksUp)
 {
     Log::CLogBackup dialog;
@@ -1435,6 +1448,11 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
         {"Log::CLocalLogWidget", "BackupingSucceeded"},
         {"Log::CLocalLogWidget", "BackupFailed"},
         {"Log::CLocalLogWidget", "UnknownError"},
+        {"Log::CLocalLogWidget", "TheBackupFileCouldNotBeWritten"},
+        {"Log::CLocalLogWidget", "TheBackupFileCouldNotBeWrittenTheDiskIsFull"},
+        {"Log::CLocalLogWidget", "ThePageDoesNotExist"},
+        {"Log::CLocalLogWidget", "TheLogStoreDidNotAnswerInTime"},
+        {"Log::CLocalLogWidget", "TheUserBoxOffersAllUntilTheFrameworkSendsTheUserListAgain"},
         {"Log::CLocalLogWidget", "TheSearchFailed"},
         {"Log::CLocalLogWidget", "ThePageRequestFailed"},
         {"Log::CLocalLogWidget", "TheFilterOrSortRequestFailed"},
@@ -1453,6 +1471,7 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
         {"Log::CLoadLogFile", "Processing"},
         {"Log::CLoadLogFile", "LogFileFormatMismatch"},
         {"Log::CLoadLogFile", "OpeningFileFailed"},
+        {"Log::CLoadLogFile", "ThePageDoesNotExist"},
         {"Log::CCSVLogController", "PleaseSelectTheFileToImport"},
         {"Log::CCSVLogController", "ReadingFileFailed"},
         {"Log::CCSVParser", "Processing"},
@@ -1467,10 +1486,10 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
     ASSERT_TRUE(texts.count({"Log::CClientLogModel", "OperationTime"}) > 0);
     ASSERT_TRUE(texts.count({"CLocalLogWidgetClass", "LogBackups"}) > 0);
 
-    const QString shipped = QStringLiteral(VS_FIXTURES_DIR "/../../resources/translations/");
     for (const int language : {0, 1}) {
         SCOPED_TRACE(language);
-        const QList<QTranslator*> translators = ViewDeck::loadTranslations(language, shipped);
+        const logviewertest::ShippedTexts shipped(language);
+        const QList<QTranslator*>& translators = shipped.translators();
         ASSERT_FALSE(translators.isEmpty());
         for (const auto& text : texts) {
             const std::string& context = text.first;
@@ -1479,10 +1498,6 @@ TEST_F(LogSearchWindow, EveryWindowTextIsTranslatedInBothShippedLanguages)
                 return !t->translate(context.c_str(), source.c_str()).isEmpty();
             });
             EXPECT_TRUE(translated) << context << " / " << source;
-        }
-        for (QTranslator* translator : translators) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
         }
     }
 }
@@ -1635,12 +1650,22 @@ TEST_F(LogSearchWindowHost, APageAnsweredPastTheLastShowsTheLastPageWithItsOwnNu
     EXPECT_EQ(window->model()->index(0, 0).data().toString().toStdString(), (today + " 00:01:39").toStdString());
     EXPECT_EQ(window->model()->index(99, 0).data().toString().toStdString(), (today + " 00:00:00").toStdString());
     EXPECT_TRUE(takeNotices().isEmpty());
+
+    // A page typed past the last asks nothing and says so.
+    const ShippedTexts english;
+    const size_t before = received(RequestKind::SearchFilterLogs).size();
+    QTest::keyClicks(typed, "31");
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(takeNotices(), QStringList{"There is no page 31: the last page is 30."});
+    EXPECT_EQ(received(RequestKind::SearchFilterLogs).size(), before);
 }
 
 // The backup's wait set long, the store never answering: Cancel and Escape each end the wait
-// before it runs out, say so, and leave no file (the entries, should they come, are dropped).
+// before it runs out, leave no file (the entries, should they come, are dropped) and say so, and
+// that the store may still be preparing the backup, so that a search can fail meanwhile.
 TEST_F(LogSearchWindowHost, ABackupTheStoreNeverAnswersIsCancelledByCancelOrEscapeBeforeItsWaitRunsOut)
 {
+    const ShippedTexts english;
     const int wait = 2 * support::kPatienceMs;
     support::Env backupWait("VS_LOG_BACKUP_TIMEOUT_MS", std::to_string(wait));
     std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
@@ -1678,7 +1703,8 @@ TEST_F(LogSearchWindowHost, ABackupTheStoreNeverAnswersIsCancelledByCancelOrEsca
         EXPECT_LT(waited.elapsed(), wait) << "the wait ran out";
         EXPECT_FALSE(user.isActive()) << "the processing dialog never showed";
         EXPECT_EQ(window->findChild<VexaGUIToolkit::CChaseDialog*>(), nullptr);
-        EXPECT_EQ(takeNotices(), QStringList{"TheBackupWasCancelled"});
+        EXPECT_EQ(takeNotices(), QStringList{"The backup was cancelled. No file was written. The log store may still "
+                                             "be preparing it; a search can fail until it is done."});
         EXPECT_FALSE(QFile::exists(dir.filePath(c.file)));
     }
 }
@@ -1739,7 +1765,7 @@ TEST_F(LogSearchWindowHost, SearchActsWhileTheUserListIsFetchedAgainAndAFailedFe
     ASSERT_TRUE(loaded.count() > 0 || loaded.wait(support::kPatienceMs));
     ASSERT_EQ(window->userBox()->count(), 2);
     EXPECT_EQ(window->userBox()->currentText(), "admin");
-    EXPECT_EQ(takeNotices(), QStringList{"TheUserListCouldNotBeFetched\nTheFrameworkDidNotAnswerInTime\n"
+    EXPECT_EQ(takeNotices(), QStringList{"TheUserListCouldNotBeFetched\nTheLogStoreDidNotAnswerInTime\n"
                                          "TheUserBoxKeepsTheUsersShownBefore"});
     EXPECT_EQ(received(RequestKind::AllUserBasicInfo).size(), 2u) << "a fetch was sent again";
 }
@@ -1762,6 +1788,51 @@ TEST_F(LogSearchWindowHost, BeforeTheFirstUserListSearchIsDisabledAndClosingTheW
     closing.start();
     window.reset();
     EXPECT_LT(closing.elapsed(), wait) << "the window waited for the user list";
+}
+
+// The first user list not answered in time: the box offers "All" alone, Search is enabled, and
+// the notice says why and what follows (the list is not asked for again until the framework
+// sends a change, so it offers no "try again").
+TEST_F(LogSearchWindowHost, AFailedFirstUserListSaysTheBoxOffersAllUntilTheFrameworkSendsTheListAgain)
+{
+    support::Env requestWait("VS_LOG_REQUEST_TIMEOUT_MS", "300");
+    answer(RequestKind::AllUserBasicInfo, "never");
+    const ShippedTexts english;
+    std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
+    EXPECT_EQ(takeNotices(), QStringList{"The user list could not be fetched.\nThe log store did not answer in time.\n"
+                                         "The user box offers All until the framework sends the user list again."});
+    ASSERT_EQ(window->userBox()->count(), 1);
+    EXPECT_EQ(window->userBox()->currentText(), "All");
+    EXPECT_TRUE(window->searchButton()->isEnabled());
+    EXPECT_EQ(received(RequestKind::AllUserBasicInfo).size(), 1u);
+}
+
+// A backup to a disk too small for it, over no file and over an earlier backup of the same name
+// (3,000 entries, the disk 64 KiB): no file of the backup's is left, the earlier one is as it
+// was, and the notice says the disk is full.
+TEST_F(LogSearchWindowHost, ABackupThatDoesNotFitTheDiskLeavesNoFileAndAnEarlierOneAsItWas)
+{
+    support::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here (needs the privilege to mount a tmpfs)";
+    }
+    load(systemLogs(3000));
+    std::unique_ptr<Log::CLocalLogWidget> window = makeWindow();
+    window->onSearchBtnClicked();
+    ASSERT_GT(window->model()->rowCount(), 0);
+    const std::string earlier = "Client Log,,,,,,,,,,\r\nan earlier backup\r\n";
+    support::writeFile(disk("/earlier.csv"), earlier);
+    const ShippedTexts english;
+    for (const char* name : {"new.xml", "new.csv", "earlier.csv"}) {
+        SCOPED_TRACE(name);
+        window->onLogBackUp(QString::fromStdString(disk("/") + name));
+        EXPECT_EQ(takeNotices(), QStringList{"The backup file could not be written: the disk is full. An earlier file "
+                                             "of that name is left as it was. Free some space or choose another "
+                                             "disk, and back up again."});
+        EXPECT_EQ(QDir(QString::fromStdString(disk())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"earlier.csv"});
+    }
+    EXPECT_EQ(support::readFile(disk("/earlier.csv")), earlier);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -94,6 +95,29 @@ TEST(Pager, QuickClicksEachAskForThePageAfterTheOneShownAndNoneWhileARequestRuns
     EXPECT_EQ(enabledDuringRequest, std::vector<bool>(10, false));
     EXPECT_EQ(pagerText(table), "11/1000 (100000)");
     EXPECT_TRUE(next->isEnabled());
+}
+
+// A page typed past the last asks for nothing and is told, with the last page, in both tables
+// (the windows say so); so is a number with more digits than the last page's.
+TEST(Pager, APageTypedPastTheLastAsksNothingAndIsTold)
+{
+    const auto check = [](auto& table, auto askedSignal) {
+        using Table = std::remove_reference_t<decltype(table)>;
+        QSignalSpy asked(&table, askedSignal);
+        QSignalSpy beyond(&table, &Table::SignalPageBeyondLast);
+        typePage(table, "4");
+        typePage(table, "1000");
+        EXPECT_EQ(asked.count(), 0);
+        ASSERT_EQ(beyond.count(), 2);
+        EXPECT_EQ(beyond.at(0), (QList<QVariant>{4, 3}));
+        EXPECT_EQ(beyond.at(1), (QList<QVariant>{1000, 3}));
+    };
+    VexaGUIToolkit::CMultiPageServerTableView server;
+    server.SetFilterCondition(300, 1, 100);
+    check(server, &VexaGUIToolkit::CMultiPageServerTableView::SiganlFilterConditionChanged);
+    VexaGUIToolkit::CMultiPageTableView local;
+    local.SetPageInfo(1, 3, 300);
+    check(local, &VexaGUIToolkit::CMultiPageTableView::SignalGoToPage);
 }
 
 TEST(Pager, ALocalTableShowsItsTotalAndAsksForAnyPage)

@@ -1,13 +1,21 @@
 #pragma once
-// Shared pieces of the log viewer's tests: log entries to show and back up, and a receiver that
-// takes a result signal on the GUI thread the way the windows do.
+// Shared pieces of the log viewer's tests: log entries to show and back up, a receiver that takes
+// a result signal on the GUI thread the way the windows do, the windows' notices, and the shipped
+// translations for tests that read the words a user reads.
 
 #include "JSONStruct/LogRecords.h"
 #include "support/Patience.h"
+#include "viewdeck/Translations.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QObject>
 #include <QSignalSpy>
 #include <QThread>
+#include <QStringList>
+#include <QTranslator>
+#include <QWidget>
 
 #include <string>
 #include <vector>
@@ -29,6 +37,40 @@ inline protocol::LogData logEntry(const std::string& tag, const std::string& mai
     log.detailInfo = "detail" + tag;
     return log;
 }
+
+// The windows' notices shown and not yet closed, in no particular order; closes them.
+inline QStringList takeNotices() {
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "CInformationNotice" && widget->isVisible()) {
+            texts << static_cast<QLabel*>(widget)->text();
+            widget->close();
+        }
+    }
+    return texts;
+}
+
+// The shipped translations of a language (0: English) installed for the scope, so that a test
+// reads the words a user reads.
+class ShippedTexts {
+public:
+    explicit ShippedTexts(int language = 0)
+        : m_translators(ViewDeck::loadTranslations(
+              language, QStringLiteral(VS_FIXTURES_DIR "/../../resources/translations/"))) {}
+    ~ShippedTexts() {
+        for (QTranslator* translator : m_translators) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+    ShippedTexts(const ShippedTexts&) = delete;
+    ShippedTexts& operator=(const ShippedTexts&) = delete;
+
+    const QList<QTranslator*>& translators() const { return m_translators; }
+
+private:
+    QList<QTranslator*> m_translators;
+};
 
 // Connects to a result signal (automatic connection, so a signal emitted on another thread
 // arrives queued on this one) and remembers each result and the thread that received it.

@@ -171,12 +171,14 @@ TEST_F(CSVConvert, StreamsThatDidNotOpenGiveFalse) {
     EXPECT_TRUE(read.empty());
 }
 
-TEST_F(CSVConvert, ExportToAFullDiskGivesFalse) {
+TEST_F(CSVConvert, ExportToAFullDiskGivesFalseAndSaysTheDiskIsFull) {
     mini::csv::ofstream out("/dev/full");
     if (!out.is_open()) {
         GTEST_SKIP() << "no /dev/full here";
     }
     EXPECT_FALSE(Keel::CSVConvert::CSVExport(out, {"a", "b"}));
+    EXPECT_TRUE(out.no_room());
+    EXPECT_FALSE(out.close());
 }
 
 }  // namespace

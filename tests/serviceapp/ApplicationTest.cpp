@@ -83,29 +83,36 @@ char readByte(int fd)
     return ::poll(&readable, 1, support::kPatienceMs) == 1 && ::read(fd, &byte, 1) == 1 ? byte : 0;
 }
 
-// The check that ends a service whose framework is gone when its link comes up: the framework (the
-// process that started the service) is there while the service is its child, and gone once it has
-// ended, though the service runs on. A process plays the framework and starts one that plays the
-// service, which answers whether its framework is gone: before and after the framework is killed.
-TEST(ApplicationFramework, IsGoneOnceTheProcessThatStartedTheServiceHasEnded)
+// The check that ends a service whose framework is gone, asked of the framework's process id (the
+// service's argv[1]). A process plays the framework and starts one that plays the service, which
+// answers 'h' (there) or 'g' (gone) for: the test process (no parent of the service, running), the
+// framework (running), a process of its own that it has ended and collected; then for the
+// framework killed and not yet collected, and collected.
+TEST(ApplicationFramework, IsGoneOnceNoProcessOfItsIdRunsAnyMore)
 {
     int toService[2];
     int fromService[2];
     ASSERT_EQ(::pipe(toService), 0);
     ASSERT_EQ(::pipe(fromService), 0);
+    const pid_t test = ::getpid();
     const pid_t framework = ::fork();
     ASSERT_GE(framework, 0);
     if (framework == 0) {
         if (::fork() == 0) {
-            const pid_t startedBy = ::getppid();
-            for (int answer = 0; answer < 2; ++answer) {
-                char go = 0;
-                const char gone = visitorserver::frameworkGone(startedBy) ? 'g' : 'h';
-                if (::write(fromService[1], &gone, 1) != 1 || (answer == 0 && ::read(toService[0], &go, 1) != 1)) {
-                    ::_exit(1);
-                }
+            const pid_t started = ::getppid();
+            const pid_t ended = ::fork();
+            if (ended == 0) {
+                ::_exit(0);
             }
-            ::_exit(0);
+            const auto answer = [&](pid_t pid) {
+                const char gone = visitorserver::frameworkGone(pid) ? 'g' : 'h';
+                return ::write(fromService[1], &gone, 1) == 1;
+            };
+            char go = 0;
+            const bool answered = answer(test) && answer(started) && ::waitpid(ended, nullptr, 0) == ended &&
+                                  answer(ended) && ::read(toService[0], &go, 1) == 1 && answer(started) &&
+                                  ::read(toService[0], &go, 1) == 1 && answer(started);
+            ::_exit(answered ? 0 : 1);
         }
         for (;;) {
             ::pause();  // until killed
@@ -113,16 +120,23 @@ TEST(ApplicationFramework, IsGoneOnceTheProcessThatStartedTheServiceHasEnded)
     }
     ::close(fromService[1]);
     ::close(toService[0]);
-    const char before = readByte(fromService[0]);
+    std::string answers;
+    for (int i = 0; i < 3; ++i) {
+        answers += readByte(fromService[0]);
+    }
     ::kill(framework, SIGKILL);
+    siginfo_t ended{};
+    ::waitid(P_PID, static_cast<id_t>(framework), &ended, WEXITED | WNOWAIT);  // ended, not collected
+    (void)!::write(toService[1], "x", 1);
+    answers += readByte(fromService[0]);
     int status = 0;
     ::waitpid(framework, &status, 0);
     (void)!::write(toService[1], "x", 1);
-    const char after = readByte(fromService[0]);
+    answers += readByte(fromService[0]);
     ::close(fromService[0]);
     ::close(toService[1]);
-    EXPECT_EQ(before, 'h') << "the framework is gone while the service is its child";
-    EXPECT_EQ(after, 'g') << "the framework is there after it has ended";
+    EXPECT_EQ(answers, "hhggg") << "the test process, the framework, a process ended, the framework ended, "
+                                   "collected";
 }
 
 // A request that a delegate-pool worker holds while shut-down begins, and what it finds when it
@@ -184,7 +198,8 @@ protected:
 TEST_F(ServiceShutdownConcurrency, ARequestUnderWayFindsEveryServiceUntilTheWorkersHaveStopped)
 {
     Keel::LogCapture log;
-    CommandLine line({"VisitorService", "1", "1", "0 x"});
+    // The test process stands for the framework.
+    CommandLine line({"VisitorService", std::to_string(::getpid()), "1", "0 x"});
     visitorserver::CApplication app(line.argc, line.pointers.data());
     ASSERT_TRUE(app.init());
     EXPECT_FALSE(app.init());  // once only

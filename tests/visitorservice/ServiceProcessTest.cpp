@@ -1,10 +1,17 @@
 // The real VisitorService, started by the real framework-host, driven through the host's gateway:
 // start-up, the request road, notifications both ways, configuration import, shut-down and the
 // exit status the framework reads.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +81,114 @@ std::vector<std::string> startEvents(const GatewayClient& gateway)
     }
     return out;
 }
+
+// The service as a framework that ends right after starting it leaves it: a launcher process starts
+// it and ends, and only once the launcher has ended and been collected does the service's program
+// run, with the launcher's process id as argv[1] and `env` set over the test's environment, its
+// output into `output`. A keeper process, the test's child, takes the launcher's place as the
+// service's parent (a child reaper) and ends with the service's exit status; the keeper and the
+// service form a process group, killed at the end when it still runs.
+class OrphanService {
+public:
+    OrphanService(const std::map<std::string, std::string>& env, const std::string& output)
+    {
+        // Everything the processes use is made before the first fork: after it, in a copy of this
+        // many-threaded process, only calls that are safe there are made.
+        std::vector<std::string> argv{VS_VISITOR_SERVICE_PROGRAM, std::string(16, '\0'), "1", "1 x"};
+        const std::vector<std::string> environment = hosttest::environmentWith(settingsOf(env));
+        std::vector<char*> argvPointers = hosttest::cStrings(argv);
+        const std::vector<char*> envPointers = hosttest::cStrings(environment);
+        char* const launcherText = argvPointers[1];
+        int go[2];
+        int report[2];
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || ::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipes for the orphan";
+            return;
+        }
+        keeper_ = ::fork();
+        if (keeper_ == 0) {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+            const pid_t launcher = ::fork();
+            if (launcher == 0) {
+                writeDecimal(::getpid(), launcherText);
+                if (::fork() == 0) {
+                    char byte = 0;
+                    while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+                    }
+                    ::dup2(out, STDOUT_FILENO);
+                    ::dup2(out, STDERR_FILENO);
+                    ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+                    ::_exit(127);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(launcher, &status, 0);
+            (void)!::write(report[1], &launcher, sizeof(launcher));
+            (void)!::write(go[1], "x", 1);
+            const pid_t service = ::wait(&status);  // the only child left
+            ::_exit(service > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 255);
+        }
+        ::close(out);
+        ::close(go[0]);
+        ::close(go[1]);
+        ::close(report[1]);
+        pollfd readable{report[0], POLLIN, 0};
+        if (keeper_ < 0 || ::poll(&readable, 1, support::kPatienceMs) != 1 ||
+            ::read(report[0], &launcher_, sizeof(launcher_)) != static_cast<ssize_t>(sizeof(launcher_))) {
+            ADD_FAILURE() << "the launcher never ended";
+        }
+        ::close(report[0]);
+    }
+    ~OrphanService()
+    {
+        if (keeper_ > 0) {
+            ::kill(-keeper_, SIGKILL);
+            int status = 0;
+            ::waitpid(keeper_, &status, 0);
+        }
+    }
+    OrphanService(const OrphanService&) = delete;
+    OrphanService& operator=(const OrphanService&) = delete;
+
+    // The launcher's process id, the service's argv[1]; 0 when it is not known.
+    pid_t launcher() const { return launcher_; }
+
+    // Waits for the service to end; its exit status, or nullopt when it ended otherwise or not in
+    // time.
+    std::optional<int> waitExit()
+    {
+        int status = 0;
+        if (keeper_ <= 0 || !eventually([&] { return ::waitpid(keeper_, &status, WNOHANG) == keeper_; })) {
+            return std::nullopt;
+        }
+        keeper_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? std::optional<int>(WEXITSTATUS(status))
+                                                               : std::nullopt;
+    }
+
+private:
+    // Writes pid in decimal at text (room for 16 characters), as a copy of this process after a
+    // fork may.
+    static void writeDecimal(pid_t pid, char* text)
+    {
+        char digits[16];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + pid % 10);
+            pid /= 10;
+        } while (pid > 0 && count < 15);
+        for (int at = 0; at < count; ++at) {
+            text[at] = digits[count - 1 - at];
+        }
+        text[count] = '\0';
+    }
+
+    pid_t keeper_ = -1;
+    pid_t launcher_ = 0;
+};
 
 class ServiceProcessConcurrency : public ::testing::Test {
 protected:
@@ -270,6 +385,51 @@ TEST_F(ServiceProcessConcurrency, AKilledFrameworkLeavesNoServiceAndTheNextOneSt
     GatewayClient gateway(installation_.runtimeDir());
     ASSERT_TRUE(serviceUp(gateway));
     EXPECT_EQ(storeTemplate(gateway, "after the framework died"), "0-0");
+}
+
+// A framework that ends right after starting its service, before the service's first line ran
+// (the launcher here, argv[1] its process id), while a new framework runs on the same folders
+// with a service of its own: the orphan finds its framework gone before it opens the database and
+// ends as on "clientDisconnected" (status 1); the new framework's service keeps the database and
+// serves, alone.
+TEST_F(ServiceProcessConcurrency, AServiceWhoseFrameworkIsGoneAtItsStartEndsBeforeTheDatabaseAndTheNewOneServes)
+{
+    HostProcess host(installation_, hostArgs(installation_, support::kPatienceMs));
+    GatewayClient gateway(installation_.runtimeDir());
+    ASSERT_TRUE(serviceUp(gateway));
+
+    OrphanService orphan({{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
+                         output_);
+    ASSERT_GT(orphan.launcher(), 0);
+    EXPECT_EQ(orphan.waitExit(), std::optional<int>(1)) << support::readFile(serviceLogPath(root_));
+    const std::string gone =
+        "The framework that started the service (process " + std::to_string(orphan.launcher()) + ") is gone";
+    EXPECT_TRUE(inOrder(serviceLogPath(root_), {gone, "App Uninit Success."}));
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "Init Database Success."), 1u) << "the orphan opened the database";
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "is held by another process"), 0u);
+
+    EXPECT_EQ(storeTemplate(gateway, "served by the new framework's service"), "0-0");
+    EXPECT_EQ(elements(gateway.getJson("/host/registrations").get()).size(), 1u);
+    EXPECT_EQ(host.output().find("failed at start-up"), std::string::npos) << host.output();
+}
+
+// A command line whose argv[1] is no process id: the service cannot tell whether its framework
+// runs, says so and does not start (status 0), before the database.
+TEST_F(ServiceProcessConcurrency, WithoutItsFrameworksProcessIdTheServiceDoesNotStart)
+{
+    const char* const refusal = "The command line gives no framework process id (argv[1])";
+    const std::string texts[] = {"", "host", "0", "-5", "12x"};
+    for (const std::string& framework : texts) {
+        SCOPED_TRACE("[" + framework + "]");
+        const auto service = startService(
+            {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}}, output_,
+            framework);
+        EXPECT_EQ(service->waitExit(), std::optional<int>(0));
+        EXPECT_EQ(occurrences(serviceLogPath(root_), refusal), static_cast<size_t>(&framework - texts + 1));
+    }
+    EXPECT_TRUE(inOrder(serviceLogPath(root_), {refusal, "App Init Error."}));
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "Init Database"), 0u);
+    EXPECT_FALSE(fs::exists(databasePath(root_)));
 }
 
 // A service that finds its database held by another process says so and fails its start-up

@@ -2,6 +2,8 @@
 // Running the real VisitorService through the real framework-host (or, where a test needs the
 // bare process, on its own): where its files are, its log, its database, its exit.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -218,17 +220,27 @@ private:
     bool open_ = false;
 };
 
-// The service started on its own (not by the host), with `env` set over the test's environment,
-// its output into `output`; killed at the end when it still runs.
-inline std::unique_ptr<hosttest::ChildProcess> startService(const std::map<std::string, std::string>& env,
-                                                            const std::string& output)
+// `env` as "NAME=value" texts.
+inline std::vector<std::string> settingsOf(const std::map<std::string, std::string>& env)
 {
     std::vector<std::string> settings;
     for (const auto& entry : env) {
         settings.push_back(entry.first + "=" + entry.second);
     }
-    return std::make_unique<hosttest::ChildProcess>(VS_VISITOR_SERVICE_PROGRAM,
-                                                    std::vector<std::string>{"1", "1", "1 x"}, settings, output);
+    return settings;
+}
+
+// The service started on its own (not by the host), with `env` set over the test's environment,
+// its output into `output`; killed at the end when it still runs. The test process stands for its
+// framework: argv[1] is the test's process id, unless `framework` gives another text.
+inline std::unique_ptr<hosttest::ChildProcess> startService(const std::map<std::string, std::string>& env,
+                                                            const std::string& output,
+                                                            std::optional<std::string> framework = std::nullopt)
+{
+    return std::make_unique<hosttest::ChildProcess>(
+        VS_VISITOR_SERVICE_PROGRAM,
+        std::vector<std::string>{framework.value_or(std::to_string(::getpid())), "1", "1 x"}, settingsOf(env),
+        output);
 }
 
 }  // namespace servicetest

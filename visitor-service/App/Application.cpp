@@ -1,8 +1,11 @@
 #include "App/Application.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,10 +54,6 @@ constexpr int kCronLevel = 2;
 constexpr int kCronTickMs = 1000;
 constexpr int kTestNotifyIntervalMs = 10000;
 
-// The framework that started the service: the process's parent when it was loaded (the framework
-// starts each component as a process of its own, its child).
-const pid_t kStartedBy = ::getppid();
-
 comm_method::CUserDataPath& userDataPath()
 {
     return Keel::CSingleton<comm_method::CUserDataPath>::Instance();
@@ -72,9 +71,38 @@ void notifyInitFinish()
     lpcNotify(notify);
 }
 
+// The framework's process id as argv[1] gives it; 0 when it gives none.
+pid_t frameworkOf(int argc, char** argv)
+{
+    if (argc < 2 || argv[1] == nullptr) {
+        return 0;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(argv[1], &end, 10);
+    const bool whole = end != argv[1] && *end == '\0' && errno == 0;
+    return whole && pid > 0 && pid == static_cast<pid_t>(pid) ? static_cast<pid_t>(pid) : 0;
+}
+
+// The state letter of process pid ("R", "S", ..., "Z" for one that has ended and waits to be
+// collected); empty when /proc has no such process.
+std::string processState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    // "pid (name) state ...", where the name may hold blanks and parentheses.
+    const std::size_t nameEnd = std::getline(stat, text) ? text.rfind(')') : std::string::npos;
+    std::string state;
+    if (nameEnd != std::string::npos) {
+        std::istringstream(text.substr(nameEnd + 1)) >> state;
+    }
+    return state;
+}
+
 }  // namespace
 
-CApplication::CApplication(int& argc, char** argv) : initialized(false), languageType(0)
+CApplication::CApplication(int& argc, char** argv)
+    : initialized(false), languageType(0), framework(frameworkOf(argc, argv))
 {
     if (argc < 4) {
         LOG_ERROR("Intput Error.Argc[%d]", argc);
@@ -100,6 +128,15 @@ bool CApplication::init()
     }
     loadTranslate();
     LOG_INFO("Load Translate Success.");
+    if (framework == 0) {
+        LOG_ERROR("The command line gives no framework process id (argv[1]); the service cannot tell whether its "
+                  "framework runs and does not start.");
+        return false;
+    }
+    if (endIfFrameworkGone()) {
+        initialized = true;  // nothing started, nothing to stop; the exit is signalled
+        return true;
+    }
     if (!initDatabase()) {
         LOG_ERROR("Init Database Error.");
         return false;
@@ -257,15 +294,8 @@ bool CApplication::initLogical()
     }
     stops.addUnInitFun(&lpcStopIntake);
     LOG_INFO("Init Lpc Success.");
-    if (frameworkGone(kStartedBy)) {
-        // The framework ended before the link came up, so the server the link reached is another
-        // framework's, which starts a service of its own: this one serves no one and ends as on
-        // "clientDisconnected", its database free for the other.
-        LOG_WARN("The framework that started the service (process %d) is gone; the service ends as on "
-                 "\"clientDisconnected\".",
-                 static_cast<int>(kStartedBy));
-        wakeupExit();
-        return true;
+    if (endIfFrameworkGone()) {
+        return true;  // the server the link reached is another framework's
     }
     downloads.start();
 
@@ -285,9 +315,28 @@ bool CApplication::initLogical()
     return true;
 }
 
-bool frameworkGone(pid_t startedBy)
+bool CApplication::endIfFrameworkGone()
 {
-    return ::getppid() != startedBy;
+    if (!frameworkGone(framework)) {
+        return false;
+    }
+    // Another framework started since runs a service of its own: this one serves no one and ends
+    // as on "clientDisconnected", its database left for the other.
+    LOG_WARN("The framework that started the service (process %d) is gone; the service ends as on "
+             "\"clientDisconnected\".",
+             static_cast<int>(framework));
+    wakeupExit();
+    return true;
+}
+
+bool frameworkGone(pid_t framework)
+{
+    const std::string state = processState(framework);
+    if (state.empty()) {
+        // Without /proc the kernel still tells whether the id is taken.
+        return ::kill(framework, 0) != 0 && errno == ESRCH;
+    }
+    return state == "Z" || state == "X";
 }
 
 void CApplication::uninit()

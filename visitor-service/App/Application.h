@@ -10,15 +10,19 @@ namespace visitorserver {
 // The object lives on main's stack; every operation runs on the main thread.
 class CApplication {
 public:
-    // Reads the language number from the fourth argument, "<language> <more>": the first of at
-    // least two words separated by white space (a word that is no number gives 0). A shorter
-    // command line is logged and leaves the language 0.
+    // Reads the framework's process id from the second argument (argv[1], decimal) and the
+    // language number from the fourth, "<language> <more>": the first of at least two words
+    // separated by white space (a word that is no number gives 0). A shorter command line is
+    // logged and leaves the language 0.
     CApplication(int& argc, char** argv);
 
     // Runs loadTranslate, initDatabase and initLogical in this order. True when all went well; then
-    // the services run until uninit. False when the database or the logic could not be started;
-    // whatever the logic had started is stopped again before it returns. Runs once: a second call
-    // returns false and starts nothing.
+    // the services run until uninit. False when the command line gives no framework process id
+    // (logged, before the database), or the database or the logic could not be started; whatever
+    // the logic had started is stopped again before it returns. A framework that is gone before
+    // the database is opened (frameworkGone) ends the start-up there: nothing is started, the exit
+    // is signalled and it returns true, as initLogical does for one gone by the time the link is
+    // up. Runs once: a second call returns false and starts nothing.
     bool init();
 
     // Loads "<program folder>/../translations/<language folder>/template.s_<language file>". A
@@ -34,22 +38,27 @@ public:
 
     // Starts the services and connects to the framework (see the .cpp for the order and the stop
     // order). False only when the IPC link could not be set up (logged with the IPC error in
-    // words). When the framework that started the service is gone by the time the link is up
-    // (frameworkGone), the link reached another framework: the rest is not started, the exit is
-    // signalled (wakeupExit) and it returns true, so the service ends as on "clientDisconnected".
+    // words). When the framework is gone by the time the link is up (frameworkGone), the link
+    // reached another framework: the rest is not started, the exit is signalled (wakeupExit) and
+    // it returns true, so the service ends as on "clientDisconnected".
     bool initLogical();
 
     // After a successful init: stops every service, in the shut-down order. Nothing otherwise.
     void uninit();
 
 private:
+    // When the framework is gone: a Warn line, the exit signalled, true.
+    bool endIfFrameworkGone();
+
     bool initialized;
     int languageType;
+    pid_t framework;  // the framework's process id (argv[1]); 0 when the command line gives none
 };
 
-// Whether the framework that started the service, process `startedBy`, is gone: the service is no
-// longer its child (a process whose parent ends passes to another). Any thread.
-bool frameworkGone(pid_t startedBy);
+// Whether the framework, process `framework`, is gone: no process of that id runs any more (there
+// is none, or it has ended and waits to be collected). The service need not be the framework's
+// child. Any thread.
+bool frameworkGone(pid_t framework);
 
 namespace test {
 

@@ -32,9 +32,13 @@ int configuredWait(const char* variable, int longest)
     return number && wait > 0 ? std::min(wait, longest) : 0;
 }
 
+// Whether the user can ask again: a request that no answer came for in time says "try again
+// later" only when there is a way to ask again.
+enum class Retry { Offered, None };
+
 // Why a log request failed, in the user's words: the framework's message, or, when none came
 // back, why not and what to do. On the thread that made the request, whose last error it reads.
-void explainFailure(CLogSearch::Failure& failure)
+void explainFailure(CLogSearch::Failure& failure, Retry retry)
 {
     const Keel::Error::ErrorCode error = Keel::Error::GetLastError();
     failure.refused = !failure.message.empty() || error.first != kIpcErrorModule;
@@ -43,7 +47,7 @@ void explainFailure(CLogSearch::Failure& failure)
     }
     QString text;
     if (error.first == kIpcErrorModule && error.second == ipcbridge::kLpcTimeout) {
-        text = windowText("TheFrameworkDidNotAnswerInTime");
+        text = windowText(retry == Retry::Offered ? "TheFrameworkDidNotAnswerInTime" : "TheLogStoreDidNotAnswerInTime");
     } else if (error.first == kIpcErrorModule &&
                (error.second == ipcbridge::kLpcNotConnected || error.second == ipcbridge::kLpcLinkLost ||
                 error.second == ipcbridge::kLpcNotInitialised)) {
@@ -57,14 +61,15 @@ void explainFailure(CLogSearch::Failure& failure)
 // Sends a request with the wait that `variable` sets (at most `longest`); a failure is explained
 // for the user.
 template <class Send>
-bool sendWithin(const char* variable, int longest, CLogSearch::Failure& failure, Send send)
+bool sendWithin(const char* variable, int longest, CLogSearch::Failure& failure, Send send,
+                Retry retry = Retry::Offered)
 {
     courier::LogRequestOptions options;
     options.timeoutMs = configuredWait(variable, longest);
     options.message = &failure.message;
     const bool answered = send(options);
     if (!answered) {
-        explainFailure(failure);
+        explainFailure(failure, retry);
     }
     return answered;
 }
@@ -86,9 +91,11 @@ LogFetches courierLogFetches()
     };
     fetches.users = [](std::vector<protocol::UserInfo>& users, CLogSearch::Failure& failure) {
         protocol::UserInfoListData list;
-        if (!sendWithin("VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs, failure, [&](const auto& options) {
-                return courier::CGetAllUserBasicInfoComm::request(list, options);
-            })) {
+        // The list is asked for again only when the framework tells of a change: nothing to try.
+        if (!sendWithin(
+                "VS_LOG_REQUEST_TIMEOUT_MS", kLongestSearchWaitMs, failure,
+                [&](const auto& options) { return courier::CGetAllUserBasicInfoComm::request(list, options); },
+                Retry::None)) {
             return false;
         }
         users = std::move(list.userInfoList);

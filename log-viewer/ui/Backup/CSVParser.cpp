@@ -1,6 +1,7 @@
 #include "ui/Backup/CSVParser.h"
 
 #include "keel/CSVConvert.h"
+#include "logdata/BackupResult.h"
 #include "logdata/CsvBackupRecords.h"
 #include "vexaguitoolkit/TextConvert.h"
 #include "vexaguitoolkit/WaitWatcher.h"
@@ -21,7 +22,7 @@ constexpr std::size_t kEntriesAPiece = 4096;
 CCSVParser::CCSVParser(QWidget* processingParent) : m_processingParent(processingParent) {}
 
 CCSVParser::~CCSVParser() {
-    m_writer.reset();  // before the stream it writes to
+    closeFile();  // the writer before the stream it writes to, the stream before its file
 }
 
 bool CCSVParser::openFile(const QString& path) {
@@ -31,7 +32,13 @@ bool CCSVParser::openFile(const QString& path) {
     closeFile();
     m_lines.clear();
     m_headerWritten = false;
-    m_filePath = VexaGUIToolkit::ConvertFromUnicode(path);
+    // The rows go to a file under a temporary name that takes the asked name only once whole.
+    m_file = std::make_unique<Keel::CReplacingFile>(VexaGUIToolkit::ConvertFromUnicode(path));
+    if (!m_file->create()) {
+        m_file.reset();
+        return false;
+    }
+    m_filePath = m_file->temporaryPath();
     m_stream = std::make_unique<mini::csv::ofstream>(m_filePath);
     return m_stream->is_open();
 }
@@ -57,10 +64,8 @@ void CCSVParser::writeLogs(const std::vector<protocol::LogData>& logs) {
     // The records are built in pieces, two at a time, while the pieces before them are written.
     if (m_writer == nullptr) {
         mini::csv::ofstream* stream = m_stream.get();
-        m_writer = std::make_unique<CBackgroundWriter>([stream](std::string_view text) {
-            stream->write_lines(text);
-            return true;  // a failed write shows at the flush, which exportFile reports
-        });
+        m_writer = std::make_unique<CBackgroundWriter>(
+            [stream](std::string_view text) { return stream->write_lines(text); });
     }
     m_writer->write(m_lines);  // the rows before these first
     m_writer->writeBuilt(logs.size(), kEntriesAPiece, [&logs](CTextBuffer& text, std::size_t first, std::size_t n) {
@@ -91,10 +96,15 @@ bool CCSVParser::exportFile() {
         m_writer->finish();
         m_writer.reset();
     }
-    const bool written = m_stream != nullptr && Keel::CSVConvert::CSVExportLines(*m_stream, m_lines.view());
+    int result = BackupNotOpened;
+    if (m_stream != nullptr && m_file != nullptr) {
+        bool written = Keel::CSVConvert::CSVExportLines(*m_stream, m_lines.view());
+        written = m_stream->close() && written;
+        result = backupResult(m_file->finish(written, m_stream->no_room()));
+    }
     m_lines.clear();
-    emit signalWriteOver(written ? 1 : 0);
-    return written;
+    emit signalWriteOver(result);
+    return result == BackupWritten;
 }
 
 void CCSVParser::closeFile() {
@@ -103,6 +113,7 @@ void CCSVParser::closeFile() {
         m_stream->close();
         m_stream.reset();
     }
+    m_file.reset();  // a file not finished whole goes, an earlier one of its name stays
     m_filePath.clear();
 }
 

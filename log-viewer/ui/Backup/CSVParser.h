@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JSONStruct/LogRecords.h"
+#include "keel/ReplacingFile.h"
 #include "logdata/BackgroundWriter.h"
 #include "logdata/TextBuffer.h"
 #include "minicsv/MiniCSV.h"
@@ -28,8 +29,11 @@ public:
     explicit CCSVParser(QWidget* processingParent);
     ~CCSVParser() override;
 
-    // Opens path for writing (emptying the file) and drops the rows built before; false for an
-    // empty path or a file that cannot be opened.
+    // Opens a file for the backup of path: a new one under a temporary name beside it, which takes
+    // path's name once the export has written it whole (until then a file of that name stays as it
+    // was). Drops the rows built before; false for an empty path or a file that cannot be made
+    // (path names a folder, a device or a file this process may not write, or its folder takes no
+    // new file).
     bool openFile(const QString& path);
     // Adds the title rows (once per opened file) and one row per entry. With an open file, the
     // rows go to it in pieces, written on a thread of their own while the next are built (on two
@@ -40,14 +44,17 @@ public:
     // Writes the rows through exportFile on a pool worker while a modal processing dialog shows;
     // returns once the export has finished.
     void startExport();
-    // Writes every row to the open file; true when all reached it. Emits signalWriteOver with 1 or
-    // 0 (also 0 without an open file). Runs on the pool worker.
+    // Writes every row to the open file and, when all reached it, puts the file in place of path;
+    // true then. Emits signalWriteOver with the BackupResult: 1 written; 0 without an open file;
+    // 2 when a write or putting the file in place failed, 3 when a write failed because the disk
+    // is full (the file is removed then, and an earlier file of path left as it was). Runs on the
+    // pool worker.
     bool exportFile();
-    // Closes the file.
+    // Closes the file; one not exported whole is removed.
     void closeFile();
 
 signals:
-    // The export's result, emitted on the worker that exported.
+    // The export's result (BackupResult), emitted on the worker that exported.
     void signalWriteOver(int result);
 
 private:
@@ -56,7 +63,8 @@ private:
     // per entry.
     CTextBuffer m_lines;
     std::unique_ptr<CBackgroundWriter> m_writer;
-    std::string m_filePath;            // in the local code page
+    std::unique_ptr<Keel::CReplacingFile> m_file;  // the backup's file, until it is in place
+    std::string m_filePath;                         // the file written: m_file's temporary one
     bool m_headerWritten = false;
     QPointer<QWidget> m_processingParent;
     std::unique_ptr<mini::csv::ofstream> m_stream;

@@ -57,6 +57,11 @@ CLoadLogFile::CLoadLogFile(QWidget* parent)
         m_pTableLoadLog->SetPageInfo(pageNo, pageCount, m_proxy->rowCount());
     });
     connect(m_pTableLoadLog, &VexaGUIToolkit::CMultiPageTableView::SignalGoToPage, m_pages, &CLogPageModel::setPage);
+    connect(m_pTableLoadLog, &VexaGUIToolkit::CMultiPageTableView::SignalPageBeyondLast, this,
+            [this](int pageNo, int pageCount) {
+                ViewDeck::CInformationMgr::ShowInformationAtScreenRightBottom(
+                    tr("ThePageDoesNotExist").arg(pageNo).arg(pageCount), this, false, false, false);
+            });
     m_pages->setSourceModel(m_proxy);
     m_pages->setPageSize(kPageSize);
     m_pTableLoadLog->SetModel(m_pages);
@@ -179,7 +184,7 @@ bool CLoadLogFile::openLogFile(const QString& path)
     m_columnFilters.clear();  // the new file's rows are all shown, its headers without a filter
     buildColumnValues();
     m_model->setItems(m_reader.takeRows());  // the model owns them now
-    m_pages->refresh();
+    m_pages->setPage(1);  // a new file starts at its first page
     m_binding->showFilterIconsForRows();
     Keel::CSingleton<ViewDeck::CLocalLogManager>::Instance().writeOtherLog(kLogFileLoadedCode);
     return true;

@@ -26,6 +26,7 @@
 #include "logical/Communication/SignalTransmit.h"
 #include "tessera/ConfigMgr.h"
 #include "ui/Backup/CSVParser.h"
+#include "logdata/BackupResult.h"
 #include "logdata/LogColumns.h"
 #include "logdata/LogSearchConditions.h"
 #include "logdata/LogWriteThread.h"
@@ -103,14 +104,15 @@ QDateTime plusYears(const QDateTime& moment, int years)
     return QDateTime(moment.date().addYears(years), moment.time(), moment.timeSpec());
 }
 
-// How a backup's writing ended.
-enum class BackupOutcome { FileNotOpened, Written, NotWritten, NoResult };
+// What a backup's writing came to: a writer's BackupResult, or one of these.
+constexpr int kNoResult = -1;      // the writer reported nothing
+constexpr int kFileNotMade = -2;   // the CSV file could not be made: nothing was attempted
 
-// Writes the fetched entries to path in the format its suffix names; how that went. Touches no
+// Writes the fetched entries to path in the format its suffix names; what came of it. Touches no
 // widget and nothing of the window: the backup's worker runs it.
-BackupOutcome writeBackupFile(const QString& path, std::vector<protocol::LogData>& entries)
+int writeBackupFile(const QString& path, std::vector<protocol::LogData>& entries)
 {
-    std::atomic<int> written{-1};
+    std::atomic<int> written{kNoResult};
     const auto keep = [&written](int result) { written = result; };
     if (path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
         CLogWriteThread writer;
@@ -123,20 +125,13 @@ BackupOutcome writeBackupFile(const QString& path, std::vector<protocol::LogData
         CCSVParser parser(nullptr);
         QObject::connect(&parser, &CCSVParser::signalWriteOver, keep);
         if (!parser.openFile(path)) {
-            return BackupOutcome::FileNotOpened;
+            return kFileNotMade;
         }
         parser.writeLogs(entries);
         parser.exportFile();
         parser.closeFile();
     }
-    switch (written.load()) {
-    case 1:
-        return BackupOutcome::Written;
-    case 0:
-        return BackupOutcome::NotWritten;
-    default:
-        return BackupOutcome::NoResult;
-    }
+    return written.load();
 }
 
 // A failure's notice: what failed, why (when known) and what follows (when anything does).
@@ -349,6 +344,8 @@ void CLocalLogWidget::initWidget()
             &CLocalLogWidget::onPageInfoChanged);
     connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SignalTableHeaderClicked, this,
             &CLocalLogWidget::onTableHeaderClicked);
+    connect(m_pTableLog, &VexaGUIToolkit::CMultiPageServerTableView::SignalPageBeyondLast, this,
+            [this](int pageNo, int pageCount) { notice(tr("ThePageDoesNotExist").arg(pageNo).arg(pageCount), this); });
     connect(view, &VexaGUIToolkit::CTableView::SignalClicked, this, &CLocalLogWidget::OnClickAction);
     connect(m_pBtnShrink, &QPushButton::clicked, this, &CLocalLogWidget::onShrinkBtnClicked);
 
@@ -400,12 +397,14 @@ void CLocalLogWidget::showUsers()
         m_pComboBoxUser->setCurrentIndex(std::max(0, m_pComboBoxUser->findData(picked)));
     } else {
         // The box keeps what it showed ("All" alone before a first list, which then searches
-        // without naming users); the notice says why.
+        // without naming users); the notice says why and what follows: the list is not asked for
+        // again until the framework tells of a change.
         if (m_pComboBoxUser->count() == 0) {
             m_pComboBoxUser->addItem(tr("All"), QString::fromLatin1(kAllUsers));
         }
-        notice(failureText(tr("TheUserListCouldNotBeFetched"), list.failure, tr("TheUserBoxKeepsTheUsersShownBefore")),
-               this);
+        const QString then = m_pComboBoxUser->count() == 1 ? tr("TheUserBoxOffersAllUntilTheFrameworkSendsTheUserListAgain")
+                                                           : tr("TheUserBoxKeepsTheUsersShownBefore");
+        notice(failureText(tr("TheUserListCouldNotBeFetched"), list.failure, then), this);
     }
     m_pPushButtonSearch->setEnabled(true);
     if (m_usersAgain) {
@@ -701,7 +700,7 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
     m_flags = ResultFlags{};  // a page asked for again first keeps the popups as they are
     // The writing runs on the backup's worker, which may outlive a cancelled wait: it shares
     // only the path and its outcome.
-    auto outcome = std::make_shared<std::atomic<BackupOutcome>>(BackupOutcome::NoResult);
+    auto outcome = std::make_shared<std::atomic<int>>(kNoResult);
     const CLogSearch::BackupEnd end =
         m_search->backup([path = strXmlName, outcome](std::vector<protocol::LogData>& entries) {
             *outcome = writeBackupFile(path, entries);
@@ -710,7 +709,9 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
     case CLogSearch::BackupEnd::Busy:
         return;
     case CLogSearch::BackupEnd::Cancelled:
-        // Nothing was written, and nothing will be: the entries that come later are dropped.
+        // Nothing was written, and nothing will be: the entries that come later are dropped. The
+        // store may still be preparing them, and a search meanwhile may wait for it: the notice
+        // says so.
         notice(tr("TheBackupWasCancelled"), this);
         break;
     case CLogSearch::BackupEnd::Failed: {
@@ -723,20 +724,11 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
         break;
     }
     case CLogSearch::BackupEnd::Written:
-        switch (outcome->load()) {
-        case BackupOutcome::FileNotOpened:
+        if (outcome->load() == kFileNotMade) {
             notice(tr("TheFileIsOpenedPleaseCloseItAndTryAgain"), this);
             return;  // nothing was attempted on the file
-        case BackupOutcome::Written:
-            onWriteOver(1);
-            break;
-        case BackupOutcome::NotWritten:
-            onWriteOver(0);
-            break;
-        case BackupOutcome::NoResult:
-            onWriteOver(-1);
-            break;
         }
+        onWriteOver(outcome->load());
         break;
     }
     writeOperationLog(kBackupAttemptedCode);
@@ -745,13 +737,15 @@ void CLocalLogWidget::onLogBackUp(const QString& strXmlName)
 void CLocalLogWidget::onWriteOver(int iErrorCode)
 {
     emit signalStopChase();
-    if (iErrorCode == 0) {
-        notice(tr("OpeningFileFailed"), this);
-    } else if (iErrorCode == 1) {
-        notice(tr("BackupingSucceeded"), this);
-    } else {
-        notice(tr("UnknownError"), this);
-    }
+    // The words of each writer's result (BackupResult); any other is unknown.
+    static const std::map<int, const char*> kWords{
+        {BackupNotOpened, "OpeningFileFailed"},
+        {BackupWritten, "BackupingSucceeded"},
+        {BackupNotWritten, "TheBackupFileCouldNotBeWritten"},
+        {BackupNoRoom, "TheBackupFileCouldNotBeWrittenTheDiskIsFull"},
+    };
+    const auto words = kWords.find(iErrorCode);
+    notice(tr(words != kWords.end() ? words->second : "UnknownError"), this);
 }
 
 void CLocalLogWidget::onWidgetFilter(const QString& strText)

@@ -64,6 +64,8 @@ CLogBackup::CLogBackup(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 
     setWindowTitle(tr("BackupLog"));
     setFixedSize(360, 180);
+    // The dialog opens with the path to type (Enter then backs up).
+    pBackcBox->setFocus();
 }
 
 void CLogBackup::setupUi(QWidget* content)

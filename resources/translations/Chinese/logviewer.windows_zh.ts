@@ -75,6 +75,18 @@
         <translation>未知错误。</translation>
     </message>
     <message>
+        <source>TheBackupFileCouldNotBeWritten</source>
+        <translation>无法写入备份文件。同名的原有文件保持不变。</translation>
+    </message>
+    <message>
+        <source>TheBackupFileCouldNotBeWrittenTheDiskIsFull</source>
+        <translation>无法写入备份文件：磁盘已满。同名的原有文件保持不变。请释放空间或选择其他磁盘后重新备份。</translation>
+    </message>
+    <message>
+        <source>ThePageDoesNotExist</source>
+        <translation>没有第 %1 页：最后一页是第 %2 页。</translation>
+    </message>
+    <message>
         <source>TheSearchFailed</source>
         <translation>查询失败。</translation>
     </message>
@@ -100,7 +112,7 @@
     </message>
     <message>
         <source>TheBackupWasCancelled</source>
-        <translation>备份已取消，未写入文件。</translation>
+        <translation>备份已取消，未写入文件。日志存储可能仍在准备该备份，在其完成之前查询可能失败。</translation>
     </message>
     <message>
         <source>TheUserListCouldNotBeFetched</source>
@@ -111,8 +123,16 @@
         <translation>用户下拉框保留之前显示的用户。</translation>
     </message>
     <message>
+        <source>TheUserBoxOffersAllUntilTheFrameworkSendsTheUserListAgain</source>
+        <translation>在框架再次发送用户列表之前，用户下拉框只提供“全部”。</translation>
+    </message>
+    <message>
         <source>TheFrameworkDidNotAnswerInTime</source>
         <translation>日志存储未能及时响应，请稍后重试。</translation>
+    </message>
+    <message>
+        <source>TheLogStoreDidNotAnswerInTime</source>
+        <translation>日志存储未能及时响应。</translation>
     </message>
     <message>
         <source>RequestError</source>
@@ -177,6 +197,10 @@
     <message>
         <source>LogFileFormatMismatch</source>
         <translation>该文件不是日志备份。</translation>
+    </message>
+    <message>
+        <source>ThePageDoesNotExist</source>
+        <translation>没有第 %1 页：最后一页是第 %2 页。</translation>
     </message>
     <message>
         <source>OpeningFileFailed</source>

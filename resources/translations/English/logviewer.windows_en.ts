@@ -75,6 +75,18 @@
         <translation>Unknown error.</translation>
     </message>
     <message>
+        <source>TheBackupFileCouldNotBeWritten</source>
+        <translation>The backup file could not be written. An earlier file of that name is left as it was.</translation>
+    </message>
+    <message>
+        <source>TheBackupFileCouldNotBeWrittenTheDiskIsFull</source>
+        <translation>The backup file could not be written: the disk is full. An earlier file of that name is left as it was. Free some space or choose another disk, and back up again.</translation>
+    </message>
+    <message>
+        <source>ThePageDoesNotExist</source>
+        <translation>There is no page %1: the last page is %2.</translation>
+    </message>
+    <message>
         <source>TheSearchFailed</source>
         <translation>The search failed.</translation>
     </message>
@@ -100,7 +112,7 @@
     </message>
     <message>
         <source>TheBackupWasCancelled</source>
-        <translation>The backup was cancelled. No file was written.</translation>
+        <translation>The backup was cancelled. No file was written. The log store may still be preparing it; a search can fail until it is done.</translation>
     </message>
     <message>
         <source>TheUserListCouldNotBeFetched</source>
@@ -111,8 +123,16 @@
         <translation>The user box keeps the users it showed before.</translation>
     </message>
     <message>
+        <source>TheUserBoxOffersAllUntilTheFrameworkSendsTheUserListAgain</source>
+        <translation>The user box offers All until the framework sends the user list again.</translation>
+    </message>
+    <message>
         <source>TheFrameworkDidNotAnswerInTime</source>
         <translation>The log store did not answer in time. Try again later.</translation>
+    </message>
+    <message>
+        <source>TheLogStoreDidNotAnswerInTime</source>
+        <translation>The log store did not answer in time.</translation>
     </message>
     <message>
         <source>RequestError</source>
@@ -177,6 +197,10 @@
     <message>
         <source>LogFileFormatMismatch</source>
         <translation>The file is not a log backup.</translation>
+    </message>
+    <message>
+        <source>ThePageDoesNotExist</source>
+        <translation>There is no page %1: the last page is %2.</translation>
     </message>
     <message>
         <source>OpeningFileFailed</source>
