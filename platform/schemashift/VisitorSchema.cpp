@@ -335,6 +335,14 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         "SELECT DeviceGuid, VisitorRecordID, (SELECT ifnull(max(Seq), 0) FROM PermissionMark) + rowid, 2 "
         "FROM PermissionLedger WHERE FaceCard <> ''",
     },
+    /* 17 */
+    {
+        // The moment an appointment's booking was made (the UpdateTime its waiting record was
+        // stored with), written when the booking is stored and by no later change. Codes come
+        // back, so an event from before that moment is an earlier holder's. Empty for the bookings
+        // stored before this step, which are judged without it.
+        "ALTER TABLE VisitorRecord ADD COLUMN BookingMadeTime TEXT NOT NULL DEFAULT ''",
+    },
 };
 
 // The controllers keep what they were sent whatever database is imported: the imported database

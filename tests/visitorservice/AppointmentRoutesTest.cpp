@@ -125,6 +125,7 @@ TEST_F(AppointmentRoutes, AddStoresEachAppointmentAndItsVisitorRecordUnderANewGu
         const std::string updated = visitorRecord(result.guid, "UpdateTime");
         EXPECT_LE(before, updated);
         EXPECT_LE(updated, after);
+        EXPECT_EQ(visitorRecord(result.guid, "BookingMadeTime"), updated) << "the moment the booking was made";
     }
     EXPECT_NE(results[0].guid, results[1].guid);
     EXPECT_NE(results[0].code, results[1].code);
@@ -322,7 +323,8 @@ TEST_F(AppointmentRoutes, ModifyRewritesTheAppointmentOfThePathAndResetsItsVisit
         "UPDATE VisitorRecord SET RegisterStatus = 'registered', State = 1, EmployeeNo = '1000000777', "
         "CardNo = '1000000001', Uuid = 'terminal-uuid', VisitTime = '2026-12-16T09:31:00+08:00', "
         "LeaveTime = '2026-12-16T17:00:00+08:00', FaceImageUrl = 'pic://1', AuthType = '1,3', "
-        "DownloadResult = 1, ImageSize = 5, ORCodeEnabled = 1, MasterVisitorUuid = 'm' WHERE VisitorRecordID = ?",
+        "DownloadResult = 1, ImageSize = 5, ORCodeEnabled = 1, MasterVisitorUuid = 'm', "
+        "BookingMadeTime = '2026-12-15T08:00:00+08:00' WHERE VisitorRecordID = ?",
         {id}));
 
     const std::string before = now();
@@ -348,7 +350,8 @@ TEST_F(AppointmentRoutes, ModifyRewritesTheAppointmentOfThePathAndResetsItsVisit
         {"VisitTime", ""}, {"EmployeeNo", ""}, {"CardNo", ""}, {"Uuid", ""}, {"FaceImageUrl", ""}, {"AuthType", ""},
         // kept as stored
         {"AuthCode", added[0].code}, {"LeaveTime", "2026-12-16T17:00:00+08:00"}, {"RegisterType", "appointment"},
-        {"MasterVisitorUuid", "m"}, {"ORCodeEnabled", "1"}, {"DownloadResult", "1"}, {"ImageSize", "5"}};
+        {"MasterVisitorUuid", "m"}, {"ORCodeEnabled", "1"}, {"DownloadResult", "1"}, {"ImageSize", "5"},
+        {"BookingMadeTime", "2026-12-15T08:00:00+08:00"}};
     for (const auto& column : record) {
         EXPECT_EQ(visitorRecord(id, column.first), column.second) << column.first;
     }

@@ -6,6 +6,7 @@
 // A failing order is printed with its seed.
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
 #include <random>
@@ -40,6 +41,11 @@ constexpr unsigned kOrderSeeds = 300;
 // pass of 23:59:59 on 15 December.
 const char kNight[] = "night";
 const char kNightMoment[] = "2026-12-15T23:59:59+08:00";
+// The desk's booking between two events: an event of this status is no terminal's, it runs the
+// test's `booking`.
+const char kBook[] = "book";
+// The members of an event with the code 0042.
+const char kCode[] = R"(, "authCode": "0042")";
 
 // One event of the visitor as a terminal sends it.
 struct OrderedEvent {
@@ -49,7 +55,16 @@ struct OrderedEvent {
     bool live;
     const char* uuid = "UV";
     const char* more = "";  // further members
+    bool answered = true;   // the terminal gets an answer (else it reports the event again, in vain)
 };
+
+// Up to three of `copies` (late copies of events), drawn by `random`, added to `events`.
+void addCopies(std::vector<OrderedEvent>& events, const std::vector<OrderedEvent>& copies, std::mt19937& random)
+{
+    for (size_t n = random() % 4; n > 0; --n) {
+        events.push_back(copies[random() % copies.size()]);
+    }
+}
 
 std::string describeOrder(const std::vector<OrderedEvent>& events)
 {
@@ -80,14 +95,21 @@ protected:
     support::TimeZone zone{"<+08>-8"};
 
     // Plays `events` in that order, each to its answer (the task runs on this thread), then
-    // reports again, in order, every event that got no answer, for at most three rounds.
+    // reports again, in order, every event that got no answer, for at most three rounds. Those
+    // that are not to be answered are left unanswered in the end; every other one is answered.
     void play(const std::string& registerType, std::vector<OrderedEvent> events)
     {
+        const auto silent = [](const OrderedEvent& event) { return !event.answered; };
+        const auto unansweredAtTheEnd = std::count_if(events.begin(), events.end(), silent);
         for (int round = 0; round < 4 && !events.empty(); ++round) {
             std::vector<OrderedEvent> unanswered;
             for (const OrderedEvent& event : events) {
                 if (event.status == std::string(kNight)) {
                     nightPass();
+                    continue;
+                }
+                if (event.status == std::string(kBook)) {
+                    booking();
                     continue;
                 }
                 const size_t before = framework->commands().size();
@@ -98,7 +120,9 @@ protected:
             }
             events = unanswered;
         }
-        EXPECT_TRUE(events.empty()) << "never answered:" << describeOrder(events);
+        EXPECT_TRUE(std::all_of(events.begin(), events.end(), silent) &&
+                    static_cast<long>(events.size()) == unansweredAtTheEnd)
+            << "unanswered in the end:" << describeOrder(events);
     }
 
     void send(const std::string& registerType, const OrderedEvent& event)
@@ -142,7 +166,25 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+
+    std::function<void()> booking;  // what an event of status kBook does
 };
+
+// A waiting appointment booking `id` of code 0042 made at `madeTime`, to leave at `leaveTime`.
+void bookCode0042(const std::string& id, const std::string& madeTime, const std::string& leaveTime)
+{
+    insertRow("Appointment", {{"AppointmentID", id}, {"AuthCode", "0042"}});
+    insertRow("VisitorRecord", {{"VisitorRecordID", id}, {"AuthCode", "0042"}, {"RegisterType", "appointment"},
+                                {"RegisterStatus", "notRegister"}, {"EmployeeNo", "1000000042"},
+                                {"AppointmentLeaveTime", leaveTime}, {"BookingMadeTime", madeTime}});
+}
+
+VisitorRecordInfo storedRecord(const std::string& id)
+{
+    VisitorRecordInfo row;
+    EXPECT_TRUE(visitorserver::VisitorRecordSession::queryById(row, id));
+    return row;
+}
 
 // A walk-in or a companion came at 09:00, signed off and came back at 14:00 of 16 December (and,
 // in half of the seeds, left again). In a third of the seeds the first visit was on the 15th, and
@@ -175,9 +217,7 @@ TEST_F(TerminalEventOrderConcurrency, AWalkInOrCompanionEndsAsTheTerminalLastRep
         if (overnight) {
             events.push_back({"night", kNight, kNightMoment, true});
         }
-        for (size_t n = random() % 4; n > 0; --n) {
-            events.push_back(copies[random() % copies.size()]);
-        }
+        addCopies(events, copies, random);
         std::shuffle(events.begin(), events.end(), random);
         SCOPED_TRACE("seed " + std::to_string(seed) + " " + type + ":" + describeOrder(events));
         reset();
@@ -217,21 +257,20 @@ TEST_F(TerminalEventOrderConcurrency, AWalkInOrCompanionEndsAsTheTerminalLastRep
 TEST_F(TerminalEventOrderConcurrency, AnAppointmentVisitorEndsSignedOffWhicheverEventComesFirst)
 {
     const char* visit = "2026-12-16T09:00:00+08:00";
-    const char* code = R"(, "authCode": "0042")";
     const char* left = R"(, "authCode": "0042", "leaveTime": "2026-12-16T11:00:00+08:00")";
     const std::vector<OrderedEvent> copies = {
-        {"R-copy", "registered", visit, true, "UB", code},
-        {"R-sync", "registered", visit, false, "UB", code},
+        {"R-copy", "registered", visit, true, "UB", kCode},
+        {"R-sync", "registered", visit, false, "UB", kCode},
         {"S-copy", "signOff", visit, true, "UB", left},
         {"S-sync", "signOff", visit, false, "UB", left},
-        {"A-R", "registered", "2026-12-10T09:00:00+08:00", true, "UA", code},
-        {"A-S", "signOff", "2026-12-10T09:00:00+08:00", true, "UA", code},
+        {"A-R", "registered", "2026-12-10T09:00:00+08:00", true, "UA", kCode},
+        {"A-S", "signOff", "2026-12-10T09:00:00+08:00", true, "UA", kCode},
     };
     for (unsigned seed = 1; seed <= kOrderSeeds; ++seed) {
         std::mt19937 random(seed);
         const char* holders[] = {"", "signOff", "registered"};  // A's status; "" no A
         const std::string holder = holders[seed % 3];
-        std::vector<OrderedEvent> events = {{"R", "registered", visit, true, "UB", code},
+        std::vector<OrderedEvent> events = {{"R", "registered", visit, true, "UB", kCode},
                                             {"S", "signOff", visit, true, "UB", left}};
         for (size_t n = random() % 4; n > 0; --n) {
             const OrderedEvent& copy = copies[random() % copies.size()];
@@ -274,6 +313,127 @@ TEST_F(TerminalEventOrderConcurrency, AnAppointmentVisitorEndsSignedOffWhichever
     }
 }
 
+// A visitor booked on the code 0042 (booking "B1", made at 07:30) came at 08:00; her registration
+// freed the code, which the desk's second booking of her ("B2", made at 12:00) got again. She
+// signed off the first visit and came at 13:00 under the second booking (in half of the seeds she
+// left again). After the second booking, her first visit's sign-off (also first after the second
+// registration) and up to three late copies of her events, live or as a sync, in another offset,
+// come in any order; her second sign-off follows her second registration. Each visit ends as the
+// terminal last reported it: the first signed off, the second present with a card (or signed
+// off), the appointments ended, every record not present asked for its removal last.
+TEST_F(TerminalEventOrderConcurrency, AVisitorBookedAgainOnHerCodeEndsEachVisitAsReported)
+{
+    const char* first = "2026-12-16T08:00:00+08:00";
+    const char* second = "2026-12-16T13:00:00+08:00";
+    const char* firstLeft = R"(, "authCode": "0042", "leaveTime": "2026-12-16T11:00:00+08:00")";
+    const char* secondLeft = R"(, "authCode": "0042", "leaveTime": "2026-12-16T17:00:00+08:00")";
+    const std::vector<OrderedEvent> copies = {
+        {"R1-copy", "registered", first, true, "UV", kCode},
+        {"R1-sync", "registered", first, false, "UV", kCode},
+        {"S1-copy", "signOff", first, true, "UV", firstLeft},
+        {"S1-sync", "signOff", first, false, "UV", firstLeft},
+        {"S1-utc", "signOff", "2026-12-16T00:00:00Z", true, "UV", firstLeft},
+        {"R2-sync", "registered", second, false, "UV", kCode},
+    };
+    booking = [] { bookCode0042("B2", "2026-12-16T12:00:00+08:00", "2026-12-16T18:00:00+08:00"); };
+    for (unsigned seed = 1; seed <= kOrderSeeds; ++seed) {
+        std::mt19937 random(seed);
+        const bool leavesAgain = seed % 2 == 0;
+        std::vector<OrderedEvent> later = {{"S1", "signOff", first, true, "UV", firstLeft},
+                                           {"R2", "registered", second, true, "UV", kCode}};
+        if (leavesAgain) {
+            later.push_back({"S2", "signOff", second, true, "UV", secondLeft});
+        }
+        addCopies(later, copies, random);
+        std::shuffle(later.begin(), later.end(), random);
+        const auto named = [&](const char* name) {
+            return std::find_if(later.begin(), later.end(),
+                                [&](const OrderedEvent& event) { return std::string(event.name) == name; });
+        };
+        if (leavesAgain && named("S2") < named("R2")) {
+            std::iter_swap(named("S2"), named("R2"));
+        }
+        std::vector<OrderedEvent> events = {{"R1", "registered", first, true, "UV", kCode},
+                                            {"book", kBook, "", true}};
+        events.insert(events.end(), later.begin(), later.end());
+        SCOPED_TRACE("seed " + std::to_string(seed) + ":" + describeOrder(events));
+        reset();
+        bookCode0042("B1", "2026-12-16T07:30:00+08:00", "2026-12-16T18:00:00+08:00");
+
+        play("appointment", events);
+
+        const VisitorRecordInfo b1 = storedRecord("B1");
+        const VisitorRecordInfo b2 = storedRecord("B2");
+        EXPECT_EQ(b1.Uuid + " " + b1.RegisterStatus, "UV signOff");
+        EXPECT_TRUE(namesMoment(b1.VisitTime, first)) << b1.VisitTime;
+        EXPECT_EQ(b2.Uuid + " " + b2.RegisterStatus, leavesAgain ? "UV signOff" : "UV registered");
+        EXPECT_TRUE(namesMoment(b2.VisitTime, second)) << b2.VisitTime;
+        EXPECT_TRUE(leavesAgain || !b2.CardNo.empty()) << "reported live: it has its card";
+        EXPECT_EQ(rowCount("VisitorRecord"), 2);
+        EXPECT_EQ(rowCount("Appointment"), 0) << "both appointments ended";
+        EXPECT_TRUE(marksFollowStatus({b1, b2}));
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// The code 0042 was A's, booked for the 15th; A registered and signed off at a terminal cut off
+// from the service, and the night's check-out marked her booking "overdueNotRegister" and freed the
+// code, which B's booking, made on the 16th at 09:00, then got. A's two events of the 15th and up
+// to three late copies of them, live or as a sync, come among B's registration (and, in half of
+// the seeds, B's sign-off) in any order. None of A's is answered "success" (her registration is
+// answered as for a code with no visitor waiting, her sign-off not at all) nor changes anything;
+// B's booking stays B's, who registers; A is given no card.
+TEST_F(TerminalEventOrderConcurrency, AFormerHoldersEventsFromBeforeTheBookingLeaveItToItsVisitor)
+{
+    const char* theirs = "2026-12-15T10:00:00+08:00";
+    const char* left = R"(, "authCode": "0042", "leaveTime": "2026-12-15T12:00:00+08:00")";
+    const std::vector<OrderedEvent> formerHolders = {
+        {"A-R", "registered", theirs, true, "UA", kCode},
+        {"A-R-sync", "registered", theirs, false, "UA", kCode},
+        {"A-R-utc", "registered", "2026-12-15T02:00:00Z", true, "UA", kCode},
+        {"A-S", "signOff", theirs, true, "UA", left, false},
+        {"A-S-sync", "signOff", theirs, false, "UA", left, false},
+    };
+    for (unsigned seed = 1; seed <= kOrderSeeds; ++seed) {
+        std::mt19937 random(seed);
+        const bool leavesAgain = seed % 2 == 0;
+        std::vector<OrderedEvent> events = {{"B-R", "registered", "2026-12-16T10:00:00+08:00", true, "UB", kCode},
+                                            formerHolders[seed % 2 == 0 ? 0 : 1], formerHolders[3 + seed % 2]};
+        if (leavesAgain) {
+            events.push_back({"B-S", "signOff", "2026-12-16T10:00:00+08:00", true, "UB", kCode});
+        }
+        addCopies(events, formerHolders, random);
+        std::shuffle(events.begin(), events.end(), random);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ":" + describeOrder(events));
+        reset();
+        insertRow("VisitorRecord", {{"VisitorRecordID", "A"}, {"AuthCode", "0042"}, {"RegisterType", "appointment"},
+                                    {"RegisterStatus", "overdueNotRegister"}, {"EmployeeNo", "1000000042"},
+                                    {"AppointmentLeaveTime", "2026-12-15T18:00:00+08:00"},
+                                    {"BookingMadeTime", "2026-12-14T16:00:00+08:00"}});
+        bookCode0042("B", "2026-12-16T09:00:00+08:00", "2026-12-16T18:00:00+08:00");
+
+        play("appointment", events);
+
+        const VisitorRecordInfo a = storedRecord("A");
+        const VisitorRecordInfo b = storedRecord("B");
+        EXPECT_EQ(a.Uuid + " " + a.RegisterStatus + " " + a.CardNo, " overdueNotRegister ") << "A's is as it was";
+        EXPECT_EQ(b.Uuid + " " + b.RegisterStatus, leavesAgain ? "UB signOff" : "UB registered");
+        EXPECT_TRUE(namesMoment(b.VisitTime, "2026-12-16T10:00:00+08:00")) << b.VisitTime;
+        EXPECT_EQ(rowCount("VisitorRecord"), 2);
+        EXPECT_EQ(rowCount("Appointment"), 0) << "B's appointment ended";
+        const std::vector<std::string> toA = answers("UA");
+        EXPECT_TRUE(std::none_of(toA.begin(), toA.end(),
+                                 [](const std::string& answer) { return answer.rfind("success", 0) == 0; }))
+            << ::testing::PrintToString(toA);
+        EXPECT_TRUE(marksFollowStatus({a, b}));
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
 // Two terminals report a visitor's events at the same moment, each on a worker thread of its own:
 // an appointment visitor's registration and sign-off, and a walk-in's return beside a late copy of
 // the sign-off of the visit before. Each event is judged by what the other left, in whichever
@@ -281,7 +441,6 @@ TEST_F(TerminalEventOrderConcurrency, AnAppointmentVisitorEndsSignedOffWhichever
 // 14:00.
 TEST_F(TerminalEventOrderConcurrency, EventsThatCrossOnTwoThreadsEndAsInOneOrder)
 {
-    const char* code = R"(, "authCode": "0042")";
     const char* left = R"(, "authCode": "0042", "leaveTime": "2026-12-16T11:00:00+08:00")";
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -293,7 +452,7 @@ TEST_F(TerminalEventOrderConcurrency, EventsThatCrossOnTwoThreadsEndAsInOneOrder
                                     {"RegisterStatus", "signOff"}, {"VisitTime", "2026-12-16T09:00:00+08:00"},
                                     {"EmployeeNo", "1000010005"}, {"CardNo", "1000000005"}});
         const std::pair<std::string, OrderedEvent> sides[2][2] = {
-            {{"appointment", {"R", "registered", "2026-12-16T09:00:00+08:00", true, "UB", code}},
+            {{"appointment", {"R", "registered", "2026-12-16T09:00:00+08:00", true, "UB", kCode}},
              {"noAppointment", {"R2", "registered", "2026-12-16T14:00:00+08:00", true}}},
             {{"appointment", {"S", "signOff", "2026-12-16T09:00:00+08:00", true, "UB", left}},
              {"noAppointment", {"S1-copy", "signOff", "2026-12-16T09:00:00+08:00", true}}},

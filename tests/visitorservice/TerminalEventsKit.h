@@ -362,6 +362,24 @@ protected:
         log.clear();
     }
 
+    // The results of the visitor-event confirmations the terminal got so far, in order, "+QR"
+    // marking one with a QR code; only those of the events of `uuid` when it is not empty.
+    std::vector<std::string> answers(const std::string& uuid = "") const
+    {
+        std::vector<std::string> out;
+        for (const TerminalCommand& command : framework->commands()) {
+            const protocol::JsonPtr json(cJSON_Parse(command.inBuffer.c_str()));
+            const cJSON* confirm = cJSON_GetObjectItemCaseSensitive(json.get(), "VisitorEventConfirm");
+            const cJSON* result = cJSON_GetObjectItemCaseSensitive(confirm, "result");
+            const cJSON* of = cJSON_GetObjectItemCaseSensitive(confirm, "uuid");
+            if (uuid.empty() || (cJSON_IsString(of) && of->valuestring == uuid)) {
+                out.push_back(std::string(cJSON_IsString(result) ? result->valuestring : "?") +
+                              (cJSON_GetObjectItemCaseSensitive(confirm, "QRCodeInfo") != nullptr ? "+QR" : ""));
+            }
+        }
+        return out;
+    }
+
     ScriptedFramework* framework = nullptr;  // owned by the communication layer
     Keel::LogCapture log;
     // A gate for the capability query, set with framework->setCapabilityGate. A member, not a

@@ -5,6 +5,8 @@
 // of the visit present now; an appointment visitor whose sign-off comes first ends signed off and
 // held nowhere; a registration passed on and then pushed by the desk, or reported live, can pass.
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "VisitorSiteKit.h"
+#include "keel/TimeUtil.h"
 
 namespace {
 
@@ -44,11 +47,48 @@ protected:
         script(kTerminal, 11000, kOk, 400);
     }
 
-    void restart()
+    // Stops the service, runs `whileStopped` (the database is the test's then), and starts it
+    // again.
+    void restart(const std::function<void()>& whileStopped = {})
     {
         stopService(service_);
+        if (whileStopped) {
+            whileStopped();
+        }
         service_ = start("service" + std::to_string(++starts_ + 1) + ".out");
         ASSERT_TRUE(serviceUp(gateway_, starts_ + 1));
+    }
+
+    // Starts the service again on a nearly full pool of codes: `bookings` stored as the desk
+    // stores them (appointment and waiting record, stored before the booking's making moment was
+    // kept), and every code but `freeCode` (-1: none) that they do not hold taken by a filler
+    // appointment. The pool is built from the appointments the service finds when it starts.
+    struct StoredBooking {
+        std::string id;
+        std::string name;
+        std::string code;
+        std::string leaveTime;
+    };
+    void restartWithCodesHeld(const std::vector<StoredBooking>& bookings, int freeCode)
+    {
+        restart([&] {
+            Database database(root_);
+            for (const StoredBooking& booking : bookings) {
+                ASSERT_TRUE(database.execute("INSERT INTO Appointment (AppointmentID, Name, AuthCode, LeaveExpectTime) "
+                                             "VALUES (?, ?, ?, ?)",
+                                             {booking.id, booking.name, booking.code, booking.leaveTime}));
+                ASSERT_TRUE(database.execute(
+                    "INSERT INTO VisitorRecord (VisitorRecordID, Name, AuthCode, EmployeeNo, State, RegisterType, "
+                    "RegisterStatus, AppointmentLeaveTime) VALUES (?, ?, ?, ?, 0, 'appointment', 'notRegister', ?)",
+                    {booking.id, booking.name, booking.code, "100000" + booking.code, booking.leaveTime}));
+            }
+            ASSERT_TRUE(database.execute(
+                "INSERT INTO Appointment (AppointmentID, Name, AuthCode) "
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                "SELECT 'F' || i, 'Filler', printf('%04d', i) FROM n "
+                "WHERE i <> ? AND printf('%04d', i) NOT IN (SELECT AuthCode FROM Appointment)",
+                {freeCode}));
+        });
     }
 
     void TearDown() override
@@ -86,6 +126,16 @@ protected:
             }
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the service has logged, `count` times in all, that an appointment event found no
+    // visitor to update (such an event gets no answer).
+    bool foundNoVisitor(size_t count)
+    {
+        return eventually([&] {
+            return occurrences(serviceLogPath(root_), "confirm visitor event found no appointment visitor to update") >=
+                   count;
+        });
     }
 
     std::unique_ptr<hosttest::ChildProcess> service_;
@@ -254,6 +304,162 @@ TEST_F(TerminalOrderProcessConcurrency, AnAppointmentVisitorWhoseSignOffComesFir
     EXPECT_EQ(records(R"("name": "Dee")"), Lines{"Dee registered"});
     EXPECT_TRUE(eventually([&] { return controllersHold({{"Dee", "2096-12-16T15:00:00 2096-12-16T23:59:59"}}); }))
         << controllersHold({{"Dee", "2096-12-16T15:00:00 2096-12-16T23:59:59"}}).message();
+}
+
+// A visitor booked again on her code: every code but 0042 is held (appointments stored before the
+// start), so the code she registered with comes straight back to her second booking. She came at
+// 08:00 and signed off, and came again at 13:00. The 08:00 sign-off sent again, live or as a sync,
+// is a copy of the first visit's: answered as a replay ("success", no QR code), and the 13:00 visit
+// stays registered, its window and card on both controllers. Control rows: nothing sent again; the
+// 08:00 sign-off arriving for the first time after the second registration (it signs off the
+// 08:00 visit); the normal order (she leaves again); the same person on two codes (booked before
+// the start), her first sign-off sent again.
+TEST_F(TerminalOrderProcessConcurrency, AFirstVisitsSignOffSentAgainLeavesTheSecondVisitOnTheSameCode)
+{
+    openSite();
+    const std::string booked = "2096-12-16T23:59:59+08:00";
+    restartWithCodesHeld({{"FLO1", "Flo", "0100", booked}, {"FLO2", "Flo", "0101", booked}}, 42);
+    const std::string first = visitAt("2096-12-16T08:00:00+08:00");
+    const std::string firstLeft = first + R"(, "leaveTime": "2096-12-16T11:00:00+08:00")";
+    const std::string second = visitAt("2096-12-16T13:00:00+08:00");
+    const std::string secondLeft = second + R"(, "leaveTime": "2096-12-16T17:00:00+08:00")";
+    const std::string window = "2096-12-16T13:00:00 2096-12-16T23:59:59";
+    const struct {
+        const char* name;
+        bool signOffFirst;  // the 08:00 sign-off before the second registration
+        const char* again;  // the 08:00 sign-off after the second registration: "live", "sync" or ""
+        const char* againAnswer;
+        bool leavesAgain;
+    } rows[] = {
+        {"Ann's sign-off sent again live", true, "live", "success", false},
+        {"Bea's sign-off sent again as a sync", true, "sync", "success", false},
+        {"Cid nothing sent again", true, "", "", false},
+        {"Dot signs off first after her second registration", false, "live", "success+QR", false},
+        {"Eve the normal order", true, "", "", true},
+    };
+    std::map<std::string, std::string> present;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::string uuid = "UR" + std::to_string(i);
+        const std::string name = rows[i].name;
+        const std::string element = R"({"name": ")" + name + "\"}";
+        ASSERT_EQ(addAppointments(element), std::vector<std::string>{"0042"}) << "the only free code";
+        visitorEvent(uuid, name, "appointment", "registered", "0042", first);
+        EXPECT_EQ(answered(), "success+QR");
+        if (rows[i].signOffFirst) {
+            visitorEvent(uuid, name, "appointment", "signOff", "0042", firstLeft);
+            EXPECT_EQ(answered(), "success+QR");
+        }
+        ASSERT_EQ(addAppointments(element), std::vector<std::string>{"0042"}) << "her code came back";
+        visitorEvent(uuid, name, "appointment", "registered", "0042", second);
+        EXPECT_EQ(answered(), "success+QR");
+        if (*rows[i].again != 0) {
+            visitorEvent(uuid, name, "appointment", "signOff", "0042", firstLeft, rows[i].again == std::string("live"));
+            EXPECT_EQ(answered(), rows[i].againAnswer);
+        }
+        if (rows[i].leavesAgain) {
+            visitorEvent(uuid, name, "appointment", "signOff", "0042", secondLeft);
+            EXPECT_EQ(answered(), "success+QR");
+        } else {
+            present[name] = window;
+        }
+        EXPECT_EQ(records(R"("name": ")" + name + "\"", {"registerStatus", "visitTime"}),
+                  (rows[i].leavesAgain ? Lines{"signOff 2096-12-16 08:00:00", "signOff 2096-12-16 13:00:00"}
+                                       : Lines{"registered 2096-12-16 13:00:00", "signOff 2096-12-16 08:00:00"}));
+    }
+    // Flo on two codes of her own.
+    visitorEvent("UF", "Flo", "appointment", "registered", "0100", first);
+    EXPECT_EQ(answered(), "success+QR");
+    visitorEvent("UF", "Flo", "appointment", "registered", "0101", second);
+    EXPECT_EQ(answered(), "success+QR");
+    visitorEvent("UF", "Flo", "appointment", "signOff", "0100", firstLeft);
+    EXPECT_EQ(answered(), "success+QR");
+    visitorEvent("UF", "Flo", "appointment", "signOff", "0100", firstLeft);
+    EXPECT_EQ(answered(), "success");
+    present["Flo"] = window;
+    EXPECT_EQ(records(R"("name": "Flo")", {"registerStatus", "visitTime"}),
+              (Lines{"registered 2096-12-16 13:00:00", "signOff 2096-12-16 08:00:00"}));
+
+    EXPECT_TRUE(eventually([&] { return controllersHold(present); })) << controllersHold(present).message();
+    EXPECT_EQ(downloadFailedCount(), 0);
+}
+
+// Bookings of the day before whose visitors never reached the service: each former holder
+// registered and signed off at a terminal cut off from it, and the start-up check-out (their day
+// is over) marked the bookings "overdueNotRegister" and freed their codes, which the new bookings
+// of today then got (every other code is held by an appointment stored before the start). The
+// former holder's two events of the day before synced then, in either order, or her registration
+// reported live: her registration is answered "appointmentRegistered", her sign-off not at all,
+// and nothing changes; the new booking waits on, and its own visitor registers. Only the new
+// visitors are on the controllers. Control rows: nothing synced; a new visitor registering within
+// a minute of the booking, the terminal's visit time a minute before it.
+TEST_F(TerminalOrderProcessConcurrency, AFormerHoldersEventsOfTheDayBeforeLeaveTheNewBookingOfHerCode)
+{
+    openSite();
+    const time_t started = time(nullptr);
+    const std::string yesterday = Keel::TimeUtil::TimeT2StrDate(started - 86400);
+    const std::string theirVisit = R"(, "visitTime": ")" + yesterday + R"(T10:00:00+08:00")";
+    const std::string theirLeave = theirVisit + R"(, "leaveTime": ")" + yesterday + R"(T12:00:00+08:00")";
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> synced;  // the former holder's events, (status, live)
+        bool aMinuteBefore;  // the new visitor's visit time a minute before the booking was made
+    } rows[] = {
+        {"sign-off first", {{"signOff", false}, {"registered", false}}, false},
+        {"registration first", {{"registered", false}, {"signOff", false}}, false},
+        {"registration live", {{"registered", true}, {"signOff", false}}, false},
+        {"nothing synced", {}, false},
+        {"registered a minute before the booking", {}, true},
+    };
+    std::vector<StoredBooking> formerHolders;
+    std::vector<std::string> formerStatuses;
+    for (size_t i = 1; i <= std::size(rows); ++i) {
+        const std::string code = "000" + std::to_string(i);
+        formerHolders.push_back({"FORMER" + code, "Former " + code, code, yesterday + "T18:00:00+08:00"});
+        formerStatuses.push_back("Former " + code + " overdueNotRegister");
+    }
+    restartWithCodesHeld(formerHolders, -1);
+    ASSERT_TRUE(eventually([&] { return records(R"("name": "Former")") == formerStatuses; }))
+        << "the start-up check-out frees their codes";
+
+    size_t unanswered = occurrences(serviceLogPath(root_), "confirm visitor event found no appointment visitor to update");
+    std::map<std::string, std::string> present;
+    Lines newcomers;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::string name = "New " + std::to_string(i);
+        const std::vector<std::string> codes = addAppointments(R"({"name": ")" + name + "\"}");
+        ASSERT_EQ(codes.size(), 1u);
+        const std::string code = codes[0];
+        const time_t booked = time(nullptr);
+        ASSERT_TRUE(code >= "0001" && code <= "0005") << code << " is a former holder's";
+        for (const auto& [status, live] : rows[i].synced) {
+            visitorEvent("UF" + code, "Former " + code, "appointment", status, code,
+                         std::string(status) == "signOff" ? theirLeave : theirVisit, live);
+            if (std::string(status) == "signOff") {
+                EXPECT_TRUE(foundNoVisitor(++unanswered)) << "her sign-off is not answered";
+            } else {
+                EXPECT_EQ(answered(), "appointmentRegistered");
+            }
+        }
+        EXPECT_EQ(records(R"("name": ")" + name + "\"", {"name", "registerStatus", "visitTime"}),
+                  Lines{name + " notRegister "});
+
+        std::string visit = "2096-12-16T10:00:00+08:00";
+        if (rows[i].aMinuteBefore) {
+            Keel::TimeUtil::LocalDay day;
+            ASSERT_TRUE(Keel::TimeUtil::LocalDayOf(booked, day));
+            visit = Keel::TimeUtil::TimeT2LocalTimeStrISO(std::max(booked - 60, day.first));
+        }
+        visitorEvent("UN" + std::to_string(i), name, "appointment", "registered", code, visitAt(visit));
+        EXPECT_EQ(answered(), "success+QR");
+        present[name] = visit.substr(0, 19) + " " + visit.substr(0, 10) + "T23:59:59";
+        newcomers.push_back(name + " registered");
+    }
+    EXPECT_EQ(records(R"("name": "Former")"), formerStatuses) << "the former holders' are as they were";
+    EXPECT_EQ(records(R"("name": "New")"), newcomers);
+    EXPECT_TRUE(eventually([&] { return controllersHold(present); })) << controllersHold(present).message();
+    EXPECT_EQ(inBuffers(kTerminal, 11000).size(), answers_) << "no other answer";
 }
 
 // A registration a terminal passed on (as a sync) has no card number and asks for nothing. The

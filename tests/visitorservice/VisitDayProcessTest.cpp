@@ -46,7 +46,7 @@ TEST_F(VisitDayProcessConcurrency, AReplayAfterTheVisitorLeftTakesNothingFromThe
     ASSERT_EQ(ann.size(), 1u);
     const std::string code = ann[0];
 
-    const std::string visit = R"(, "visitTime": "2026-12-16T09:00:00+08:00")";
+    const std::string visit = R"(, "visitTime": "2096-12-16T09:00:00+08:00")";
     visitorEvent("UA", "Ann", "appointment", "registered", code, visit);
     EXPECT_EQ(answered(), "success+QR");
     ASSERT_TRUE(eventually([&] { return held("ACS1", "persons", "name") == std::vector<std::string>{"Ann"}; }));
@@ -62,8 +62,8 @@ TEST_F(VisitDayProcessConcurrency, AReplayAfterTheVisitorLeftTakesNothingFromThe
         const char* visitTime;
         bool live;
     } replays[] = {
-        {"live", R"(, "visitTime": "2026-12-16T09:00:00+08:00")", true},
-        {"as a sync, in UTC", R"(, "visitTime": "2026-12-16T01:00:00Z")", false},
+        {"live", R"(, "visitTime": "2096-12-16T09:00:00+08:00")", true},
+        {"as a sync, in UTC", R"(, "visitTime": "2096-12-16T01:00:00Z")", false},
     };
     for (const auto& replay : replays) {
         SCOPED_TRACE(replay.name);
@@ -81,7 +81,7 @@ TEST_F(VisitDayProcessConcurrency, AReplayAfterTheVisitorLeftTakesNothingFromThe
     EXPECT_EQ(held("ACS1", "persons", "name"), std::vector<std::string>{"Eve"});
 
     EXPECT_EQ(addAppointments(R"({"name": "Ann again"})"), std::vector<std::string>{code});
-    visitorEvent("UA", "Ann", "appointment", "registered", code, R"(, "visitTime": "2026-12-17T09:00:00+08:00")");
+    visitorEvent("UA", "Ann", "appointment", "registered", code, R"(, "visitTime": "2096-12-17T09:00:00+08:00")");
     EXPECT_EQ(answered(), "success+QR");
     EXPECT_EQ(records(R"("name": "Ann")"), (std::vector<std::string>{"Ann registered", "Ann signOff"}));
     EXPECT_TRUE(eventually([&] { return held("ACS1", "persons", "name") == std::vector<std::string>{"Ann", "Eve"}; }));
@@ -99,12 +99,12 @@ TEST_F(VisitDayProcessConcurrency, TwoVisitsOfOnePersonAndAVisitAfterASignOffKee
     site({{"ACSP", "person"}, {"ACSC", "card"}});
     const std::vector<std::string> codes = addAppointments(R"({"name": "Morning"}, {"name": "Afternoon"})");
     ASSERT_EQ(codes.size(), 2u);
-    visitorEvent("UP", "Pat", "appointment", "registered", codes[0], R"(, "visitTime": "2026-12-16T09:00:00+08:00")");
+    visitorEvent("UP", "Pat", "appointment", "registered", codes[0], R"(, "visitTime": "2096-12-16T09:00:00+08:00")");
     EXPECT_EQ(answered(), "success+QR");
     ASSERT_TRUE(eventually([&] { return held("ACSC", "cards", "cardNo").size() == 1; }));
     const std::string morningCard = held("ACSC", "cards", "cardNo").at(0);
     visitorEvent("UP", "Pat", "appointment", "registered", codes[1],
-                 R"(, "visitTime": "2026-12-16T14:00:00+08:00", "appointmentLeaveTime": "2026-12-16T18:00:00+08:00")");
+                 R"(, "visitTime": "2096-12-16T14:00:00+08:00", "appointmentLeaveTime": "2096-12-16T18:00:00+08:00")");
     EXPECT_EQ(answered(), "success+QR");
     ASSERT_TRUE(eventually([&] { return held("ACSC", "cards", "cardNo").size() == 2; }));
     std::vector<std::string> cards = held("ACSC", "cards", "cardNo");
@@ -115,7 +115,7 @@ TEST_F(VisitDayProcessConcurrency, TwoVisitsOfOnePersonAndAVisitAfterASignOffKee
     EXPECT_EQ(answered(), "success+QR");
     EXPECT_TRUE(eventually([&] {
         return held("ACSC", "cards", "cardNo") == std::vector<std::string>{afternoonCard} &&
-               windows("ACSP") == std::vector<std::string>{"Pat 2026-12-16T14:00:00 2026-12-16T18:00:00"};
+               windows("ACSP") == std::vector<std::string>{"Pat 2096-12-16T14:00:00 2096-12-16T18:00:00"};
     })) << "the afternoon visit lost its access: " << testing::PrintToString(held("ACSC", "cards", "cardNo"))
         << testing::PrintToString(windows("ACSP")) << " afternoon card " << afternoonCard;
     // A visit sent again is deleted before it is added: wait for the controller to settle.
@@ -127,19 +127,19 @@ TEST_F(VisitDayProcessConcurrency, TwoVisitsOfOnePersonAndAVisitAfterASignOffKee
         << testing::PrintToString(held("ACSP", "cards", "cardNo"));
     EXPECT_EQ(records(R"("name": "Pat")"), (std::vector<std::string>{"Pat registered", "Pat signOff"}));
 
-    visitorEvent("UW", "Walt", "noAppointment", "registered", "", R"(, "visitTime": "2026-12-16T09:30:00+08:00")");
+    visitorEvent("UW", "Walt", "noAppointment", "registered", "", R"(, "visitTime": "2096-12-16T09:30:00+08:00")");
     EXPECT_EQ(answered(), "success+QR");
     ASSERT_TRUE(eventually([&] { return held("ACSP", "persons", "name").size() == 2; }));
     const std::vector<std::string> before = held("ACSP", "persons", "employeeNo");
-    visitorEvent("UW", "Walt", "noAppointment", "signOff", "", R"(, "visitTime": "2026-12-16T09:30:00+08:00")");
+    visitorEvent("UW", "Walt", "noAppointment", "signOff", "", R"(, "visitTime": "2096-12-16T09:30:00+08:00")");
     EXPECT_EQ(answered(), "success+QR");
     ASSERT_TRUE(eventually([&] { return held("ACSP", "persons", "name") == std::vector<std::string>{"Pat"}; }));
-    visitorEvent("UW", "Walt", "noAppointment", "registered", "", R"(, "visitTime": "2026-12-16T15:00:00+08:00")");
+    visitorEvent("UW", "Walt", "noAppointment", "registered", "", R"(, "visitTime": "2096-12-16T15:00:00+08:00")");
     EXPECT_EQ(answered(), "success+QR");
     EXPECT_TRUE(eventually([&] { return held("ACSP", "persons", "employeeNo") == before; }))
         << "the second visit is the same person on the controller";
     EXPECT_EQ(records(R"("name": "Walt")", {"name", "registerStatus", "visitTime"}),
-              (std::vector<std::string>{"Walt registered 2026-12-16 15:00:00", "Walt signOff 2026-12-16 09:30:00"}));
+              (std::vector<std::string>{"Walt registered 2096-12-16 15:00:00", "Walt signOff 2096-12-16 09:30:00"}));
     stopService(service);
 }
 

@@ -48,12 +48,15 @@ time_t momentOf(const std::string& text)
     return moment;
 }
 
-// An appointment's visitor waiting for code `code`, booked to leave at `leaveTime`.
-void bookAppointment(const std::string& id, const std::string& code, const std::string& leaveTime)
+// An appointment's visitor waiting for code `code`, booked to leave at `leaveTime`, the booking
+// made at `madeTime` (empty: stored before that moment was kept).
+void bookAppointment(const std::string& id, const std::string& code, const std::string& leaveTime,
+                     const std::string& madeTime = "")
 {
     insertRow("Appointment", {{"AppointmentID", id}, {"AuthCode", code}});
     insertRow("VisitorRecord", {{"VisitorRecordID", id}, {"AuthCode", code}, {"RegisterType", "appointment"},
-                                {"RegisterStatus", "notRegister"}, {"AppointmentLeaveTime", leaveTime}});
+                                {"RegisterStatus", "notRegister"}, {"AppointmentLeaveTime", leaveTime},
+                                {"BookingMadeTime", madeTime}});
 }
 
 // A visit of uuid `uuid` as stored.
@@ -106,20 +109,6 @@ private:
 
 class VisitDayConcurrency : public terminaltest::TerminalTest {
 protected:
-    // The results of the terminal's confirmations so far, "+QR" marking one with a QR code.
-    std::vector<std::string> answers()
-    {
-        std::vector<std::string> out;
-        for (const terminaltest::TerminalCommand& command : framework->commands()) {
-            const protocol::JsonPtr json(cJSON_Parse(command.inBuffer.c_str()));
-            const cJSON* confirm = cJSON_GetObjectItemCaseSensitive(json.get(), "VisitorEventConfirm");
-            const cJSON* result = cJSON_GetObjectItemCaseSensitive(confirm, "result");
-            out.push_back(std::string(cJSON_IsString(result) ? result->valuestring : "?") +
-                          (cJSON_GetObjectItemCaseSensitive(confirm, "QRCodeInfo") != nullptr ? "+QR" : ""));
-        }
-        return out;
-    }
-
     support::TimeZone zone{"<+08>-8"};
     Keel::ScopedTestWallClock clock;
 };
@@ -368,6 +357,58 @@ TEST_F(VisitDayConcurrency, AReplayFindsTheVisitItReports)
                 EXPECT_EQ(rows.back().CardNo, "1000000005");
             }
         }
+    }
+}
+
+// An appointment event is judged by the moment its waiting booking was made: one whose visit lies
+// on a local day before it, or more than ten minutes before it, is an earlier holder's of the
+// code. Its registration is answered as for a code with no visitor waiting, its sign-off is kept
+// nowhere and not answered, and the booking waits on unchanged. A terminal's clock a few minutes
+// behind, a visit on the same local day whose UTC date is the day before, a booking stored before
+// its making moment was kept and an event without a visit time are taken as before.
+TEST_F(VisitDayConcurrency, AnEventFromBeforeItsBookingWasMadeLeavesTheBookingWaiting)
+{
+    const struct {
+        const char* name;
+        const char* status;
+        const char* madeTime;
+        const char* visitTime;  // "" none
+        const char* answer;     // "" none
+        const char* booking;    // "RegisterStatus Uuid KeptSignOffUuid" afterwards
+    } cases[] = {
+        {"a minute before", "registered", "2026-12-16T09:00:00+08:00", "2026-12-16T08:59:00+08:00", "success+QR",
+         "registered UA "},
+        {"ten minutes before", "registered", "2026-12-16T09:00:00+08:00", "2026-12-16T08:50:00+08:00", "success+QR",
+         "registered UA "},
+        {"eleven minutes before", "registered", "2026-12-16T09:00:00+08:00", "2026-12-16T08:49:00+08:00",
+         "appointmentRegistered", "notRegister  "},
+        {"the day before, three minutes before", "registered", "2026-12-16T00:02:00+08:00",
+         "2026-12-15T23:59:00+08:00", "appointmentRegistered", "notRegister  "},
+        {"three minutes before, its UTC date the day before", "registered", "2026-12-16T00:05:00+08:00",
+         "2026-12-15T16:02:00Z", "success+QR", "registered UA "},
+        {"days before a booking stored without its making moment", "registered", "", "2026-12-10T09:00:00+08:00",
+         "success+QR", "registered UA "},
+        {"without a visit time", "registered", "2026-12-16T09:00:00+08:00", "", "success+QR", "registered UA "},
+        {"a sign-off a minute before", "signOff", "2026-12-16T09:00:00+08:00", "2026-12-16T08:59:00+08:00",
+         "success+QR", "notRegister  UA"},
+        {"a sign-off eleven minutes before", "signOff", "2026-12-16T09:00:00+08:00", "2026-12-16T08:49:00+08:00", "",
+         "notRegister  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        bookAppointment("E", "0008", "2026-12-16T18:00:00+08:00", c.madeTime);
+
+        visitorEvent("UA", "appointment", c.status,
+                     std::string(R"(, "authCode": "0008", "currentEvent": true)") +
+                         (*c.visitTime != 0 ? std::string(R"(, "visitTime": ")") + c.visitTime + "\"" : ""));
+
+        EXPECT_EQ(answers(), *c.answer != 0 ? std::vector<std::string>{c.answer} : std::vector<std::string>{});
+        EXPECT_EQ(columnOf("VisitorRecord", "VisitorRecordID", "E", "RegisterStatus") + " " +
+                      columnOf("VisitorRecord", "VisitorRecordID", "E", "Uuid") + " " +
+                      columnOf("VisitorRecord", "VisitorRecordID", "E", "KeptSignOffUuid"),
+                  c.booking);
+        EXPECT_EQ(rowCount("Appointment"), std::string(c.booking).rfind("registered", 0) == 0 ? 0 : 1);
     }
 }
 

@@ -49,14 +49,14 @@ TEST_F(VisitorIdentityProcessConcurrency, EventsOfAReusedCodeActOnTheirOwnVisito
         fillers += std::string(i == 0 ? "" : ",") + R"({"name": "Filler"})";
     }
     ASSERT_EQ(addAppointments(fillers).size(), 9999u);
-    const std::vector<std::string> ann = addAppointments(R"({"name": "Ann", "visitExpectTime": "2026-12-16 09:00"})");
+    const std::vector<std::string> ann = addAppointments(R"({"name": "Ann", "visitExpectTime": "2096-12-16 09:00"})");
     ASSERT_EQ(ann.size(), 1u);
     const std::string code = ann[0];
     ASSERT_EQ(code.size(), 4u);
     EXPECT_EQ(addAppointments(R"({"name": "Late"})"), std::vector<std::string>{""}) << "no code is free";
 
     // Ann registers: her appointment ends and frees the code, which Bo's appointment gets.
-    visitorEvent("UA", "Ann", "appointment", "registered", code, R"(, "visitTime": "2026-12-16T09:00:00+08:00")");
+    visitorEvent("UA", "Ann", "appointment", "registered", code, R"(, "visitTime": "2096-12-16T09:00:00+08:00")");
     EXPECT_EQ(confirmation(0), "success+QR");
     ASSERT_TRUE(eventually([&] { return held(kDoor, "persons", "employeeNo").size() == 1; }));
     const std::string annOnDoor = held(kDoor, "persons", "employeeNo").at(0);
@@ -89,11 +89,11 @@ TEST_F(VisitorIdentityProcessConcurrency, EventsOfAReusedCodeActOnTheirOwnVisito
     EXPECT_EQ(records(R"("name": "Late")"), std::vector<std::string>{"Late notRegister"});
 
     // Times of a filter in other offsets and without seconds find Ann's visit at 09:00+08:00.
-    EXPECT_EQ(records(R"("name": "Ann", "visitBeginTime": "2026-12-16T00:00Z", "visitEndTime": "2026-12-16T01:00Z")"),
+    EXPECT_EQ(records(R"("name": "Ann", "visitBeginTime": "2096-12-16T00:00Z", "visitEndTime": "2096-12-16T01:00Z")"),
               std::vector<std::string>{"Ann registered"});
-    EXPECT_EQ(records(R"("name": "Ann", "visitBeginTime": "2026-12-15 19:00-05:00", "visitEndTime": "2026-12-15 20:00-05:00")"),
+    EXPECT_EQ(records(R"("name": "Ann", "visitBeginTime": "2096-12-15 19:00-05:00", "visitEndTime": "2096-12-15 20:00-05:00")"),
               std::vector<std::string>{"Ann registered"});
-    EXPECT_TRUE(records(R"("name": "Ann", "visitBeginTime": "2026-12-15 19:00-05:00", "visitEndTime": "2026-12-15 19:59-05:00")")
+    EXPECT_TRUE(records(R"("name": "Ann", "visitBeginTime": "2096-12-15 19:00-05:00", "visitEndTime": "2096-12-15 19:59-05:00")")
                     .empty());
 
     // Without a uuid: no answer. An overdue status of an unknown register type: answered.

@@ -160,23 +160,47 @@ constexpr int64_t kRaiseFloorAfter = 32;
 
 }  // namespace
 
+namespace {
+
+// The moments of the three times, stored with the row (the triggers that keep them for other
+// writers then leave it alone).
+const std::vector<RowColumnMap<Info>::Derived> kMoments = {
+    {"VisitInstant", "VisitTime", RowKit::momentSql},
+    {"LeaveInstant", "LeaveTime", RowKit::momentSql},
+    {"UpdateInstant", "UpdateTime", RowKit::momentSql},
+};
+
+// kMoments, and the moment a booking was made: the UpdateTime its record is stored with.
+const std::vector<RowColumnMap<Info>::Derived> kBookingColumns = [] {
+    std::vector<RowColumnMap<Info>::Derived> columns = kMoments;
+    columns.push_back({"BookingMadeTime", "UpdateTime", [](const std::string& value) { return value; }});
+    return columns;
+}();
+
+// The rows in one batch, each inserted with the `derived` columns.
+bool insertRows(const std::vector<VisitorRecordInfo>& rows, const std::vector<RowColumnMap<Info>::Derived>& derived)
+{
+    return CDatabaseConn::runBatch([&] {
+        return std::all_of(rows.begin(), rows.end(),
+                           [&](const VisitorRecordInfo& row) { return kRecordColumns.insert(database(), row, derived); });
+    });
+}
+
+}  // namespace
+
 bool VisitorRecordSession::insert(const VisitorRecordInfo& row)
 {
-    // The moments of the three times, stored with the row (the triggers that keep them for other
-    // writers then leave it alone).
-    static const std::vector<RowColumnMap<Info>::Derived> kMoments = {
-        {"VisitInstant", "VisitTime", RowKit::momentSql},
-        {"LeaveInstant", "LeaveTime", RowKit::momentSql},
-        {"UpdateInstant", "UpdateTime", RowKit::momentSql},
-    };
     return kRecordColumns.insert(database(), row, kMoments);
 }
 
 bool VisitorRecordSession::insertList(const std::vector<VisitorRecordInfo>& rows)
 {
-    return CDatabaseConn::runBatch([&] {
-        return std::all_of(rows.begin(), rows.end(), [](const VisitorRecordInfo& row) { return insert(row); });
-    });
+    return insertRows(rows, kMoments);
+}
+
+bool VisitorRecordSession::insertBookings(const std::vector<VisitorRecordInfo>& rows)
+{
+    return insertRows(rows, kBookingColumns);
 }
 
 bool VisitorRecordSession::queryById(VisitorRecordInfo& row, const std::string& visitorRecordId)
@@ -387,18 +411,6 @@ bool VisitorRecordSession::queryIdByAuthCode(std::string& id, const std::string&
 {
     return database().firstText(id, "VisitorRecordID", "SELECT* FROM VisitorRecord WHERE AuthCode = ? AND RegisterStatus = ?",
                      {authCode, status});
-}
-
-bool VisitorRecordSession::queryIdByAuthCodeAndUuid(std::string& id, const std::string& authCode,
-                                                    const std::string& uuid, const std::string& status)
-{
-    id.clear();
-    if (authCode.empty() || uuid.empty()) {
-        return true;
-    }
-    return database().firstText(id, "VisitorRecordID",
-                     "SELECT VisitorRecordID FROM VisitorRecord WHERE AuthCode = ? AND Uuid = ? AND RegisterStatus = ?",
-                     {authCode, uuid, status});
 }
 
 bool VisitorRecordSession::queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode)
@@ -626,6 +638,12 @@ bool VisitorRecordSession::queryKeptSignOff(KeptSignOff& signOff, const std::str
                                       signOff.uuid = row.GetString(0);
                                       signOff.time = row.GetString(1);
                                   });
+}
+
+bool VisitorRecordSession::queryBookingMadeTime(std::string& madeTime, const std::string& visitorRecordId)
+{
+    return database().firstText(madeTime, "BookingMadeTime",
+                                "SELECT BookingMadeTime FROM VisitorRecord WHERE VisitorRecordID = ?", {visitorRecordId});
 }
 
 bool VisitorRecordSession::queryDownloadFailed(std::vector<VisitorRecordInfo>& rows)

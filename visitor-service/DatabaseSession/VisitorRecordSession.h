@@ -105,6 +105,10 @@ public:
     [[nodiscard]] static bool insert(const VisitorRecordInfo& row);
     // All rows in one batch, in list order; on a failure none is stored.
     [[nodiscard]] static bool insertList(const std::vector<VisitorRecordInfo>& rows);
+    // The waiting records of new appointment bookings, as insertList, each with the moment its
+    // booking was made (BookingMadeTime): the UpdateTime it is stored with. No other write sets
+    // that column, so it stays the making moment whatever later changes the record.
+    [[nodiscard]] static bool insertBookings(const std::vector<VisitorRecordInfo>& rows);
     // Reads the first row with that id into `row`; leaves `row` as it was when there is none.
     [[nodiscard]] static bool queryById(VisitorRecordInfo& row, const std::string& visitorRecordId);
     [[nodiscard]] static bool updateDownloadResult(const std::string& visitorRecordId, int32_t result);
@@ -133,10 +137,6 @@ public:
     // `id`: VisitorRecordID of the first row with that code and status; empty when there is none.
     [[nodiscard]] static bool queryIdByAuthCode(std::string& id, const std::string& authCode,
                                                 const std::string& status);
-    // `id`: VisitorRecordID of the first row with that code, uuid and status; empty when there is
-    // none or when the code or the uuid is empty (an empty key names no visitor; no statement runs).
-    [[nodiscard]] static bool queryIdByAuthCodeAndUuid(std::string& id, const std::string& authCode,
-                                                       const std::string& uuid, const std::string& status);
     [[nodiscard]] static bool queryByAuthCode(std::vector<VisitorRecordInfo>& rows, const std::string& authCode);
     // Every row with that uuid, in the order they were stored; none for the empty uuid (no
     // statement runs).
@@ -187,6 +187,10 @@ public:
     [[nodiscard]] static bool keepSignOff(const std::string& visitorRecordId, const KeptSignOff& signOff);
     // The sign-off kept on record `visitorRecordId`; left as it was when there is no such record.
     [[nodiscard]] static bool queryKeptSignOff(KeptSignOff& signOff, const std::string& visitorRecordId);
+    // The moment the booking of record `visitorRecordId` was made, as insertBookings stored it;
+    // empty for a record stored otherwise (a walk-in, a booking stored before the moment was
+    // kept) and when there is no such record.
+    [[nodiscard]] static bool queryBookingMadeTime(std::string& madeTime, const std::string& visitorRecordId);
     // Rows whose last permission download failed on some or all devices (DownloadResult >= 2).
     // False when the query failed.
     [[nodiscard]] static bool queryDownloadFailed(std::vector<VisitorRecordInfo>& rows);

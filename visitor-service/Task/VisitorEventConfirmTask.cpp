@@ -495,15 +495,71 @@ void storeVisitAlreadyOver(EventWork& work, const VisitorRecordInfo& booked, con
              record.VisitorRecordID.c_str());
 }
 
+// A late copy of an earlier visit's event: nothing is changed, and the answer is a replay's.
+// `visitorRecordId` names the visit the Info line shows (the one left as it is).
+void settleAsCopyOfAnEarlierVisit(EventWork& work, const std::string& visitorRecordId)
+{
+    LOG_INFO("VisitorEvent of an earlier visit, struInfo.strGuid[%s]; nothing is changed", visitorRecordId.c_str());
+    settle(work, kSuccess, false);
+}
+
+// How long before the moment a booking was made a terminal may still say its visit began: the
+// terminal's clock is not the service's.
+constexpr time_t kBookingClockSlackSeconds = 10 * 60;
+
+// Whether a visit at `visitTime` is from before the booking made at `madeTime`: it lies on a local
+// day before the one the booking was made on, or more than kBookingClockSlackSeconds before that
+// moment. Never when either names no moment (an event without a visit time, a booking stored
+// before its making moment was kept).
+bool visitBeforeBooking(const std::string& visitTime, const std::string& madeTime)
+{
+    time_t visit = 0;
+    time_t made = 0;
+    if (!Keel::TimeUtil::ReadMoment(visitTime, visit) || !Keel::TimeUtil::ReadMoment(madeTime, made)) {
+        return false;
+    }
+    Keel::TimeUtil::LocalDay visitDay;
+    Keel::TimeUtil::LocalDay madeDay;
+    return made - visit > kBookingClockSlackSeconds ||
+           (Keel::TimeUtil::LocalDayOf(visit, visitDay) && Keel::TimeUtil::LocalDayOf(made, madeDay) &&
+            visitDay.first < madeDay.first);
+}
+
+// Whether the waiting booking `bookingId` can be the event's (`its`): not when the event's visit
+// time is from before the booking was made (visitBeforeBooking). Codes come back, so such an event
+// is of an earlier holder of the code, and the booking is left to its own visitor. An event
+// without a visit time can be any booking's (nothing is read). False when the read failed (logged,
+// failure marked).
+bool readWhetherBookingIsItsOwn(bool& its, EventWork& work, const std::string& bookingId)
+{
+    its = true;
+    if (work.event.visitTime.empty()) {
+        return true;
+    }
+    std::string madeTime;
+    if (!VisitorRecordSession::queryBookingMadeTime(madeTime, bookingId)) {
+        failRead(work);
+        return false;
+    }
+    its = !visitBeforeBooking(work.event.visitTime, madeTime);
+    if (!its) {
+        LOG_INFO("VisitorEvent of a visit before the booking of its code was made, struInfo.strGuid[%s]; the "
+                 "booking is not changed",
+                 bookingId.c_str());
+    }
+    return true;
+}
+
 // A registration with an appointment needs an appointment visitor of its code who has not come
 // yet ("notRegister"). A record of the code that carries this uuid and has come is the same
 // registration reported again, unless the event's visit time is later than that record's (an
 // empty one never is): codes are reused, so a replay after the visitor left must not take the
 // code's next visitor; a later visit time is a new visit. A replay that happens now of a visit a
 // terminal passed on before (stored without a card number) gives the visit its numbers and asks
-// for its access. A registration whose visitor's sign-off was kept on the waiting record, and
-// whose visit time is not later than that sign-off, is the same visit, over already. True when
-// the event ends here (its answer settled, or a failure marked).
+// for its access. A registration from before the waiting booking was made is not that booking's:
+// answered as when no visitor of the code waits. A registration whose visitor's sign-off was kept
+// on the waiting record, and whose visit time is not later than that sign-off, is the same visit,
+// over already. True when the event ends here (its answer settled, or a failure marked).
 bool endsAsReplay(EventWork& work)
 {
     const protocol::VisitorEvent& event = work.event;
@@ -544,7 +600,15 @@ bool endsAsReplay(EventWork& work)
         return true;
     }
     if (waiting->VisitorRecordID.empty()) {
-        return false;  // no sign-off is kept on a record without an id
+        return false;  // no sign-off nor making moment is kept on a record without an id
+    }
+    bool itsOwn = true;
+    if (!readWhetherBookingIsItsOwn(itsOwn, work, waiting->VisitorRecordID)) {
+        return true;
+    }
+    if (!itsOwn) {
+        settle(work, kAppointmentRegistered, false);
+        return true;
     }
     KeptSignOff kept;
     if (!VisitorRecordSession::queryKeptSignOff(kept, waiting->VisitorRecordID)) {
@@ -579,9 +643,7 @@ bool endsAtItsVisit(EventWork& work)
     }
     const UuidVisits visits = walkInVisitsOf(rows);
     if (copiesAnEarlierVisit(event.visitTime, rows, visits.current)) {
-        LOG_INFO("VisitorEvent of an earlier visit, struInfo.strGuid[%s]; nothing is changed",
-                 (visits.current != nullptr ? visits.current : visits.latest)->VisitorRecordID.c_str());
-        settle(work, kSuccess, false);
+        settleAsCopyOfAnEarlierVisit(work, (visits.current != nullptr ? visits.current : visits.latest)->VisitorRecordID);
         return true;
     }
     if (visits.current != nullptr) {
@@ -614,9 +676,10 @@ std::string signOffMoment(const protocol::VisitorEvent& event)
 // whose visit time is not before the event's: a former holder's, or its own sent again) changes
 // nothing, so it never touches a new booking of the reused code. One whose registration has not
 // come is kept on the waiting record of the code, when no record that holds the code now (present
-// or waiting) carries another uuid, nor a sign-off of another uuid is kept there already; the
-// registration is then the same visit, over already. True when the event ends here (its answer
-// settled, or a failure marked); false when it can be neither.
+// or waiting) carries another uuid, nor a sign-off of another uuid is kept there already, and the
+// sign-off is not from before that booking was made; the registration is then the same visit,
+// over already. True when the event ends here (its answer settled, or a failure marked); false
+// when it can be neither.
 bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& rows)
 {
     const protocol::VisitorEvent& event = work.event;
@@ -633,6 +696,13 @@ bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& r
         return row.RegisterStatus == kNotRegister && !row.VisitorRecordID.empty();
     });
     if (waiting == rows.end()) {
+        return false;
+    }
+    bool itsOwn = true;
+    if (!readWhetherBookingIsItsOwn(itsOwn, work, waiting->VisitorRecordID)) {
+        return true;
+    }
+    if (!itsOwn) {
         return false;
     }
     KeptSignOff kept;
@@ -662,12 +732,59 @@ bool endsAsEarlySignOff(EventWork& work, const std::vector<VisitorRecordInfo>& r
     return true;
 }
 
-// The appointment visitor record the event updates (`work.appointmentVisitor`): a sign-off's by
-// code and uuid together ("registered"), any other event's the waiting ("notRegister") record of
-// its code; codes are reused, so the code alone names no visitor. A sign-off without its
-// registered visitor may be an early one (endsAsEarlySignOff). Otherwise nothing is changed and
-// no "success" is sent: a code that names no record at all is answered "appointmentNotExist", any
-// other event gets no answer (the terminal reports it again). True when the event ends here.
+// The visit an appointment sign-off ends among the records of its code (`rows`). With a readable
+// visit time: the registered visit of its uuid with the same instant; else the event is a late
+// copy of an earlier visit (`copyOf`: the visit its Info line names, left as it is) when a
+// signed-off visit of its uuid has that instant, or when it is earlier than every registered visit
+// of the uuid (a code comes back, and the same person may hold it again). Otherwise, and without a
+// readable visit time, the first registered visit of its uuid. Neither: none is registered.
+struct SignOffVisit {
+    const VisitorRecordInfo* ends = nullptr;
+    const VisitorRecordInfo* copyOf = nullptr;
+};
+
+SignOffVisit signOffVisitOf(const protocol::VisitorEvent& event, const std::vector<VisitorRecordInfo>& rows)
+{
+    time_t at = 0;
+    const bool timed = Keel::TimeUtil::ReadMoment(event.visitTime, at);
+    SignOffVisit visit;
+    const VisitorRecordInfo* firstRegistered = nullptr;
+    const VisitorRecordInfo* signedOffThen = nullptr;  // a signed-off visit with the event's instant
+    bool registeredLater = true;                       // every registered visit is later than the event's
+    for (const VisitorRecordInfo& row : rows) {
+        const bool registered = row.RegisterStatus == kRegisteredStatus;
+        if (row.Uuid != event.uuid || (!registered && !signedOff(row.RegisterStatus))) {
+            continue;
+        }
+        time_t rowAt = 0;
+        const bool rowTimed = timed && Keel::TimeUtil::ReadMoment(row.VisitTime, rowAt);
+        const bool sameInstant = rowTimed && rowAt == at;
+        if (!registered) {
+            signedOffThen = signedOffThen == nullptr && sameInstant ? &row : signedOffThen;
+            continue;
+        }
+        firstRegistered = firstRegistered == nullptr ? &row : firstRegistered;
+        registeredLater = registeredLater && rowTimed && rowAt > at;
+        visit.ends = visit.ends == nullptr && sameInstant ? &row : visit.ends;
+    }
+    if (visit.ends == nullptr && timed && signedOffThen != nullptr) {
+        visit.copyOf = signedOffThen;
+    } else if (visit.ends == nullptr && timed && firstRegistered != nullptr && registeredLater) {
+        visit.copyOf = firstRegistered;
+    } else if (visit.ends == nullptr) {
+        visit.ends = firstRegistered;
+    }
+    return visit;
+}
+
+// The appointment visitor record the event updates (`work.appointmentVisitor`): a sign-off's a
+// registered visit of its code and uuid (signOffVisitOf; a late copy of an earlier visit changes
+// nothing), any other event's the waiting ("notRegister") record of its code, unless the event is
+// from before that booking was made; codes are reused, so the code alone names no visitor. A
+// sign-off without its registered visitor may be an early one (endsAsEarlySignOff). Otherwise
+// nothing is changed and no "success" is sent: a code that names no record at all is answered
+// "appointmentNotExist", any other event gets no answer (the terminal reports it again). True when
+// the event ends here.
 bool endsAtItsAppointment(EventWork& work)
 {
     if (work.walkIn) {
@@ -676,14 +793,41 @@ bool endsAtItsAppointment(EventWork& work)
     const protocol::VisitorEvent& event = work.event;
     const bool signOff = event.registerStatus == kSignOff;
     std::string& id = work.appointmentVisitor;
-    const bool readRan = signOff ? VisitorRecordSession::queryIdByAuthCodeAndUuid(id, event.authCode, event.uuid,
-                                                                                 kRegisteredStatus)
-                                 : event.authCode.empty() ||
-                                       visitorRecords().queryByAuthCodeAndStatus(id, event.authCode, kNotRegister);
     std::vector<VisitorRecordInfo> rows;
-    if (!readRan || (id.empty() && !event.authCode.empty() && !visitorRecords().queryByAuthCode(rows, event.authCode))) {
+    const auto readRows = [&] {
+        if (event.authCode.empty() || visitorRecords().queryByAuthCode(rows, event.authCode)) {
+            return true;
+        }
         failRead(work);
-        return true;
+        return false;
+    };
+    if (signOff) {
+        if (!readRows()) {
+            return true;
+        }
+        const SignOffVisit visit = signOffVisitOf(event, rows);
+        if (visit.copyOf != nullptr) {
+            settleAsCopyOfAnEarlierVisit(work, visit.copyOf->VisitorRecordID);
+            return true;
+        }
+        id = visit.ends != nullptr ? visit.ends->VisitorRecordID : std::string();
+    } else {
+        if (!event.authCode.empty() && !visitorRecords().queryByAuthCodeAndStatus(id, event.authCode, kNotRegister)) {
+            failRead(work);
+            return true;
+        }
+        // A registration's booking was judged with its replay check.
+        bool itsOwn = true;
+        if (!id.empty() && event.registerStatus != kRegisteredStatus &&
+            !readWhetherBookingIsItsOwn(itsOwn, work, id)) {
+            return true;
+        }
+        if (!itsOwn) {
+            id.clear();
+        }
+        if (id.empty() && !readRows()) {
+            return true;
+        }
     }
     if (!id.empty()) {
         return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <set>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "keel/GuidUtil.h"
 #include "keel/Log.h"
 #include "keel/TimeUtil.h"
+#include "keel/WallClock.h"
 
 namespace visitorserver {
 
@@ -60,7 +60,7 @@ VisitorRecordInfo toVisitorRecord(const AppointmentInfo& row)
     record.IdentityType = 0;  // the appointment's identity type is not carried over
     record.RegisterType = "appointment";
     record.RegisterStatus = "notRegister";
-    record.UpdateTime = Keel::TimeUtil::TimeT2LocalTimeStrISO(time(nullptr));
+    record.UpdateTime = Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now());
     return record;
 }
 
@@ -196,10 +196,9 @@ void CAppointmentLogic::addAppointment(std::string& reply, const std::string& bo
         record.EmployeeNo = intToString(kEmployeeNoBase + (row.AuthCode.empty() ? 0 : stringToInt(row.AuthCode)));
         records.push_back(std::move(record));
     }
-    const bool stored = CDatabaseConn::runBatch([&] {
-        return Keel::CSingleton<VisitorRecordManager>::Instance().addVisitorRecords(records) &&
-               appointments.addAppointments(rows);
-    });
+    // The records keep the moment each booking is made: an event from before it is not its visitor's.
+    const bool stored = CDatabaseConn::runBatch(
+        [&] { return VisitorRecordSession::insertBookings(records) && appointments.addAppointments(rows); });
     if (!stored) {
         for (const AppointmentInfo& row : rows) {
             appointments.releaseAuthCode(row.AuthCode);
