@@ -330,6 +330,7 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // card, and its pair is compared again (on a controller that files faces by person, the
         // lane drops the card from the row without an exchange).
         "ALTER TABLE PermissionLedger ADD COLUMN FaceCard TEXT NOT NULL DEFAULT ''",
+        "CREATE INDEX PermissionLedgerByFaceCard ON PermissionLedger (FaceCard)",
         "UPDATE PermissionLedger SET FaceCard = CardNo WHERE Face = 1",
         "INSERT OR IGNORE INTO PermissionMark (DeviceGuid, VisitorRecordID, Seq, Urgency) "
         "SELECT DeviceGuid, VisitorRecordID, (SELECT ifnull(max(Seq), 0) FROM PermissionMark) + rowid, 2 "

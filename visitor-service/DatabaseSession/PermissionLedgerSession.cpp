@@ -84,7 +84,10 @@ bool PermissionLedgerSession::query(LedgerRow& row, bool& found, const std::stri
 bool PermissionLedgerSession::queryByNumber(std::vector<LedgerRow>& rows, const std::string& deviceGuid,
                                             const std::string& employeeNo, const std::string& cardNo, bool faceCards)
 {
-    // The rows of either number through its own index, not every row of the controller.
+    // The rows of each number through its own index, not every row of the controller.
+    if (employeeNo.empty() && cardNo.empty()) {
+        return true;
+    }
     return kLedgerColumns.select(database(),
                                  "SELECT * FROM PermissionLedger WHERE rowid IN (SELECT rowid FROM PermissionLedger "
                                  "WHERE EmployeeNo = ? AND ? <> '' UNION SELECT rowid FROM PermissionLedger WHERE "
