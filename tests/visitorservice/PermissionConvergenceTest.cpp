@@ -1114,6 +1114,7 @@ private:
             const auto& write = kWrites[drawExtra(7)];
             log(std::string("refused ") + write[0] + " " + write[1] + ", step " + device);
             {
+                const MeetingsHeld held(*transport_);
                 handlertest::RefusedWrites refused(write[0], write[1]);
                 stepOnly(device);
             }
@@ -1123,6 +1124,7 @@ private:
         case 5: {
             log("failing reads, step " + device);
             {
+                const MeetingsHeld held(*transport_);
                 const handlertest::FailingReads failing(drawExtra(2) == 0 ? "PermissionLedger" : "VisitorRecord");
                 stepOnly(device);
             }
@@ -1149,6 +1151,19 @@ private:
         }
         }
     }
+
+    // While alive, no armed meeting of an add in flight happens: a step whose writes are refused
+    // or whose reads fail stands for a database that refuses them, which a login meeting it could
+    // not write its marks into either (what the test of such a step shows is the step's own).
+    class MeetingsHeld {
+    public:
+        explicit MeetingsHeld(FaultyTransport& transport) : transport_(transport) { held_.swap(transport.duringAdd); }
+        ~MeetingsHeld() { transport_.duringAdd.swap(held_); }
+
+    private:
+        FaultyTransport& transport_;
+        std::map<std::string, std::function<void()>> held_;
+    };
 
     // The next add step to the controller meets a login (the controller perhaps emptied under its
     // old id at that moment: reset, replaced) or the desk's push of a present visitor; often that
@@ -1385,7 +1400,7 @@ void PermissionConvergence::run(uint32_t seed)
 const std::vector<uint32_t> kSeeds = {1007,  1014,  1016,  1117,  1121,  1182,  1207, 1514, 1799, 1939, 2567, 1159,
                                       31538, 35289, 39948, 40087, 1154,  1297,  1451, 2490, 3021, 9430, 11989,
                                       14751, 16472, 18989, 1042,  100473, 100528, 101030, 101551, 102017,
-                                      102526, 111709,
+                                      102526, 111709, 29325,
                                       1,     2,     3,     4,     5,     6,     7,    8,    9,    10,   11,   12,
                                       13,    14,    15,    16,    17,    18,    19,   20};
 
