@@ -178,11 +178,12 @@ private:
 };
 
 // Clients that each ask for a journal list and take its reply at about 10 KB a second (a slice of
-// 1 KiB from each every 100 ms, read on a thread of their own, through a small receive buffer),
-// until the end of its scope or the patience of the tests.
+// 1 KiB from each every 100 ms, read on a thread of their own, through a small receive buffer), or
+// at `slice` bytes every 100 ms, until the end of its scope or the patience of the tests.
 class SlowReaders {
 public:
-    SlowReaders(int port, const std::string& token, const std::string& path, int count)
+    SlowReaders(int port, const std::string& token, const std::string& path, int count, size_t slice = 1024)
+        : slice_(slice)
     {
         const std::string request =
             "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
@@ -211,7 +212,6 @@ public:
     int whole() const { return count([](const Reader& r) { return r.tail == "0\r\n\r\n"; }); }
 
 private:
-    static constexpr size_t kSlice = 1024;
     static constexpr int kReceiveBuffer = 4096;
 
     struct Reader {
@@ -226,16 +226,16 @@ private:
     {
         const auto end = std::chrono::steady_clock::now() + support::kPatience;
         std::unique_lock<std::mutex> lock(mutex_);
-        char slice[kSlice];
+        std::vector<char> slice(slice_);
         while (!stopped_ && std::chrono::steady_clock::now() < end) {
             for (const auto& reader : readers_) {
                 if (reader->ended) {
                     continue;
                 }
-                const ssize_t n = ::recv(reader->client.fd(), slice, sizeof(slice), MSG_DONTWAIT);
+                const ssize_t n = ::recv(reader->client.fd(), slice.data(), slice.size(), MSG_DONTWAIT);
                 if (n > 0) {
                     reader->bytes += static_cast<size_t>(n);
-                    reader->tail.append(slice, static_cast<size_t>(n));
+                    reader->tail.append(slice.data(), static_cast<size_t>(n));
                     reader->tail.erase(0, reader->tail.size() > 5 ? reader->tail.size() - 5 : 0);
                 } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                     reader->ended = true;
@@ -252,6 +252,7 @@ private:
             std::count_if(readers_.begin(), readers_.end(), [holds](const auto& r) { return holds(*r); }));
     }
 
+    const size_t slice_;
     std::vector<std::unique_ptr<Reader>> readers_;
     mutable std::mutex mutex_;
     std::condition_variable stopChanged_;
@@ -1111,24 +1112,26 @@ TEST(GatewayProcessConcurrency, SlowJournalReadersLeaveAWorkerForTheHostsOtherRo
     EXPECT_EQ(readers.started(), kReaders - 1) << "the last reader waits for a worker";
 }
 
-// A journal list must be taken at the least rate over the whole reply (1 MiB a second by default):
-// with some 80 MB of events, a client that reads them at about 10 KB a second is cut (its reply
-// ends before its last chunk), while a client reading at full speed takes all of them.
+// A journal list must be taken at the least rate over the whole reply (1 MiB a second by default),
+// however small its pieces: with some 10 MB of events of 1 kB, in pieces of about 80 kB that each
+// go out within seconds, a client that reads them at about 40 KB a second is cut (its reply ends
+// before its last chunk), while a client reading at full speed takes all of them.
 TEST(GatewayProcessConcurrency, AJournalReaderBelowTheLeastRateIsCutAndOneAtFullSpeedIsNot)
 {
-    constexpr int kFlood = 5000;  // notifications of 16 kB, each an event
+    constexpr int kFlood = 8000;  // notifications of 1 kB, each an event
+    constexpr size_t kSlowSlice = 4096;  // the slow reader's bytes every 100 ms
     Installation installation;
     std::vector<std::string> args = installation.hostArgs({"ComponentA"});
     args.insert(args.end(), {"--reply-timeout", std::to_string(support::kPatienceMs)});  // the flood's
     HostProcess host(installation, args);
     GatewayClient gateway(installation.runtimeDir());
     ASSERT_TRUE(eventually([&] { return hosttest::initFinishCount(gateway) == 1; }));
-    const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", std::to_string(kFlood));
+    const httplib::Result flood = gateway.send("POST", "/Orbit/v1/ComponentA/flood", std::to_string(kFlood) + " 1000");
     ASSERT_TRUE(flood);
     ASSERT_EQ(flood->status, 200);
 
     const auto start = std::chrono::steady_clock::now();
-    SlowReaders slow(gateway.port(), gateway.token(), "/host/events", 1);
+    SlowReaders slow(gateway.port(), gateway.token(), "/host/events", 1, kSlowSlice);
     const protocol::JsonPtr events = gateway.getJson("/host/events");
     const auto read = std::chrono::steady_clock::now() - start;
     EXPECT_GT(hosttest::elements(events.get()).size(), static_cast<size_t>(kFlood));
@@ -1138,7 +1141,7 @@ TEST(GatewayProcessConcurrency, AJournalReaderBelowTheLeastRateIsCutAndOneAtFull
     EXPECT_GT(slow.started(), 0) << "the slow reader's reply never began";
     std::cout << "the whole journal read at full speed in "
               << std::chrono::duration_cast<std::chrono::milliseconds>(read).count()
-              << " ms; a reader at 10 KB/s cut after "
+              << " ms; a reader at 40 KB/s cut after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(cut).count() << " ms" << std::endl;
 }
 

@@ -21,6 +21,7 @@
 #include "courier/CourierRoutes.h"
 #include "keel/Error.h"
 #include "keel/LogCapture.h"
+#include "visitorroutes/PathGuids.h"
 #include "visitorroutes/RecordingHandlers.h"
 #include "visitorroutes/ServiceLink.h"
 #include "visitorservice/VisitorDatabase.h"
@@ -244,8 +245,30 @@ TEST_F(RoutedService, AcceptsAPatternAsItStandsOrAsItNormalises)
     }
 }
 
+// The tests' own reading of a url's path GUIDs (PathGuids.h), which the routes are checked
+// against below.
+TEST(RouteTestOracle, PathGuidsAreThe32CharacterSegmentsOfTheRawUrl)
+{
+    const std::string a(32, 'a');
+    const std::string b(32, 'b');
+    const struct {
+        std::string url;
+        std::vector<std::string> guids;
+    } cases[] = {
+        {"/Orbit/v1/visitorManagement/visitor/appointment/" + a, {a}},
+        {"/Orbit/v1/visitorManagement/visitor/appointment/" + a + "/" + b, {a, b}},
+        {"/x//" + a + "/", {a}},
+        {a + "/x", {}},  // the first piece is never a GUID
+        {"/" + a.substr(1) + "/" + a + "a", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(routetest::pathGuids(c.url), c.guids) << c.url;
+    }
+}
+
 // The path GUID that a route passes on is the url's segment at the "<guid>" of the route's
-// pattern, and it is the first of the command object's own path GUIDs of that url; a segment of
+// pattern, and it is the first of the url's path GUIDs as the tests read them; a segment of
 // 31 or 33 characters, or of 32 digits, makes no route at all.
 TEST_F(RoutedService, APathGuidIsTheSegmentAtThePatternsGuidAndTheFirstPathGuid)
 {
@@ -281,10 +304,8 @@ TEST_F(RoutedService, APathGuidIsTheSegmentAtThePatternsGuidAndTheFirstPathGuid)
             expectNoReply(call);
             continue;
         }
-        ipcbridge::tag_LPCCallBackData call;
-        const auto reply = request(c.url, c.method, kBody, &call);
-        ipcbridge::tag_LPCReplyData unused;
-        const std::vector<std::string> pathGuids = visitorserver::CLpcCmd(unused, call).getPathGuids();
+        const auto reply = request(c.url, c.method, kBody);
+        const std::vector<std::string> pathGuids = routetest::pathGuids(c.url);
         EXPECT_EQ(pathGuids.empty() ? "" : pathGuids.front(), c.guid);
         if (*c.handler == '\0') {
             EXPECT_EQ(reply.body, visitorserver::makeReturnString({{31, 3}, "param input error"}));

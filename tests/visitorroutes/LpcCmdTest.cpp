@@ -426,29 +426,6 @@ TEST(LpcCmdCall, MethodNumbersAreExact)
     }
 }
 
-TEST(LpcCmdCall, PathGuidsAreThe32CharacterSegmentsOfTheRawUrl)
-{
-    const std::string a(32, 'a');
-    const std::string b(32, 'b');
-    const struct {
-        std::string url;
-        std::vector<std::string> guids;
-    } cases[] = {
-        {"/Orbit/v1/visitorManagement/visitor/appointment/" + a, {a}},
-        {"/Orbit/v1/visitorManagement/visitor/appointment/" + a + "/" + b, {a, b}},
-        {"/x//" + a + "/", {a}},
-        {a + "/x", {}},  // the first piece is never a GUID
-        {"/" + a.substr(1) + "/" + a + "a", {}},
-        {"", {}},
-    };
-    for (const auto& c : cases) {
-        ipcbridge::tag_LPCCallBackData call;
-        call.headers["url"] = c.url;
-        ipcbridge::tag_LPCReplyData reply;
-        EXPECT_EQ(CLpcCmd(reply, call).getPathGuids(), c.guids) << c.url;
-    }
-}
-
 TEST(LpcCmdCall, ReplyCopiesTheCallsIdsTextAndHeaders)
 {
     ipcbridge::tag_LPCCallBackData call;

@@ -24,6 +24,7 @@
 #include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Logic/AutoCheckout/AutoTaskManager.h"
 #include "keel/WallClock.h"
+#include "CheckOutPass.h"
 #include "RefusedWrites.h"
 #include "TerminalEventsKit.h"
 #include "support/ScratchFolder.h"
@@ -85,14 +86,11 @@ protected:
     Downloads signOff(const std::string& time, bool notify)
     {
         Downloads queued;
-        bool asked = false;
-        AutoCheckOutTask::signOff(time, notify, [&](const std::string& id, CMDDownload cmd) {
-            asked = true;
+        const bool stored = handlertest::checkOutPass(time, notify, [&](const std::string& id, CMDDownload cmd) {
             queued.emplace_back(id, cmd);
             return true;
         });
-        const bool stored = !queued.empty() && statusOf(queued.front().first) != "registered";
-        return asked && stored ? queued : Downloads();
+        return stored ? queued : Downloads();
     }
 };
 
@@ -605,7 +603,7 @@ TEST_F(AutoCheckOutConcurrency, APassWaitsForTheDownloadInProgressWithoutHolding
     };
     std::promise<void> passed;
     std::thread pass([&] {
-        AutoCheckOutTask::signOff(iso(time(nullptr)), false, queue);
+        EXPECT_TRUE(handlertest::checkOutPass(iso(time(nullptr)), false, queue));
         passed.set_value();
     });
     const bool queued = queueing.get_future().wait_for(support::kPatience) == std::future_status::ready;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CheckOutPass.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "DatabaseSession/PermissionLedgerSession.h"
 #include "DeviceModelKit.h"
@@ -25,7 +26,6 @@
 #include "Logic/AccessDownload/PermissionSides.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
 #include "Logic/AccessPointGroupLogic.h"
-#include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Logic/PermissionLogic.h"
 #include "RefusedWrites.h"
 #include "RouteTestKit.h"
@@ -986,9 +986,11 @@ private:
             log("check-out");
             wallClock_.advance(3600000LL * (1 + draw(4)));
             asking([&] {
-                visitorserver::AutoCheckOutTask::signOff(
+                EXPECT_TRUE(handlertest::checkOutPass(
                     Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now()), false,
-                    [](const std::string& id, visitorserver::CMDDownload cmd) { return lanes().addDownload(id, cmd); });
+                    [](const std::string& id, visitorserver::CMDDownload cmd) {
+                        return lanes().addDownload(id, cmd);
+                    }));
             });
             break;
         case 6: {
@@ -1233,7 +1235,7 @@ private:
                 break;
             case 1:
                 log("check-out with its marks refused");
-                visitorserver::AutoCheckOutTask::signOff(
+                handlertest::checkOutPass(
                     Keel::TimeUtil::TimeT2LocalTimeStrISO(Keel::WallClock::Now() + 86400), false,
                     [](const std::string& record, visitorserver::CMDDownload cmd) {
                         return lanes().addDownload(record, cmd);

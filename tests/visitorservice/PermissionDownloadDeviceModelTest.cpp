@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CheckOutPass.h"
 #include "DeviceModelKit.h"
 #include "JSONStruct/ParseJSONUtil.h"
 #include "DatabaseSession/PermissionLedgerSession.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
-#include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "courier/CourierRoutes.h"
 #include "courier/VisitorDagComm.h"
 #include "keel/LogCapture.h"
@@ -443,7 +443,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ACheckOutQueuedBeforeAStopEmpti
     ASSERT_TRUE(overdueVisitorHeld(manager));
 
     manager.stop();  // the service goes down right after the check-out has queued its removal
-    visitorserver::AutoCheckOutTask::signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(std::time(nullptr)), false);
+    ASSERT_TRUE(handlertest::checkOutPass(Keel::TimeUtil::TimeT2LocalTimeStrISO(std::time(nullptr)), false));
     ASSERT_EQ(handlertest::columnOf("VisitorRecord", "VisitorRecordID", "R", "RegisterStatus"), "overdueAutoSignOff");
     manager.stop();  // what was queued in memory is gone with the process
 
@@ -471,7 +471,7 @@ TEST_F(PermissionDownloadDeviceModelConcurrency, ACheckOutStoredWhileTheLanesSta
     hooks.notify = [&checkedOut, notify = hooks.notify](const std::string& id, int result) {
         if (id == "F" && !checkedOut) {
             checkedOut = true;
-            visitorserver::AutoCheckOutTask::signOff(Keel::TimeUtil::TimeT2LocalTimeStrISO(std::time(nullptr)), false);
+            EXPECT_TRUE(handlertest::checkOutPass(Keel::TimeUtil::TimeT2LocalTimeStrISO(std::time(nullptr)), false));
         }
         notify(id, result);
     };

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include "CheckOutPass.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "JSONStruct/AlarmEventNotifyRecords.h"
 #include "Logic/AccessDownload/VisitorAccessDownloadManager.h"
-#include "Logic/AutoCheckout/AutoCheckOutTask.h"
 #include "Task/VisitorEventConfirmTask.h"
 #include "TerminalEventsKit.h"
 #include "keel/Log.h"
@@ -137,11 +137,11 @@ protected:
     void nightPass()
     {
         auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
-        visitorserver::AutoCheckOutTask::signOff(kNightMoment, false,
-                                                 [&](const std::string& id, visitorserver::CMDDownload cmd) {
-                                                     LOG_INFO("night pass removal [%s]", id.c_str());
-                                                     return downloads.addDownload(id, cmd);
-                                                 });
+        const auto queue = [&](const std::string& id, visitorserver::CMDDownload cmd) {
+            LOG_INFO("night pass removal [%s]", id.c_str());
+            return downloads.addDownload(id, cmd);
+        };
+        EXPECT_TRUE(handlertest::checkOutPass(kNightMoment, false, queue));
     }
 
     // Whether every record of `rows` that is not present asked for its removal after its last

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CheckOutPass.h"
 #include "DatabaseSession/VisitorRecordSession.h"
 #include "FailingReads.h"
 #include "RefusedWrites.h"
@@ -165,7 +166,8 @@ TEST_F(VisitDayConcurrency, TheNightPassSignsEachVisitorOffAtItsOwnTime)
     };
     for (const auto& pass : passes) {
         SCOPED_TRACE(pass.time);
-        visitorserver::AutoCheckOutTask::signOff(pass.time, false, [](const std::string&, visitorserver::CMDDownload) { return true; });
+        const auto queue = [](const std::string&, visitorserver::CMDDownload) { return true; };
+        EXPECT_TRUE(handlertest::checkOutPass(pass.time, false, queue));
         for (const auto& s : stored) {
             EXPECT_EQ(statusOfUuid(s.uuid), pass.signedOff.count(s.uuid) ? "overdueAutoSignOff" : "registered")
                 << s.uuid;
@@ -550,10 +552,10 @@ TEST_F(VisitDayConcurrency, AChangeWhoseMarksCannotBeWrittenIsNotStored)
          },
          "registered", "The pairs of visitor record [W] could not be marked"},
         {"the night's check-out", "INSERT", "PermissionMark",
-         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered",
+         [] { EXPECT_FALSE(handlertest::checkOutPass("2026-12-16T23:59:59+08:00", true)); }, "registered",
          "The automatic check-out at [2026-12-16T23:59:59+08:00] was not stored"},
         {"the check-out's appointment delete, after the marks", "DELETE", "Appointment",
-         [] { visitorserver::AutoCheckOutTask::signOff("2026-12-16T23:59:59+08:00", true); }, "registered",
+         [] { EXPECT_FALSE(handlertest::checkOutPass("2026-12-16T23:59:59+08:00", true)); }, "registered",
          "The automatic check-out at [2026-12-16T23:59:59+08:00] was not stored"},
     };
     for (const auto& row : rows) {

@@ -77,8 +77,8 @@ private:
     ~CCmdManager() = default;
 
     // isValidUrl, also giving pathGuid: the segment of url that normalised to the pattern's
-    // "<guid>"; "" when the pattern has none or url is the pattern itself. That is the first of
-    // CLpcCmd::getPathGuids over the same url.
+    // "<guid>"; "" when the pattern has none or url is the pattern itself. That is the first
+    // 32-character segment of url after its first "/"-separated piece.
     bool matchUrl(std::string& pattern, std::string& pathGuid, const std::string& url) const;
     // Steps 3 and 4 of a dispatch: a fresh reply, the operation on a command object made with the
     // handlers and the path GUID, the reply sent when the call wants one.

@@ -314,24 +314,6 @@ std::string CLpcCmd::getUrl() const
     return header != call->headers.end() ? header->second : std::string();
 }
 
-std::vector<std::string> CLpcCmd::getPathGuids() const
-{
-    // Every "/"-separated piece, empty ones included, so the piece before a leading "/" is the
-    // empty first one; the first piece is never a GUID.
-    const std::string url = getUrl();
-    std::vector<std::string> guids;
-    size_t start = url.find('/');
-    while (start != std::string::npos) {
-        const size_t end = url.find('/', start + 1);
-        const size_t length = (end == std::string::npos ? url.size() : end) - start - 1;
-        if (length == kPathGuidLength) {
-            guids.push_back(url.substr(start + 1, length));
-        }
-        start = end;
-    }
-    return guids;
-}
-
 int CLpcCmd::routeMethod() const
 {
     return handlers != nullptr ? getMethodType() : METHOD_NONE;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "Communication/Cmd/RouteHandlers.h"
 #include "Communication/Replies.h"
@@ -67,9 +66,6 @@ public:
     int getMethodType() const;
     // The "url" header, "" when missing.
     std::string getUrl() const;
-    // The 32-character segments of the raw url after its first "/"-separated piece, in order. For
-    // a url that a "<guid>" route matches, the first of them is that route's path GUID.
-    std::vector<std::string> getPathGuids() const;
     // Fills the reply: id1, id2, text1 and headers from the call, body = body.
     void reply(std::string body);
 

@@ -231,65 +231,72 @@ bool ownerConverged(bool& converged, const std::string& device, const std::strin
     return true;
 }
 
-}  // namespace
+// A record's pairs and what each side says of them, as recordResult judges them.
+struct RecordPairs {
+    VisitorRecordInfo row;                           // empty: not stored
+    std::set<std::string> pairs;                     // its controllers
+    std::set<std::string> removed;                   // the controllers taken away
+    std::map<std::string, LedgerRow> ledgerRows;     // its ledger, by controller
+    std::set<std::string> marked;                    // pairs marked and not compared yet
+    std::set<std::string> failed;                    // pairs with a failure row
+    std::set<std::string> orphans;                   // controllers with its numbers for a visit not stored
+    std::set<std::string> orphansMarked;             // of those, the ones marked
+    std::map<std::string, WantedPermission> wanted;  // what each pair should hold
+};
 
-bool recordResult(int& result, const std::string& visitorRecordId)
+// Reads the record, the controllers taken away and its pairs: the controllers of its groups (also
+// for a removal, whose converged pairs leave no row), of its ledger, its failure rows, its marks
+// and those that hold its numbers for a visit no longer stored, with what each should hold. False
+// when a read failed.
+bool gatherPairs(RecordPairs& record, const std::string& visitorRecordId)
 {
-    VisitorRecordInfo row;
     std::set<std::string> reached;
-    std::set<std::string> pairs;
-    std::set<std::string> removed;
     std::vector<FailStatusRecordInfo> failures;
-    std::map<std::string, LedgerRow> ledgerRows;  // read once for every controller
-    if (!VisitorRecordSession::queryById(row, visitorRecordId) || !groupDevices(reached, row) ||
-        !PermissionLedgerSession::rowsOf(ledgerRows, visitorRecordId) ||
+    if (!VisitorRecordSession::queryById(record.row, visitorRecordId) || !groupDevices(reached, record.row) ||
+        !PermissionLedgerSession::rowsOf(record.ledgerRows, visitorRecordId) ||
         !FailStatusRecordSession::queryByRecord(failures, visitorRecordId) ||
-        !PermissionLedgerSession::removedDevices(removed)) {
+        !PermissionLedgerSession::removedDevices(record.removed)) {
         return false;
     }
-    for (const auto& entry : ledgerRows) {
-        pairs.insert(entry.first);
+    for (const auto& entry : record.ledgerRows) {
+        record.pairs.insert(entry.first);
     }
-    // Its controllers: those of its groups (also for a removal, whose converged pairs leave no
-    // row), of its ledger, its failure rows and its marks.
-    const bool registered = isRegistered(row);
-    pairs.insert(reached.begin(), reached.end());
-    // A marked pair is outstanding until its lane has compared it, but has not failed.
-    std::set<std::string> marked;
-    std::set<std::string> failed;
-    if (!PermissionLedgerSession::markedOf(marked, visitorRecordId)) {
+    record.pairs.insert(reached.begin(), reached.end());
+    if (!PermissionLedgerSession::markedOf(record.marked, visitorRecordId)) {
         return false;
     }
     for (const FailStatusRecordInfo& failure : failures) {
-        failed.insert(failure.DeviceGuid);
+        record.failed.insert(failure.DeviceGuid);
     }
-    pairs.insert(failed.begin(), failed.end());
-    pairs.insert(marked.begin(), marked.end());
+    record.pairs.insert(record.failed.begin(), record.failed.end());
+    record.pairs.insert(record.marked.begin(), record.marked.end());
     // A controller that holds its numbers for a visit no longer stored (an import took it away)
     // has not lost them yet.
-    std::set<std::string> orphans;
-    std::set<std::string> orphansMarked;
-    if (!row.VisitorRecordID.empty() &&
-        !PermissionLedgerSession::orphansWithNumbers(orphans, orphansMarked, row.EmployeeNo, row.CardNo)) {
+    if (!record.row.VisitorRecordID.empty() &&
+        !PermissionLedgerSession::orphansWithNumbers(record.orphans, record.orphansMarked, record.row.EmployeeNo,
+                                                     record.row.CardNo)) {
         return false;
     }
-    pairs.insert(orphans.begin(), orphans.end());
+    record.pairs.insert(record.orphans.begin(), record.orphans.end());
+    return wantedOnEach(record.wanted, record.pairs, record.row);
+}
+
+// Counts the pairs on controllers not taken away into the result (recordResult's). A marked pair
+// is outstanding until its lane has compared it, but has not failed. False when a read failed.
+bool countPairs(int& result, const RecordPairs& record)
+{
     size_t outstanding = 0;
     size_t failedPairs = 0;
     size_t counted = 0;
     bool anyWanted = false;
-    std::map<std::string, WantedPermission> wantedOn;
-    if (!wantedOnEach(wantedOn, pairs, row)) {
-        return false;
-    }
-    for (const std::string& device : pairs) {
-        if (removed.count(device) != 0) {
+    for (const std::string& device : record.pairs) {
+        if (record.removed.count(device) != 0) {
             continue;
         }
         ++counted;
-        const WantedPermission& wanted = wantedOn[device];
-        const auto found = ledgerRows.find(device);
-        const bool held = found != ledgerRows.end();
+        const WantedPermission& wanted = record.wanted.at(device);
+        const auto found = record.ledgerRows.find(device);
+        const bool held = found != record.ledgerRows.end();
         const LedgerRow ledger = held ? found->second : LedgerRow();
         anyWanted = anyWanted || wanted.kind != WantedPermission::Kind::Absent;
         bool matches = wanted.holdsAny() ? held && ledgerMatches(ledger, wanted) : !held;
@@ -299,12 +306,12 @@ bool recordResult(int& result, const std::string& visitorRecordId)
                 return false;
             }
         }
-        const bool pending = marked.count(device) != 0 || orphansMarked.count(device) != 0;
-        const bool notDone = !matches || failed.count(device) != 0 || orphans.count(device) != 0;
+        const bool pending = record.marked.count(device) != 0 || record.orphansMarked.count(device) != 0;
+        const bool notDone = !matches || record.failed.count(device) != 0 || record.orphans.count(device) != 0;
         outstanding += (notDone || pending) ? 1 : 0;
         failedPairs += (notDone && !pending) ? 1 : 0;
     }
-    if (registered && !anyWanted) {
+    if (isRegistered(record.row) && !anyWanted) {
         result = kResultFailed;
     } else if (outstanding == 0) {
         result = kResultDone;
@@ -314,6 +321,14 @@ bool recordResult(int& result, const std::string& visitorRecordId)
         result = kResultSomeFailed;
     }
     return true;
+}
+
+}  // namespace
+
+bool recordResult(int& result, const std::string& visitorRecordId)
+{
+    RecordPairs record;
+    return gatherPairs(record, visitorRecordId) && countPairs(result, record);
 }
 
 bool rejudgeRecord(int& result, bool& notify, const std::string& visitorRecordId)

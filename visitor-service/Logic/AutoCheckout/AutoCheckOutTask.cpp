@@ -101,20 +101,6 @@ void lookAtPasses(NightPasses& nights, PassRetries& passes, const std::function<
     }
 }
 
-void AutoCheckOutTask::signOff(const std::string& time, bool notify)
-{
-    signOff(time, notify, queueToManager);
-}
-
-void AutoCheckOutTask::signOff(const std::string& time, bool notify, const QueueDownload& queue)
-{
-    PassRetries once([&queue](const std::string& passTime, bool passNotify, size_t partSize) {
-        return tryPass(passTime, passNotify, partSize, queue);
-    });
-    once.add(time, notify);
-    static_cast<void>(once.runDue());  // a pass that did not store is logged; the caller decides what follows
-}
-
 PassOutcome AutoCheckOutTask::tryPass(const std::string& time, bool notify, size_t partSize,
                                       const QueueDownload& queue)
 {

@@ -153,12 +153,6 @@ public:
     // (CDatabaseConn::CQuietFailures): the first is in the outcome. Any thread.
     static PassOutcome tryPass(const std::string& time, bool notify, size_t partSize, const QueueDownload& queue);
 
-    // One try of the whole pass at `time`, logged as PassRetries logs a try (an Error line when
-    // it was not stored); not tried again. Queues through `queue` (the download manager's
-    // addDownload by default).
-    static void signOff(const std::string& time, bool notify);
-    static void signOff(const std::string& time, bool notify, const QueueDownload& queue);
-
     // The local midnight that began the day of `now`, as a local ISO date-time text.
     static std::string startOfDay(time_t now);
 
