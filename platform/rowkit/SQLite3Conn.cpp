@@ -34,14 +34,6 @@ std::function<bool(const std::string& path)>& noRoomFor()
     return limited;
 }
 
-// Whether the error says a page does not read (the engine's primary result code: the low byte of
-// an extended code).
-bool meansDamage(const CSQlite3Error& error)
-{
-    const int primary = error.ErrCode() & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 // Whether a log with frames lies beside the database file at `path`.
 bool logBeside(const std::string& path)
 {
@@ -234,7 +226,7 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
     }
     if (rc != SQLITE_OK) {
         CSQlite3Error error = engineError(db, rc);
-        if (firstReadFailed && meansDamage(error) && logBeside(path)) {
+        if (firstReadFailed && error.Damage() && logBeside(path)) {
             // The handle has taken in the log, whose pages may be another file's; closing it would
             // checkpoint that log into this file and remove it.
             keptOpen_.push_back(db);
@@ -446,7 +438,7 @@ void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params,
                 spoilt_ = true;
             }
             alreadyDamaged = damaged_ || db_ == nullptr;
-            newlyDamaged = meansDamage(error) && !alreadyDamaged;
+            newlyDamaged = error.Damage() && !alreadyDamaged;
         }
         const bool unexpectedWrite = std::exchange(unexpectedWrite_, false);
         CSQlite3Error damage = error;
