@@ -374,6 +374,14 @@ bool CSQLite3Conn::Damaged() const
 
 void CSQLite3Conn::OnDamaged(const std::string&, const CSQlite3Error&) {}
 
+void CSQLite3Conn::KeepAsFound()
+{
+    CHold hold(*this);
+    if (db_ != nullptr) {
+        MarkDamaged();
+    }
+}
+
 bool CSQLite3Conn::Lost() const
 {
     std::lock_guard<std::mutex> lock(holdMutex_);

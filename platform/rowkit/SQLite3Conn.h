@@ -149,6 +149,10 @@ public:
     // True once a commit found that the file has lost its name (see the class comment); stays
     // true until the next Open.
     bool Lost() const;
+    // Leaves the open file and its log as they are found, for a file its owner refuses: the
+    // connection is marked as a damaged one is (Damaged; nothing more is written, and its handle
+    // is not closed, so no checkpoint moves the log into the file). No OnDamaged is told.
+    void KeepAsFound();
 
     // The most statement texts kept prepared.
     static constexpr size_t kCachedStatements = 64;

@@ -40,6 +40,8 @@ bool notOlderThanItsMarker(RowKit::CSQLite3Conn& conn, const std::string& path, 
               (fs::path(params.importPath) / "DESetup.xml").c_str());
     msg = "database [" + path + "] is older than its marker [" + marker + "] (generation " +
           std::to_string(generation) + " of " + std::to_string(marked) + "): put in place by hand, it is refused";
+    // Not even a checkpoint at the close: a log left beside it may be the newer file's.
+    conn.KeepAsFound();
     return false;
 }
 
@@ -69,6 +71,10 @@ bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHel
         const std::string marker = internal::generationMarker(params.dbPath, name);
         std::error_code unknown;
         const bool found = fs::exists(path, unknown);
+        // A log left with pages in it (a crash's, or one put beside a copy) is never moved into the
+        // file here: the generation's raise goes into the file at once only after a clean stop.
+        const std::uintmax_t logBytes = fs::file_size(path + "-wal", unknown);
+        const bool logEmpty = unknown || logBytes == 0;
         const std::optional<int64_t> marked = internal::readGenerationMarker(marker);
         if (!found && marked) {
             LOG_ERROR("No database [%s] is found where this installation had one (the marker [%s] says generation "
@@ -92,7 +98,7 @@ bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHel
             return false;
         }
         std::string why;
-        if (!conn.Damaged() && !advanceGeneration(conn, params.dbPath, name, why)) {
+        if (!conn.Damaged() && !advanceGeneration(conn, params.dbPath, name, logEmpty, why)) {
             LOG_ERROR("The generation of database [%s] is not raised (%s): a copy of it put in place by hand may "
                       "go unnoticed at a later start.",
                       path.c_str(), why.c_str());

@@ -243,43 +243,60 @@ TEST_F(DatabaseLogProcessConcurrency, ALogOfAnotherInstallationIsKeptAndNeverWri
     stop(*service, *gateway_);
 }
 
-// A copy of the file placed as the restore steps say, the old log and index removed first: every
-// row of the copy reads and a write goes through. Placed with the old log left beside it, that log
-// (written on top of a later state of the file) is replayed into pages it does not fit: the file
-// is refused as damaged, with the restore steps, and keeps its bytes.
-TEST_F(DatabaseLogProcessConcurrency, ACopyIsRestoredOnlyWithTheOldLogRemoved)
+// A copy of the file put back by hand over a newer one (as the restore steps of old said, the old
+// log and index removed first, or with the newer file's log left beside it): the marker beside the
+// file tells that it is older than the file the service last wrote, and the start refuses it with a
+// Fatal line that gives the restore steps; the file and the log keep their bytes. The steps
+// followed (the copy in the import folder with the set-up file, the newer file back in its place),
+// every row of the copy reads and a write goes through.
+TEST_F(DatabaseLogProcessConcurrency, ACopyPutBackByHandOverANewerFileIsRefusedWithTheRestoreSteps)
 {
     addAndEnd(0, 100, false);
     const std::string copy = support::readFile(file());  // a copy taken while the service was stopped
     addAndEnd(100, 100, false);
-    addAndEnd(200, kLogAnsweredAdds, true);  // the old log: writes after the copy's time
+    addAndEnd(200, kLogAnsweredAdds, true);  // the newer file's log: writes after the copy's time
     ASSERT_GT(fs::file_size(wal()), 0u);
-    const std::string oldLog = support::readFile(wal());
+    const std::string newer = support::readFile(file());
+    const std::string newerLog = support::readFile(wal());
     const struct {
         const char* name;
-        bool oldLogRemoved;
-    } placings[] = {{"the old log and index left", false}, {"the old log and index removed", true}};
+        bool logLeft;
+    } placings[] = {{"the old log and index removed", false}, {"the newer file's log left beside it", true}};
     for (const auto& placing : placings) {
         SCOPED_TRACE(placing.name);
-        support::writeFile(wal(), oldLog);
-        support::writeFile(file() + "-shm", std::string(32768, '\0'));
-        if (placing.oldLogRemoved) {
+        fs::remove(file() + "-shm");
+        if (placing.logLeft) {
+            support::writeFile(wal(), newerLog);
+        } else {
             fs::remove(wal());
-            fs::remove(file() + "-shm");
         }
         support::writeFile(file(), copy);
-        const size_t damagedBefore = occurrences(serviceLogPath(root_), "The database file is damaged");
-
-        auto service = start(std::string("service-placed-") + (placing.oldLogRemoved ? "1" : "0") + ".out");
-        EXPECT_EQ(appointmentsListed(*gateway_), placing.oldLogRemoved ? 100 : -1);
-        EXPECT_EQ(addOne(*gateway_, 1000), placing.oldLogRemoved ? "0-0" : "0-5");
-        stop(*service, *gateway_);
-        const size_t damaged = occurrences(serviceLogPath(root_), "The database file is damaged") - damagedBefore;
-        EXPECT_EQ(damaged, placing.oldLogRemoved ? 0u : 1u);
-        if (!placing.oldLogRemoved) {
-            EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
-        }
+        const size_t refusedBefore = occurrences(serviceLogPath(root_), "FATAL The database file [" + file() +
+                                                                            "] is older than the one this "
+                                                                            "installation last wrote");
+        auto service = startService(
+            {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
+            installation_.dir() + "/service-put-back-" + std::to_string(placing.logLeft) + ".out");
+        EXPECT_EQ(service->waitExit(), std::optional<int>(0)) << "refused at the start";
+        EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database file [" + file() +
+                                                         "] is older than the one this installation last wrote"),
+                  refusedBefore + 1);
+        EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
+        EXPECT_EQ(placing.logLeft ? support::readFile(wal()) : std::string(), placing.logLeft ? newerLog : "");
     }
+
+    // The steps of the Fatal line.
+    const std::string import = root_ + "Backup/Import/";
+    fs::rename(file(), import + "VisitorManagement");
+    fs::copy_file(root_ + "Framework.S/DESetup.xml", import + "DESetup.xml");
+    support::writeFile(file(), newer);
+    support::writeFile(wal(), newerLog);
+    auto service = start("service-restored.out");
+    EXPECT_EQ(appointmentsListed(*gateway_), 100);
+    EXPECT_EQ(addOne(*gateway_, 1000), "0-0");
+    stop(*service, *gateway_);
+    EXPECT_TRUE(inOrder(serviceLogPath(root_), {"Staged database [" + import + "VisitorManagement] imported into [" +
+                                                file() + "]"}));
 }
 
 }  // namespace
