@@ -31,8 +31,8 @@ bool notOlderThanItsMarker(RowKit::CSQLite3Conn& conn, const std::string& path, 
     const std::string name = fs::path(path).filename().string();
     const std::string setup = params.setupFile.empty() ? std::string("the framework's DESetup.xml") : params.setupFile;
     LOG_FATAL("The database file [%s] is older than the one this installation last wrote (generation %lld; the marker "
-              "[%s] says %lld): it was put in place by hand over a newer one, and the access controllers may hold "
-              "visitors it does not know. It is not used. To restore it so that the controllers follow it: stop "
+              "[%s] says %lld): it was put in place by hand over a newer one, or its log was discarded, and the "
+              "access controllers may hold visitors it does not know. It is not used. To restore it so that the controllers follow it: stop "
               "the service, move it to [%s], copy the set-up file [%s] beside it as [%s], put the newer database "
               "file back in its place if you still have it, and start the service.",
               path.c_str(), static_cast<long long>(generation), marker.c_str(), static_cast<long long>(marked),
@@ -71,10 +71,6 @@ bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHel
         const std::string marker = internal::generationMarker(params.dbPath, name);
         std::error_code unknown;
         const bool found = fs::exists(path, unknown);
-        // A log left with pages in it (a crash's, or one put beside a copy) is never moved into the
-        // file here: the generation's raise goes into the file at once only after a clean stop.
-        const std::uintmax_t logBytes = fs::file_size(path + "-wal", unknown);
-        const bool logEmpty = unknown || logBytes == 0;
         const std::optional<int64_t> marked = internal::readGenerationMarker(marker);
         if (!found && marked) {
             LOG_ERROR("No database [%s] is found where this installation had one (the marker [%s] says generation "
@@ -98,7 +94,7 @@ bool CDBCheckImplHelper::checkAndUpdateDB(std::string& msg, const DBCheckImplHel
             return false;
         }
         std::string why;
-        if (!conn.Damaged() && !advanceGeneration(conn, params.dbPath, name, logEmpty, why)) {
+        if (!conn.Damaged() && !advanceGeneration(conn, params.dbPath, name, why)) {
             LOG_ERROR("The generation of database [%s] is not raised (%s): a copy of it put in place by hand may "
                       "go unnoticed at a later start.",
                       path.c_str(), why.c_str());

@@ -101,7 +101,7 @@ void storeGeneration(RowKit::CSQLite3Conn& conn, int64_t generation)
 
 }  // namespace internal
 
-bool advanceGeneration(RowKit::CSQLite3Conn& conn, const std::string& dbFolder, const std::string& name, bool intoFile,
+bool advanceGeneration(RowKit::CSQLite3Conn& conn, const std::string& dbFolder, const std::string& name,
                        std::string& msg)
 {
     int64_t generation = 0;
@@ -114,10 +114,6 @@ bool advanceGeneration(RowKit::CSQLite3Conn& conn, const std::string& dbFolder, 
         internal::storeGeneration(conn, next);
     } catch (const RowKit::CSQlite3Error& error) {
         msg = "cannot store the generation of the database: " + internal::describe(error);
-        return false;
-    }
-    if (intoFile && !conn.Checkpoint()) {
-        msg = "the raised generation could not be moved into the database file";
         return false;
     }
     return internal::replaceFile(marker, std::to_string(next) + "\n", msg);

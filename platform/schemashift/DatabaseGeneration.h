@@ -16,12 +16,9 @@ namespace SchemaShift {
 // marker and cannot be told.
 
 // Raises the generation of the open database `conn`, the file `name` in `dbFolder`, above its own
-// and its marker's: the database first, then the marker. With `intoFile`, for a caller whose log
-// held nothing before, the raise is moved from the log into the database file at once (a
-// checkpoint), so that a log discarded later (as a damaged one may be) does not undo it. Run on a
-// connection that holds no batch of the caller's. False, with `msg` telling why, when either
-// cannot be read or written.
-bool advanceGeneration(RowKit::CSQLite3Conn& conn, const std::string& dbFolder, const std::string& name, bool intoFile,
+// and its marker's: the database first, then the marker. Run on a connection that holds no batch
+// of the caller's. False, with `msg` telling why, when either cannot be read or written.
+bool advanceGeneration(RowKit::CSQLite3Conn& conn, const std::string& dbFolder, const std::string& name,
                        std::string& msg);
 
 }  // namespace SchemaShift

@@ -54,6 +54,17 @@ int appointmentsListed(const GatewayClient& gateway)
                                 .size());
 }
 
+// The bytes of one frame of the write-ahead log `log`: its header's page size and the frame's own
+// 24 bytes.
+size_t walFrameSize(const std::string& log)
+{
+    size_t pageSize = 0;
+    for (int i = 8; i < 12; ++i) {
+        pageSize = pageSize << 8 | static_cast<unsigned char>(log.at(static_cast<size_t>(i)));
+    }
+    return 24 + pageSize;
+}
+
 class DatabaseLogProcessConcurrency : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,10 +157,11 @@ TEST_F(DatabaseLogProcessConcurrency, ADamagedLogIsKeptAndNoRequestIsAnsweredWit
     }
     expectKeptAside(support::readFile(wal()));
 
-    // Discarding the damaged part, as docs/database.md tells the operator: what lies before it
-    // is replayed, and the service answers again.
+    // Discarding the damaged part, as docs/database.md tells the operator (the log cut at the
+    // frame the damage lies in): what lies before it is replayed, and the service answers again.
     fs::remove(wal() + ".damaged");
-    fs::resize_file(wal(), 32);
+    const uintmax_t frame = walFrameSize(support::readFile(wal()));
+    fs::resize_file(wal(), 32 + (size / 2 - 32) / frame * frame);
     auto service = start("service-restored.out");
     EXPECT_GE(appointmentsListed(*gateway_), 0);
     EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-0");
@@ -185,11 +197,7 @@ TEST_F(DatabaseLogProcessConcurrency, ALogTornAtItsEndReplaysEveryAnsweredWrite)
     // A transaction that was being written when the process died: a frame of it whole but for its
     // last bytes, never answered.
     std::string log = support::readFile(wal());
-    const size_t pageSize = (static_cast<size_t>(static_cast<unsigned char>(log[8])) << 24) |
-                            (static_cast<size_t>(static_cast<unsigned char>(log[9])) << 16) |
-                            (static_cast<size_t>(static_cast<unsigned char>(log[10])) << 8) |
-                            static_cast<size_t>(static_cast<unsigned char>(log[11]));
-    const size_t frame = 24 + pageSize;
+    const size_t frame = walFrameSize(log);
     ASSERT_GE(log.size(), 32 + frame);
     std::string torn = log.substr(log.size() - frame);
     torn.replace(frame - 100, 100, 100, '\0');
@@ -243,12 +251,14 @@ TEST_F(DatabaseLogProcessConcurrency, ALogOfAnotherInstallationIsKeptAndNeverWri
     stop(*service, *gateway_);
 }
 
-// A copy of the file put back by hand over a newer one (as the restore steps of old said, the old
-// log and index removed first, or with the newer file's log left beside it): the marker beside the
-// file tells that it is older than the file the service last wrote, and the start refuses it with a
-// Fatal line that gives the restore steps; the file and the log keep their bytes. The steps
-// followed (the copy in the import folder with the set-up file, the newer file back in its place),
-// every row of the copy reads and a write goes through.
+// A copy of the file put back by hand over a newer one, the old log and index removed as the
+// restore steps of old said: the marker beside the file tells that it is older than the file the
+// service last wrote, and the start refuses it with a Fatal line that gives the restore steps; the
+// file keeps its bytes. With the newer file's log left beside it, the log's pages, written on a
+// later state, meet the copy's: the file is refused as damaged once a read meets them, never served
+// as if nothing happened, and keeps its bytes. The steps followed (the copy in the import folder with
+// the set-up file, the newer file back in its place), every row of the copy reads and a write goes
+// through.
 TEST_F(DatabaseLogProcessConcurrency, ACopyPutBackByHandOverANewerFileIsRefusedWithTheRestoreSteps)
 {
     addAndEnd(0, 100, false);
@@ -258,34 +268,30 @@ TEST_F(DatabaseLogProcessConcurrency, ACopyPutBackByHandOverANewerFileIsRefusedW
     ASSERT_GT(fs::file_size(wal()), 0u);
     const std::string newer = support::readFile(file());
     const std::string newerLog = support::readFile(wal());
-    const struct {
-        const char* name;
-        bool logLeft;
-    } placings[] = {{"the old log and index removed", false}, {"the newer file's log left beside it", true}};
-    for (const auto& placing : placings) {
-        SCOPED_TRACE(placing.name);
-        fs::remove(file() + "-shm");
-        if (placing.logLeft) {
-            support::writeFile(wal(), newerLog);
-        } else {
-            fs::remove(wal());
-        }
-        support::writeFile(file(), copy);
-        const size_t refusedBefore = occurrences(serviceLogPath(root_), "FATAL The database file [" + file() +
-                                                                            "] is older than the one this "
-                                                                            "installation last wrote");
-        auto service = startService(
-            {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
-            installation_.dir() + "/service-put-back-" + std::to_string(placing.logLeft) + ".out");
-        EXPECT_EQ(service->waitExit(), std::optional<int>(0)) << "refused at the start";
-        EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database file [" + file() +
-                                                         "] is older than the one this installation last wrote"),
-                  refusedBefore + 1);
-        EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
-        EXPECT_EQ(placing.logLeft ? support::readFile(wal()) : std::string(), placing.logLeft ? newerLog : "");
-    }
 
-    // The steps of the Fatal line.
+    fs::remove(wal());
+    fs::remove(file() + "-shm");
+    support::writeFile(file(), copy);
+    auto refused = startService(
+        {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
+        installation_.dir() + "/service-put-back.out");
+    EXPECT_EQ(refused->waitExit(), std::optional<int>(0)) << "refused at the start";
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database file [" + file() +
+                                                     "] is older than the one this installation last wrote"),
+              1u);
+    EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
+
+    support::writeFile(wal(), newerLog);
+    {
+        auto service = start("service-put-back-with-log.out");
+        EXPECT_EQ(appointmentsListed(*gateway_), -1);
+        EXPECT_EQ(addOne(*gateway_, 1000), "0-5");
+        stop(*service, *gateway_);
+    }
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "The database file is damaged"), 1u);
+    EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
+
+    // The steps of the Fatal lines.
     const std::string import = root_ + "Backup/Import/";
     fs::rename(file(), import + "VisitorManagement");
     fs::copy_file(root_ + "Framework.S/DESetup.xml", import + "DESetup.xml");

@@ -102,8 +102,7 @@ Keel::Error::ErrorCode copyConfigFiles(const SchemaShift::DBImplHelperParams& pa
             return false;
         }
         std::string why;
-        // The log was moved into the file before the copy: the raise is all it holds.
-        if (!SchemaShift::advanceGeneration(database(), params.sourcePath, kServiceDatabaseName, true, why)) {
+        if (!SchemaShift::advanceGeneration(database(), params.sourcePath, kServiceDatabaseName, why)) {
             LOG_ERROR("The generation of the database is not raised after the export (%s): the exported file, put in "
                       "place of the database by hand, may go unnoticed at a later start.",
                       why.c_str());
