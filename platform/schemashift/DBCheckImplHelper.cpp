@@ -32,9 +32,9 @@ bool notOlderThanItsMarker(RowKit::CSQLite3Conn& conn, const std::string& path, 
     const std::string setup = params.setupFile.empty() ? std::string("the framework's DESetup.xml") : params.setupFile;
     LOG_FATAL("The database file [%s] is older than the one this installation last wrote (generation %lld; the marker "
               "[%s] says %lld): it was put in place by hand over a newer one, or its log was discarded, and the "
-              "access controllers may hold visitors it does not know. It is not used. To restore it so that the controllers follow it: stop "
-              "the service, move it to [%s], copy the set-up file [%s] beside it as [%s], put the newer database "
-              "file back in its place if you still have it, and start the service.",
+              "access controllers may hold visitors it does not know. It is not used. To restore it so that the "
+              "controllers follow it: stop the service, move it to [%s], copy the set-up file [%s] beside it as [%s], "
+              "put the newer database file back in its place if you still have it, and start the service.",
               path.c_str(), static_cast<long long>(generation), marker.c_str(), static_cast<long long>(marked),
               (fs::path(params.importPath) / name).c_str(), setup.c_str(),
               (fs::path(params.importPath) / "DESetup.xml").c_str());

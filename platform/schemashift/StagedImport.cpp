@@ -223,9 +223,13 @@ void carryTable(RowKit::CSQLite3Conn& source, RowKit::CSQLite3Conn& target, cons
                 after = row.GetInt64(0);
                 RowKit::CSQLite3Params copied;
                 for (int i = 1; i <= static_cast<int>(columns.size()); ++i) {
-                    copied.push_back(row.IsNull(i)      ? RowKit::CSQLite3Param(nullptr)
-                                         : row.IsInteger(i) ? RowKit::CSQLite3Param(row.GetInt64(i))
-                                                            : RowKit::CSQLite3Param(row.GetString(i)));
+                    if (row.IsNull(i)) {
+                        copied.emplace_back(nullptr);
+                    } else if (row.IsInteger(i)) {
+                        copied.emplace_back(row.GetInt64(i));
+                    } else {
+                        copied.emplace_back(row.GetString(i));
+                    }
                 }
                 rows.push_back(std::move(copied));
             });

@@ -175,10 +175,10 @@ bool CApplication::initDatabase()
     params.setupFile = frameworkSetup;
     if (userDataPath().componentFolderWentMissing()) {
         LOG_ERROR("No database is found where this installation had one: the database folder [%s] was missing at the "
-                  "start, while [%s] holds the service's log. A new, empty database is made, and the access "
-                  "controllers may hold visitors it does not know. If the folder was moved, stop the service and put "
-                  "it back; else restore the database from a copy or an export, or empty the controllers of "
-                  "visitors and let each log in again.",
+                  "start, while [%s] holds the service's log. The folder is made anew, with a new database (or the "
+                  "one staged for import), and the access controllers may hold visitors it does not know. If the "
+                  "folder was moved, stop the service and put it back; else restore the database from a copy or an "
+                  "export, or empty the controllers of visitors and let each log in again.",
                   params.dbPath.c_str(), userDataPath().logPath().c_str());
     }
     std::string msg;
