@@ -24,6 +24,8 @@ const char kProductConfigFile[] = "Setup.xml.benchmark";
 const char kLogTemplateFile[] = "log4cxx.properties.benchmark";
 const char kPropertiesSuffix[] = ".log4cxx.properties";
 const char kLogFileKey[] = "log4j.appender.R.File=";
+// The component's log in its log folder, as the properties file names it.
+const char kLogSuffix[] = ".txt";
 const char kErrorLogFileKey[] = "log4j.appender.error.File=";
 
 // The whole of a regular, non-empty file; false otherwise.
@@ -272,6 +274,10 @@ bool CUserDataPath::init(const std::string& base, const std::string& component, 
     }
     rootDir = collapseParentRefs(toForwardSlashes(root));
     componentName = component;
+    std::error_code missing;
+    const std::string log = rootDir + "Log/" + component + "/" + component + kLogSuffix;
+    const std::uintmax_t logBytes = fs::file_size(log, missing);
+    componentFolderGone = !exists(rootDir + component + "/") && !missing && logBytes > 0;
     componentPath();
     prepareLogProperties(base);
     return true;
@@ -333,6 +339,11 @@ std::string CUserDataPath::logPropertiesPath()
     return dir.empty() ? std::string() : dir + componentName + kPropertiesSuffix;
 }
 
+bool CUserDataPath::componentFolderWentMissing() const
+{
+    return componentFolderGone;
+}
+
 std::string CUserDataPath::importPath() const
 {
     if (rootDir.empty()) {
@@ -369,7 +380,7 @@ bool CUserDataPath::prepareLogProperties(const std::string& base)
     Keel::StringUtil::SplitString(lines, text, "\n");
     for (std::string& line : lines) {
         if (line.find(kLogFileKey) != std::string::npos) {
-            line = kLogFileKey + logPath() + componentName + ".txt";
+            line = kLogFileKey + logPath() + componentName + kLogSuffix;
         } else if (line.find(kErrorLogFileKey) != std::string::npos) {
             line = kErrorLogFileKey + logPath() + componentName + ".Error.txt";
         }

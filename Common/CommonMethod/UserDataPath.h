@@ -45,6 +45,10 @@ public:
     // The absolute path of the component's log4cxx properties file.
     std::string logPropertiesPath();
     std::string importPath() const;
+    // True when init found the component's own folder missing while the component's log folder
+    // held its log: the folder was there before, and went, its database with it. init makes the
+    // folder anew.
+    bool componentFolderWentMissing() const;
 
 private:
     // rootDir + sub + componentName + "/", ensured; empty when it cannot be.
@@ -58,6 +62,7 @@ private:
     std::string baseDir;
     std::mutex cacheMutex;
     std::string componentDirCache;  // filled by the first componentPath that succeeds
+    bool componentFolderGone = false;
 };
 
 }  // namespace comm_method

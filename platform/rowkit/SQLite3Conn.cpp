@@ -34,14 +34,6 @@ std::function<bool(const std::string& path)>& noRoomFor()
     return limited;
 }
 
-// Whether the error says a page does not read (the engine's primary result code: the low byte of
-// an extended code).
-bool meansDamage(const CSQlite3Error& error)
-{
-    const int primary = error.ErrCode() & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 // Whether a log with frames lies beside the database file at `path`.
 bool logBeside(const std::string& path)
 {
@@ -54,6 +46,10 @@ bool unexplained(int code)
 {
     return code == SQLITE_ERROR || code == SQLITE_INTERNAL;
 }
+
+// Why a write of a file that lost its name fails.
+const char kLostText[] = "the database file is no longer at its path (its folder was removed or renamed, or the file "
+                         "removed or replaced): nothing is written to it";
 
 CSQlite3Error engineError(sqlite3* db, int code)
 {
@@ -151,6 +147,7 @@ void CSQLite3Conn::CloseEngine(bool evenKept)
         std::lock_guard<std::mutex> lock(holdMutex_);
         damaged = damaged_;
         damaged_ = false;
+        lost_ = false;
     }
     if (damaged && !evenKept && db_ != nullptr) {
         // Closing the last connection of a file checkpoints its log into it, and this engine
@@ -229,7 +226,7 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
     }
     if (rc != SQLITE_OK) {
         CSQlite3Error error = engineError(db, rc);
-        if (firstReadFailed && meansDamage(error) && logBeside(path)) {
+        if (firstReadFailed && error.Damage() && logBeside(path)) {
             // The handle has taken in the log, whose pages may be another file's; closing it would
             // checkpoint that log into this file and remove it.
             keptOpen_.push_back(db);
@@ -377,11 +374,53 @@ bool CSQLite3Conn::Damaged() const
 
 void CSQLite3Conn::OnDamaged(const std::string&, const CSQlite3Error&) {}
 
+void CSQLite3Conn::KeepAsFound()
+{
+    CHold hold(*this);
+    if (db_ != nullptr) {
+        MarkDamaged();
+    }
+}
+
+bool CSQLite3Conn::Lost() const
+{
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    return lost_;
+}
+
+void CSQLite3Conn::OnLost(const std::string&, const CSQlite3Error&) {}
+
+bool CSQLite3Conn::FileMoved()
+{
+    int moved = 0;
+    return db_ != nullptr && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
+}
+
+void CSQLite3Conn::MarkLost(const std::string& sql, const CSQlite3Error& error)
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        if (lost_) {
+            return;
+        }
+        lost_ = true;
+    }
+    OnLost(sql, error);
+}
+
 bool CSQLite3Conn::Checkpoint()
 {
     CHold hold(*this);
-    return db_ != nullptr && !Damaged() &&
-           sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    if (db_ == nullptr || Damaged() || Lost()) {
+        return false;
+    }
+    if (FileMoved()) {
+        // The log would go into a file that no open finds any more.
+        MarkLost("PRAGMA wal_checkpoint(TRUNCATE)", CSQlite3Error(SQLITE_READONLY_DBMOVED, kLostText));
+        return false;
+    }
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
 }
 
 void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params,
@@ -407,7 +446,7 @@ void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params,
                 spoilt_ = true;
             }
             alreadyDamaged = damaged_ || db_ == nullptr;
-            newlyDamaged = meansDamage(error) && !alreadyDamaged;
+            newlyDamaged = error.Damage() && !alreadyDamaged;
         }
         const bool unexpectedWrite = std::exchange(unexpectedWrite_, false);
         CSQlite3Error damage = error;
@@ -418,6 +457,9 @@ void CSQLite3Conn::Run(const std::string& sql, const CSQLite3Params* params,
         if (newlyDamaged) {
             MarkDamaged();
             OnDamaged(sql, damage);
+        }
+        if (std::exchange(movedNow_, false)) {
+            MarkLost(sql, error);
         }
         OnStatementFailed(sql, error);
         throw;
@@ -512,13 +554,24 @@ void CSQLite3Conn::RunStatement(const std::string& sql, const CSQLite3Params* pa
         }
     } reset{stmt};
     bindValues(db_, stmt, params != nullptr ? *params : CSQLite3Params());
+    const bool writes = sqlite3_stmt_readonly(stmt) == 0;
+    // A write outside a batch commits by itself; COMMIT (whose statement counts as read-only)
+    // commits a batch.
+    const bool commits = sqlite3_get_autocommit(db_) != 0 ? writes : sql == "COMMIT";
     std::function<bool(const std::string&)> failingReads;
     {
         std::lock_guard<std::mutex> lock(holdMutex_);
-        if (damaged_ && sqlite3_stmt_readonly(stmt) == 0) {
+        if (damaged_ && writes) {
             throw CSQlite3Error(SQLITE_READONLY, "the database file is damaged: nothing is written to it");
         }
+        if (lost_ && (writes || commits)) {
+            throw CSQlite3Error(SQLITE_READONLY_DBMOVED, kLostText);
+        }
         failingReads = failingReads_;
+    }
+    if (commits && FileMoved()) {
+        movedNow_ = true;
+        throw CSQlite3Error(SQLITE_READONLY_DBMOVED, kLostText);
     }
     if (failingReads && sqlite3_stmt_readonly(stmt) != 0 && failingReads(sql)) {
         throw CSQlite3Error(SQLITE_IOERR_READ, "disk I/O error");

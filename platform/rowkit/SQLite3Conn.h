@@ -72,6 +72,15 @@ using CSQLite3Params = std::vector<CSQLite3Param>;
 // runs the engine's quick integrity check, once an Open; a check that fails marks the file damaged
 // the same way.
 //
+// A file that loses its name: the engine goes on writing a file it holds open after its folder was
+// removed or renamed, or another file took its path, and no later open would ever find those
+// writes. So before every statement that commits (a write outside a batch, the outermost COMMIT of
+// a batch) the connection asks the engine whether the file at its path is still the one it opened
+// (one stat of the path). When it is not, that statement fails (SQLITE_READONLY_DBMOVED), its batch
+// is rolled back, and the connection is marked lost (Lost): from then on every statement that would
+// change the database fails without running, as for a damaged file. Reads go on, from the file it
+// holds.
+//
 // The engine checkpoints a log into its file when its last handle closes, and cannot be told not
 // to. So a handle that may hold a log that does not belong to the file is never closed: a damaged
 // file's, and one whose first read failed while a log lay beside the file (LogUnreadable). Such
@@ -137,6 +146,13 @@ public:
     // True once a statement has met a damaged page (see the class comment); stays true until the
     // next Open.
     bool Damaged() const;
+    // True once a commit found that the file has lost its name (see the class comment); stays
+    // true until the next Open.
+    bool Lost() const;
+    // Leaves the open file and its log as they are found, for a file its owner refuses: the
+    // connection is marked as a damaged one is (Damaged; nothing more is written, and its handle
+    // is not closed, so no checkpoint moves the log into the file). No OnDamaged is told.
+    void KeepAsFound();
 
     // The most statement texts kept prepared.
     static constexpr size_t kCachedStatements = 64;
@@ -144,7 +160,8 @@ public:
     // Moves every committed page from the log into the database file and empties the log, so that
     // the file alone holds the whole database and may be copied. Run while the connection is held
     // (CHold) and no transaction is open. True when the whole log was moved; false when the
-    // connection is not open or the engine could not move all of it. Never throws.
+    // connection is not open, the file is damaged or has lost its name (which marks it lost, as a
+    // commit does), or the engine could not move all of it. Never throws.
     [[nodiscard]] bool Checkpoint();
 
     // Batch of the calling thread. Begin waits for the connection and holds it; Commit (and
@@ -276,6 +293,10 @@ protected:
     // Told once, on the thread that met it, when the connection is first marked damaged, before
     // OnStatementFailed of the statement that met it; the default does nothing.
     virtual void OnDamaged(const std::string& sql, const CSQlite3Error& error);
+    // Told once, on the thread that found it, when the connection is first marked lost (the file
+    // has lost its name), before OnStatementFailed of the statement refused; the default does
+    // nothing.
+    virtual void OnLost(const std::string& sql, const CSQlite3Error& error);
 
 private:
     void Acquire();
@@ -295,6 +316,11 @@ private:
     // open instead, unless `evenKept`, which closes every handle kept open as well.
     void CloseEngine(bool evenKept);
     void MarkDamaged();
+    // Whether the file at the path the connection opened is another one, or none. Caller holds
+    // the connection.
+    bool FileMoved();
+    // Marks the connection lost and tells OnLost, once. Caller holds the connection.
+    void MarkLost(const std::string& sql, const CSQlite3Error& error);
     // After a write failed with `error`: whether the engine's quick integrity check fails, with
     // the damage it names. Caller holds the connection.
     bool CheckFails(const CSQlite3Error& error, CSQlite3Error& damage);
@@ -306,6 +332,9 @@ private:
     bool checkedAfterError_ = false;  // likewise: the integrity check of this Open has run
     bool unexpectedWrite_ = false;    // likewise: the statement that just failed was such a write
     bool damaged_ = false;   // guarded by holdMutex_
+    bool lost_ = false;      // guarded by holdMutex_
+    bool movedNow_ = false;  // used only by the thread that holds the connection: the statement
+                             // that just failed found the file moved
 
     mutable std::mutex holdMutex_;
     // A thread waiting for the connection; the one that releases it hands it to the first waiter.

@@ -54,6 +54,16 @@ int32_t CSQLite3Row::GetInt(int index) const
     return static_cast<int32_t>(sqlite3_column_int64(stmt_, index));
 }
 
+bool CSQLite3Row::IsNull(int index) const
+{
+    return index < 0 || static_cast<size_t>(index) >= columns_.size() || sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
+
+bool CSQLite3Row::IsInteger(int index) const
+{
+    return !IsNull(index) && sqlite3_column_type(stmt_, index) == SQLITE_INTEGER;
+}
+
 int64_t CSQLite3Row::GetInt64(int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= columns_.size()) {

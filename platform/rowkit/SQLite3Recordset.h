@@ -21,6 +21,10 @@ public:
     int32_t GetInt(int index) const;
     // The whole 64-bit value (a row number), without a detour through its text.
     int64_t GetInt64(int index) const;
+    // How the value is stored: NULL, or an integer (else a text, or a real number or bytes, which
+    // read as text). For copying a row with its values' kinds.
+    bool IsNull(int index) const;
+    bool IsInteger(int index) const;
     // The position of the column by name (compared without regard to letter case), -1 when there
     // is none; the same for every row of one statement, so a reader of many rows looks it up once.
     int IndexOf(const std::string& column) const;

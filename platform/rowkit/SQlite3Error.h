@@ -15,6 +15,9 @@ public:
     const char* ErrMsg() const { return what(); }
     // The engine found no room to write (SQLITE_FULL: a full disk, or a file at its size limit).
     bool NoRoom() const { return (code_ & 0xff) == 13; }
+    // A page did not read: damaged, or not a page of a database under the key (SQLITE_CORRUPT,
+    // SQLITE_NOTADB).
+    bool Damage() const { return (code_ & 0xff) == 11 || (code_ & 0xff) == 26; }
 
 private:
     int code_;

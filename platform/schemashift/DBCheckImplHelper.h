@@ -16,6 +16,7 @@ struct DBCheckImplHelperParams {
     std::string dbPath;                // the folder of the databases (absolute, existing)
     std::string importPath;            // the folder of imported configuration files (staged databases)
     std::vector<std::string> dbNames;  // file names of the databases, such as "VisitorManagement"
+    std::string setupFile;             // the current set-up file, named in the restore steps the log gives
 };
 
 // Start-up check of a component's databases.
@@ -26,10 +27,13 @@ public:
     // program knows (see SchemaSteps.h). Before that, a copy of the database that a configuration
     // import staged in importPath replaces it, re-keyed from the imported key to the current one
     // (CDataEncryptionMgr), the former file kept as "<name>.bak"; a staged copy that cannot be
-    // applied is logged and left in place, and does not fail the check.
+    // applied is logged and left in place, and does not fail the check. Last, the database's
+    // generation is raised (DatabaseGeneration.h); a file whose generation is below its marker's
+    // was put in place by hand over a newer one and is refused (Fatal, with the restore steps),
+    // and a missing file where the marker says one was is made anew with an Error line.
     // False, with `msg` telling which database and why, when the folder is missing, a name has no
-    // schema here, a file cannot be opened with the key or a step fails; the databases before it
-    // are already done. `msg` is empty after success.
+    // schema here, a file cannot be opened with the key, is refused, or a step fails; the
+    // databases before it are already done. `msg` is empty after success.
     bool checkAndUpdateDB(std::string& msg, const DBCheckImplHelperParams& params);
 
     // The same on connections the caller keeps: once a database's staged copy is applied,

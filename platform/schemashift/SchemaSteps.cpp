@@ -1,17 +1,11 @@
 #include "schemashift/SchemaSteps.h"
 
 #include "keel/Log.h"
+#include "schemashift/internal/FolderCheck.h"
 
 namespace SchemaShift {
 
-namespace {
-
-std::string describe(const RowKit::CSQlite3Error& error)
-{
-    return std::string(error.ErrMsg()) + " (code " + std::to_string(error.ErrCode()) + ")";
-}
-
-}  // namespace
+using internal::describe;
 
 bool upgradeSchema(RowKit::CSQLite3Conn& conn, const std::string& dbName, const std::vector<SchemaStep>& steps,
                    std::string& msg)

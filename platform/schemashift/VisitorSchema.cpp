@@ -344,6 +344,13 @@ const std::vector<SchemaStep> kVisitorManagementSteps = {
         // stored before this step, which are judged without it.
         "ALTER TABLE VisitorRecord ADD COLUMN BookingMadeTime TEXT NOT NULL DEFAULT ''",
     },
+    /* 18 */
+    {
+        // The file's generation, raised at every start and export and kept in a marker beside the
+        // file too (DatabaseGeneration.h): a copy put back by hand over a newer file holds less.
+        "CREATE TABLE DatabaseGeneration (Generation INTEGER NOT NULL)",
+        "INSERT INTO DatabaseGeneration (Generation) VALUES (0)",
+    },
 };
 
 // The controllers keep what they were sent whatever database is imported: the imported database

@@ -97,6 +97,39 @@ TEST_F(UserDataPathTest, ExistingRootAndPropertiesFileAreLeftAlone)
     EXPECT_TRUE(fs::is_directory(root + "Dump/" + kComponent));
 }
 
+// The component's folder missing while its log folder holds the component's log: the folder was
+// there and went (removed or renamed). It is made anew, and init says it went missing; a first
+// start, or one that finds the folder, does not.
+TEST_F(UserDataPathTest, AComponentFolderGoneWhileItsLogStaysIsToldAndMadeAnew)
+{
+    installMaintainFile("log4cxx.properties.benchmark");
+    const std::string root = folder_("/Public/Vexa-Orbit Quarta/UserData/");
+    const std::string log = root + "Log/" + kComponent + "/" + kComponent + ".txt";
+    {
+        CUserDataPath first;
+        ASSERT_TRUE(first.init(base_, kComponent, 0, 0));
+        EXPECT_FALSE(first.componentFolderWentMissing()) << "a first start";
+    }
+    support::writeFile(log, "");
+    fs::remove_all(root + kComponent);
+    {
+        CUserDataPath emptyLog;
+        ASSERT_TRUE(emptyLog.init(base_, kComponent, 0, 0));
+        EXPECT_FALSE(emptyLog.componentFolderWentMissing()) << "an empty log holds nothing of an earlier run";
+    }
+    support::writeFile(log, "a line of an earlier run\n");
+    {
+        CUserDataPath found;
+        ASSERT_TRUE(found.init(base_, kComponent, 0, 0));
+        EXPECT_FALSE(found.componentFolderWentMissing());
+    }
+    fs::rename(root + kComponent, root + kComponent + " renamed");
+    CUserDataPath gone;
+    ASSERT_TRUE(gone.init(base_, kComponent, 0, 0));
+    EXPECT_TRUE(gone.componentFolderWentMissing());
+    EXPECT_TRUE(fs::is_directory(gone.dbPath()));
+}
+
 TEST_F(UserDataPathTest, ProductAndVersionTypesChooseTheFolder)
 {
     struct Case {

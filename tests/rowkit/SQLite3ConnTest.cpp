@@ -482,6 +482,99 @@ TEST_F(SQLite3ConnTest, RefusedCommitRollsTheBatchBack)
     EXPECT_EQ(committed("C"), 0);
 }
 
+// A file that loses its name while open: the engine would go on writing into a file no open finds.
+// The next commit (a write outside a batch, or a batch's COMMIT) fails and the batch is undone;
+// from then on every write fails without running, reads go on, and the owner is told once.
+TEST_F(SQLite3ConnTest, AFileThatLosesItsNameIsWrittenNoMore)
+{
+    class Told : public CSQLite3Conn {
+    public:
+        int lost = 0;
+
+    protected:
+        void OnLost(const std::string&, const CSQlite3Error& error) override
+        {
+            EXPECT_EQ(error.ErrCode(), SQLITE_READONLY_DBMOVED);
+            ++lost;
+        }
+    };
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*loseIt)(const std::string& folder);  // the database is folder + "/visitors"
+        bool batchFirst;                           // a batch's COMMIT notices it, else a write alone
+        const char* renamedTo;                     // where the file's writes can still be read, if anywhere
+    };
+    const Case cases[] = {
+        {"folder removed", [](const std::string& folder) { fs::remove_all(folder); }, false, nullptr},
+        {"folder renamed", [](const std::string& folder) { fs::rename(folder, folder + "-renamed"); }, true,
+         "-renamed/visitors"},
+        {"file replaced",
+         [](const std::string& folder) {
+             support::writeFile(folder + "/other", "another file");
+             fs::rename(folder + "/other", folder + "/visitors");
+         },
+         true, nullptr},
+        {"file removed", [](const std::string& folder) { fs::remove(folder + "/visitors"); }, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = path(std::string("db-") + std::to_string(&c - cases));
+        fs::create_directories(folder);
+        Told conn;
+        conn.Open(folder + "/visitors", true, kKey, CSQLite3Conn::Sharing::Exclusive);
+        conn.Execute("CREATE TABLE T (Id INTEGER, Name TEXT UNIQUE)");
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'stored')");
+        c.loseIt(folder);
+
+        if (c.batchFirst) {
+            ASSERT_TRUE(conn.Begin());
+            conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'in the batch')");
+            EXPECT_FALSE(conn.Commit());
+            EXPECT_FALSE(conn.InBatch());
+        } else {
+            EXPECT_EQ(thrownCode([&] { conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'alone')"); }),
+                      SQLITE_READONLY_DBMOVED);
+        }
+        EXPECT_TRUE(conn.Lost());
+        EXPECT_EQ(thrownCode([&] { conn.Execute("INSERT INTO T (Id, Name) VALUES (3, 'later')"); }),
+                  SQLITE_READONLY_DBMOVED);
+        CSQLite3Recordset records;
+        conn.Execute("SELECT Name FROM T ORDER BY Id", records);
+        EXPECT_EQ(records.GetString(0), "stored");
+        records.Next();
+        EXPECT_TRUE(records.IsEOF()) << "nothing after it was stored";
+        EXPECT_FALSE(conn.Checkpoint());
+        EXPECT_EQ(conn.lost, 1);
+        conn.Close();
+        if (c.renamedTo != nullptr) {
+            CSQLite3Conn renamed;
+            renamed.Open(folder + c.renamedTo, false, kKey);
+            renamed.Execute("SELECT COUNT(*) FROM T", records);
+            EXPECT_EQ(records.GetInt(0), 1);
+        }
+    }
+
+    // The control: a file that keeps its name (a second name added, the folder's mode changed)
+    // is written as before.
+    const std::string folder = path("kept");
+    fs::create_directories(folder);
+    Told conn;
+    conn.Open(folder + "/visitors", true, kKey, CSQLite3Conn::Sharing::Exclusive);
+    conn.Execute("CREATE TABLE T (Id INTEGER, Name TEXT UNIQUE)");
+    fs::create_hard_link(folder + "/visitors", folder + "/second name");
+    fs::permissions(folder, fs::perms::owner_all);
+    conn.Execute("INSERT INTO T (Id, Name) VALUES (1, 'stored')");
+    {
+        CSQLite3Conn::CBatch batch(conn);
+        conn.Execute("INSERT INTO T (Id, Name) VALUES (2, 'in a batch')");
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_TRUE(conn.Checkpoint());
+    EXPECT_FALSE(conn.Lost());
+    EXPECT_EQ(conn.lost, 0);
+}
+
 TEST_F(SQLite3ConnTest, GuardedBatchCommitsWhenItsScopeEndsAndRollsBackWhenAnExceptionLeavesIt)
 {
     CSQLite3Conn conn;

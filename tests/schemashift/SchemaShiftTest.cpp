@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "keel/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "rowkit/SQLite3Conn.h"
 #include "schemashift/DBCheckImplHelper.h"
@@ -317,6 +318,77 @@ TEST_F(SchemaShiftTest, CheckOnTheCallersConnectionUpgradesThatConnectionAndFail
     EXPECT_FALSE(SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(
         msg, params, [&](const std::string&) -> CSQLite3Conn& { return closed; }));
     EXPECT_NE(msg.find("cannot read the version of database [VisitorManagement]"), std::string::npos) << msg;
+}
+
+// Every check (a start) raises the database's generation, in the file and in its marker beside
+// it. A file put back by hand over a newer one holds less than the marker, and is refused without
+// a write, with a Fatal line that says how to restore it; so is a file from before the generation
+// where a marker is. A copy put back before any start since it was taken is the same file, and is
+// taken; a missing file where the marker says one was is made anew with an Error line, its
+// generation above the marker's.
+TEST_F(SchemaShiftTest, EveryStartRaisesTheGenerationAndAFilePutBackOverANewerOneIsRefused)
+{
+    const std::string file = dbPath() + "VisitorManagement";
+    const std::string marker = file + ".generation";
+    const auto generation = [&file] {
+        CSQLite3Conn conn;
+        conn.Open(file, false, kKey);
+        CSQLite3Recordset records;
+        conn.Execute("SELECT Generation FROM DatabaseGeneration", records);
+        return records.GetString(0);
+    };
+    std::string msg;
+    ASSERT_TRUE(check(msg)) << msg;
+    EXPECT_EQ(generation(), "1");
+    EXPECT_EQ(support::readFile(marker), "1\n");
+    EXPECT_EQ(support::permissions(marker), 0600u);
+    const std::string copy = support::readFile(file);
+    ASSERT_TRUE(check(msg)) << msg;
+    EXPECT_EQ(generation(), "2");
+    EXPECT_EQ(support::readFile(marker), "2\n");
+    const std::string sameAsNow = support::readFile(file);
+    support::writeFile(file, sameAsNow);
+    ASSERT_TRUE(check(msg)) << msg << ": a copy with no start since it was taken";
+
+    std::string older;
+    {
+        support::Folder elsewhere;
+        CSQLite3Conn conn;
+        conn.Open(elsewhere("/VisitorManagement"), true, kKey);
+        conn.Execute("CREATE TABLE Test (Name TEXT)");
+        conn.Execute("PRAGMA user_version = 1");
+        conn.Close();
+        older = support::readFile(elsewhere("/VisitorManagement"));
+    }
+    const struct {
+        const char* name;
+        const std::string& bytes;
+    } putBack[] = {{"a copy from two starts ago", copy}, {"a file from before the generation", older}};
+    for (const auto& c : putBack) {
+        SCOPED_TRACE(c.name);
+        support::writeFile(file, c.bytes);
+        const std::string markedBefore = support::readFile(marker);
+        Keel::LogCapture capture;
+        EXPECT_FALSE(check(msg));
+        EXPECT_NE(msg.find("put in place by hand, it is refused"), std::string::npos) << msg;
+        EXPECT_EQ(support::readFile(file), c.bytes) << "not written";
+        EXPECT_EQ(support::readFile(marker), markedBefore);
+        EXPECT_EQ(capture.countHolding(Keel::LogLevel::Fatal, "The database file [" + file + "] is older than the one this "
+                                                       "installation last wrote"),
+                  1u);
+        EXPECT_EQ(capture.countHolding(Keel::LogLevel::Fatal, "move it to [" + folder_("/UserData/Backup/Import/") +
+                                                       "VisitorManagement], copy the set-up file ["),
+                  1u);
+    }
+
+    std::filesystem::remove(file);
+    Keel::LogCapture capture;
+    ASSERT_TRUE(check(msg)) << msg;
+    EXPECT_EQ(capture.countHolding(Keel::LogLevel::Error, "No database [" + file + "] is found where this installation had "
+                                                   "one (the marker [" + marker + "] says generation 3)"),
+              1u);
+    EXPECT_EQ(generation(), "4");
+    EXPECT_EQ(support::readFile(marker), "4\n");
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ protected:
     std::string backup() const { return dbPath() + kName + ".bak"; }
     std::string staged() const { return importPath() + kName; }
 
+    // The start-up check, on a connection of the test's own as the service runs it. leftByImport_
+    // holds the database file's bytes as the staged import left them, before the check opened the
+    // file (and raised its generation).
     bool check(std::string& msg)
     {
         SchemaShift::DBCheckImplHelperParams params;
@@ -113,7 +116,12 @@ protected:
         params.dbPath = dbPath();
         params.importPath = importPath();
         params.dbNames = {kName};
-        return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params);
+        CSQLite3Conn conn;
+        return SchemaShift::CDBCheckImplHelper().checkAndUpdateDB(msg, params, [&](const std::string&) -> CSQLite3Conn& {
+            leftByImport_ = fs::exists(current()) ? support::readFile(current()) : std::string();
+            conn.Open(current(), true, std::string(), CSQLite3Conn::Sharing::Exclusive);
+            return conn;
+        });
     }
 
     // An import that runs out of room: it frees every file it made (none of them stays open), says
@@ -131,9 +139,11 @@ protected:
             named = named || (record.level == Keel::LogLevel::Error &&
                               record.message.rfind("Staged database [" + staged() + "] is not applied: the disk is "
                                                    "full (", 0) == 0);
+            EXPECT_EQ(record.message.find("current database does not read"), std::string::npos) << record.message;
+            EXPECT_EQ(record.message.find("current database cannot be read"), std::string::npos) << record.message;
         }
         EXPECT_TRUE(named) << "the Error line says what ran out";
-        EXPECT_EQ(support::readFile(current()), before);
+        EXPECT_EQ(leftByImport_, before);
         {
             CSQLite3Conn service;
             service.Open(current(), false, kCurrentKey, CSQLite3Conn::Sharing::Exclusive);
@@ -143,8 +153,46 @@ protected:
         EXPECT_TRUE(fs::exists(staged())) << "kept for a later start";
     }
 
+    // Stages an export whose ledger says C2 holds "old" and whose visitor "present" (employee
+    // number E2, shown downloaded) is registered in the default group G, with a door on C2 and C3.
+    void stagePresentVisitor()
+    {
+        makeDatabase(staged(), kImportedKey, {});
+        CSQLite3Conn conn;
+        conn.Open(staged(), false, kImportedKey);
+        conn.Execute("INSERT INTO PermissionLedger (DeviceGuid, VisitorRecordID, EmployeeNo, State) VALUES "
+                     "('C2', 'old', 'E1', 'held')");
+        conn.Execute("INSERT INTO VisitAccessGroup (AccessGroupGuid, DefaultGroup) VALUES ('G', 1)");
+        conn.Execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorNo) VALUES ('G', 'C2', 1), "
+                     "('G', 'C3', 1)");
+        conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AccessGroupGuid, EmployeeNo, "
+                     "DownloadResult) VALUES ('present', 'registered', 'G', 'E2', 1)");
+    }
+
+    // Stages an export at schema `version` that holds `visitors` registered visitors with long
+    // names, the file alone (no log beside it).
+    void stageVisitors(int version, int visitors)
+    {
+        fs::create_directories(importPath());
+        {
+            CSQLite3Conn conn;
+            conn.Open(staged(), true, kImportedKey);
+            const std::vector<SchemaShift::SchemaStep>& steps = *SchemaShift::findSchema(kName);
+            std::string msg;
+            ASSERT_TRUE(SchemaShift::upgradeSchema(conn, kName, {steps.begin(), steps.begin() + version}, msg)) << msg;
+            CSQLite3Conn::CBatch batch(conn);
+            for (int i = 0; i < visitors; ++i) {
+                conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, Name, UpdateTime) VALUES "
+                             "(?, 'registered', ?, '2026-01-01T10:00:00+08:00')",
+                             {"R" + std::to_string(i), std::string(600, 'n')});
+            }
+        }
+        ASSERT_FALSE(fs::exists(staged() + "-wal"));
+    }
+
     support::Folder folder_;
     std::string dbFolder_;  // the database folder when not below folder_
+    std::string leftByImport_;
 };
 
 TEST_F(StagedImportTest, StagedCopyReplacesTheDatabaseInTheCurrentKeyAndTheFormerOneIsKept)
@@ -190,18 +238,7 @@ TEST_F(StagedImportTest, TheImportKeepsWhatTheControllersWereSentAndMarksEveryPa
                      "VALUES ('gone', 'C1', 0, '67-1015', 0)");
         conn.Execute("INSERT INTO RemovedController (DeviceGuid) VALUES ('C3')");
     }
-    makeDatabase(staged(), kImportedKey, {});
-    {
-        CSQLite3Conn conn;
-        conn.Open(staged(), false, kImportedKey);
-        conn.Execute("INSERT INTO PermissionLedger (DeviceGuid, VisitorRecordID, EmployeeNo, State) VALUES "
-                     "('C2', 'old', 'E1', 'held')");
-        conn.Execute("INSERT INTO VisitAccessGroup (AccessGroupGuid, DefaultGroup) VALUES ('G', 1)");
-        conn.Execute("INSERT INTO VisitAccessGroupDoor (AccessGroupGuid, DeviceGuid, DoorNo) VALUES ('G', 'C2', 1), "
-                     "('G', 'C3', 1)");
-        conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, AccessGroupGuid, EmployeeNo, "
-                     "DownloadResult) VALUES ('present', 'registered', 'G', 'E2', 1)");
-    }
+    stagePresentVisitor();
 
     Keel::LogCapture capture;
     std::string msg;
@@ -228,6 +265,139 @@ TEST_F(StagedImportTest, TheImportKeepsWhatTheControllersWereSentAndMarksEveryPa
                             "Staged database [" + current() + ".import] takes over what the current database "
                             "carries: applying it takes from the access controllers every visitor that the "
                             "imported database does not hold as present, and puts on them those it does."));
+}
+
+// Damages, in the database at `path`, a page of the ledger's rows such that reading them in row
+// order stops partway (found by trying each page on a copy); how many rows read before it.
+size_t damageTheLedgerPartway(const std::string& path, const std::string& key)
+{
+    const auto readable = [&key](const std::string& file) {
+        size_t read = 0;
+        CSQLite3Conn conn;
+        conn.Open(file, false, key);
+        try {
+            conn.ExecuteEach("SELECT rowid FROM PermissionLedger NOT INDEXED ORDER BY rowid", {},
+                             [&read](const RowKit::CSQLite3Row&) { ++read; });
+        } catch (const RowKit::CSQlite3Error&) {
+            return std::make_pair(read, false);
+        }
+        return std::make_pair(read, true);
+    };
+    const size_t total = readable(path).first;
+    long pageSize = 0;
+    long pages = 0;
+    {
+        CSQLite3Conn conn;
+        conn.Open(path, false, key);
+        CSQLite3Recordset records;
+        conn.Execute("PRAGMA page_size", records);
+        pageSize = records.GetInt(0);
+        conn.Execute("PRAGMA page_count", records);
+        pages = records.GetInt(0);
+    }
+    const std::string bytes = support::readFile(path);
+    for (long page = pages; page > 1; --page) {
+        std::string damaged = bytes;
+        damaged.replace(static_cast<size_t>((page - 1) * pageSize + 32), static_cast<size_t>(pageSize - 64),
+                        static_cast<size_t>(pageSize - 64), '\x5a');
+        support::writeFile(path + ".probe", damaged);
+        const auto [read, whole] = readable(path + ".probe");
+        fs::remove(path + ".probe");
+        if (!whole && read > 0 && read < total) {
+            support::writeFile(path, damaged);
+            return read;
+        }
+    }
+    ADD_FAILURE() << "no page holds only ledger rows in the middle";
+    return 0;
+}
+
+// The import carries the current database's ledger as far as it reads, and is applied: a damaged
+// page ends a table there; a current file that does not read at all, or none where this
+// installation had one, leaves the imported ledger in place. Either way every pair is marked, the
+// new file's generation is above the one this installation last wrote, and the Error line says
+// that the controllers may hold visitors the restored database does not know, and how to clear
+// them. A sound current database, or none in a new installation, says nothing.
+TEST_F(StagedImportTest, TheImportCarriesTheCurrentLedgerAsFarAsItReads)
+{
+    constexpr size_t kLedgerRows = 3000;
+    struct Case {
+        const char* name;
+        const char* current;  // "sound", "damaged", "not a database", "none"
+        bool marker;          // this installation kept a generation marker (at 7)
+        const char* gap;      // what the Error line says did not come over, "" for no Error line
+    };
+    const Case cases[] = {
+        {"a sound current database", "sound", true, ""},
+        {"a ledger page damaged", "damaged", true, "PermissionLedger reads only in part ("},
+        {"a current file that is not a database", "not a database", true, "the current database does not read ("},
+        {"no current database where there was one", "none", true,
+         "no current database is there, though this installation had one"},
+        {"no current database in a new installation", "none", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_("/UserData"));
+        fs::create_directories(dbPath());
+        const std::string what = c.current;
+        size_t carried = 0;
+        if (what == "sound" || what == "damaged") {
+            makeDatabase(current(), kCurrentKey, {});
+            CSQLite3Conn conn;
+            conn.Open(current(), false, kCurrentKey);
+            CSQLite3Conn::CBatch batch(conn);
+            conn.Execute("UPDATE DatabaseGeneration SET Generation = 7");
+            for (size_t i = 0; i < kLedgerRows; ++i) {
+                conn.Execute("INSERT INTO PermissionLedger (DeviceGuid, VisitorRecordID, EmployeeNo, State) VALUES "
+                             "('C1', ?, ?, 'held')",
+                             {"gone " + std::to_string(i), "E" + std::to_string(i)});
+            }
+            carried = kLedgerRows;
+        } else if (what == "not a database") {
+            support::writeFile(current(), std::string(8192, 'z'));
+        }
+        if (what == "damaged") {
+            carried = damageTheLedgerPartway(current(), kCurrentKey);
+        }
+        if (c.marker) {
+            support::writeFile(dbPath() + kName + ".generation", "7\n");
+        }
+        stagePresentVisitor();
+
+        Keel::LogCapture capture;
+        std::string msg;
+        ASSERT_TRUE(check(msg)) << msg;
+
+        EXPECT_FALSE(fs::exists(staged())) << "applied";
+        CSQLite3Conn conn;
+        conn.Open(current(), false, kCurrentKey);
+        const auto count = [&conn](const std::string& sql) {
+            CSQLite3Recordset records;
+            conn.Execute(sql, records);
+            return static_cast<size_t>(records.GetInt(0));
+        };
+        const bool ownLedgerKept = what == "none" || what == "not a database";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PermissionLedger WHERE DeviceGuid = 'C1'"), ownLedgerKept ? 0 : carried);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PermissionLedger WHERE DeviceGuid = 'C2'"), ownLedgerKept ? 1u : 0u);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PermissionMark"), count("SELECT COUNT(*) FROM PermissionLedger") + 2)
+            << "every pair of the ledger, and the present visitor's on C2 and C3";
+        const size_t generation = count("SELECT Generation FROM DatabaseGeneration");
+        EXPECT_GT(generation, c.marker ? 7u : 0u);
+        EXPECT_EQ(support::readFile(dbPath() + kName + ".generation"), std::to_string(generation) + "\n");
+        size_t errors = 0;
+        for (const Keel::LogRecord& record : capture.records()) {
+            if (record.level != Keel::LogLevel::Error) {
+                continue;
+            }
+            ++errors;
+            const std::string said = "Staged database [" + staged() + "] is applied without all that the access "
+                                     "controllers were sent (" + c.gap;
+            EXPECT_EQ(record.message.rfind(said, 0), 0u) << record.message;
+            EXPECT_NE(record.message.find("empty each access controller of visitors and let it log in again"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(errors, *c.gap == '\0' ? 0u : 1u);
+    }
 }
 
 // A staged copy taken while its database was open comes with the log that holds its latest
@@ -278,20 +448,18 @@ TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouche
         bool imported;             // the import folder held a set-up file
         std::string importedKey;   // the key that file gave
         const char* error;         // the Error line's reason, "" for none
-        const char* warning;       // the Warn line's reason, "" for none
         bool blockBackup;          // a folder with a file in it takes the backup's name
     };
     const std::vector<Case> cases = {
-        {"nothing staged", false, kImportedKey, -1, true, kImportedKey, "", "", false},
-        {"no imported set-up file", true, kImportedKey, -1, false, "", "", "no imported set-up file came with it.",
-         false},
+        {"nothing staged", false, kImportedKey, -1, true, kImportedKey, "", false},
+        {"no imported set-up file", true, kImportedKey, -1, false, "", "no imported set-up file came with it.", false},
         {"written with another key", true, kOtherKey, -1, true, kImportedKey, "it does not open with the imported key",
-         "", false},
+         false},
         {"imported set-up without a key", true, kImportedKey, -1, true, "",
-         "the imported set-up file gave no database key.", "", false},
-        {"newer than the program", true, kImportedKey, 99, true, kImportedKey, "has version 99", "", false},
-        {"not a database", true, "", -1, true, kImportedKey, "it does not open with the imported key", "", false},
-        {"the database cannot be set aside", true, kImportedKey, -1, true, kImportedKey, "cannot move [", "", true},
+         "the imported set-up file gave no database key.", false},
+        {"newer than the program", true, kImportedKey, 99, true, kImportedKey, "has version 99", false},
+        {"not a database", true, "", -1, true, kImportedKey, "it does not open with the imported key", false},
+        {"the database cannot be set aside", true, kImportedKey, -1, true, kImportedKey, "cannot move [", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +482,7 @@ TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouche
         std::string msg;
         ASSERT_TRUE(check(msg)) << msg;
 
-        EXPECT_EQ(support::readFile(current()), before);
+        EXPECT_EQ(leftByImport_, before);
         EXPECT_EQ(rowsOf(current(), kCurrentKey), Rows{"kept"});
         EXPECT_EQ(fs::exists(backup()), c.blockBackup);
         EXPECT_FALSE(fs::exists(current() + ".import"));
@@ -324,22 +492,15 @@ TEST_F(StagedImportTest, AStagedCopyThatCannotBeAppliedLeavesTheDatabaseUntouche
         }
         const std::string prefix = "Staged database [" + staged() + "] is not applied: ";
         bool errorSeen = false;
-        bool warningSeen = false;
         for (const Keel::LogRecord& record : capture.records()) {
             if (record.message.rfind(prefix, 0) != 0) {
                 continue;
             }
-            const std::string reason = record.message.substr(prefix.size());
-            if (record.level == Keel::LogLevel::Error) {
-                errorSeen = *c.error != '\0' && reason.find(c.error) != std::string::npos;
-                EXPECT_TRUE(errorSeen) << record.message;
-            } else if (record.level == Keel::LogLevel::Warn) {
-                warningSeen = *c.warning != '\0' && reason == c.warning;
-                EXPECT_TRUE(warningSeen) << record.message;
-            }
+            errorSeen = record.level == Keel::LogLevel::Error && *c.error != '\0' &&
+                        record.message.substr(prefix.size()).find(c.error) != std::string::npos;
+            EXPECT_TRUE(errorSeen) << record.message;
         }
         EXPECT_EQ(errorSeen, *c.error != '\0');
-        EXPECT_EQ(warningSeen, *c.warning != '\0');
     }
 }
 
@@ -358,22 +519,8 @@ TEST_F(StagedImportTest, AnImportThatFillsTheDiskFreesItsFilesAndSaysTheDiskIsFu
     }
     dbFolder_ = disk("/VisitorManagement.S/");
     makeDatabase(current(), kCurrentKey, {"kept"});
-    {
-        // An export of an earlier version, whose visitors the twelfth step fills in.
-        fs::create_directories(importPath());
-        CSQLite3Conn conn;
-        conn.Open(staged(), true, kImportedKey);
-        const std::vector<SchemaShift::SchemaStep>& steps = *SchemaShift::findSchema(kName);
-        std::string msg;
-        ASSERT_TRUE(SchemaShift::upgradeSchema(conn, kName, {steps.begin(), steps.begin() + 11}, msg)) << msg;
-        CSQLite3Conn::CBatch batch(conn);
-        for (int i = 0; i < 1500; ++i) {
-            conn.Execute("INSERT INTO VisitorRecord (VisitorRecordID, RegisterStatus, Name, UpdateTime) VALUES (?, "
-                         "'registered', ?, '2026-01-01T10:00:00+08:00')",
-                         {"R" + std::to_string(i), std::string(600, 'n')});
-        }
-    }
-    ASSERT_FALSE(fs::exists(staged() + "-wal"));
+    // An export of an earlier version, whose visitors the twelfth step fills in.
+    stageVisitors(11, 1500);
     disk.fill(fs::file_size(staged()) + 2500 * 1024);
     expectOutOfRoom([this] {
         std::string msg;
@@ -392,6 +539,32 @@ TEST_F(StagedImportTest, AnImportRefusedRoomByTheEngineFreesItsFilesAndSaysTheDi
         std::string msg;
         EXPECT_TRUE(check(msg)) << msg;
     });
+}
+
+// The database folder on a disk just larger than the staged copy: the work copy fits, its re-key
+// and the carry-over do not, and the engine names that otherwise (a work copy that does not open
+// with its new key, "file is encrypted or is not a database"). The room is measured before the
+// work copy goes: the disk is full, the current database is never taken for one that does not
+// read, and nothing is applied.
+TEST_F(StagedImportTest, AnImportOnADiskJustLargerThanTheStagedCopySaysTheDiskIsFull)
+{
+    stageVisitors(newestVersion(), 2000);
+    const unsigned long long copy = fs::file_size(staged());
+    for (const unsigned long long beyond : {256ull * 1024, 2048ull * 1024, copy / 2}) {
+        SCOPED_TRACE("room for the copy and " + std::to_string(beyond) + " bytes");
+        support::SmallDisk disk(4 * copy);
+        if (!disk.mounted()) {
+            GTEST_SKIP() << "no file system can be mounted here (needs the privilege to mount a tmpfs)";
+        }
+        dbFolder_ = disk("/VisitorManagement.S/");
+        makeDatabase(current(), kCurrentKey, {"kept"});
+        disk.fill(copy + beyond);
+        expectOutOfRoom([this] {
+            std::string msg;
+            EXPECT_TRUE(check(msg)) << msg;
+        });
+        EXPECT_FALSE(fs::exists(backup()));
+    }
 }
 
 }  // namespace

@@ -289,6 +289,8 @@ protected:
     support::Folder folder;
 };
 
+// The export copies the database; then the database's generation moves past the copy's, in the
+// file and in its marker, so that the copy put back by hand later is told at the next start.
 TEST_F(LpcCmdConfigFiles, ExportCopiesTheDatabaseIntoTheComponentFolder)
 {
     ASSERT_TRUE(TestSession::insert("exported visitor"));
@@ -298,6 +300,15 @@ TEST_F(LpcCmdConfigFiles, ExportCopiesTheDatabaseIntoTheComponentFolder)
     EXPECT_EQ(envelope.method, "exportConfigurationFiles");
     const fs::path copy = fs::path(folder()) / "VisitorManagement.S" / "VisitorManagement";
     EXPECT_GE(rowsIn(copy, "exported visitor"), 1);
+
+    RowKit::CSQLite3Recordset records;
+    ASSERT_TRUE(Keel::CSingleton<CDatabaseConn>::Instance().execute("SELECT Generation FROM DatabaseGeneration", records));
+    const std::string live = records.GetString(0);
+    RowKit::CSQLite3Conn exported;
+    exported.Open(copy.string(), false, visitortest::kDatabaseKey);
+    exported.Execute("SELECT Generation FROM DatabaseGeneration", records);
+    EXPECT_EQ(std::stoll(live), std::stoll(records.GetString(0)) + 1);
+    EXPECT_EQ(readFile(visitortest::prepareVisitorDatabase() + "VisitorManagement.generation"), live + "\n");
 }
 
 TEST_F(LpcCmdConfigFiles, ExportWaitsForAnOpenBatchAndCopiesItWhole)

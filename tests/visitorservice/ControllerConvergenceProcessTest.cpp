@@ -130,6 +130,14 @@ public:
     void bookedFirstBookingLeavesFirst() { twoVisitsOfOnePersonOnACardFaceController(true, false); }
     void bookedLaterWalkInLeavesFirst() { twoVisitsOfOnePersonOnACardFaceController(false, true); }
     void bookedLaterBookingLeavesFirst() { twoVisitsOfOnePersonOnACardFaceController(false, false); }
+    void restoredAfterACrash(bool byExport, bool laterVisitors);
+    void restoreOfACopy() { restoredAfterACrash(false, true); }
+    void restoreOfAnExport() { restoredAfterACrash(true, true); }
+    void restoreOfACopyWithoutLaterVisitors() { restoredAfterACrash(false, false); }
+    void copyPutBackByHandOverANewerFile();
+    void databaseFolderGone(bool renamed);
+    void databaseFolderRemoved() { databaseFolderGone(false); }
+    void databaseFolderRenamed() { databaseFolderGone(true); }
 
 protected:
     // The service, with a back-off a row can wait out.
@@ -236,6 +244,20 @@ protected:
     }
     // A controller back empty under its old id (reset, replaced).
     void emptied(const std::string& device) { accessController(device); }
+
+    // The restore of the database from the file `copy` as docs/database.md gives it, with the
+    // service stopped: the copy in the import folder as the staged database, the framework's
+    // set-up file beside it; the database and its log stay where they are.
+    void restoreByTheDocs(const std::string& copy)
+    {
+        const std::string import = root_ + "Backup/Import/";
+        const auto replace = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(copy, import + "VisitorManagement", replace);
+        std::filesystem::copy_file(root_ + "Framework.S/DESetup.xml", import + "DESetup.xml", replace);
+    }
+
+    // The service's log.
+    std::string serviceLog() const { return serviceLogPath(root_); }
 
     // What `device` holds, by the person's name.
     Contents holding(const std::string& device)
@@ -859,6 +881,147 @@ void ControllerConvergenceProcessConcurrency::killDuringARushOnSixteenController
     runService();
 }
 
+// Walt and Ann are on P1 and P2 when the database is copied: at a clean stop, or exported while the
+// service runs. With `laterVisitors`, Bob, Cid and Dee walk in after the copy and Ann signs off.
+// The service is killed and the copy restored as docs/database.md says: once it has started, the
+// controllers hold Walt and Ann, and nobody the restored database does not hold as present. Each
+// later sign-off (Ann's, Walt's, and Bob's, whom the database does not know) leaves nothing behind.
+void ControllerConvergenceProcessConcurrency::restoredAfterACrash(bool byExport, bool laterVisitors)
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    walkIn("Ann");
+    const Names copied = {"Ann", "Walt"};
+    ASSERT_TRUE(eventually([&] { return names("P1") == copied && names("P2") == copied; }));
+    std::string copy = installation_.dir() + "/copy/VisitorManagement";
+    if (byExport) {
+        const std::string folder = installation_.dir() + "/export";
+        std::filesystem::create_directories(folder);
+        EXPECT_NE(callMethod(gateway_, "exportConfigurationFiles", R"({"path": ")" + folder + R"("})")
+                      .find("\"errorCode\":\t0"),
+                  std::string::npos);
+        copy = folder + "/VisitorManagement.S/VisitorManagement";
+    } else {
+        stopService(service_);  // the copy is taken while the service is stopped
+        ASSERT_FALSE(std::filesystem::exists(databasePath(root_) + "-wal")) << "the file alone is the database";
+        std::filesystem::create_directories(installation_.dir() + "/copy");
+        std::filesystem::copy_file(databasePath(root_), copy);
+        runService();
+    }
+    if (laterVisitors) {
+        for (const char* name : {"Bob", "Cid", "Dee"}) {
+            walkIn(name);
+        }
+        signOff("Ann");
+        const Names after = {"Bob", "Cid", "Dee", "Walt"};
+        ASSERT_TRUE(eventually([&] { return names("P1") == after && names("P2") == after; }));
+    }
+    service_->signal(SIGKILL);
+    service_->waitExit();
+    restoreByTheDocs(copy);
+    runService();
+    EXPECT_TRUE(eventually([&] { return names("P1") == copied && names("P2") == copied; }))
+        << describe(holding("P1")) << ";" << describe(holding("P2"));
+    EXPECT_EQ(records("", {"name", "registerStatus"}), (Names{"Ann registered", "Walt registered"}));
+    signOff("Ann");
+    signOff("Walt");
+    if (laterVisitors) {
+        visitorEvent("UBob", "Bob", "noAppointment", "signOff", "");
+        answered();
+    }
+    EXPECT_TRUE(eventually([&] { return names("P1").empty() && names("P2").empty(); }))
+        << describe(holding("P1")) << ";" << describe(holding("P2"));
+}
+
+// Walt and Ann are on P1 and P2 when the database is copied at a clean stop; Bob walks in and Ann
+// signs off after it. The copy put back by hand over the newer file (which the service stopped
+// with) is refused at the start, with a Fatal line that gives the restore steps and nothing served.
+// The steps followed, the controllers hold Walt and Ann, and not Bob.
+void ControllerConvergenceProcessConcurrency::copyPutBackByHandOverANewerFile()
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    walkIn("Ann");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Ann", "Walt"}; }));
+    stopService(service_);
+    const std::string copy = support::readFile(databasePath(root_));
+    runService();
+    walkIn("Bob");
+    signOff("Ann");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Bob", "Walt"} && names("P2") == Names{"Bob", "Walt"}; }));
+    stopService(service_);
+    const std::string newer = support::readFile(databasePath(root_));
+
+    support::writeFile(databasePath(root_), copy);
+    const size_t starts = hosttest::initFinishCount(gateway_);
+    auto refused = startService({{"VS_IPC_DIR", installation_.runtimeDir()},
+                                 {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
+                                installation_.dir() + "/service-put-back.out");
+    EXPECT_EQ(refused->waitExit(), std::optional<int>(0));
+    EXPECT_EQ(hosttest::initFinishCount(gateway_), starts) << "nothing served";
+    EXPECT_EQ(occurrences(serviceLog(), "FATAL The database file [" + databasePath(root_) +
+                                            "] is older than the one this installation last wrote"),
+              1u);
+    EXPECT_EQ(names("P1"), (Names{"Bob", "Walt"}));
+
+    // The Fatal line's steps: the copy moved to the import folder with the set-up file, the newer
+    // file back in its place.
+    restoreByTheDocs(databasePath(root_));
+    support::writeFile(databasePath(root_), newer);
+    runService();
+    EXPECT_TRUE(eventually([&] { return names("P1") == Names{"Ann", "Walt"} && names("P2") == Names{"Ann", "Walt"}; }))
+        << describe(holding("P1"));
+}
+
+// Walt is on P1 and P2 when the database folder is removed, or renamed, under the running service.
+// The next add answers "0-5", the next walk-in (Bob) gets no answer, and the Fatal line says what
+// happened and what to do; nothing is answered as stored. The start after it says at Error that no
+// database is where this installation had one. Renamed, the folder is put back and the service
+// goes on with Walt; removed, the site empties the controllers and each logs in again.
+void ControllerConvergenceProcessConcurrency::databaseFolderGone(bool renamed)
+{
+    lobby({"P1", "P2"});
+    walkIn("Walt");
+    ASSERT_TRUE(eventually([&] { return names("P1") == Names{"Walt"} && names("P2") == Names{"Walt"}; }));
+    const std::string folder = root_ + "VisitorManagement.S";
+    if (renamed) {
+        std::filesystem::rename(folder, folder + " moved");
+    } else {
+        std::filesystem::remove_all(folder);
+    }
+    const std::string added = post(kAppointmentRoute, R"({"addAppointment": {"appointmentList": [{"name": "Zoe"}]}})");
+    EXPECT_EQ(member(added, "code"), "0-5") << added;
+    const std::string notStored = "confirm visitor event not stored";
+    const size_t notStoredBefore = occurrences(serviceLog(), notStored);
+    const size_t confirmations = inBuffers(kTerminal, 11000).size();
+    visitorEvent("UBob", "Bob", "noAppointment", "registered", "", kVisit);
+    ASSERT_TRUE(eventually([&] { return occurrences(serviceLog(), notStored) > notStoredBefore; }));
+    EXPECT_EQ(inBuffers(kTerminal, 11000).size(), confirmations) << "no answer";
+    EXPECT_EQ(occurrences(serviceLog(), "FATAL The database file [" + databasePath(root_) + "] is no longer there"),
+              1u);
+    const std::string page = post(kAppointmentRoute, "", "POST_GET");
+    EXPECT_NE(member(page, "code"), "") << "reads go on";
+    stopService(service_);
+
+    const std::string missing = "ERROR No database is found where this installation had one: the database folder [" +
+                                folder + "/] was missing at the start";
+    EXPECT_EQ(occurrences(serviceLog(), missing), 0u);
+    runService();
+    EXPECT_EQ(occurrences(serviceLog(), missing), 1u);
+    if (renamed) {
+        stopService(service_);
+        std::filesystem::remove_all(folder);
+        std::filesystem::rename(folder + " moved", folder);
+        runService();
+        EXPECT_EQ(records("", {"name", "registerStatus"}), Names{"Walt registered"});
+        return;
+    }
+    for (const char* device : {"P1", "P2"}) {
+        emptied(device);
+        deviceEvent("deviceLogin", device, 102, 8100);
+    }
+}
+
 TEST_P(ControllerConvergenceProcessConcurrency, EveryControllerEndsUpHoldingWhatTheDatabaseSays)
 {
     runService();
@@ -922,6 +1085,16 @@ const Row kRows[] = {
      &ControllerConvergenceProcessConcurrency::bookedLaterWalkInLeavesFirst, seconds(0)},
     {"OnePersonTwoVisitsOnACardFaceControllerBookedLaterBookingLeavesFirst",
      &ControllerConvergenceProcessConcurrency::bookedLaterBookingLeavesFirst, seconds(0)},
+    {"ARestoreOfACopyAfterACrash", &ControllerConvergenceProcessConcurrency::restoreOfACopy, seconds(0)},
+    {"ARestoreOfAnExportAfterACrash", &ControllerConvergenceProcessConcurrency::restoreOfAnExport, seconds(0)},
+    {"ARestoreOfACopyWithoutLaterVisitors",
+     &ControllerConvergenceProcessConcurrency::restoreOfACopyWithoutLaterVisitors, seconds(0)},
+    {"ACopyPutBackByHandOverANewerFile", &ControllerConvergenceProcessConcurrency::copyPutBackByHandOverANewerFile,
+     seconds(0)},
+    {"TheDatabaseFolderRemovedWhileTheServiceRuns", &ControllerConvergenceProcessConcurrency::databaseFolderRemoved,
+     seconds(0)},
+    {"TheDatabaseFolderRenamedWhileTheServiceRuns", &ControllerConvergenceProcessConcurrency::databaseFolderRenamed,
+     seconds(0)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControllerConvergenceProcessConcurrency, ::testing::ValuesIn(kRows),

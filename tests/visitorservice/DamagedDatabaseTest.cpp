@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "CommonMethod/UserDataPath.h"
 #include "DatabaseSession/DatabaseConn.h"
 #include "Logic/AppointmentLogic.h"
 #include "RouteTestKit.h"
@@ -189,11 +190,12 @@ TEST_F(DamagedDatabase, AWriteThatMeetsADamagedFreePageNamesTheFileDamaged)
     EXPECT_EQ(addOne(), "0-5");
     EXPECT_EQ(listAll(), "0-0") << "the sound pages still read";
     size_t named = 0;
+    const std::string importPath = Keel::CSingleton<comm_method::CUserDataPath>::Instance().importPath();
     for (const Keel::LogRecord& line : capture.records()) {
         named += line.level == Keel::LogLevel::Fatal && line.message.rfind("The database file is damaged", 0) == 0 &&
                  line.message.find("the integrity check found") != std::string::npos &&
-                 line.message.find("remove [" + path_ + "-wal] and [" + path_ + "-shm], put a copy or an export") !=
-                     std::string::npos;
+                 line.message.find("leave [" + path_ + "] and its log where they are, put a copy or an export of "
+                                   "the database file as [" + importPath + "VisitorManagement]") != std::string::npos;
     }
     EXPECT_EQ(named, 1u) << "named once as damage, with the restore steps";
     database().Close();

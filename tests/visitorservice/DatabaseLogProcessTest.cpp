@@ -54,6 +54,17 @@ int appointmentsListed(const GatewayClient& gateway)
                                 .size());
 }
 
+// The bytes of one frame of the write-ahead log `log`: its header's page size and the frame's own
+// 24 bytes.
+size_t walFrameSize(const std::string& log)
+{
+    size_t pageSize = 0;
+    for (int i = 8; i < 12; ++i) {
+        pageSize = pageSize << 8 | static_cast<unsigned char>(log.at(static_cast<size_t>(i)));
+    }
+    return 24 + pageSize;
+}
+
 class DatabaseLogProcessConcurrency : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,10 +157,11 @@ TEST_F(DatabaseLogProcessConcurrency, ADamagedLogIsKeptAndNoRequestIsAnsweredWit
     }
     expectKeptAside(support::readFile(wal()));
 
-    // Discarding the damaged part, as docs/database.md tells the operator: what lies before it
-    // is replayed, and the service answers again.
+    // Discarding the damaged part, as docs/database.md tells the operator (the log cut at the
+    // frame the damage lies in): what lies before it is replayed, and the service answers again.
     fs::remove(wal() + ".damaged");
-    fs::resize_file(wal(), 32);
+    const uintmax_t frame = walFrameSize(support::readFile(wal()));
+    fs::resize_file(wal(), 32 + (size / 2 - 32) / frame * frame);
     auto service = start("service-restored.out");
     EXPECT_GE(appointmentsListed(*gateway_), 0);
     EXPECT_EQ(addOne(*gateway_, kLogAnsweredAdds), "0-0");
@@ -185,11 +197,7 @@ TEST_F(DatabaseLogProcessConcurrency, ALogTornAtItsEndReplaysEveryAnsweredWrite)
     // A transaction that was being written when the process died: a frame of it whole but for its
     // last bytes, never answered.
     std::string log = support::readFile(wal());
-    const size_t pageSize = (static_cast<size_t>(static_cast<unsigned char>(log[8])) << 24) |
-                            (static_cast<size_t>(static_cast<unsigned char>(log[9])) << 16) |
-                            (static_cast<size_t>(static_cast<unsigned char>(log[10])) << 8) |
-                            static_cast<size_t>(static_cast<unsigned char>(log[11]));
-    const size_t frame = 24 + pageSize;
+    const size_t frame = walFrameSize(log);
     ASSERT_GE(log.size(), 32 + frame);
     std::string torn = log.substr(log.size() - frame);
     torn.replace(frame - 100, 100, 100, '\0');
@@ -243,43 +251,58 @@ TEST_F(DatabaseLogProcessConcurrency, ALogOfAnotherInstallationIsKeptAndNeverWri
     stop(*service, *gateway_);
 }
 
-// A copy of the file placed as the restore steps say, the old log and index removed first: every
-// row of the copy reads and a write goes through. Placed with the old log left beside it, that log
-// (written on top of a later state of the file) is replayed into pages it does not fit: the file
-// is refused as damaged, with the restore steps, and keeps its bytes.
-TEST_F(DatabaseLogProcessConcurrency, ACopyIsRestoredOnlyWithTheOldLogRemoved)
+// A copy of the file put back by hand over a newer one, the old log and index removed as the
+// restore steps of old said: the marker beside the file tells that it is older than the file the
+// service last wrote, and the start refuses it with a Fatal line that gives the restore steps; the
+// file keeps its bytes. With the newer file's log left beside it, the log's pages, written on a
+// later state, meet the copy's: the file is refused as damaged once a read meets them, never served
+// as if nothing happened, and keeps its bytes. The steps followed (the copy in the import folder with
+// the set-up file, the newer file back in its place), every row of the copy reads and a write goes
+// through.
+TEST_F(DatabaseLogProcessConcurrency, ACopyPutBackByHandOverANewerFileIsRefusedWithTheRestoreSteps)
 {
     addAndEnd(0, 100, false);
     const std::string copy = support::readFile(file());  // a copy taken while the service was stopped
     addAndEnd(100, 100, false);
-    addAndEnd(200, kLogAnsweredAdds, true);  // the old log: writes after the copy's time
+    addAndEnd(200, kLogAnsweredAdds, true);  // the newer file's log: writes after the copy's time
     ASSERT_GT(fs::file_size(wal()), 0u);
-    const std::string oldLog = support::readFile(wal());
-    const struct {
-        const char* name;
-        bool oldLogRemoved;
-    } placings[] = {{"the old log and index left", false}, {"the old log and index removed", true}};
-    for (const auto& placing : placings) {
-        SCOPED_TRACE(placing.name);
-        support::writeFile(wal(), oldLog);
-        support::writeFile(file() + "-shm", std::string(32768, '\0'));
-        if (placing.oldLogRemoved) {
-            fs::remove(wal());
-            fs::remove(file() + "-shm");
-        }
-        support::writeFile(file(), copy);
-        const size_t damagedBefore = occurrences(serviceLogPath(root_), "The database file is damaged");
+    const std::string newer = support::readFile(file());
+    const std::string newerLog = support::readFile(wal());
 
-        auto service = start(std::string("service-placed-") + (placing.oldLogRemoved ? "1" : "0") + ".out");
-        EXPECT_EQ(appointmentsListed(*gateway_), placing.oldLogRemoved ? 100 : -1);
-        EXPECT_EQ(addOne(*gateway_, 1000), placing.oldLogRemoved ? "0-0" : "0-5");
+    fs::remove(wal());
+    fs::remove(file() + "-shm");
+    support::writeFile(file(), copy);
+    auto refused = startService(
+        {{"VS_IPC_DIR", installation_.runtimeDir()}, {"VS_PUBLIC_USERS_DIR", installation_.usersDir()}},
+        installation_.dir() + "/service-put-back.out");
+    EXPECT_EQ(refused->waitExit(), std::optional<int>(0)) << "refused at the start";
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "FATAL The database file [" + file() +
+                                                     "] is older than the one this installation last wrote"),
+              1u);
+    EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
+
+    support::writeFile(wal(), newerLog);
+    {
+        auto service = start("service-put-back-with-log.out");
+        EXPECT_EQ(appointmentsListed(*gateway_), -1);
+        EXPECT_EQ(addOne(*gateway_, 1000), "0-5");
         stop(*service, *gateway_);
-        const size_t damaged = occurrences(serviceLogPath(root_), "The database file is damaged") - damagedBefore;
-        EXPECT_EQ(damaged, placing.oldLogRemoved ? 0u : 1u);
-        if (!placing.oldLogRemoved) {
-            EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
-        }
     }
+    EXPECT_EQ(occurrences(serviceLogPath(root_), "The database file is damaged"), 1u);
+    EXPECT_EQ(support::readFile(file()), copy) << "the file keeps its bytes";
+
+    // The steps of the Fatal lines.
+    const std::string import = root_ + "Backup/Import/";
+    fs::rename(file(), import + "VisitorManagement");
+    fs::copy_file(root_ + "Framework.S/DESetup.xml", import + "DESetup.xml");
+    support::writeFile(file(), newer);
+    support::writeFile(wal(), newerLog);
+    auto service = start("service-restored.out");
+    EXPECT_EQ(appointmentsListed(*gateway_), 100);
+    EXPECT_EQ(addOne(*gateway_, 1000), "0-0");
+    stop(*service, *gateway_);
+    EXPECT_TRUE(inOrder(serviceLogPath(root_), {"Staged database [" + import + "VisitorManagement] imported into [" +
+                                                file() + "]"}));
 }
 
 }  // namespace

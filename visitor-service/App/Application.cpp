@@ -209,6 +209,15 @@ bool CApplication::initDatabase()
     params.dbPath = userDataPath().dbPath();
     params.importPath = userDataPath().importPath();
     params.dbNames.push_back(kAppDatabaseName);
+    params.setupFile = frameworkSetup;
+    if (userDataPath().componentFolderWentMissing()) {
+        LOG_ERROR("No database is found where this installation had one: the database folder [%s] was missing at the "
+                  "start, while [%s] holds the service's log. The folder is made anew, with a new database (or the "
+                  "one staged for import), and the access controllers may hold visitors it does not know. If the "
+                  "folder was moved, stop the service and put it back; else restore the database from a copy or an "
+                  "export, or empty the controllers of visitors and let each log in again.",
+                  params.dbPath.c_str(), userDataPath().logPath().c_str());
+    }
     std::string msg;
     // The check runs on the service's own connection, which it opens here once the staged copy is
     // in place: the file's key is derived once at start-up (a costly step by design), not again

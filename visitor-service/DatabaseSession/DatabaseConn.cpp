@@ -474,13 +474,36 @@ void CDatabaseConn::OnStatementFailed(const std::string& sql, const RowKit::CSQl
     }
 }
 
+namespace {
+
+// The restore of the database through the staged import, which carries over what the access
+// controllers were sent, so that they follow the restored file (docs/database.md).
+std::string restoreSteps()
+{
+    auto& paths = Keel::CSingleton<comm_method::CUserDataPath>::Instance();
+    const std::string import = paths.importPath();
+    return "put a copy or an export of the database file as [" + import + kDatabaseName + "] and copy the set-up file [" +
+           paths.rootPath() + "Framework.S/DESetup.xml] beside it as [" + import +
+           "DESetup.xml], and start the service: the copy replaces the database, and the access controllers follow it";
+}
+
+}  // namespace
+
 void CDatabaseConn::OnDamaged(const std::string&, const RowKit::CSQlite3Error& error)
 {
     LOG_FATAL("The database file is damaged (error code: %d, error message: %s): from now on nothing is written to "
               "it; reads that meet the damage answer the database-failure reply. To restore it: stop the service, "
-              "remove [%s-wal] and [%s-shm], put a copy or an export of the database file in place of [%s], and "
-              "start the service.",
-              error.ErrCode(), error.ErrMsg(), path_.c_str(), path_.c_str(), path_.c_str());
+              "leave [%s] and its log where they are, %s.",
+              error.ErrCode(), error.ErrMsg(), path_.c_str(), restoreSteps().c_str());
+}
+
+void CDatabaseConn::OnLost(const std::string&, const RowKit::CSQlite3Error&)
+{
+    const std::string folder = path_.substr(0, path_.rfind('/') + 1);
+    LOG_FATAL("The database file [%s] is no longer there (its folder was removed or renamed, or the file removed or "
+              "replaced, while the service ran): from now on nothing is written to it, and every write answers the "
+              "database-failure reply. Stop the service; if the folder was moved, put it back as [%s]; else %s.",
+              path_.c_str(), folder.c_str(), restoreSteps().c_str());
 }
 
 bool CDatabaseConn::runExclusive(const std::function<bool()>& work)

@@ -18,7 +18,9 @@ namespace visitorserver {
 // statement then fails; so does a file whose log does not read with its key (kept aside, logged
 // once at Fatal). A file found damaged while running (a page that does not read, or a failed
 // integrity check after a write's unexplained error) is logged once (Fatal, with the restore
-// steps) and written no more: reads go on, writes fail (docs/database.md). Statements are serialised; a batch (begin to commit) holds the connection
+// steps) and written no more: reads go on, writes fail (docs/database.md). So is a file that loses
+// its name while the service runs (its folder removed or renamed, the file replaced), found by
+// the next commit, which fails. Statements are serialised; a batch (begin to commit) holds the connection
 // for its thread, so other threads' statements wait and never join it. A thread with a batch open
 // must not wait for another thread that uses the database.
 class CDatabaseConn : public Keel::CNoncopyable, public RowKit::CSQLite3Conn {
@@ -148,6 +150,7 @@ public:
 protected:
     void OnStatementFailed(const std::string& sql, const RowKit::CSQlite3Error& error) override;
     void OnDamaged(const std::string& sql, const RowKit::CSQlite3Error& error) override;
+    void OnLost(const std::string& sql, const RowKit::CSQlite3Error& error) override;
 
 private:
     friend class Keel::CSingleton<CDatabaseConn>;

@@ -22,5 +22,10 @@ std::string systemErrorText(int error)
     return std::error_code(error, std::generic_category()).message();
 }
 
+std::string describe(const RowKit::CSQlite3Error& error)
+{
+    return std::string(error.ErrMsg()) + " (code " + std::to_string(error.ErrCode()) + ")";
+}
+
 }  // namespace internal
 }  // namespace SchemaShift

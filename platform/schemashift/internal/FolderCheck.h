@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "rowkit/SQlite3Error.h"
+
 namespace SchemaShift {
 namespace internal {
 
@@ -11,6 +13,8 @@ bool isPlainName(const std::string& name);
 bool isAbsoluteDirectory(const std::string& path);
 // The text of a system error number.
 std::string systemErrorText(int error);
+// The engine's message of `error` and its code: "<message> (code <n>)".
+std::string describe(const RowKit::CSQlite3Error& error);
 
 }  // namespace internal
 }  // namespace SchemaShift

@@ -25,6 +25,7 @@
 #include "keel/Singleton.h"
 #include "osl/OslFile.h"
 #include "schemashift/DBExportAndImportImplHelper.h"
+#include "schemashift/DatabaseGeneration.h"
 
 namespace visitorserver {
 
@@ -88,13 +89,27 @@ bool parseRequest(const std::shared_ptr<protocol::ILPCData>& payload, const std:
 }
 
 // Copies the configuration files as params say; the error of a failed copy is the base library's
-// last error of the copy, or kConfigCopyFailed when the copy left none.
+// last error of the copy, or kConfigCopyFailed when the copy left none. An export (holdDatabase)
+// copies the live database and then raises its generation, so that the exported file, put back by
+// hand over the database later, is told at the next start (docs/database.md).
 Keel::Error::ErrorCode copyConfigFiles(const SchemaShift::DBImplHelperParams& params, bool holdDatabase)
 {
     std::string msg;
     Keel::Error::SetLastError(Keel::Error::ErrorCode());
     const auto copy = [&] { return SchemaShift::CDBExportAndImportImplHelper().copyFiles(msg, params); };
-    if (holdDatabase ? CDatabaseConn::runExclusive(copy) : copy()) {
+    const auto exportLive = [&] {
+        if (!copy()) {
+            return false;
+        }
+        std::string why;
+        if (!SchemaShift::advanceGeneration(database(), params.sourcePath, kServiceDatabaseName, why)) {
+            LOG_ERROR("The generation of the database is not raised after the export (%s): the exported file, put in "
+                      "place of the database by hand, may go unnoticed at a later start.",
+                      why.c_str());
+        }
+        return true;
+    };
+    if (holdDatabase ? CDatabaseConn::runExclusive(exportLive) : copy()) {
         return Keel::Error::ErrorCode();
     }
     LOG_ERROR("Failed to copyFiles. [msg-%s].", protocol::logExcerpt(msg).c_str());
