@@ -243,6 +243,14 @@ bool PermissionLedgerSession::dropFaceCard(const std::string& deviceGuid, const 
                               {deviceGuid, visitorRecordId, cardNo});
 }
 
+bool PermissionLedgerSession::faceTakenOff(const std::string& deviceGuid, const std::string& visitorRecordId,
+                                           const std::string& cardNo)
+{
+    return database().execute("UPDATE PermissionLedger SET FaceCard = '', Face = 0, State = 'sending' WHERE "
+                              "DeviceGuid = ? AND VisitorRecordID = ? AND FaceCard = ?",
+                              {deviceGuid, visitorRecordId, cardNo});
+}
+
 bool PermissionLedgerSession::removeIfUnchanged(bool& written, const LedgerRow& read)
 {
     return conditionalUpdate(written,

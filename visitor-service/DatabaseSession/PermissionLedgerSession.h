@@ -108,6 +108,10 @@ public:
     // The row no longer names `cardNo` as the card its face went out under, when it still does.
     [[nodiscard]] static bool dropFaceCard(const std::string& deviceGuid, const std::string& visitorRecordId,
                                            const std::string& cardNo);
+    // The face the row filed under `cardNo` was deleted, when the row still names that card: no face
+    // of it is there, and it is "sending" (compared whole again).
+    [[nodiscard]] static bool faceTakenOff(const std::string& deviceGuid, const std::string& visitorRecordId,
+                                           const std::string& cardNo);
     // The row goes when it still carries the keys of `read` (EmployeeNo, CardNo, FaceCard).
     [[nodiscard]] static bool removeIfUnchanged(bool& written, const LedgerRow& read);
     [[nodiscard]] static bool remove(const std::string& deviceGuid, const std::string& visitorRecordId);

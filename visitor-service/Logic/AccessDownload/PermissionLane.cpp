@@ -415,10 +415,9 @@ CPermissionLane::StepEnd CPermissionLane::takeFaceOff(const MarkedPair& pair, co
     }
     const std::string id = pair.VisitorRecordID;
     const std::string card = ledger.FaceCard;
-    const Writes gone = [this, id, card] { return PermissionLedgerSession::dropFaceCard(device_, id, card); };
     if (!exchange_.filesFacesByCard()) {
         // Faces go by person here: the card names none (a row from before faces were filed by card).
-        tail = then(tail, gone);
+        tail = then(tail, [this, id, card] { return PermissionLedgerSession::dropFaceCard(device_, id, card); });
         return StepEnd::Again;
     }
     // The ledger says already that a face may be under the card; the other rows whose face went out
@@ -441,7 +440,9 @@ CPermissionLane::StepEnd CPermissionLane::takeFaceOff(const MarkedPair& pair, co
         tail = then(tail, failure(id, outcome.failType, outcome.code, CMD_DELETE));
         return StepEnd::Compared;
     }
-    tail = then(tail, gone);
+    // The row's face is gone: what the controller holds of the pair is compared whole again, so that
+    // a face it is owed later (its card back) goes out.
+    tail = then(tail, [this, id, card] { return PermissionLedgerSession::faceTakenOff(device_, id, card); });
     return StepEnd::Again;
 }
 
