@@ -3,7 +3,12 @@
 // each request 20 ms late, as a device on the network would; each device has a lane on a thread of
 // its own, and the lanes' ledger, result and mark writes are committed together, so the figure
 // (32 devices / 1 device) stays near 1. Each iteration asks for the record as a caller does and
-// waits until every lane has compared it (no mark left, the result stored as 1). The counter
+// waits for its "downloadPermission" notification, which goes out once every lane has compared it
+// (then no mark is left and the result is stored as 1). It does not ask the database meanwhile: a
+// caller that reads it while the lanes work goes before them (requests first), and one asking
+// thousands of times a second, as an earlier form of this wait did, held the 32 lanes back, the
+// more so the more cores ran them at once (1.33 to 1.38 on six and eight cores, 1.27 to 1.30 on
+// two). The counter
 // commits_per_device is the connection's synced commits of one iteration over the devices
 // (goal: at most 2).
 #include <benchmark/benchmark.h>
@@ -11,7 +16,10 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -77,16 +85,28 @@ bool prepare()
     return ok;
 }
 
+// The "downloadPermission" notifications of each record so far, as the framework would receive
+// them: the one of an asked-for download goes out once every pair it marked has been compared.
+std::mutex noticeLock;
+std::condition_variable noticed;
+std::map<std::string, int> notices;  // under noticeLock: how many, per record
+std::map<std::string, int> lastResult;  // under noticeLock
+
 bool prepared()
 {
     static const bool ok = [] {
         if (!prepare()) {
             return false;
         }
-        // The lanes on their threads; the notifications go nowhere.
+        // The lanes on their threads; the notifications are counted.
         auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
         visitorserver::LaneHooks hooks = visitorserver::VisitorAccessDownloadManager::serviceHooks();
-        hooks.notify = [](const std::string&, int) {};
+        hooks.notify = [](const std::string& record, int result) {
+            std::lock_guard<std::mutex> lock(noticeLock);
+            ++notices[record];
+            lastResult[record] = result;
+            noticed.notify_all();
+        };
         lanes.setHooks(hooks);
         lanes.start();
         return true;
@@ -130,12 +150,22 @@ void Download(benchmark::State& state, const std::string& record, int devices)
             state.SkipWithError("the record could not be reset");
             break;
         }
+        int seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(noticeLock);
+            seen = notices[record];
+        }
         if (!Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance().addDownload(record,
                                                                                             visitorserver::CMD_ADD)) {
             state.SkipWithError("the marks were not written");
+            break;
         }
-        while (!compared(record)) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::unique_lock<std::mutex> lock(noticeLock);
+        noticed.wait(lock, [&] { return notices[record] > seen; });
+        lock.unlock();
+        if (!compared(record)) {
+            state.SkipWithError("notified before every lane had compared the record");
+            break;
         }
     }
     state.counters["commits_per_device"] =

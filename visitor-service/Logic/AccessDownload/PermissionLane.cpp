@@ -745,7 +745,7 @@ bool CPermissionLane::markBeforeAdd(const AddPlan& add)
     // (afterAdd). Written before the exchange as well, it holds for an add that fails or is cut
     // after its deletes went out: the rows it touched are unknown and marked, so a visit whose
     // person or card the controller lost meanwhile never shows done on the ledger's word.
-    return CDatabaseConn::runBatch([&] {
+    return CDatabaseConn::runGrouped([&] {
         const std::string person = add.content.withPerson ? add.row.EmployeeNo : std::string();
         const std::string& card = add.row.CardNo;
         const std::string faceCard =
