@@ -566,18 +566,20 @@ int main(int argc, char** argv)
     const std::string middle = "/" + std::to_string(kMiddle);
     // The references' quiet medians (p50_ms of 10,000 records, or at schema step 9; log pages at
     // step 10): the name with no match 0.37 ms and the insert's 23.6 pages on quiet machines
-    // (docs/database.md); the others from own runs pinned to two cores at load 7 to 10, where the
-    // name with no match took 0.395 ms: a walk-in's answer 1.90 ms, the status and week page 0.238
-    // ms, the last page 0.540 ms, the terminal's week search 1.51 ms, the first page after a start
-    // at step 9 10.2 ms.
+    // (docs/database.md); the others from own runs pinned to two cores at load 4 to 9, where the
+    // name with no match took 0.395 ms: a walk-in's answer 1.7 ms (1.4 to 2.2 ms from run to run:
+    // it syncs a commit), the status and week page 0.238 ms, the last page 0.540 ms, the first page
+    // after a start at step 9 10.2 ms, and the terminal's week search 5.3 ms with the databases in
+    // place (1.5 to 3 ms in a run that has just built them). The shared machine also ran these 1.7
+    // times slower for minutes at a time, at any load.
     const int status = benchfigures::run(
         argc, argv,
         {
-            grown("walk-in answer", "WalkInAnswer", 1.90, 1.5),
+            grown("walk-in answer", "WalkInAnswer", 1.7, 1.5),
             grown("status and week page", "StatusWeekPage", 0.238, 3),
             grown("last page of 20", "LastPage", 0.540, 40),
             grown("name with no match", "NameNoMatch", 0.37, 40),
-            grown("terminal week search, first answer", "TerminalWeekSearch", 1.51, std::nullopt),
+            grown("terminal week search, first answer", "TerminalWeekSearch", 5.3, std::nullopt),
             benchfigures::atMost("terminal week search at 300,000, first answer",
                                  {"TerminalWeekSearch/" + std::to_string(kLarge), "p50_ms"}, 200, "ms"),
             benchfigures::ratio("first page after a start at 100,000 / the same at step 9 (p50)",

@@ -368,17 +368,18 @@ BENCHMARK(AppointmentAddAgainstBareParts)->UseRealTime()->Unit(benchmark::kMilli
 }  // namespace
 
 // The figure: the add over the sum of its three parts. The parts' quiet medians (own runs pinned
-// to two cores at load 10, in rounds; no quiet figure was taken since the parts are measured in
-// rounds): the bare round trip 41 us, the gateway's own 198 us, the bare commit (one sync of the
-// disk) 1.02 ms. Measured in turns of 50 each on a quiet machine they took 29 to 44 us, 62 to 84 us
-// and 0.45 to 0.64 ms (docs/database.md).
+// to two cores at load 1.3, in rounds; none was taken on a quiet machine since the parts are
+// measured in rounds): the bare round trip 119 us, the gateway's own 253 us, the bare commit (one
+// sync of the disk) 0.99 ms. At load 10 the round trip took 41 us and the gateway's 198 us: with
+// every core busy no thread sleeps deep before its wake-up. Measured in turns of 50 each on a
+// quiet machine they took 29 to 44 us, 62 to 84 us and 0.45 to 0.64 ms (docs/database.md).
 int main(int argc, char** argv)
 {
     const std::string parts = "AppointmentAddAgainstBareParts";
     return benchfigures::run(argc, argv,
                              {benchfigures::ratio("add / (bare IPC + gateway's own round trip + bare commit) (p50)",
                                                   {parts, "add_p50_us"},
-                                                  {{{parts, "ipc_p50_us"}, 41},
-                                                   {{parts, "gateway_p50_us"}, 198},
-                                                   {{parts, "commit_p50_us"}, 1020}})});
+                                                  {{{parts, "ipc_p50_us"}, 119},
+                                                   {{parts, "gateway_p50_us"}, 253},
+                                                   {{parts, "commit_p50_us"}, 990}})});
 }

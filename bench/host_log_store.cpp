@@ -335,10 +335,10 @@ benchfigures::Figure scaled(const char* name, const char* counter, double quietM
 
 }  // namespace
 
-// At 200,000 entries a new search reads every entry and prints the offered values: 49 ms (the
-// median; own runs pinned to two cores at load 7); a filter and a sort reuse them and copy the
-// printed text (about 2 MB) into the reply, most of their time the fresh pages of that copy: 10.2
-// and 9.6 ms. No quiet figure was taken.
+// At 200,000 entries a new search reads every entry and prints the offered values: 23.8 ms (the
+// median; own runs pinned to two cores at load 2, 49 ms at load 7); a filter and a sort reuse them
+// and copy the printed text (about 2 MB) into the reply, most of their time the fresh pages of that
+// copy: 5.4 and 5.0 ms (10.2 and 9.6 ms at load 7). No quiet figure was taken.
 int main(int argc, char** argv)
 {
     frameworkhost::tuneHeapForLargeBlocks();  // as framework-host takes memory
@@ -347,9 +347,9 @@ int main(int argc, char** argv)
     const std::string first = "FirstSearchAfterLoad/" + std::to_string(kEntries);
     const std::string outside = "FromOutside/" + std::to_string(kEntries);
     std::vector<benchfigures::Figure> figures = {
-        scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 49),
-        scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 10.2),
-        scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 9.6),
+        scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 23.8),
+        scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 5.4),
+        scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 5.0),
     };
     for (const auto& [name, counter] : {std::pair<const char*, const char*>{"a new search", "new_search_ms"},
                                          {"a filter", "filter_ms"},

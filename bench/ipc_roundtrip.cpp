@@ -104,12 +104,12 @@ BENCHMARK(BareSocketPingPong)->UseRealTime();
 
 }  // namespace
 
-// The bare ping-pong takes 13.8 us a round trip (the median; own runs pinned to two cores at load
-// 9, within the 6 to 17 us once measured quiet on this class of machine). The goal: at most 1.5
-// times the bare ping-pong.
+// The bare ping-pong takes 33 us a round trip (the median; own runs pinned to two cores at load 2,
+// as docs/ipc.md's 32 us; at load 9, every core awake, 13.8 us). The goal: at most 1.5 times the
+// bare ping-pong.
 int main(int argc, char** argv)
 {
     return benchfigures::run(argc, argv,
                              {benchfigures::ratio("ipcbridge round trip / bare ping-pong", {"IpcBridgeRoundTrip", ""},
-                                                  {{{"BareSocketPingPong", ""}, 13.8}}, 1.5)});
+                                                  {{{"BareSocketPingPong", ""}, 33}}, 1.5)});
 }

@@ -132,17 +132,17 @@ int main(int argc, char** argv)
         Log::CLogFilterWidget first(Log::CClientLogModel::DetailInfoColumn, nullptr);
         first.setItems({"a"});
     }
-    // The references' medians (own runs pinned to two cores at load 8; no quiet figure was
-    // taken): the bare check list of 100,000 36.5 ms, of 1,000,000 0.6 s; the window's proxy
-    // filter alone 72 ms on 100,000 rows, 0.72 s on 1,000,000. The goal at 100,000: at most 3.
+    // The references' medians (own runs pinned to two cores at load 2; no quiet figure was taken):
+    // the bare check list of 100,000 32.8 ms, of 1,000,000 0.52 s; the window's proxy filter alone
+    // 60 ms on 100,000 rows, 0.60 s on 1,000,000. The goal at 100,000: at most 3.
     return benchfigures::run(
         argc, argv,
         {benchfigures::ratio("popup fill / bare check list", {"PopupFill/100000", ""},
-                             {{{"PopupFillBare/100000", ""}, 36500}}, 3),
+                             {{{"PopupFillBare/100000", ""}, 32800}}, 3),
          benchfigures::ratio("keyword change / the window's proxy filter alone", {"KeywordChange/100000", ""},
-                             {{{"KeywordChangeBare/100000", ""}, 72000}}, 3),
+                             {{{"KeywordChangeBare/100000", ""}, 60200}}, 3),
          benchfigures::ratio("popup fill / bare check list at 1,000,000", {"PopupFill/1000000", ""},
-                             {{{"PopupFillBare/1000000", ""}, 600000}}),
+                             {{{"PopupFillBare/1000000", ""}, 517000}}),
          benchfigures::ratio("keyword change / the window's proxy filter alone at 1,000,000", {"KeywordChange/1000000", ""},
-                             {{{"KeywordChangeBare/1000000", ""}, 720000}})});
+                             {{{"KeywordChangeBare/1000000", ""}, 603000}})});
 }

@@ -93,10 +93,10 @@ BENCHMARK(BareCJSON);
 
 }  // namespace
 
-// The bare work takes 12.7 us (the median; own runs pinned to two cores at load 9: no quiet
-// figure was taken). The goal: the engine at most 1.3 times bare cJSON.
+// The bare work takes 9.3 us (the median; own runs pinned to two cores at load 2, 12.7 us at load
+// 9: no quiet figure was taken). The goal: the engine at most 1.3 times bare cJSON.
 int main(int argc, char** argv)
 {
     return benchfigures::run(
-        argc, argv, {benchfigures::ratio("record engine / bare cJSON", {"Engine", ""}, {{{"BareCJSON", ""}, 12.7}}, 1.3)});
+        argc, argv, {benchfigures::ratio("record engine / bare cJSON", {"Engine", ""}, {{{"BareCJSON", ""}, 9.3}}, 1.3)});
 }

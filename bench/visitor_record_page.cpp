@@ -191,12 +191,12 @@ BENCHMARK(BareSqlCipherPageAndCount)->UseRealTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-// The route's page and count statements over 100,000 rows take the bare engine 1.33 ms (the
-// median; own runs pinned to two cores at load 8; 1.7 to 2.1 ms on another machine, quiet). The
-// goal: the route at most twice the bare statements.
+// The route's page and count statements over 100,000 rows take the bare engine 1.12 ms (the
+// median; own runs pinned to two cores at load 2, 1.33 ms at load 8; 1.7 to 2.1 ms on another
+// machine, quiet). The goal: the route at most twice the bare statements.
 int main(int argc, char** argv)
 {
     return benchfigures::run(argc, argv,
                              {benchfigures::ratio("visitor-record page / bare SQL", {"VisitorRecordPageRoute", ""},
-                                                  {{{"BareSqlCipherPageAndCount", ""}, 1330}}, 2)});
+                                                  {{{"BareSqlCipherPageAndCount", ""}, 1120}}, 2)});
 }

@@ -3,13 +3,14 @@
 // Each repetition is one site (a service of its own), so each benchmark runs
 // benchfigures::kSiteRepetitions of them; every goal below is a figure of bench/Figures.h.
 // - WalkInAccess: 30 walk-ins 200 ms apart at a visitor terminal, the visitors' group on three
-//   access controllers. For each, the time from the terminal's answer to both healthy controllers
-//   holding the visitor: with every controller answering at once (NoneLate, the reference), and
-//   with the third controller late: past the framework's 15 s time-out in its capability queries
-//   only (CapabilityLate), in its batch exchanges only (BatchLate), in every answer (OneLate), or
-//   1 s late in every answer, inside the time-out (OneSecond). Figures: the p50 of each against
-//   NoneLate's (goal: at most 1.5), and slowest_ms, the slowest of the 30 arrivals (goal: at most
-//   1 s).
+//   access controllers, the third late: past the framework's 15 s time-out in its capability
+//   queries only (CapabilityLate), in its batch exchanges only (BatchLate), in every answer
+//   (OneLate), or 1 s late in every answer, inside the time-out (OneSecond). For each, the time from
+//   the terminal's answer to both healthy controllers holding the visitor, against the same with
+//   the group on the two healthy controllers alone (HealthyOnly, the reference: what the late one
+//   costs the others is what is measured; a third controller answering at once would add a third
+//   working lane's writes to the reference alone). Figures: the p50 of each against HealthyOnly's
+//   (goal: at most 1.5), and slowest_ms, the slowest of the 30 arrivals (goal: at most 1 s).
 // - DoorAdded: 300 visitors present on two controllers; the third controller (50 ms an answer) is
 //   added to their group, and at once one more visitor walks in: the time from the terminal's
 //   answer to both idle controllers holding that visitor (arrival_ms; goal: at most 1 s).
@@ -189,7 +190,8 @@ std::set<std::string> namesWithCard(const std::string& contents)
 
 // `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
 // to every one of `devices` holding it (`withCard`: with its card); `complete` when every one of
-// them arrived. `reference`: each look pauses as a reference's step does (Figures.h).
+// them arrived. `reference`: each look pauses as a reference's step does (Figures.h), before it
+// takes the time of the arrivals it finds, so that the pause lies within each of them.
 benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<std::string>& devices,
                                    const std::string& tag, int count, int spacingMs, bool& complete,
                                    bool withCard = true, bool reference = false)
@@ -214,9 +216,6 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
                 answered[i] = now;
             }
         }
-        if (reference) {
-            benchfigures::slowReference();
-        }
         std::vector<std::string> contents;
         std::vector<std::set<std::string>> carded;  // withCard: each controller's names with a card, read once a look
         for (const std::string& device : devices) {
@@ -235,6 +234,9 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
             }
             return true;
         };
+        if (reference) {
+            benchfigures::slowReference();  // within every arrival this look finds
+        }
         const auto seen = Clock::now();
         for (int i = 0; i < sent; ++i) {
             if (!isHeld[i] && isAnswered[i] && heldEverywhere("Walk-in " + uuidOf(tag, i))) {
@@ -243,7 +245,7 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
                 ++done;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     complete = done == count;
     return times;
@@ -260,12 +262,15 @@ benchservice::Latencies arrivals(RunningService& service, const std::string& tag
 // in milliseconds.
 void WalkInAccess(benchmark::State& state, const char* lateFaults)
 {
+    const bool reference = *lateFaults == '\0';
+    const std::vector<std::string> lobby = reference ? std::vector<std::string>{kHealthy[0], kHealthy[1]}
+                                                     : std::vector<std::string>{kHealthy[0], kHealthy[1], kLate};
     for (auto _ : state) {
         RunningService service;
         bool complete = false;
         benchservice::Latencies times;
-        if (service.ready() && !prepareSite(service, lateFaults, {kHealthy[0], kHealthy[1], kLate}).empty()) {
-            times = arrivals(service, "A", kArrivals, kSpacingMs, *lateFaults == '\0', complete);
+        if (service.ready() && !prepareSite(service, lateFaults, lobby).empty()) {
+            times = arrivals(service, "A", kArrivals, kSpacingMs, reference, complete);
         }
         if (!complete) {
             state.SkipWithError("a visitor never reached the healthy controllers");
@@ -445,10 +450,10 @@ void BurstAnswer(benchmark::State& state, bool silent)
         Clock::time_point lastAnswer;
         const auto begin = Clock::now();
         while (answered < kBurst && Clock::now() - begin < kGiveUp) {
-            if (silent) {
-                benchfigures::slowReference();
-            }
             const std::string toTerminal = fetch(service, std::string("/host/devices/") + kTerminal + "/received");
+            if (silent) {
+                benchfigures::slowReference();  // within every answer this look finds
+            }
             const auto now = Clock::now();
             for (int n = 0; n < kBurst; ++n) {
                 if (!isAnswered[n] && toTerminal.find(uuidOf("B", n)) != std::string::npos) {
@@ -591,18 +596,19 @@ void asSites(benchmark::internal::Benchmark* site)
     site->Iterations(1)->Repetitions(benchfigures::kSiteRepetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-const char* const kLateCases[] = {"CapabilityLate", "BatchLate", "OneLate", "OneSecond"};
+// The walk-in sites: the reference (the two healthy controllers alone), then the third
+// controller's faults of each late case.
+const std::pair<const char*, const char*> kWalkIns[] = {
+    {"HealthyOnly", ""},
+    {"CapabilityLate", R"({"slowMs": 16000, "slowIn": ["capability"]})"},
+    {"BatchLate", R"({"slowMs": 16000, "slowIn": ["batch"]})"},
+    {"OneLate", R"({"slowMs": 16000})"},
+    {"OneSecond", R"({"slowMs": 1000})"},
+};
 
 void registerAll()
 {
-    const std::pair<const char*, const char*> walkIns[] = {
-        {"NoneLate", ""},
-        {"CapabilityLate", R"({"slowMs": 16000, "slowIn": ["capability"]})"},
-        {"BatchLate", R"({"slowMs": 16000, "slowIn": ["batch"]})"},
-        {"OneLate", R"({"slowMs": 16000})"},
-        {"OneSecond", R"({"slowMs": 1000})"},
-    };
-    for (const auto& [name, faults] : walkIns) {
+    for (const auto& [name, faults] : kWalkIns) {
         asSites(benchmark::RegisterBenchmark((std::string("WalkInAccess/") + name).c_str(), WalkInAccess, faults));
     }
     asSites(benchmark::RegisterBenchmark("DoorAdded", DoorAdded));
@@ -619,16 +625,19 @@ int main(int argc, char** argv)
 {
     registerAll();
     using benchfigures::atMost;
-    // The references' medians (own runs pinned to two cores at load 6 to 12; no quiet figure was
-    // taken): with every controller answering at once a visitor is on both healthy controllers 7.4
-    // ms after the terminal's answer (p50); a burst of 200 beside three silent controllers is
-    // answered at p50 0.37 s (each event stored in a batch of its own, answered through the
-    // framework).
-    const benchfigures::Reference p50{{"WalkInAccess/NoneLate", "p50_us"}, 7400};
+    // The references' medians (own runs pinned to two cores at load 6 to 8; no quiet figure was
+    // taken): with the group on the two healthy controllers alone a visitor is on both 6.6 ms after
+    // the terminal's answer (p50); a burst of 200 beside three silent controllers is answered at
+    // p50 0.25 s (each event stored in a batch of its own, answered through the framework; 0.19 to
+    // 0.41 s over ten sites).
+    const benchfigures::Reference p50{{"WalkInAccess/HealthyOnly", "p50_us"}, 6600};
     std::vector<benchfigures::Figure> figures;
-    for (const char* late : kLateCases) {
+    for (const auto& [late, faults] : kWalkIns) {
+        if (*faults == '\0') {
+            continue;  // the reference
+        }
         const std::string run = std::string("WalkInAccess/") + late;
-        figures.push_back(benchfigures::ratio(std::string(late) + " / NoneLate, p50 arrival", {run, "p50_us"}, {p50}, 1.5));
+        figures.push_back(benchfigures::ratio(std::string(late) + " / healthy controllers alone, p50 arrival", {run, "p50_us"}, {p50}, 1.5));
         figures.push_back(atMost(std::string(late) + ", slowest arrival", {run, "slowest_ms"}, 1000, "ms"));
     }
     figures.push_back(atMost("an arrival beside a door added under 300 visitors", {"DoorAdded", "arrival_ms"}, 1000, "ms"));
@@ -637,7 +646,7 @@ int main(int argc, char** argv)
     figures.push_back(atMost("rush onto 16 controllers, slowest arrival", {"Rush", "slowest_ms"}, 1000, "ms"));
     figures.push_back(benchfigures::ratio("burst of 200, three controllers / the same three silent (p50 answer)",
                                           {"BurstAnswer/ThreeControllers", "p50_us"},
-                                          {{{"BurstAnswer/SilentControllers", "p50_us"}, 372000}}, 1.2));
+                                          {{{"BurstAnswer/SilentControllers", "p50_us"}, 250000}}, 1.2));
     figures.push_back(atMost("a stop during the start over 100,000 overdue visitors", {"StopDuringStart", "stop_ms"},
                              2000, "ms"));
     return benchfigures::run(argc, argv, figures);

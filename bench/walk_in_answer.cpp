@@ -158,11 +158,12 @@ BENCHMARK(WalkInTurns)->Iterations(kTurns)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv)
 {
-    // The answer with every controller fast stores a record and marks its download: 2.22 ms (p50,
-    // the median; own runs pinned to two cores at load 7.5, no quiet figure was taken).
+    // The answer with every controller fast stores a record and marks its download: 1.77 ms (p50,
+    // the median; own runs pinned to two cores at load 2, no quiet figure was taken; 2.2 ms at load
+    // 7.5).
     benchfigures::run(argc, argv,
                       {benchfigures::ratio("one controller 16 s slow / every controller fast (p50)",
-                                           {"WalkInTurns", "slow_p50_us"}, {{{"WalkInTurns", "fast_p50_us"}, 2220}}, 1.5),
+                                           {"WalkInTurns", "slow_p50_us"}, {{{"WalkInTurns", "fast_p50_us"}, 1770}}, 1.5),
                        benchfigures::atMost("one controller 16 s slow, p99 answer", {"WalkInTurns", "slow_p99_us"},
                                             1000, "ms", 1000)});
     // A slow controller's download may still be asleep in its 16 s answer: the process ends
