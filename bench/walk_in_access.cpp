@@ -627,7 +627,8 @@ int main(int argc, char** argv)
     using benchfigures::atMost;
     // The references' medians (own runs pinned to two cores at load 6 to 8; no quiet figure was
     // taken): with the group on the two healthy controllers alone a visitor is on both 6.6 ms after
-    // the terminal's answer (p50); a burst of 200 beside three silent controllers is answered at
+    // the terminal's answer (p50; most of it the looks' own pace: with a pause of 9 ms a look the
+    // reference took 10.4 ms); a burst of 200 beside three silent controllers is answered at
     // p50 0.25 s (each event stored in a batch of its own, answered through the framework; 0.19 to
     // 0.41 s over ten sites).
     const benchfigures::Reference p50{{"WalkInAccess/HealthyOnly", "p50_us"}, 6600};
