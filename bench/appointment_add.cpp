@@ -8,13 +8,15 @@
 // the same run: the ipcbridge round trip of the same body (an in-process echo: the server's
 // receiving thread answers, the client's receiving thread wakes the caller); a request on the same
 // kept connection that the gateway answers itself (the HTTP hop alone); and a bare SQLCipher
-// commit of the same two rows (36 and 21 columns, the values the add stores, with a fresh
-// identifier and code each time) into the service's own tables and indexes, with the service's
-// cipher, write-ahead log, full sync and exclusive lock, in a fresh encrypted file beside the
-// service's database (same disk). All are measured in alternating turns, so a change in the disk's
-// pace during the run falls on all of them. The figure is the add's p50 over the sum of the three
-// parts' p50s (bench/Figures.h: "invalid" when a part is out of its plausible range or spreads),
-// and "rest_us" what the add takes beyond them.
+// commit of what the add commits: the same two rows (the values the add stores, with a fresh
+// identifier and code each time, the record's moments computed in the statement as the service's
+// insert computes them, so that no trigger rewrites the row) into the service's own tables,
+// indexes and triggers, with the service's cipher, write-ahead log, full sync and exclusive lock,
+// in a fresh encrypted file beside the service's database (same disk), which grows by the same
+// rows as the service's. The four are measured one after another in rounds, each part as it runs
+// inside an add, so a change in the disk's pace during the run falls on all of them. The figure is
+// the add's p50 over the sum of the three parts' p50s (bench/Figures.h: "invalid" when a part is
+// out of its plausible range or spreads), and "rest_us" what the add takes beyond them.
 //
 // Beside it: AppointmentAddThroughGatewayNewConnectionEach, the same add with a new connection for
 // every request (closed by the gateway after its reply), and BareWalCommitOfTheTwoRows, the bare
@@ -34,6 +36,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "ServiceBench.h"
+#include "rowkit/StoredMoment.h"
 #include "schemashift/SchemaSteps.h"
 
 namespace {
@@ -95,40 +99,70 @@ std::map<std::string, std::string> freshValues(std::mt19937_64& random)
     char codeText[8];
     std::snprintf(codeText, sizeof codeText, "%04u", code);
     const std::time_t now = std::time(nullptr);
-    char updated[32];
-    std::strftime(updated, sizeof updated, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
+    char updated[40];
+    std::strftime(updated, sizeof updated, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&now));
+    std::string updateTime = updated;
+    updateTime.insert(updateTime.size() - 2, ":");  // "+08:00", as the service writes it
     return {{"AppointmentID", id},
             {"VisitorRecordID", id},
             {"AuthCode", codeText},
             {"EmployeeNo", std::to_string(1000000000 + code)},
-            {"UpdateTime", updated}};
+            {"UpdateTime", updateTime}};
 }
 
+// The columns the service's insert of a visitor record computes from others in the statement
+// itself, as VisitorRecordSession stores a booking: the moments of the three times (so that the
+// table's triggers leave the row alone) and the moment the booking was made.
+struct Derived {
+    const char* column;
+    const char* from;
+    bool moment;  // the moment `from` names, or `from` as it is
+};
+const std::vector<Derived> kBookingDerived = {{"VisitInstant", "VisitTime", true},
+                                              {"LeaveInstant", "LeaveTime", true},
+                                              {"UpdateInstant", "UpdateTime", true},
+                                              {"BookingMadeTime", "UpdateTime", false}};
+
 // The prepared insert of every column of one table, with the columns' names and whether each
-// holds a number.
+// holds a number; a column of `derived` is computed from its source column's value.
 struct RowInsert {
     sqlite3_stmt* stmt = nullptr;
     std::vector<std::string> columns;
     std::vector<bool> numeric;
+    std::vector<bool> bound;  // false: derived in the statement
 
     ~RowInsert() { sqlite3_finalize(stmt); }
 
     // Prepares the insert into table `name`; false when it failed.
-    bool prepare(sqlite3* db, const std::string& name)
+    bool prepare(sqlite3* db, const std::string& name, const std::vector<Derived>& derived = {})
     {
         sqlite3_stmt* probe = nullptr;
         if (sqlite3_prepare_v2(db, ("SELECT * FROM " + name).c_str(), -1, &probe, nullptr) != SQLITE_OK) {
             return false;
         }
-        std::string marks;
         for (int i = 0; i < sqlite3_column_count(probe); ++i) {
             const char* type = sqlite3_column_decltype(probe, i);
             columns.emplace_back(sqlite3_column_name(probe, i));
             numeric.push_back(type != nullptr && std::string(type) == "INTEGER");
-            marks += i == 0 ? "?" : ", ?";
         }
         sqlite3_finalize(probe);
-        return !columns.empty() && sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(),
+        const auto position = [this](const std::string& column) {
+            return std::to_string(std::find(columns.begin(), columns.end(), column) - columns.begin() + 1);
+        };
+        std::string values;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            std::string value = "?" + std::to_string(i + 1);
+            bound.push_back(true);
+            for (const Derived& made : derived) {
+                if (columns[i] == made.column) {
+                    const std::string from = "?" + position(made.from);
+                    value = made.moment ? RowKit::momentSql(from) : from;
+                    bound.back() = false;
+                }
+            }
+            values += (i == 0 ? "" : ", ") + value;
+        }
+        return !columns.empty() && sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + values + ")").c_str(),
                                                       -1, &stmt, nullptr) == SQLITE_OK;
     }
 
@@ -138,6 +172,9 @@ struct RowInsert {
         for (size_t i = 0; i < columns.size(); ++i) {
             const int at = static_cast<int>(i) + 1;
             const auto made = fresh.find(columns[i]);
+            if (!bound[i]) {
+                continue;
+            }
             if (made != fresh.end()) {
                 sqlite3_bind_text(stmt, at, made->second.c_str(), -1, SQLITE_TRANSIENT);
             } else if (numeric[i]) {
@@ -192,7 +229,7 @@ public:
                  sqlite3_key(db_, key.data(), static_cast<int>(key.size())) == SQLITE_OK &&
                  sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
                               nullptr, nullptr, nullptr) == SQLITE_OK &&
-                 makeServiceTables(db_, withIndexes) && record_.prepare(db_, "VisitorRecord") &&
+                 makeServiceTables(db_, withIndexes) && record_.prepare(db_, "VisitorRecord", kBookingDerived) &&
                  appointment_.prepare(db_, "Appointment") &&
                  sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr) == SQLITE_OK &&
                  sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK;
@@ -275,12 +312,14 @@ bool gatewayOnce(benchservice::RunningService& service, benchservice::Latencies&
 
 // The add on a kept connection beside its parts: the bare IPC round trip, the gateway's own round
 // trip and the bare commit of its two rows into the service's tables (the same two rows stored the
-// same way). The four are measured in turns of kTurn each, so that the disk's and the machine's
-// changing pace falls on all of them alike; each reports its p50 in microseconds, and "rest_us" is
-// what the add's p50 takes beyond the three parts' p50s (docs/database.md says what it is made of).
+// same way). Each round does each of the four once, in turn, so that every part is measured as it
+// runs inside an add (between the other steps of the request, not warmed by a run of its own kind)
+// and the disk's and the machine's changing pace falls on all four alike; kRounds rounds an
+// iteration. Each reports its p50 in microseconds, and "rest_us" is what the add's p50 takes beyond
+// the three parts' p50s (docs/database.md says what it is made of).
 void AppointmentAddAgainstBareParts(benchmark::State& state)
 {
-    constexpr int kTurn = 50;
+    constexpr int kRounds = 50;
     benchservice::RunningService service;  // first: the host must not see the echo's IPC folder
     BareCommit bare(service.dir(), true);
     benchipc::EchoLink link;
@@ -294,25 +333,19 @@ void AppointmentAddAgainstBareParts(benchmark::State& state)
     benchservice::Latencies commit;
     benchservice::Latencies gateway;
     for (auto _ : state) {
-        for (int i = 0; i < kTurn; ++i) {
+        for (int i = 0; i < kRounds; ++i) {
             if (!benchservice::postOnce(service, kAppointment, kBody, add)) {
                 state.SkipWithError("the add was not answered with a success");
                 return;
             }
-        }
-        for (int i = 0; i < kTurn; ++i) {
             if (!benchservice::sendOnce(link, request, ipc)) {
                 state.SkipWithError("SendEx failed");
                 return;
             }
-        }
-        for (int i = 0; i < kTurn; ++i) {
             if (!gatewayOnce(service, gateway)) {
                 state.SkipWithError("the gateway did not answer its own route");
                 return;
             }
-        }
-        for (int i = 0; i < kTurn; ++i) {
             if (!bare.commitOnce(commit)) {
                 state.SkipWithError("the bare commit failed");
                 return;
@@ -334,17 +367,19 @@ BENCHMARK(AppointmentAddAgainstBareParts)->UseRealTime()->Unit(benchmark::kMilli
 
 }  // namespace
 
-// The figure: the add over the sum of its three parts. On this class of machine (quiet, pinned to
-// two cores, docs/database.md) the bare round trip takes 29 to 44 us, the gateway's own 62 to
-// 84 us, the bare commit (one sync of the disk) 0.45 to 0.64 ms; with busy neighbours 38 us,
-// 200 us and 0.7 to 1.9 ms. Plausible: 15 to 150 us, 30 to 400 us and 0.2 to 2.5 ms.
+// The figure: the add over the sum of its three parts. The parts' quiet medians (own runs pinned
+// to two cores at load 1.3, in rounds; none was taken on a quiet machine since the parts are
+// measured in rounds): the bare round trip 119 us, the gateway's own 253 us, the bare commit (one
+// sync of the disk) 0.99 ms. At load 10 the round trip took 41 us and the gateway's 198 us: with
+// every core busy no thread sleeps deep before its wake-up. Measured in turns of 50 each on a
+// quiet machine they took 29 to 44 us, 62 to 84 us and 0.45 to 0.64 ms (docs/database.md).
 int main(int argc, char** argv)
 {
     const std::string parts = "AppointmentAddAgainstBareParts";
     return benchfigures::run(argc, argv,
-                             {{"add / (bare IPC + gateway's own round trip + bare commit) (p50)",
-                               {parts, "add_p50_us"},
-                               {{{parts, "ipc_p50_us"}, 15, 150},
-                                {{parts, "gateway_p50_us"}, 30, 400},
-                                {{parts, "commit_p50_us"}, 200, 2500}}}});
+                             {benchfigures::ratio("add / (bare IPC + gateway's own round trip + bare commit) (p50)",
+                                                  {parts, "add_p50_us"},
+                                                  {{{parts, "ipc_p50_us"}, 119},
+                                                   {{parts, "gateway_p50_us"}, 253},
+                                                   {{parts, "commit_p50_us"}, 990}})});
 }

@@ -132,15 +132,15 @@ BENCHMARK(RowKitBatchedInsert)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// A bare write-ahead-log commit with full sync is one sync of the disk: 0.25 to 0.45 ms (p50) on
-// this class of machine's disk, about 3 ms on the slower one these figures were first taken on
-// (docs/database.md): from 0.1 to 5 ms is plausible.
+// A bare write-ahead-log commit with full sync is one sync of the disk: 0.18 ms (p50, the median;
+// own runs pinned to two cores at load 2; 0.25 ms at load 9, and 0.25 to 0.45 ms once measured on
+// this class of machine's disk).
 int main(int argc, char** argv)
 {
-    const benchfigures::Reference bareLog{{"BareInsertWriteAheadLogFullSync", "p50_us"}, 100, 5000};
-    return benchfigures::run(argc, argv,
-                             {{"RowKit batch / bare write-ahead log (p50)", {"RowKitBatchedInsert", "p50_us"}, {bareLog}},
-                              {"bare rollback journal / bare write-ahead log (p50)",
-                               {"BareInsertRollbackJournalFullSync", "p50_us"},
-                               {bareLog}}});
+    const benchfigures::Reference bareLog{{"BareInsertWriteAheadLogFullSync", "p50_us"}, 182};
+    return benchfigures::run(
+        argc, argv,
+        {benchfigures::ratio("RowKit batch / bare write-ahead log (p50)", {"RowKitBatchedInsert", "p50_us"}, {bareLog}),
+         benchfigures::ratio("bare rollback journal / bare write-ahead log (p50)",
+                             {"BareInsertRollbackJournalFullSync", "p50_us"}, {bareLog})});
 }

@@ -13,13 +13,16 @@
 //
 // FastCallBesideUnanswered/N/T: the component alone, N calls to it that it never answers (and the
 // host's --reply-timeout T ms); then 20 fast calls to the same component one after another.
-// Figures: their median and longest time ("fast_p50_ms", "fast_max_ms"; goal: at most 50 ms beside
+// Counters: their median and longest time ("fast_p50_ms", "fast_max_ms"; goal: at most 50 ms beside
 // 32 and 48; beside 64, where 8 wait for a worker of the component's share, within one reply
 // time-out) and how many of the N reached the component ("reached").
 //
 // UnreadJournals: the journal filled (10,000 events with 16 KiB bodies), six clients ask for it
-// and read nothing. Figure: the host's growth while they wait, beyond the bound
+// and read nothing. Counter: the host's growth while they wait, beyond the bound
 // ("growth_over_bound_mb"; goal: at most 0).
+//
+// Every goal is a figure (bench/Figures.h); each repetition is one host, benchfigures::kSiteRepetitions
+// of them.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -44,6 +47,7 @@
 
 extern char** environ;
 
+#include "Figures.h"
 #include "RunningHost.h"
 
 namespace {
@@ -240,11 +244,13 @@ void UnreadJournals(benchmark::State& state)
     }
 }
 
+// Each repetition one host: kSiteRepetitions of them.
 BENCHMARK(LargeUploads)
     ->Arg(60 * 1000 * 1000)
     ->Arg(20 * 1000 * 1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Repetitions(benchfigures::kSiteRepetitions)
     ->UseRealTime();
 BENCHMARK(FastCallBesideUnanswered)
     ->Args({32, 3600000})
@@ -252,9 +258,38 @@ BENCHMARK(FastCallBesideUnanswered)
     ->Args({64, 3000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Repetitions(benchfigures::kSiteRepetitions)
     ->UseRealTime();
-BENCHMARK(UnreadJournals)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(UnreadJournals)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchfigures::kSiteRepetitions)
+    ->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    using benchfigures::atMost;
+    std::vector<benchfigures::Figure> figures;
+    for (const char* body : {"60000000", "20000000"}) {
+        const std::string run = std::string("LargeUploads/") + body;
+        const std::string beside = std::string(" beside 16 uploads of ") + (body[0] == '6' ? "60" : "20") + " MB";
+        figures.push_back(atMost("a host route, median" + beside, {run, "route_p50_ms"}, 50, "ms"));
+        figures.push_back(atMost("a host route, longest" + beside, {run, "route_max_ms"}, 50, "ms"));
+        figures.push_back(atMost("the host's peak beyond the bound" + beside, {run, "peak_over_bound_mb"}, 64, "MB"));
+        figures.push_back(atMost("the host's growth 10 s after" + beside, {run, "resident_after_10s_mb"}, 64, "MB"));
+    }
+    for (const char* unanswered : {"32", "48"}) {
+        const std::string run = std::string("FastCallBesideUnanswered/") + unanswered + "/3600000";
+        figures.push_back(atMost(std::string("a fast call beside ") + unanswered + " unanswered, median",
+                                 {run, "fast_p50_ms"}, 50, "ms"));
+        figures.push_back(atMost(std::string("a fast call beside ") + unanswered + " unanswered, longest",
+                                 {run, "fast_max_ms"}, 50, "ms"));
+    }
+    figures.push_back(atMost("a fast call beside 64 unanswered, longest (one reply time-out)",
+                             {"FastCallBesideUnanswered/64/3000", "fast_max_ms"}, 3000, "ms"));
+    figures.push_back(atMost("six unread journals, the host's growth beyond the bound", {"UnreadJournals", "growth_over_bound_mb"},
+                             0, "MB"));
+    return benchfigures::run(argc, argv, figures);
+}

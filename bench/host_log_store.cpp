@@ -14,10 +14,12 @@
 // viewer searches, with a filter and a sort.
 //
 // The counters, per size: each operation's median in milliseconds ("new_search_ms", "filter_ms",
-// "sort_ms", "page_ms"; goal: each within 1,000 ms at 1,000,000) and the resident bytes per entry
-// that the store and one search added ("resident_bytes_per_entry"; goal: at most 600). The
-// figures: a new search, a filter and a sort at 1,000,000 entries over the same at 200,000 in the
-// same run (goal: at most 5 for five times the entries).
+// "sort_ms", "page_ms") and the resident bytes per entry that the store and one search added
+// ("resident_bytes_per_entry"). The figures (bench/Figures.h): a new search, a filter and a sort at
+// 1,000,000 entries over the same at 200,000 in the same run (goal: at most 5 for five times the
+// entries); each operation at 1,000,000 (goal: at most 1,000 ms); the resident bytes per entry at
+// each size (goal: at most 600); and those of the two loads below. A load's first search is one
+// value a repetition, so each runs benchfigures::kSiteRepetitions of them.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -213,7 +215,7 @@ std::string storeBody(int entries)
 
 // A load of the entries as POST /host/logs takes them, in process: the first new search after it
 // against a later new search ("first_over_later"; goal: at most 1.2), and the load's peak resident
-// growth over the body ("load_peak_over_body"; goal: at most 2).
+// growth over the body ("load_peak_over_body"; goal: at most 2). Each a figure.
 void FirstSearchAfterLoad(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
@@ -246,7 +248,12 @@ void FirstSearchAfterLoad(benchmark::State& state)
         state.counters["load_peak_over_body"] = (peak - before) / static_cast<double>(body.size());
     }
 }
-BENCHMARK(FirstSearchAfterLoad)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Each repetition one load, its first search a single value: kSiteRepetitions of them.
+BENCHMARK(FirstSearchAfterLoad)
+    ->Arg(kEntries)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchfigures::kSiteRepetitions);
 
 #ifdef VS_FRAMEWORK_HOST_PROGRAM
 // framework-host in its own process (its frame and the bench's raised to 1 GiB, as the body needs),
@@ -310,32 +317,56 @@ void FromOutside(benchmark::State& state)
         state.counters["load_peak_over_body"] = (peak - before) / static_cast<double>(body.size());
     }
 }
-BENCHMARK(FromOutside)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FromOutside)
+    ->Arg(kEntries)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchfigures::kSiteRepetitions);
 #endif
 
-// `counter` at 1,000,000 entries over the same at 200,000, the latter plausible from `lowestMs`
-// to `highestMs`; the goal: at most 5.
-benchfigures::Figure scaled(const char* name, const char* counter, double lowestMs, double highestMs)
+// `counter` at 1,000,000 entries over the same at 200,000, the latter's quiet median `quietMs`;
+// the goal: at most 5.
+benchfigures::Figure scaled(const char* name, const char* counter, double quietMs)
 {
     const std::string run = "SearchFilterSortPage/";
-    return {name,
-            {run + std::to_string(kEntries), counter},
-            {{{run + std::to_string(kReferenceEntries), counter}, lowestMs, highestMs}},
-            5};
+    return benchfigures::ratio(name, {run + std::to_string(kEntries), counter},
+                               {{{run + std::to_string(kReferenceEntries), counter}, quietMs}}, 5);
 }
 
 }  // namespace
 
-// At 200,000 entries a new search reads every entry and prints the offered values: 25 to 40 ms on
-// this class of machine (quiet, and with busy neighbours on its cores), from 5 to 60 ms is
-// plausible; a filter and a sort reuse them and copy the printed text (about 2 MB) into the reply,
-// most of their time the fresh pages of that copy: 5 to 8 ms, from 2 to 25 ms is plausible. The
-// goal: at most 5 for five times the entries.
+// At 200,000 entries a new search reads every entry and prints the offered values: 23.8 ms (the
+// median; own runs pinned to two cores at load 2, 49 ms at load 7); a filter and a sort reuse them
+// and copy the printed text (about 2 MB) into the reply, most of their time the fresh pages of that
+// copy: 5.4 and 5.0 ms (10.2 and 9.6 ms at load 7). No quiet figure was taken.
 int main(int argc, char** argv)
 {
     frameworkhost::tuneHeapForLargeBlocks();  // as framework-host takes memory
-    return benchfigures::run(argc, argv,
-                             {scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 5, 60),
-                              scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 2, 25),
-                              scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 2, 25)});
+    using benchfigures::atMost;
+    const std::string large = "SearchFilterSortPage/" + std::to_string(kEntries);
+    const std::string first = "FirstSearchAfterLoad/" + std::to_string(kEntries);
+    const std::string outside = "FromOutside/" + std::to_string(kEntries);
+    std::vector<benchfigures::Figure> figures = {
+        scaled("new search, 1,000,000 / 200,000 entries", "new_search_ms", 23.8),
+        scaled("filter, 1,000,000 / 200,000 entries", "filter_ms", 5.4),
+        scaled("sort, 1,000,000 / 200,000 entries", "sort_ms", 5.0),
+    };
+    for (const auto& [name, counter] : {std::pair<const char*, const char*>{"a new search", "new_search_ms"},
+                                         {"a filter", "filter_ms"},
+                                         {"a sort", "sort_ms"},
+                                         {"a page change", "page_ms"}}) {
+        figures.push_back(atMost(std::string(name) + " at 1,000,000 entries", {large, counter}, 1000, "ms"));
+    }
+    for (const auto& [entries, size] : {std::pair<int, const char*>{kReferenceEntries, "200,000"}, {kEntries, "1,000,000"}}) {
+        figures.push_back(atMost(std::string("resident bytes an entry at ") + size + " entries",
+                                 {"SearchFilterSortPage/" + std::to_string(entries), "resident_bytes_per_entry"}, 600,
+                                 "bytes"));
+    }
+    figures.push_back(atMost("in process, the first search after a load / a later one", {first, "first_over_later"}, 1.2));
+    figures.push_back(atMost("in process, the load's peak / its body", {first, "load_peak_over_body"}, 2));
+    figures.push_back(atMost("from outside, the first search after a load / a later one", {outside, "first_over_later"}, 1.2));
+    figures.push_back(atMost("from outside, a filter", {outside, "filter_ms"}, 1000, "ms"));
+    figures.push_back(atMost("from outside, a sort", {outside, "sort_ms"}, 1000, "ms"));
+    figures.push_back(atMost("from outside, the load's peak / its body", {outside, "load_peak_over_body"}, 2));
+    return benchfigures::run(argc, argv, figures);
 }

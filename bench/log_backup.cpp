@@ -108,11 +108,12 @@ BENCHMARK(XmlBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     logs();  // made before any timing
-    // Writing the CSV backup's bytes bare takes 9 to 22 ms on this class of machine (quiet, and with
-    // busy neighbours on its cores), 23 to 29 ms when other builds keep its disk busy; the XML
-    // backup's 32 to 45 ms, 72 to 110 ms on the busy disk: from 5 to 40 ms and from 15 to 150 ms are
-    // plausible. The goal: each backup at most twice its bare write.
-    return benchfigures::run(argc, argv,
-                             {{"CSV backup / bare write", {"CsvBackup", ""}, {{{"CsvBare", ""}, 5000, 40000}}, 2},
-                              {"XML backup / bare write", {"XmlBackup", ""}, {{{"XmlBare", ""}, 15000, 150000}}, 2}});
+    // Writing the CSV backup's bytes bare takes 10.7 ms, the XML backup's 35.5 ms (the middle of
+    // the medians of fifteen runs on a quiet machine pinned to two cores: 9.4 to 12 and 32 to 39
+    // ms; a disk busy with other builds takes twice that). The goal: each backup at most twice its
+    // bare write.
+    return benchfigures::run(
+        argc, argv,
+        {benchfigures::ratio("CSV backup / bare write", {"CsvBackup", ""}, {{{"CsvBare", ""}, 10700}}, 2),
+         benchfigures::ratio("XML backup / bare write", {"XmlBackup", ""}, {{{"XmlBare", ""}, 35500}}, 2)});
 }

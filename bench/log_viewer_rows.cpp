@@ -132,17 +132,17 @@ int main(int argc, char** argv)
         Log::CLogFilterWidget first(Log::CClientLogModel::DetailInfoColumn, nullptr);
         first.setItems({"a"});
     }
-    // On this class of machine (quiet, and with busy neighbours on its cores) the bare check list
-    // of 100,000 takes 20 to 40 ms (from 15 to 100 ms is plausible), of 1,000,000 0.3 to 0.9 s
-    // (0.2 to 1.5 s); the window's proxy filter alone 40 to 80 ms on 100,000 rows (30 to 200 ms),
-    // 0.6 to 1.1 s on 1,000,000 (0.4 to 2.5 s).
+    // The references' medians (own runs pinned to two cores at load 2; no quiet figure was taken):
+    // the bare check list of 100,000 32.8 ms, of 1,000,000 0.52 s; the window's proxy filter alone
+    // 60 ms on 100,000 rows, 0.60 s on 1,000,000. The goal at 100,000: at most 3.
     return benchfigures::run(
         argc, argv,
-        {{"popup fill / bare check list", {"PopupFill/100000", ""}, {{{"PopupFillBare/100000", ""}, 15000, 100000}}},
-         {"keyword change / the window's proxy filter alone", {"KeywordChange/100000", ""},
-          {{{"KeywordChangeBare/100000", ""}, 30000, 200000}}},
-         {"popup fill / bare check list at 1,000,000", {"PopupFill/1000000", ""},
-          {{{"PopupFillBare/1000000", ""}, 200000, 1500000}}},
-         {"keyword change / the window's proxy filter alone at 1,000,000", {"KeywordChange/1000000", ""},
-          {{{"KeywordChangeBare/1000000", ""}, 400000, 2500000}}}});
+        {benchfigures::ratio("popup fill / bare check list", {"PopupFill/100000", ""},
+                             {{{"PopupFillBare/100000", ""}, 32800}}, 3),
+         benchfigures::ratio("keyword change / the window's proxy filter alone", {"KeywordChange/100000", ""},
+                             {{{"KeywordChangeBare/100000", ""}, 60200}}, 3),
+         benchfigures::ratio("popup fill / bare check list at 1,000,000", {"PopupFill/1000000", ""},
+                             {{{"PopupFillBare/1000000", ""}, 517000}}),
+         benchfigures::ratio("keyword change / the window's proxy filter alone at 1,000,000", {"KeywordChange/1000000", ""},
+                             {{{"KeywordChangeBare/1000000", ""}, 603000}})});
 }

@@ -180,12 +180,16 @@ BENCHMARK_CAPTURE(Download, ThirtyTwoDevices, std::string("R32"), kManyDevices)
     ->UseRealTime();
 
 // One device answers each request 20 ms late: a download to it (the capabilities known: the
-// deletes and adds of person, card and face, each one request) takes 125 to 150 ms on this class
-// of machine, nearly all of it those waits: from 100 to 300 ms is plausible.
+// deletes and adds of person, card and face, each one request) takes 126 ms (the median) on a
+// quiet machine of this class pinned to two cores, nearly all of it those waits.
 int main(int argc, char** argv)
 {
-    const int status = benchfigures::run(argc, argv, {{"32 devices / 1 device", {"Download/ThirtyTwoDevices", ""},
-                                                       {{{"Download/OneDevice", ""}, 100000, 300000}}, 1.3}});
+    const int status = benchfigures::run(
+        argc, argv,
+        {benchfigures::ratio("32 devices / 1 device", {"Download/ThirtyTwoDevices", ""},
+                             {{{"Download/OneDevice", ""}, 126000}}, 1.3),
+         benchfigures::atMost("synced commits a device, 32 devices", {"Download/ThirtyTwoDevices", "commits_per_device"},
+                              2)});
     auto& lanes = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
     lanes.stop();  // before the transport and the database go
     lanes.release();

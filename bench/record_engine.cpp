@@ -93,9 +93,10 @@ BENCHMARK(BareCJSON);
 
 }  // namespace
 
-// The bare work takes 4 to 13 us on this class of machine (quiet, and with busy neighbours on its
-// cores): from 2 to 25 us is plausible, so a pause of 30 us a step is out of range.
+// The bare work takes 9.3 us (the median; own runs pinned to two cores at load 2, 12.7 us at load
+// 9: no quiet figure was taken). The goal: the engine at most 1.3 times bare cJSON.
 int main(int argc, char** argv)
 {
-    return benchfigures::run(argc, argv, {{"record engine / bare cJSON", {"Engine", ""}, {{{"BareCJSON", ""}, 2, 25}}}});
+    return benchfigures::run(
+        argc, argv, {benchfigures::ratio("record engine / bare cJSON", {"Engine", ""}, {{{"BareCJSON", ""}, 9.3}}, 1.3)});
 }

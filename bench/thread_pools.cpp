@@ -2,12 +2,14 @@
 // iteration posts a batch of heap-allocated tasks from the benchmark thread and waits until all
 // have run and been deleted. The references (bench/Figures.h):
 // - BareHandOver/8: 8 bare threads, as many as the pools run tasks on, each task of the batch
-//   handed to one that is idle and sleeps until it gets one: a hand-over, a thread woken, per task,
-//   as the pools hand each task to an idle worker; the batch posted whole and waited for once, as
-//   the pools get it;
+//   handed to one that is idle, as the pools hand each task to an idle worker; a thread that has run
+//   its task polls a few rounds for its next before it sleeps, as the pools' threads do, so that a
+//   batch handed over quickly wakes few threads; the batch posted whole and waited for once, as the
+//   pools get it. What a pool adds to that hand-over is its own cost;
 // - BareThreadQueue/1: one bare thread draining a mutex-and-condition queue, pinned with the
 //   benchmark thread to one processor, so that it drains the whole batch in turns with no
-//   hand-over per task: what the queue alone costs.
+//   hand-over per task: what the queue alone costs. The delegate pool's goal (at most 2) is against
+//   this one.
 // BareThreadsQueue/8 is the same queue drained by 8 threads, as many as the pools run tasks on,
 // for scale. The benchmark thread waits for the batch blocked, not polling, so that it takes no
 // processor from the threads it measures.
@@ -174,11 +176,36 @@ void BareThreadQueueBench(benchmark::State& state)
 BENCHMARK(BareThreadQueueBench)->Name("BareThreadQueue")->Arg(1)->UseRealTime();
 BENCHMARK(BareThreadQueueBench)->Name("BareThreadsQueue")->Arg(8)->UseRealTime();
 
+// A processor pause, then giving the processor away: the pools' polling rounds (a thread of the
+// delegate pool polls 16 rounds with a pause and 48 yielding before it blocks).
+constexpr int kBusyRounds = 16;
+constexpr int kPollRounds = 64;
+
+template <class Done>
+bool pollUntil(Done&& done)
+{
+    for (int round = 0; round < kPollRounds; ++round) {
+        if (done()) {
+            return true;
+        }
+        if (round < kBusyRounds) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#else
+            std::this_thread::yield();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    return done();
+}
+
 // Bare threads handed one task at a time, as the pools hand theirs: the poster gives each task of
-// the batch to a thread that is idle (its own slot and wake-up), waiting for one to become idle only
-// when none is, and goes on with the next task without waiting for it to run; a thread that has run
-// its task sleeps until it is handed the next. Every task so costs a thread woken, and the batch is
-// waited for once, as it is with the pools.
+// the batch to a thread that is idle (a slot of its own), waiting for one to become idle only when
+// none is, and goes on with the next task without waiting for it to run. A thread that has run its
+// task polls for its next a few rounds before it sleeps, and so does the poster waiting for an idle
+// thread, as the pools' threads do: a task handed over while its thread still polls wakes no one.
 class BareHandOver {
 public:
     explicit BareHandOver(int threads) : workers_(static_cast<size_t>(threads))
@@ -189,11 +216,9 @@ public:
     }
     ~BareHandOver()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
+        stop_ = true;
         for (Worker& worker : workers_) {
+            { std::lock_guard<std::mutex> lock(mutex_); }
             worker.handed.notify_one();
         }
         for (std::thread& thread : threads_) {
@@ -204,12 +229,18 @@ public:
     void post(BareThreadQueue::Task* task)
     {
         Worker* worker = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            idleChanged_.wait(lock, [this] { return !idle_.empty(); });
-            worker = idle_.back();
-            idle_.pop_back();
-            worker->task = task;
+        while (worker == nullptr) {
+            if (!pollUntil([this] { return idleCount_.load(std::memory_order_acquire) > 0; })) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                idleChanged_.wait(lock, [this] { return !idle_.empty(); });
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!idle_.empty()) {
+                worker = idle_.back();
+                idle_.pop_back();
+                idleCount_.store(static_cast<int>(idle_.size()), std::memory_order_release);
+                worker->task.store(task, std::memory_order_release);
+            }
         }
         worker->handed.notify_one();
     }
@@ -217,33 +248,38 @@ public:
 private:
     struct Worker {
         std::condition_variable handed;
-        BareThreadQueue::Task* task = nullptr;
+        std::atomic<BareThreadQueue::Task*> task{nullptr};
     };
 
     void serve(Worker& worker)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            idle_.push_back(&worker);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                idle_.push_back(&worker);
+                idleCount_.store(static_cast<int>(idle_.size()), std::memory_order_release);
+            }
             idleChanged_.notify_one();
-            worker.handed.wait(lock, [&] { return stop_ || worker.task != nullptr; });
-            if (worker.task == nullptr) {
+            const auto handed = [&] { return stop_.load() || worker.task.load(std::memory_order_acquire) != nullptr; };
+            if (!pollUntil(handed)) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                worker.handed.wait(lock, handed);
+            }
+            BareThreadQueue::Task* task = worker.task.exchange(nullptr, std::memory_order_acq_rel);
+            if (task == nullptr) {
                 return;
             }
-            BareThreadQueue::Task* task = worker.task;
-            worker.task = nullptr;
-            lock.unlock();
             task->run();
             delete task;
-            lock.lock();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable idleChanged_;
-    std::vector<Worker*> idle_;
+    std::vector<Worker*> idle_;  // guarded by mutex_
+    std::atomic<int> idleCount_{0};
     std::vector<Worker> workers_;
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
 };
 
@@ -315,19 +351,19 @@ BENCHMARK(DelegatePool)->UseRealTime();
 
 }  // namespace
 
-// On this class of machine (eight cores shared with busy neighbours, or two), a batch of 1000
-// trivial tasks takes the pinned bare queue 60 to 120 us (some 0.1 us a task, drained in turns):
-// from 50 to 150 us is plausible; and the 8 bare threads handed a task each 7.6 to 9.6 ms (some
-// 8 us a task: the wake-up of a sleeping thread and the lock it takes; on one, two or six cores
-// alike, load average 6 to 8): from 3 to 30 ms is plausible.
+// A batch of 1000 trivial tasks takes the pinned bare queue 69.5 us (the median; some 0.07 us a
+// task, drained in turns), and the 8 bare threads handed a task each 2.2 ms (some 2 us a task; 1.6
+// to 2.8 ms from run to run): own runs pinned to two cores at load 6 to 11, no quiet figure was
+// taken.
 int main(int argc, char** argv)
 {
-    const benchfigures::Reference handOver{{"BareHandOver/8", ""}, 3000, 30000};
-    const benchfigures::Reference queue{{"BareThreadQueue/1", ""}, 50, 150};
+    const benchfigures::Reference handOver{{"BareHandOver/8", ""}, 2220};
+    const benchfigures::Reference queue{{"BareThreadQueue/1", ""}, 69.5};
     return benchfigures::run(
         argc, argv,
-        {{"steal pool / a bare hand-over per task", {"StealPool", ""}, {handOver}},
-         {"delegate pool / a bare hand-over per task", {"DelegatePool", ""}, {handOver}},
-         {"steal pool / one pinned thread draining the batch in turns", {"StealPool", ""}, {queue}},
-         {"delegate pool / one pinned thread draining the batch in turns", {"DelegatePool", ""}, {queue}}});
+        {benchfigures::ratio("steal pool / a bare hand-over per task", {"StealPool", ""}, {handOver}),
+         benchfigures::ratio("delegate pool / a bare hand-over per task", {"DelegatePool", ""}, {handOver}),
+         benchfigures::ratio("steal pool / one pinned thread draining the batch in turns", {"StealPool", ""}, {queue}),
+         benchfigures::ratio("delegate pool / one pinned thread draining the batch in turns", {"DelegatePool", ""},
+                             {queue}, 2)});
 }

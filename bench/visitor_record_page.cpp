@@ -191,12 +191,12 @@ BENCHMARK(BareSqlCipherPageAndCount)->UseRealTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-// The route's page and count statements over 100,000 rows take the bare engine 1.1 to 2.6 ms on
-// this class of machine (eight cores with other builds on them, load average 4 to 8; 1.7 to 2.1 ms
-// on another, quiet), 2.5 to 2.6 ms pinned to one core beside a busy loop: from 0.8 to 5 ms is
-// plausible. The goal: the route at most twice the bare statements.
+// The route's page and count statements over 100,000 rows take the bare engine 1.12 ms (the
+// median; own runs pinned to two cores at load 2, 1.33 ms at load 8; 1.7 to 2.1 ms on another
+// machine, quiet). The goal: the route at most twice the bare statements.
 int main(int argc, char** argv)
 {
-    return benchfigures::run(argc, argv, {{"visitor-record page / bare SQL", {"VisitorRecordPageRoute", ""},
-                                           {{{"BareSqlCipherPageAndCount", ""}, 800, 5000}}, 2}});
+    return benchfigures::run(argc, argv,
+                             {benchfigures::ratio("visitor-record page / bare SQL", {"VisitorRecordPageRoute", ""},
+                                                  {{{"BareSqlCipherPageAndCount", ""}, 1120}}, 2)});
 }

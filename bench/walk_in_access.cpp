@@ -1,34 +1,40 @@
 // How soon a walk-in visitor may pass the doors of working controllers, end to end through
 // framework-host and the real VisitorService, and how soon a stop during the start-up ends it.
+// Each repetition is one site (a service of its own), so each benchmark runs
+// benchfigures::kSiteRepetitions of them; every goal below is a figure of bench/Figures.h.
 // - WalkInAccess: 30 walk-ins 200 ms apart at a visitor terminal, the visitors' group on three
-//   access controllers. For each, the time from the terminal's answer to both healthy controllers
-//   holding the visitor: with every controller answering at once (NoneLate, the reference), and
-//   (a fresh service each, in the same run) with the third controller late: past the framework's
-//   15 s time-out in its capability queries only (CapabilityLate), in its batch exchanges only
-//   (BatchLate), in every answer (OneLate), or 1 s late in every answer, inside the time-out
-//   (OneSecond). Figures: the p50 ratio of each against NoneLate (goal: at most 1.5); the counter
-//   slowest_ms, the slowest of the 30 arrivals, and its "max" over the repetitions (goal: within
-//   1 s in every repetition).
+//   access controllers, the third late: past the framework's 15 s time-out in its capability
+//   queries only (CapabilityLate), in its batch exchanges only (BatchLate), in every answer
+//   (OneLate), or 1 s late in every answer, inside the time-out (OneSecond). For each, the time from
+//   the terminal's answer to both healthy controllers holding the visitor, against the same with
+//   the group on the two healthy controllers alone (HealthyOnly, the reference: what the late one
+//   costs the others is what is measured; a third controller answering at once would add a third
+//   working lane's writes to the reference alone). Figures: the p50 of each against HealthyOnly's
+//   (goal: at most 1.5), and slowest_ms, the slowest of the 30 arrivals (goal: at most 1 s).
 // - DoorAdded: 300 visitors present on two controllers; the third controller (50 ms an answer) is
 //   added to their group, and at once one more visitor walks in: the time from the terminal's
-//   answer to both idle controllers holding that visitor (arrival_ms, and its "max" over the
-//   repetitions; goal: within 1 s).
+//   answer to both idle controllers holding that visitor (arrival_ms; goal: at most 1 s).
 // - LeaverBehindAdds: a visitor held on the third controller, which answers every request 1 s late
 //   (inside the framework's wait); 20 walk-ins are marked for it, and while it works through them
 //   the first visitor signs off: the time from the terminal's answer to the controller no longer
-//   holding her (off_ms, and its "max" over the repetitions; goal: within 3 exchanges' time, 3 s:
-//   the exchange in flight, and the removal's card and person deletes).
+//   holding her (off_ms; goal: at most 3 exchanges' time, 3 s: the exchange in flight, and the
+//   removal's card and person deletes).
 // - Rush: 50 walk-ins 100 ms apart onto 16 healthy controllers; for each, the time from the
 //   terminal's answer to every controller holding the visitor with its card (p50_us, goal at most
-//   0.2 s; slowest_ms and its "max" over the repetitions, goal within 1 s).
-// - BurstAnswer: 200 walk-ins sent at once; the time from each event to the terminal's answer, with
-//   the visitors' group on three controllers (ThreeControllers) against a group with no controller
-//   (NoController, the reference): the lanes' writes must not slow the answers (figure: the p50
-//   ratio, goal at most 1.2).
+//   0.2 s; slowest_ms, goal at most 1 s).
+// - BurstAnswer: 200 walk-ins sent at once, the visitors' group on three controllers; the time from
+//   each event to the terminal's answer, with the three answering at once (ThreeControllers)
+//   against the same three answering their capability queries past the framework's 15 s time-out
+//   (SilentControllers, the reference): there each lane waits in its first exchange and writes
+//   nothing while the burst is answered, and each walk-in's answer pays what it pays beside working
+//   lanes (its record and its three marks in one synced batch, the lanes woken), so the figure is
+//   what the lanes' writes cost the answers (the p50 ratio, goal at most 1.2). A group with no
+//   controller is no reference: with nothing to mark, the service judges each record's download at
+//   once in a second synced batch before the answer, which no walk-in to a controller pays.
 // - StopDuringStart: the service started over 100,000 overdue visitors, so that its start-up
 //   check-out pass is still running when the framework's "clientDisconnected" comes at once after
-//   "initFinish"; the time from that call to the service's end, five runs (goal: each at most
-//   2 s), and in how many of them the pass was stopped and rolled back (every visitor still
+//   "initFinish"; the time from that call to the service's end (stop_ms; goal: at most 2 s), and
+//   whether the pass was stopped and rolled back (rolled_back 1: every visitor still
 //   "registered").
 #include <signal.h>
 
@@ -60,12 +66,12 @@ constexpr int kArrivals = 30;
 constexpr int kSpacingMs = 200;
 constexpr int kPresent = 300;
 constexpr int kOverdue = 100000;
-constexpr int kStopRuns = 5;
 constexpr int kWaitingAdds = 20;
 constexpr int kRushControllers = 16;
 constexpr int kRushArrivals = 50;
 constexpr int kRushSpacingMs = 100;
 constexpr int kBurst = 200;
+constexpr int kSilentMs = 15000;  // the framework's time-out of a call to a controller
 constexpr auto kGiveUp = std::chrono::seconds(60);
 constexpr auto kGiveUpPresent = std::chrono::seconds(300);
 
@@ -184,7 +190,8 @@ std::set<std::string> namesWithCard(const std::string& contents)
 
 // `count` walk-ins `spacingMs` apart (tagged `tag`), each one's time from the terminal's answer
 // to every one of `devices` holding it (`withCard`: with its card); `complete` when every one of
-// them arrived. `reference`: each look pauses as a reference's step does (Figures.h).
+// them arrived. `reference`: each look pauses as a reference's step does (Figures.h), before it
+// takes the time of the arrivals it finds, so that the pause lies within each of them.
 benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<std::string>& devices,
                                    const std::string& tag, int count, int spacingMs, bool& complete,
                                    bool withCard = true, bool reference = false)
@@ -209,9 +216,6 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
                 answered[i] = now;
             }
         }
-        if (reference) {
-            benchfigures::slowReference();
-        }
         std::vector<std::string> contents;
         std::vector<std::set<std::string>> carded;  // withCard: each controller's names with a card, read once a look
         for (const std::string& device : devices) {
@@ -230,6 +234,9 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
             }
             return true;
         };
+        if (reference) {
+            benchfigures::slowReference();  // within every arrival this look finds
+        }
         const auto seen = Clock::now();
         for (int i = 0; i < sent; ++i) {
             if (!isHeld[i] && isAnswered[i] && heldEverywhere("Walk-in " + uuidOf(tag, i))) {
@@ -238,7 +245,7 @@ benchservice::Latencies arrivalsOn(RunningService& service, const std::vector<st
                 ++done;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     complete = done == count;
     return times;
@@ -255,12 +262,15 @@ benchservice::Latencies arrivals(RunningService& service, const std::string& tag
 // in milliseconds.
 void WalkInAccess(benchmark::State& state, const char* lateFaults)
 {
+    const bool reference = *lateFaults == '\0';
+    const std::vector<std::string> lobby = reference ? std::vector<std::string>{kHealthy[0], kHealthy[1]}
+                                                     : std::vector<std::string>{kHealthy[0], kHealthy[1], kLate};
     for (auto _ : state) {
         RunningService service;
         bool complete = false;
         benchservice::Latencies times;
-        if (service.ready() && !prepareSite(service, lateFaults, {kHealthy[0], kHealthy[1], kLate}).empty()) {
-            times = arrivals(service, "A", kArrivals, kSpacingMs, *lateFaults == '\0', complete);
+        if (service.ready() && !prepareSite(service, lateFaults, lobby).empty()) {
+            times = arrivals(service, "A", kArrivals, kSpacingMs, reference, complete);
         }
         if (!complete) {
             state.SkipWithError("a visitor never reached the healthy controllers");
@@ -404,20 +414,30 @@ void Rush(benchmark::State& state)
     }
 }
 
+// The three controllers of the site answer their capability queries kSilentMs late, past the
+// framework's 15 s time-out: a lane with a mark waits in that first exchange, writing nothing.
+bool silence(RunningService& service)
+{
+    const std::string faults = "{\"slowMs\": " + std::to_string(kSilentMs + 1000) + ", \"slowIn\": [\"capability\"]}";
+    for (const char* device : {kHealthy[0], kHealthy[1], kLate}) {
+        if (send(service, std::string("/host/devices/") + device + "/faults", faults).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // One site per repetition: kBurst walk-ins sent at once, the visitors' group on three controllers
-// or on none; each one's time from its event to the terminal's answer.
-void BurstAnswer(benchmark::State& state, bool controllers)
+// that answer at once, or (`silent`, the reference) that answer their capability queries past the
+// framework's time-out; each walk-in's time from its event to the terminal's answer.
+void BurstAnswer(benchmark::State& state, bool silent)
 {
     for (auto _ : state) {
         RunningService service;
-        const std::vector<std::string> lobby =
-            controllers ? std::vector<std::string>{kHealthy[0], kHealthy[1], kLate} : std::vector<std::string>{};
-        if (!service.ready() || prepareSite(service, "", lobby).empty()) {
+        if (!service.ready() || prepareSite(service, "", {kHealthy[0], kHealthy[1], kLate}).empty() ||
+            (silent && !silence(service))) {
             state.SkipWithError("the site could not be set up");
             return;
-        }
-        if (!controllers) {
-            benchfigures::slowReference();
         }
         std::vector<Clock::time_point> sentAt(kBurst);
         for (int n = 0; n < kBurst; ++n) {
@@ -427,14 +447,19 @@ void BurstAnswer(benchmark::State& state, bool controllers)
         benchservice::Latencies times;
         std::vector<bool> isAnswered(kBurst, false);
         int answered = 0;
+        Clock::time_point lastAnswer;
         const auto begin = Clock::now();
         while (answered < kBurst && Clock::now() - begin < kGiveUp) {
             const std::string toTerminal = fetch(service, std::string("/host/devices/") + kTerminal + "/received");
+            if (silent) {
+                benchfigures::slowReference();  // within every answer this look finds
+            }
             const auto now = Clock::now();
             for (int n = 0; n < kBurst; ++n) {
                 if (!isAnswered[n] && toTerminal.find(uuidOf("B", n)) != std::string::npos) {
                     isAnswered[n] = true;
                     times.add(now - sentAt[n]);
+                    lastAnswer = now;
                     ++answered;
                 }
             }
@@ -444,14 +469,13 @@ void BurstAnswer(benchmark::State& state, bool controllers)
             state.SkipWithError("a walk-in was not answered");
             return;
         }
+        if (silent && lastAnswer - sentAt[0] >= std::chrono::milliseconds(kSilentMs)) {
+            state.SkipWithError("the burst outlasted the silent controllers' time-out, when their lanes write");
+            return;
+        }
         state.counters["p50_us"] = times.micros(0.50);
         state.counters["slowest_ms"] = times.micros(1.0) / 1000;
     }
-}
-
-double largest(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 // A folder with the service's user data whose database holds kOverdue visitors who are
@@ -533,78 +557,98 @@ bool processGone(pid_t pid)
     return !(stat >> pidText >> name >> state) || state == 'Z';
 }
 
+// One stop per repetition, on the one site of overdue visitors made at the first (every visitor
+// "registered" again before each start).
 void StopDuringStart(benchmark::State& state)
 {
-    OverdueSite site;
+    static OverdueSite site;
     if (!site.ready()) {
         state.SkipWithError("the site with overdue visitors could not be made");
         return;
     }
-    std::vector<double> stops;
-    int rolledBack = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int run = 0; run < kStopRuns; ++run) {
-            if (!site.reset()) {
-                state.SkipWithError("the visitors could not be reset");
-                return;
-            }
-            RunningService service(site.dir());
-            const pid_t pid = service.servicePid();
-            if (!service.ready() || pid <= 0) {
-                state.SkipWithError("the service did not come up");
-                return;
-            }
-            const auto begin = Clock::now();
-            send(service, kIpcPath, R"({"method": "clientDisconnected", "data": {}})");
-            waitFor([&] { return processGone(pid); }, kGiveUp);
-            stops.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-            rolledBack += site.registered() == kOverdue ? 1 : 0;
+        if (!site.reset()) {
+            state.SkipWithError("the visitors could not be reset");
+            return;
         }
+        RunningService service(site.dir());
+        const pid_t pid = service.servicePid();
+        if (!service.ready() || pid <= 0) {
+            state.SkipWithError("the service did not come up");
+            return;
+        }
+        const auto begin = Clock::now();
+        send(service, kIpcPath, R"({"method": "clientDisconnected", "data": {}})");
+        if (!waitFor([&] { return processGone(pid); }, kGiveUp)) {
+            state.SkipWithError("the service did not end");
+            return;
+        }
+        state.counters["stop_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        state.counters["rolled_back"] = site.registered() == kOverdue ? 1 : 0;
         state.ResumeTiming();
     }
-    std::sort(stops.begin(), stops.end());
-    state.counters["stop_median_ms"] = stops[stops.size() / 2];
-    state.counters["stop_max_ms"] = stops.back();
-    state.counters["runs"] = static_cast<double>(stops.size());
-    state.counters["passes_rolled_back"] = rolledBack;
+}
+
+// Each repetition one site, kSiteRepetitions of them.
+void asSites(benchmark::internal::Benchmark* site)
+{
+    site->Iterations(1)->Repetitions(benchfigures::kSiteRepetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// The walk-in sites: the reference (the two healthy controllers alone), then the third
+// controller's faults of each late case.
+const std::pair<const char*, const char*> kWalkIns[] = {
+    {"HealthyOnly", ""},
+    {"CapabilityLate", R"({"slowMs": 16000, "slowIn": ["capability"]})"},
+    {"BatchLate", R"({"slowMs": 16000, "slowIn": ["batch"]})"},
+    {"OneLate", R"({"slowMs": 16000})"},
+    {"OneSecond", R"({"slowMs": 1000})"},
+};
+
+void registerAll()
+{
+    for (const auto& [name, faults] : kWalkIns) {
+        asSites(benchmark::RegisterBenchmark((std::string("WalkInAccess/") + name).c_str(), WalkInAccess, faults));
+    }
+    asSites(benchmark::RegisterBenchmark("DoorAdded", DoorAdded));
+    asSites(benchmark::RegisterBenchmark("LeaverBehindAdds", LeaverBehindAdds));
+    asSites(benchmark::RegisterBenchmark("Rush", Rush));
+    asSites(benchmark::RegisterBenchmark("BurstAnswer/SilentControllers", BurstAnswer, true));
+    asSites(benchmark::RegisterBenchmark("BurstAnswer/ThreeControllers", BurstAnswer, false));
+    asSites(benchmark::RegisterBenchmark("StopDuringStart", StopDuringStart));
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(WalkInAccess, NoneLate, "")
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK_CAPTURE(WalkInAccess, CapabilityLate, R"({"slowMs": 16000, "slowIn": ["capability"]})")
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK_CAPTURE(WalkInAccess, BatchLate, R"({"slowMs": 16000, "slowIn": ["batch"]})")
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK_CAPTURE(WalkInAccess, OneLate, R"({"slowMs": 16000})")
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK_CAPTURE(WalkInAccess, OneSecond, R"({"slowMs": 1000})")
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK(DoorAdded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK(LeaverBehindAdds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK(Rush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("max", largest);
-BENCHMARK_CAPTURE(BurstAnswer, NoController, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BurstAnswer, ThreeControllers, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Five stops in one repetition: its figures are times of their own, not a ratio.
-BENCHMARK(StopDuringStart)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv)
 {
-    // With every controller answering at once a visitor is on both healthy controllers 5 to 15 ms
-    // after the terminal's answer (the median), up to 40 ms (the slowest) on a loaded two-core
-    // machine: from 2 to 30 ms is plausible for the median.
-    const benchfigures::Reference p50{{"WalkInAccess/NoneLate", "p50_us"}, 2000, 30000};
+    registerAll();
+    using benchfigures::atMost;
+    // The references' medians (own runs pinned to two cores at load 6 to 8; no quiet figure was
+    // taken): with the group on the two healthy controllers alone a visitor is on both 6.6 ms after
+    // the terminal's answer (p50; most of it the looks' own pace: with a pause of 9 ms a look the
+    // reference took 10.4 ms); a burst of 200 beside three silent controllers is answered at
+    // p50 0.25 s (each event stored in a batch of its own, answered through the framework; 0.19 to
+    // 0.41 s over ten sites).
+    const benchfigures::Reference p50{{"WalkInAccess/HealthyOnly", "p50_us"}, 6600};
     std::vector<benchfigures::Figure> figures;
-    for (const char* late : {"CapabilityLate", "BatchLate", "OneLate", "OneSecond"}) {
-        figures.push_back({std::string(late) + " / NoneLate (p50)", {std::string("WalkInAccess/") + late, "p50_us"},
-                           {p50}, 1.5});
+    for (const auto& [late, faults] : kWalkIns) {
+        if (*faults == '\0') {
+            continue;  // the reference
+        }
+        const std::string run = std::string("WalkInAccess/") + late;
+        figures.push_back(benchfigures::ratio(std::string(late) + " / healthy controllers alone, p50 arrival", {run, "p50_us"}, {p50}, 1.5));
+        figures.push_back(atMost(std::string(late) + ", slowest arrival", {run, "slowest_ms"}, 1000, "ms"));
     }
-    // 200 walk-ins at once with no controller: the answers' median 0.2 to 0.6 s on this class of
-    // machine (each event stored in a batch of its own, answered through the framework): from 0.05
-    // to 3 s is plausible.
-    figures.push_back({"burst of 200, three controllers / none (p50 answer)", {"BurstAnswer/ThreeControllers", "p50_us"},
-                       {{{"BurstAnswer/NoController", "p50_us"}, 50000, 3000000}}, 1.2});
+    figures.push_back(atMost("an arrival beside a door added under 300 visitors", {"DoorAdded", "arrival_ms"}, 1000, "ms"));
+    figures.push_back(atMost("a leaver behind 20 adds, off the controller", {"LeaverBehindAdds", "off_ms"}, 3000, "ms"));
+    figures.push_back(atMost("rush onto 16 controllers, p50 arrival", {"Rush", "p50_us"}, 200, "ms", 1000));
+    figures.push_back(atMost("rush onto 16 controllers, slowest arrival", {"Rush", "slowest_ms"}, 1000, "ms"));
+    figures.push_back(benchfigures::ratio("burst of 200, three controllers / the same three silent (p50 answer)",
+                                          {"BurstAnswer/ThreeControllers", "p50_us"},
+                                          {{{"BurstAnswer/SilentControllers", "p50_us"}, 250000}}, 1.2));
+    figures.push_back(atMost("a stop during the start over 100,000 overdue visitors", {"StopDuringStart", "stop_ms"},
+                             2000, "ms"));
     return benchfigures::run(argc, argv, figures);
 }

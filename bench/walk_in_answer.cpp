@@ -1,8 +1,10 @@
 // The answer time of a visitor terminal's walk-in event while one access controller of the
 // visitor's group answers 16 s late, against the same with every controller answering at once,
 // in the same run. A walk-in is answered once its record is stored and its download queued; the
-// download runs behind it on the manager's thread, so a slow controller must not move the answer
-// time (goal: ratio under 1.5, p99 under 1 s).
+// download runs behind it on the lanes' threads, so a slow controller must not move the answer
+// time (goals: the p50 ratio at most 1.5, the slow side's p99 at most 1 s). The two sides take
+// turns walk-in by walk-in (which goes first alternates), so that the machine's drift and the
+// lanes' work behind the answers fall on both alike.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kSlowMs = 16000;  // just past the framework call's 15 s limit
 constexpr int kDrainLimitMs = 60000;
+constexpr int kTurns = 100;  // walk-ins of each side in a repetition
 
 benchservice::ScratchDatabase& database()
 {
@@ -105,49 +108,64 @@ std::shared_ptr<protocol::AlarmMessageNotifyData> walkIn(const std::string& grou
     return alarm;
 }
 
-void WalkIn(benchmark::State& state, const std::string& group)
+// Whether the fast controllers have no marks left (the slow one keeps its own for 16 s).
+bool fastOnesCompared()
+{
+    std::set<std::string> devices;
+    return visitorserver::PermissionLedgerSession::markedDevices(devices) && devices.count("C1") == 0 &&
+           devices.count("C2") == 0;
+}
+
+// The walk-in of `group`, its answer's time added to `latencies`.
+void timedWalkIn(const std::string& group, benchtimes::Latencies& latencies)
+{
+    visitorserver::VisitorEventConfirmTask task(walkIn(group));
+    const auto start = benchtimes::Clock::now();
+    if (group == "FAST") {
+        benchfigures::slowReference();
+    }
+    task.Exec();
+    latencies.add(benchtimes::Clock::now() - start);
+}
+
+// Each iteration a walk-in of each side, in turns; each side's p50, and the slow side's p99.
+void WalkInTurns(benchmark::State& state)
 {
     if (!prepared()) {
         state.SkipWithError("set-up failed");
         return;
     }
-    benchtimes::Latencies latencies;
+    benchtimes::Latencies fast;
+    benchtimes::Latencies slow;
+    bool fastFirst = true;
     for (auto _ : state) {
-        visitorserver::VisitorEventConfirmTask task(walkIn(group));
-        const auto start = benchtimes::Clock::now();
-        if (group == "FAST") {
-            benchfigures::slowReference();
-        }
-        task.Exec();
-        latencies.add(benchtimes::Clock::now() - start);
+        timedWalkIn(fastFirst ? "FAST" : "SLOW", fastFirst ? fast : slow);
+        timedWalkIn(fastFirst ? "SLOW" : "FAST", fastFirst ? slow : fast);
+        fastFirst = !fastFirst;
     }
-    latencies.report(state, "answers_per_s");
-    // The downloads asked for here must not run beside the next benchmark's answers: with every
-    // controller fast the lanes work them off first (a slow one only slows its own lane).
-    auto& downloads = Keel::CSingleton<visitorserver::VisitorAccessDownloadManager>::Instance();
-    const auto marked = [] {
-        std::set<std::string> devices;
-        return visitorserver::PermissionLedgerSession::markedDevices(devices) && !devices.empty();
-    };
-    (void)downloads;
-    for (int waited = 0; group == "FAST" && marked() && waited < kDrainLimitMs; waited += 10) {
+    state.counters["fast_p50_us"] = fast.micros(0.50);
+    state.counters["slow_p50_us"] = slow.micros(0.50);
+    state.counters["slow_p99_us"] = slow.micros(0.99);
+    // The next repetition starts with the fast controllers' lanes idle, as this one did.
+    for (int waited = 0; !fastOnesCompared() && waited < kDrainLimitMs; waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-}  // namespace
+BENCHMARK(WalkInTurns)->Iterations(kTurns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_CAPTURE(WalkIn, EveryControllerFast, std::string("FAST"))->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WalkIn, OneController16sSlow, std::string("SLOW"))->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    // The answer with every controller fast stores a record and queues its download: 2.5 to 5 ms
-    // (p50) on this class of machine with busy neighbours on its cores: from 0.5 to 15 ms is
-    // plausible. The goal: at most 1.5.
-    benchfigures::run(argc, argv, {{"one controller 16 s slow / every controller fast (p50)",
-                                    {"WalkIn/OneController16sSlow", "p50_us"},
-                                    {{{"WalkIn/EveryControllerFast", "p50_us"}, 500, 15000}}, 1.5}});
+    // The answer with every controller fast stores a record and marks its download: 1.77 ms (p50,
+    // the median; own runs pinned to two cores at load 2, no quiet figure was taken; 2.2 ms at load
+    // 7.5).
+    benchfigures::run(argc, argv,
+                      {benchfigures::ratio("one controller 16 s slow / every controller fast (p50)",
+                                           {"WalkInTurns", "slow_p50_us"}, {{{"WalkInTurns", "fast_p50_us"}, 1770}}, 1.5),
+                       benchfigures::atMost("one controller 16 s slow, p99 answer", {"WalkInTurns", "slow_p99_us"},
+                                            1000, "ms", 1000)});
     // A slow controller's download may still be asleep in its 16 s answer: the process ends
     // without waiting for it, after the scratch folder is gone.
     std::fflush(nullptr);
