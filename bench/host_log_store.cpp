@@ -285,7 +285,7 @@ void FromOutside(benchmark::State& state)
         }
         const double peak = benchhost::statusBytes(host.pid(), "VmHWM");
         double worst = 0;
-        const auto timed = [&worst](const protocol::LogCodition& c) {
+        const auto timed = [](const protocol::LogCodition& c) {
             protocol::LogFilterConditionSupportedData page;
             const auto start = Clock::now();
             const bool answered = courier::CSearchFilterLogsComm::request(page, c);
